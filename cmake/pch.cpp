@@ -1,0 +1,1 @@
+// anchor of the shared precompiled header

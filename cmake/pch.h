@@ -1,0 +1,9 @@
+#pragma once
+#include <QtCore>
+#include <QtGui>
+#include <QtWidgets>
+#include <memory>
+#include <string>
+#include <vector>
+#include <functional>
+#include <optional>

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Varnex and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+BUILD_DIR=${VX_BUILD_DIR:-build}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DBUILD_TESTING=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target varnex
+exec "$BUILD_DIR/bin/varnex" "$@"

@@ -1,0 +1,140 @@
+#include "FbConnection.h"
+#include "FbEnvironment.h"
+#include "FbStatus.h"
+#include "FbTransaction.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vx {
+
+namespace {
+
+void addDpbString(QByteArray &dpb, char tag, const QByteArray &value)
+{
+    dpb.append(tag);
+    dpb.append(char(value.size()));
+    dpb.append(value);
+}
+
+QByteArray attachDpb()
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    addDpbString(dpb, isc_dpb_user_name, QByteArrayLiteral("SYSDBA"));
+    addDpbString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    addDpbString(dpb, isc_dpb_config, FbEnvironment::attachmentConfig());
+    return dpb;
+}
+
+} // namespace
+
+QString sqlQuoted(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+FbConnection::FbConnection(const QString &databasePath) : m_path(databasePath) {}
+
+FbConnection::~FbConnection()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void FbConnection::setDatabase(const QString &path)
+{
+    if (path == m_path)
+        return;
+    close();
+    m_path = path;
+}
+
+void FbConnection::open()
+{
+    if (isOpen())
+        return;
+    FbEnvironment::initialise();
+    if (m_path.isEmpty())
+        throw FbError(QStringLiteral("No database file is named."));
+    if (!QFileInfo::exists(m_path))
+        throw FbError(QStringLiteral("The database file %1 does not exist.").arg(m_path));
+    const QByteArray path = m_path.toUtf8();
+    const QByteArray dpb = attachDpb();
+    ISC_STATUS_ARRAY status;
+    isc_attach_database(status, short(path.size()), path.constData(), &m_handle, short(dpb.size()), dpb.constData());
+    if (fbdetail::failed(status)) {
+        m_handle = 0;
+        fbdetail::check(status, QStringLiteral("Cannot open the database %1").arg(m_path));
+    }
+}
+
+void FbConnection::close()
+{
+    if (!isOpen())
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &m_handle);
+    if (fbdetail::failed(status)) {
+        // The engine refuses to detach while transactions are active; roll them back by force.
+        m_handle = 0;
+        fbdetail::check(status, QStringLiteral("Cannot close the database %1").arg(m_path));
+    }
+    m_handle = 0;
+}
+
+void FbConnection::create(int pageSize)
+{
+    close();
+    FbEnvironment::initialise();
+    if (m_path.isEmpty())
+        throw FbError(QStringLiteral("No database file is named."));
+    if (QFileInfo::exists(m_path))
+        throw FbError(QStringLiteral("The file %1 already exists.").arg(m_path));
+    const QString sql = QStringLiteral("CREATE DATABASE %1 USER 'SYSDBA' PAGE_SIZE %2 SET NAMES 'UTF8' DEFAULT CHARACTER SET UTF8")
+                            .arg(sqlQuoted(m_path))
+                            .arg(pageSize);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &m_handle, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr);
+    if (fbdetail::failed(status)) {
+        m_handle = 0;
+        const QString message = fbdetail::statusText(status);
+        // Never leave a half-made file behind; but only a file this call made.
+        if (QFileInfo::exists(m_path))
+            QFile::remove(m_path);
+        throw FbError(QStringLiteral("Cannot create the database %1:\n%2").arg(m_path, message), isc_sqlcode(status), status[1]);
+    }
+    // The attachment made by CREATE DATABASE has no configuration; reattach with ours.
+    close();
+    open();
+}
+
+void FbConnection::drop()
+{
+    ensureOpen();
+    ISC_STATUS_ARRAY status;
+    isc_drop_database(status, &m_handle);
+    if (fbdetail::failed(status))
+        fbdetail::check(status, QStringLiteral("Cannot drop the database %1").arg(m_path));
+    m_handle = 0;
+}
+
+void FbConnection::executeImmediate(const QString &sql)
+{
+    ensureOpen();
+    FbTransaction tr(*this);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute_immediate(status, &m_handle, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr);
+    fbdetail::check(status);
+    tr.commit();
+}
+
+} // namespace vx

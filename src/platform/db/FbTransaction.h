@@ -1,0 +1,37 @@
+#pragma once
+#include <ibase.h>
+
+namespace vx {
+
+class FbConnection;
+
+// A READ COMMITTED (record version) transaction with a lock wait timeout. It starts when made
+// (unless told otherwise) and rolls back in its destructor unless it was committed.
+class FbTransaction {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+    static constexpr int DefaultLockTimeout = 10; // seconds
+
+    explicit FbTransaction(FbConnection &connection, Mode mode = Mode::ReadWrite, bool startNow = true,
+                           int lockTimeoutSeconds = DefaultLockTimeout);
+    ~FbTransaction();
+    FbTransaction(const FbTransaction &) = delete;
+    FbTransaction &operator=(const FbTransaction &) = delete;
+
+    void start();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    bool isActive() const { return m_handle != 0; }
+
+    FbConnection &connection() { return m_connection; }
+    isc_tr_handle *handle() { return &m_handle; }
+
+private:
+    FbConnection &m_connection;
+    Mode m_mode;
+    int m_lockTimeout;
+    isc_tr_handle m_handle = 0;
+};
+
+} // namespace vx

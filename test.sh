@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Varnex with its tests and runs every test (offscreen, each with its own HOME).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+BUILD_DIR=${VX_BUILD_DIR:-build}
+JOBS=${VX_JOBS:-$(nproc)}
+CI_FLAG=OFF
+if [ -n "${CI:-}" ]; then CI_FLAG=ON; fi
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export QT_QPA_PLATFORM=offscreen
+cd "$BUILD_DIR"
+ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,139 @@
+#include "TestSupport.h"
+
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+class FbStatementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<FbConnection>(vxtest::tempPath(QStringLiteral("types.fdb")));
+        db->create();
+        db->executeImmediate(QStringLiteral(
+            "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, B BIGINT, F FLOAT, "
+            "D DOUBLE PRECISION, C CHAR(5) CHARACTER SET UTF8, V VARCHAR(40) CHARACTER SET UTF8 COLLATE UNICODE_CI, "
+            "DT DATE, TS TIMESTAMP, BB BLOB SUB_TYPE 0, BT BLOB SUB_TYPE 1 CHARACTER SET UTF8, N NUMERIC(15,2))"));
+        db->executeImmediate(QStringLiteral("CREATE GENERATOR T_GEN"));
+        db->executeImmediate(QStringLiteral(
+            "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
+            "IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(T_GEN, 1); END"));
+    }
+    std::unique_ptr<FbConnection> db;
+};
+
+TEST_F(FbStatementTest, EveryTypeRoundTripsThroughParametersAndResults)
+{
+    QByteArray bytes(100000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    const QString longText = QString(70000, QChar(0x00e9));
+    const QDateTime ts(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    {
+        FbTransaction tr(*db);
+        FbStatement ins(tr, QStringLiteral(
+            "INSERT INTO T (S, I, B, F, D, C, V, DT, TS, BB, BT, N) "
+            "VALUES (:S, :I, :B, :F, :D, :C, :V, :DT, :TS, :BB, :BT, :N) RETURNING ID"));
+        ins.bind(QStringLiteral("S"), 7);
+        ins.bind(QStringLiteral("I"), -123456);
+        ins.bind(QStringLiteral("B"), qint64(9000000000LL));
+        ins.bind(QStringLiteral("F"), 0.1);
+        ins.bind(QStringLiteral("D"), 1.0 / 3.0);
+        ins.bind(QStringLiteral("C"), QStringLiteral("ab"));
+        ins.bind(QStringLiteral("V"), QStringLiteral("Österreich 'quoted' 中国"));
+        ins.bind(QStringLiteral("DT"), QDate(1899, 12, 31));
+        ins.bind(QStringLiteral("TS"), ts);
+        ins.bind(QStringLiteral("BB"), bytes);
+        ins.bind(QStringLiteral("BT"), longText);
+        ins.bind(QStringLiteral("N"), 12.34);
+        ins.execute();
+        ASSERT_TRUE(ins.fetch());
+        EXPECT_EQ(ins.value(0).toInt(), 1);
+        ASSERT_FALSE(ins.fetch());
+        tr.commit();
+    }
+    FbTransaction tr(*db, FbTransaction::Mode::ReadOnly);
+    FbStatement sel(tr, QStringLiteral("SELECT S, I, B, F, D, C, V, DT, TS, BB, BT, N, "
+                                       "(SELECT LIST(V) FROM T) AS L FROM T WHERE V = ?"));
+    sel.bind(0, QStringLiteral("ÖSTERREICH 'QUOTED' 中国")); // UNICODE_CI ignores case
+    sel.execute();
+    ASSERT_TRUE(sel.fetch());
+    EXPECT_EQ(sel.value(QStringLiteral("S")).toInt(), 7);
+    EXPECT_EQ(sel.value(QStringLiteral("I")).toInt(), -123456);
+    EXPECT_EQ(sel.value(QStringLiteral("B")).toLongLong(), 9000000000LL);
+    EXPECT_DOUBLE_EQ(sel.value(QStringLiteral("F")).toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(sel.value(QStringLiteral("D")).toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(sel.value(QStringLiteral("C")).toString(), QStringLiteral("ab"));
+    EXPECT_EQ(sel.value(QStringLiteral("V")).toString(), QStringLiteral("Österreich 'quoted' 中国"));
+    EXPECT_EQ(sel.value(QStringLiteral("DT")).toDate(), QDate(1899, 12, 31));
+    EXPECT_EQ(sel.value(QStringLiteral("TS")).toDateTime(), ts);
+    EXPECT_EQ(sel.value(QStringLiteral("BB")).toByteArray(), bytes);
+    EXPECT_EQ(sel.value(QStringLiteral("BT")).toString(), longText);
+    EXPECT_DOUBLE_EQ(sel.value(QStringLiteral("N")).toDouble(), 12.34);
+    EXPECT_EQ(sel.value(QStringLiteral("L")).toString(), QStringLiteral("Österreich 'quoted' 中国"));
+    EXPECT_FALSE(sel.fetch());
+}
+
+TEST_F(FbStatementTest, NullsRowsAffectedAndStreamingFetch)
+{
+    FbTransaction tr(*db);
+    FbStatement ins(tr, QStringLiteral("INSERT INTO T (I, V, DT) VALUES (?, ?, ?)"));
+    for (int i = 0; i < 2500; ++i) {
+        ins.bind(0, i);
+        ins.bind(1, i % 2 ? QVariant() : QVariant(QStringLiteral("even")));
+        ins.bind(2, QVariant());
+        ins.execute();
+    }
+    EXPECT_EQ(FbStatement::exec(tr, QStringLiteral("UPDATE T SET S = 1 WHERE V = 'EVEN'")), 1250);
+    FbStatement sel(tr, QStringLiteral("SELECT I, V, DT FROM T ORDER BY I"));
+    sel.execute();
+    int n = 0;
+    while (sel.fetch()) {
+        EXPECT_EQ(sel.value(0).toInt(), n);
+        EXPECT_EQ(sel.isNull(1), n % 2 == 1);
+        EXPECT_TRUE(sel.value(2).isNull());
+        ++n;
+    }
+    EXPECT_EQ(n, 2500);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM T WHERE V IS NULL")).toInt(), 1250);
+    EXPECT_TRUE(FbStatement::scalar(tr, QStringLiteral("SELECT I FROM T WHERE I < 0")).isNull());
+}
+
+TEST_F(FbStatementTest, EngineErrorsCarryTheEngineMessage)
+{
+    FbTransaction tr(*db);
+    try {
+        FbStatement bad(tr, QStringLiteral("SELECT NOPE FROM T"));
+        FAIL() << "prepare should fail";
+    } catch (const FbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NOPE"))) << qPrintable(e.message());
+        EXPECT_NE(e.sqlCode(), 0);
+    }
+    FbStatement ins(tr, QStringLiteral("INSERT INTO T (ID, V) VALUES (?, ?)"));
+    ins.bind(0, 1);
+    ins.bind(1, QString(41, QLatin1Char('x')));
+    EXPECT_THROW(ins.execute(), FbError); // longer than the column
+    ins.bind(1, QStringLiteral("ok"));
+    ins.execute();
+    EXPECT_THROW(ins.execute(), FbError); // duplicate key
+}
+
+TEST(FbNamedParameters, TranslatedOutsideQuotesAndComments)
+{
+    QStringList names;
+    const QString sql = translateNamedParameters(
+        QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = :A /* :B */ AND B = ? AND C = :a"), &names);
+    EXPECT_EQ(sql, QStringLiteral("SELECT ':X', \":Y\" FROM T -- :Z\n WHERE A = ? /* :B */ AND B = ? AND C = ?"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QString(), QStringLiteral("A")}));
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// The one main() of every test executable: an offscreen application with a 1920x1080 screen, a
+// fixed locale, a private HOME and XDG folders for each test process, and the database engine set
+// up before the first test and shut down after the last.
+#include "TestSupport.h"
+
+#include "platform/db/FbEnvironment.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Each ctest test runs in a process of its own, so a folder per process is a folder per test.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vx-test-XXXXXX"));
+    home.setAutoRemove(qEnvironmentVariableIsEmpty("VX_KEEP_TEST_HOME"));
+    const QString h = home.path();
+    QDir(h).mkpath(QStringLiteral("Documents"));
+    QDir(h).mkpath(QStringLiteral(".config"));
+    QDir(h).mkpath(QStringLiteral(".local/share"));
+    QDir(h).mkpath(QStringLiteral(".cache"));
+    QDir(h).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(h + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(h));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(h + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(h + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(h + QStringLiteral("/.cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(h + QStringLiteral("/runtime")));
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(h + QStringLiteral("/Documents")));
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("TZ", "UTC");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+    // A 1920x1080 screen for the offscreen platform.
+    const QString screenConfig = h + QStringLiteral("/screens.json");
+    {
+        QFile f(screenConfig);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens":[{"name":"screen0","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalDpiX":96,"logicalDpiY":96}]})");
+    }
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig).toLocal8Bit());
+
+    vx::FbEnvironment::initialise();
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnex"));
+    vxtest::setTestHome(h);
+
+    const int rc = RUN_ALL_TESTS();
+    vx::FbEnvironment::shutdown();
+    return rc;
+}
