@@ -27,6 +27,5 @@ function(vx_add_test name dir)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       FIXTURES_REQUIRED vx_template_db
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VX_TEMPLATE_DB=${CMAKE_BINARY_DIR}/template/template.fdb;VX_SOURCE_DIR=${CMAKE_SOURCE_DIR};VX_BUILD_DIR=${CMAKE_BINARY_DIR}"
       TIMEOUT 300)
 endfunction()

@@ -17,9 +17,9 @@ QString tempPath(const QString &fileName) { return QDir(g_home).filePath(fileNam
 
 QString copyTemplateDatabase(const QString &fileName)
 {
-    const QString source = qEnvironmentVariable("VX_TEMPLATE_DB");
+    const QString source = QStringLiteral(VX_TEMPLATE_DB);
     if (source.isEmpty() || !QFile::exists(source))
-        throw std::runtime_error("The template database is missing; run the tests through ctest.");
+        throw std::runtime_error("The template database is missing; run the tests through ctest (make_template_db).");
     const QString target = tempPath(fileName);
     QFile::remove(target);
     if (!QFile::copy(source, target))
@@ -28,6 +28,8 @@ QString copyTemplateDatabase(const QString &fileName)
     return target;
 }
 
-QString sourceDir() { return qEnvironmentVariable("VX_SOURCE_DIR"); }
+QString sourceDir() { return QStringLiteral(VX_SOURCE_DIR); }
+
+QString binDir() { return QStringLiteral(VX_BIN_DIR); }
 
 } // namespace vxtest

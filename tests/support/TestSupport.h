@@ -17,4 +17,7 @@ QString copyTemplateDatabase(const QString &fileName = QStringLiteral("collectio
 // Folder of the source tree, for test data.
 QString sourceDir();
 
+// Folder of the built program, where the shipped files (Resource/ ...) stand beside it.
+QString binDir();
+
 } // namespace vxtest

@@ -1,0 +1,73 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace vx {
+
+// An INI file in the classic private-profile style: "[Section]" lines and "key=value" lines,
+// values kept verbatim (only the blanks around key and value are dropped), sections and keys
+// looked up case-insensitively, everything else in the file (other sections, key order, comments)
+// kept as it was. Read as UTF-8 (a byte-order mark and CR LF line ends are accepted); written as
+// UTF-8 with LF. Every write goes to disk at once unless auto-flush is off, then updateFile() does.
+class IniFile {
+public:
+    explicit IniFile(const QString &fileName);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString fileName() const { return m_fileName; }
+
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
+    int readInteger(const QString &section, const QString &key, int defaultValue = 0) const;
+    // True for "1", false for "0"; other texts: any non-zero number is true; no number = default.
+    bool readBool(const QString &section, const QString &key, bool defaultValue = false) const;
+    double readFloat(const QString &section, const QString &key, double defaultValue = 0.0) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value); // "1" / "0"
+    void writeFloat(const QString &section, const QString &key, double value);
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+    // "key=value" lines of a section, in file order.
+    QStringList sectionValues(const QString &section) const;
+    void eraseSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+
+    void setAutoFlush(bool on) { m_autoFlush = on; }
+    // Writes pending changes; returns false (and keeps them) when the file cannot be written.
+    bool updateFile();
+    bool lastWriteFailed() const { return m_writeFailed; }
+
+private:
+    struct Line {
+        QString text;  // the raw line, for lines that are not key=value
+        QString key;   // empty for raw lines
+        QString value;
+    };
+    struct Section {
+        QString name;        // empty for lines before the first section
+        QString headerLine;  // the raw "[name]" line
+        QVector<Line> lines;
+    };
+
+    void load();
+    void changed();
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+    static const Line *findKey(const Section &s, const QString &key);
+
+    QString m_fileName;
+    QVector<Section> m_sections;
+    bool m_autoFlush = true;
+    bool m_dirty = false;
+    bool m_writeFailed = false;
+};
+
+} // namespace vx

@@ -1,0 +1,156 @@
+#include "TestSupport.h"
+
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace vx;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(FbConnection, CreatesOpensOnFirstUseAndDropsPathsWithBlanksQuotesAndNonAsciiLetters)
+{
+    const QString dir = vxtest::tempPath(QStringLiteral("Mein Ordner 'ö' 中"));
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/Sammlung ÄÖÜ 'x'.fdb");
+    {
+        FbConnection db(path);
+        db.create();
+        EXPECT_TRUE(QFile::exists(path));
+        db.executeImmediate(QStringLiteral("CREATE TABLE T (V VARCHAR(10))"));
+    }
+    FbConnection again(path);
+    EXPECT_FALSE(again.isOpen());
+    FbTransaction tr(again); // opens the file on first use
+    EXPECT_TRUE(again.isOpen());
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+    tr.commit();
+    again.drop();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(FbConnection, BadFilesGiveAClearErrorAndAreLeftAsTheyWere)
+{
+    const QString text = vxtest::tempPath(QStringLiteral("not-a-database.fdb"));
+    {
+        QFile f(text);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(40000, 'x'));
+    }
+    const QString damaged = vxtest::tempPath(QStringLiteral("damaged.fdb"));
+    {
+        FbConnection db(damaged);
+        db.create();
+    }
+    {
+        QFile f(damaged);
+        f.open(QIODevice::ReadWrite);
+        f.seek(0);
+        f.write(QByteArray(1024, '\0'));
+    }
+    struct Case {
+        QString path;
+        const char *expect;
+    } cases[] = {
+        {text, "not a valid database"},
+        {damaged, ""},
+        {vxtest::tempPath(QStringLiteral("missing.fdb")), "does not exist"},
+        {vxtest::tempPath(QStringLiteral("no-folder/x.fdb")), "does not exist"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = fileBytes(c.path);
+        FbConnection db(c.path);
+        try {
+            db.open();
+            ADD_FAILURE() << "opened " << qPrintable(c.path);
+        } catch (const FbError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.expect))) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(c.path)) << qPrintable(e.message());
+        }
+        EXPECT_EQ(fileBytes(c.path), before) << qPrintable(c.path);
+        EXPECT_FALSE(db.isOpen());
+    }
+}
+
+TEST(FbConnection, CreateFailsCleanlyWithoutTouchingOtherFiles)
+{
+    // an existing file is never overwritten
+    const QString existing = vxtest::tempPath(QStringLiteral("existing.fdb"));
+    {
+        QFile f(existing);
+        f.open(QIODevice::WriteOnly);
+        f.write("keep me");
+    }
+    FbConnection a(existing);
+    EXPECT_THROW(a.create(), FbError);
+    EXPECT_EQ(fileBytes(existing), QByteArray("keep me"));
+
+    // a folder that does not exist, or one without write access: an error and no file
+    const QString missing = vxtest::tempPath(QStringLiteral("nowhere/new.fdb"));
+    FbConnection b(missing);
+    EXPECT_THROW(b.create(), FbError);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    if (::geteuid() != 0) { // root writes anywhere
+        const QString ro = vxtest::tempPath(QStringLiteral("readonly"));
+        QDir().mkpath(ro);
+        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        FbConnection c(ro + QStringLiteral("/new.fdb"));
+        EXPECT_THROW(c.create(), FbError);
+        EXPECT_FALSE(QFile::exists(ro + QStringLiteral("/new.fdb")));
+    }
+}
+
+TEST(FbConnection, ReadOnlyFileOpensForReadingButRefusesWrites)
+{
+    const QString path = vxtest::copyTemplateDatabase(QStringLiteral("ro.fdb"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root ignores file permissions";
+    const QByteArray before = fileBytes(path);
+    FbConnection db(path);
+    try {
+        FbTransaction tr(db);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_STATISTICS SET COUNTRY_COUNT = 5"));
+        tr.commit();
+        ADD_FAILURE() << "a read-only file took a write";
+    } catch (const FbError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    db.close();
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+TEST(FbTransaction, RollsBackUnlessCommittedAndTwoConnectionsSeeEachOthersCommits)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    FbConnection one(path), two(path);
+    {
+        FbTransaction tr(one);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_PEOPLE (NAME) VALUES ('Ann')"));
+    } // dropped without commit
+    FbTransaction reader(two);
+    EXPECT_EQ(FbStatement::scalar(reader, QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")).toInt(), 0);
+    {
+        FbTransaction tr(one);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_PEOPLE (NAME) VALUES ('Bob')"));
+        tr.commit();
+    }
+    // read committed: the open reader sees the other connection's commit
+    EXPECT_EQ(FbStatement::scalar(reader, QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")).toInt(), 1);
+}
+
+} // namespace
