@@ -1,5 +1,4 @@
 #include "CatalogueTable.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <QStringList>
@@ -10,18 +9,29 @@ namespace vxtest {
 
 namespace {
 
-struct Table {
-    QVector<CatalogueEntry> countries;
-    QVector<CatalogueEntry> keywords;
-};
-
-Table readTable()
+const CatalogueEntry *find(const QVector<CatalogueEntry> &list, int number)
 {
-    QFile file(catalogueTablePath());
+    for (const CatalogueEntry &e : list)
+        if (e.number == number)
+            return &e;
+    return nullptr;
+}
+
+const CatalogueTable &table()
+{
+    static const CatalogueTable t = readCatalogueTable(catalogueTablePath());
+    return t;
+}
+
+} // namespace
+
+CatalogueTable readCatalogueTable(const QString &path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(("Cannot read " + catalogueTablePath()).toStdString());
-    Table table;
-    QStringList languages;
+        throw std::runtime_error(("Cannot read " + path).toStdString());
+    CatalogueTable table;
+    QStringList &languages = table.languages;
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     int lineNumber = 0;
@@ -45,38 +55,27 @@ Table readTable()
         for (int i = 4; i < fields.size() && i - 3 < languages.size(); ++i)
             if (!fields[i].isEmpty())
                 entry.names.insert(languages[i - 3], fields[i]);
+        QVector<CatalogueEntry> *list = nullptr;
         if (fields[0] == QLatin1String("country"))
-            table.countries.append(entry);
+            list = &table.countries;
         else if (fields[0] == QLatin1String("keyword"))
-            table.keywords.append(entry);
+            list = &table.keywords;
         else
             throw std::runtime_error(QStringLiteral("catalogue table line %1 has an unknown kind").arg(lineNumber).toStdString());
+        for (const CatalogueEntry &e : *list)
+            if (e.number == entry.number || e.code == entry.code)
+                throw std::runtime_error(QStringLiteral("catalogue table line %1 repeats a number or code").arg(lineNumber).toStdString());
+        list->append(entry);
     }
     return table;
 }
-
-const Table &table()
-{
-    static const Table t = readTable();
-    return t;
-}
-
-const CatalogueEntry *find(const QVector<CatalogueEntry> &list, int number)
-{
-    for (const CatalogueEntry &e : list)
-        if (e.number == number)
-            return &e;
-    return nullptr;
-}
-
-} // namespace
 
 QString CatalogueEntry::name(const QString &languageCode) const
 {
     return names.value(languageCode, englishName);
 }
 
-QString catalogueTablePath() { return sourceDir() + QStringLiteral("/tests/support/catalogue-table.tsv"); }
+QString catalogueTablePath() { return QStringLiteral(VX_SOURCE_DIR "/tests/support/catalogue-table.tsv"); }
 
 const QVector<CatalogueEntry> &catalogueCountries() { return table().countries; }
 const QVector<CatalogueEntry> &catalogueKeywords() { return table().keywords; }

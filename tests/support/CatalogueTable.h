@@ -1,6 +1,7 @@
 #pragma once
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The catalogue's countries and keywords with their fixed catalogue numbers, read from
@@ -17,6 +18,15 @@ struct CatalogueEntry {
     // The name in a language: the table's name, else the English name.
     QString name(const QString &languageCode) const;
 };
+
+struct CatalogueTable {
+    QVector<CatalogueEntry> countries;
+    QVector<CatalogueEntry> keywords;
+    QStringList languages; // the table's language columns, English first
+};
+
+// Reads a table file; a missing or damaged file raises std::runtime_error.
+CatalogueTable readCatalogueTable(const QString &path);
 
 QString catalogueTablePath();
 // Both lists in the table's order. A damaged table raises std::runtime_error.
