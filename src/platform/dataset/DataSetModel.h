@@ -1,0 +1,66 @@
+#pragma once
+#include "DataSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class QAbstractItemView;
+
+namespace vx {
+
+// A table model over a DataSet: one row per visible row, one column per field (or the fields
+// given). It follows the set's changes row by row (no reset except on open, close and bulk
+// changes made while controls were disabled), and a bound view's current row and the set's cursor
+// follow each other.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
+
+    DataSet *dataSet() const { return m_ds; }
+    // Columns shown, by field name; empty: every field in order.
+    void setColumns(const QStringList &fields);
+    QStringList columns() const;
+    int fieldOfColumn(int column) const;
+    int columnOfField(const QString &field) const;
+
+    // Lets the view's current row follow the cursor and the cursor follow the view.
+    void bindView(QAbstractItemView *view);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Moves the cursor to the row, puts it in edit state and writes the value; the row is posted
+    // when the cursor leaves it or by code.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+signals:
+    // A value could not be written or the row left could not be posted; the text says why.
+    void editFailed(const QString &message);
+
+private:
+    void onReset();
+    void onInserted(int row);
+    void onRemoved(int row);
+    void onChanged(int row);
+    void onLayoutAboutToChange();
+    void onLayoutChanged();
+    void onCurrentChanged(int row);
+
+    DataSet *m_ds;
+    QVector<int> m_columns; // field indexes
+    QStringList m_columnNames;
+    bool m_allFields = true;
+    bool m_readOnly = false;
+    int m_rows = 0;
+    QVector<Bookmark> m_layoutRows;
+    QModelIndexList m_layoutIndexes;
+    QList<QPointer<QAbstractItemView>> m_views;
+    bool m_syncing = false;
+};
+
+} // namespace vx
