@@ -1,0 +1,449 @@
+#include "platform/ui/Ribbon.h"
+
+#include "platform/ui/RibbonBackstage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+constexpr int kSmallRowsPerColumn = 3;
+constexpr int kPageHeight = 96;
+
+struct SchemeColours
+{
+    const char *tabRow;
+    const char *page;
+    const char *groupTop;
+    const char *groupBottom;
+    const char *border;
+    const char *text;
+    const char *caption;
+    const char *accent;
+    const char *accentText;
+    const char *hover;
+    const char *down;
+    const char *backstageLeft;
+};
+
+SchemeColours schemeColours(const QString &schemeName)
+{
+    if (schemeName.endsWith(QLatin1String("Black"), Qt::CaseInsensitive))
+        return {"#3a3a3a", "#4f4f4f", "#666666", "#4a4a4a", "#262626", "#f2f2f2", "#d6d6d6",
+                "#262626", "#ffffff", "#7d6b3a", "#a3823c", "#2f2f2f"};
+    if (schemeName.endsWith(QLatin1String("Silver"), Qt::CaseInsensitive))
+        return {"#e3e6ea", "#eff1f4", "#fbfbfc", "#e4e7eb", "#b3b9c3", "#2e3440", "#5c6470",
+                "#5c6879", "#ffffff", "#fde9a7", "#f8cf72", "#e9ecf0"};
+    return {"#d3e2f4", "#e4edf8", "#f7fafe", "#d9e6f5", "#98b6de", "#15428b", "#3e6aaa",
+            "#2b579a", "#ffffff", "#fde9a7", "#f8cf72", "#dde8f6"};
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------------------- group
+
+RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *parent)
+    : QFrame(parent)
+    , m_caption(new QLabel(caption, this))
+    , m_columns(new QHBoxLayout)
+{
+    setObjectName(name);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 3, 4, 1);
+    outer->setSpacing(1);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(2);
+    outer->addLayout(m_columns, 1);
+    m_caption->setObjectName(QStringLiteral("groupCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_caption);
+}
+
+void RibbonGroup::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+}
+
+QString RibbonGroup::caption() const
+{
+    return m_caption->text();
+}
+
+RibbonButton *RibbonGroup::addLargeButton(const QString &name, const QString &caption, QAction *action)
+{
+    auto *button = new RibbonButton(name, caption, RibbonButton::Size::Large, this);
+    if (action)
+        button->bind(action);
+    addLarge(button);
+    return button;
+}
+
+RibbonButton *RibbonGroup::addSmallButton(const QString &name, const QString &caption, QAction *action)
+{
+    auto *button = new RibbonButton(name, caption, RibbonButton::Size::Small, this);
+    if (action)
+        button->bind(action);
+    addSmall(button);
+    return button;
+}
+
+RibbonButton *RibbonGroup::addCheckButton(const QString &name, const QString &caption, QAction *action)
+{
+    RibbonButton *button = addSmallButton(name, caption, action);
+    button->item()->setCheckStyle(true);
+    return button;
+}
+
+RibbonSubMenu *RibbonGroup::addSubMenu(const QString &name, const QString &caption, bool large)
+{
+    auto *menu = new RibbonSubMenu(name, caption, large ? RibbonButton::Size::Large : RibbonButton::Size::Small, this);
+    if (large)
+        addLarge(menu);
+    else
+        addSmall(menu);
+    return menu;
+}
+
+RibbonCombo *RibbonGroup::addCombo(const QString &name, const QString &caption, int width)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *combo = new RibbonCombo(name, caption, row);
+    combo->setFixedWidth(width);
+    layout->addWidget(combo->captionLabel());
+    layout->addWidget(combo);
+    addSmall(row);
+    return combo;
+}
+
+void RibbonGroup::addWidget(QWidget *widget, bool large)
+{
+    if (large)
+        addLarge(widget);
+    else
+        addSmall(widget);
+}
+
+void RibbonGroup::addSeparator()
+{
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("groupSeparator"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_columns->addWidget(line);
+    m_smallColumn = nullptr;
+}
+
+void RibbonGroup::addLarge(QWidget *widget)
+{
+    widget->setParent(this);
+    m_columns->addWidget(widget);
+    m_smallColumn = nullptr;
+}
+
+void RibbonGroup::addSmall(QWidget *widget)
+{
+    if (!m_smallColumn || m_smallRows == kSmallRowsPerColumn) {
+        m_smallColumn = new QVBoxLayout;
+        m_smallColumn->setSpacing(1);
+        m_smallColumn->addStretch(1);
+        m_columns->addLayout(m_smallColumn);
+        m_smallRows = 0;
+    }
+    m_smallColumn->insertWidget(m_smallRows++, widget);
+}
+
+// ----------------------------------------------------------------------------------------- tab
+
+RibbonTab::RibbonTab(const QString &name, const QString &caption, Ribbon *ribbon)
+    : QWidget(nullptr)
+    , m_ribbon(ribbon)
+    , m_caption(caption)
+    , m_groups(new QHBoxLayout(this))
+{
+    setObjectName(name);
+    m_groups->setContentsMargins(2, 2, 2, 2);
+    m_groups->setSpacing(2);
+    m_groups->addStretch(1);
+}
+
+void RibbonTab::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    m_ribbon->tabCaptionChanged(this);
+}
+
+RibbonGroup *RibbonTab::addGroup(const QString &name, const QString &caption)
+{
+    auto *group = new RibbonGroup(name, caption, this);
+    m_groups->insertWidget(m_groups->count() - 1, group);
+    return group;
+}
+
+QList<RibbonGroup *> RibbonTab::groups() const
+{
+    return findChildren<RibbonGroup *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void RibbonTab::setTabVisible(bool visible)
+{
+    m_ribbon->setTabVisible(this, visible);
+}
+
+bool RibbonTab::isTabVisible() const
+{
+    return m_ribbon->isTabVisible(this);
+}
+
+bool RibbonTab::activate()
+{
+    return m_ribbon->setActiveTab(this);
+}
+
+// -------------------------------------------------------------------------------------- ribbon
+
+Ribbon::Ribbon(const QString &name, QWidget *parent)
+    : QWidget(parent)
+    , m_quickAccess(new QWidget(this))
+    , m_quickAccessLayout(new QHBoxLayout(m_quickAccess))
+    , m_applicationButton(new QToolButton(this))
+    , m_tabBar(new QTabBar(this))
+    , m_helpButton(new QToolButton(this))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_quickAccess->setObjectName(QStringLiteral("quickAccessToolbar"));
+    m_quickAccessLayout->setContentsMargins(4, 1, 4, 1);
+    m_quickAccessLayout->setSpacing(1);
+    m_quickAccessLayout->addStretch(1);
+    m_quickAccess->hide();
+
+    m_applicationButton->setObjectName(QStringLiteral("applicationButton"));
+    m_applicationButton->setText(tr("File"));
+    m_applicationButton->setFocusPolicy(Qt::NoFocus);
+    m_applicationButton->hide();
+    connect(m_applicationButton, &QToolButton::clicked, this, [this] {
+        if (m_backstage)
+            m_backstage->openView(window());
+    });
+
+    m_tabBar->setObjectName(QStringLiteral("ribbonTabBar"));
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setExpanding(false);
+    m_tabBar->setFocusPolicy(Qt::NoFocus);
+    connect(m_tabBar, &QTabBar::currentChanged, this, &Ribbon::onCurrentChanged);
+
+    m_helpButton->setObjectName(QStringLiteral("helpButton"));
+    m_helpButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    m_helpButton->setToolTip(tr("Help"));
+    m_helpButton->setAutoRaise(true);
+    m_helpButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_helpButton, &QToolButton::clicked, this, &Ribbon::helpButtonClicked);
+
+    m_pages->setObjectName(QStringLiteral("ribbonPages"));
+    m_pages->setFixedHeight(kPageHeight);
+
+    auto *tabRow = new QWidget(this);
+    tabRow->setObjectName(QStringLiteral("ribbonTabRow"));
+    auto *rowLayout = new QHBoxLayout(tabRow);
+    rowLayout->setContentsMargins(2, 0, 4, 0);
+    rowLayout->setSpacing(2);
+    rowLayout->addWidget(m_applicationButton);
+    rowLayout->addWidget(m_tabBar, 0, Qt::AlignBottom);
+    rowLayout->addStretch(1);
+    rowLayout->addWidget(m_helpButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_quickAccess);
+    layout->addWidget(tabRow);
+    layout->addWidget(m_pages);
+
+    applyLook();
+}
+
+RibbonTab *Ribbon::addTab(const QString &name, const QString &caption)
+{
+    auto *tab = new RibbonTab(name, caption, this);
+    m_tabs << tab;
+    m_pages->addWidget(tab);
+    m_tabBar->addTab(caption);
+    return tab;
+}
+
+RibbonTab *Ribbon::tab(const QString &name) const
+{
+    for (RibbonTab *t : m_tabs)
+        if (t->objectName() == name)
+            return t;
+    return nullptr;
+}
+
+void Ribbon::setTabVisible(RibbonTab *tab, bool visible)
+{
+    const int index = m_tabs.indexOf(tab);
+    if (index < 0 || m_tabBar->isTabVisible(index) == visible)
+        return;
+    const bool wasActive = index == m_tabBar->currentIndex();
+    m_tabBar->setTabVisible(index, visible);
+    if (!visible && wasActive) {
+        // The active tab went away: the nearest visible tab takes its place.
+        for (int step = 1; step < m_tabs.size(); ++step) {
+            for (int candidate : {index + step, index - step}) {
+                if (candidate >= 0 && candidate < m_tabs.size() && m_tabBar->isTabVisible(candidate)) {
+                    m_tabBar->setCurrentIndex(candidate);
+                    return;
+                }
+            }
+        }
+        emit activeTabChanged(nullptr);
+    } else if (visible && !activeTab()) {
+        m_tabBar->setCurrentIndex(index);
+        onCurrentChanged(index);
+    }
+}
+
+bool Ribbon::isTabVisible(const RibbonTab *tab) const
+{
+    const int index = m_tabs.indexOf(const_cast<RibbonTab *>(tab));
+    return index >= 0 && m_tabBar->isTabVisible(index);
+}
+
+bool Ribbon::setActiveTab(RibbonTab *tab)
+{
+    const int index = m_tabs.indexOf(tab);
+    if (index < 0 || !m_tabBar->isTabVisible(index))
+        return false;
+    m_tabBar->setCurrentIndex(index);
+    return true;
+}
+
+RibbonTab *Ribbon::activeTab() const
+{
+    const int index = m_tabBar->currentIndex();
+    if (index < 0 || !m_tabBar->isTabVisible(index))
+        return nullptr;
+    return m_tabs.value(index);
+}
+
+void Ribbon::setBackstageView(RibbonBackstageView *view)
+{
+    m_backstage = view;
+    if (view && !view->parentWidget()) {
+        view->setParent(this);
+        view->hide();
+    }
+    m_applicationButton->setVisible(view != nullptr);
+    applyLook();
+}
+
+RibbonButton *Ribbon::addQuickAccessButton(const QString &name, const QString &caption, QAction *action)
+{
+    auto *button = new RibbonButton(name, caption, RibbonButton::Size::Small, m_quickAccess);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (action)
+        button->bind(action);
+    m_quickAccessLayout->insertWidget(m_quickAccessLayout->count() - 1, button);
+    m_quickAccess->show();
+    return button;
+}
+
+void Ribbon::setHelpButtonVisible(bool visible)
+{
+    m_helpButton->setVisible(visible);
+}
+
+void Ribbon::setColorSchemeName(const QString &name)
+{
+    m_colorSchemeName = name;
+    applyLook();
+}
+
+void Ribbon::setRibbonStyle(Style style)
+{
+    m_style = style;
+    applyLook();
+}
+
+void Ribbon::tabCaptionChanged(RibbonTab *tab)
+{
+    const int index = m_tabs.indexOf(tab);
+    if (index >= 0)
+        m_tabBar->setTabText(index, tab->caption());
+}
+
+void Ribbon::onCurrentChanged(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    m_pages->setCurrentIndex(index);
+    emit activeTabChanged(activeTab());
+}
+
+void Ribbon::applyLook()
+{
+    const SchemeColours c = schemeColours(m_colorSchemeName);
+    const bool style2007 = m_style == Style::Office2007;
+    QString sheet = QStringLiteral(
+        "vx--Ribbon { background: %1; }"
+        "vx--Ribbon QLabel, vx--Ribbon QToolButton { color: %6; }"
+        "#ribbonPages { background: %2; border-top: 1px solid %5; border-bottom: 1px solid %5; }"
+        "vx--RibbonTab { background: %2; }"
+        "vx--RibbonGroup { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4);"
+        "  border: 1px solid %5; border-radius: %12px; }"
+        "vx--RibbonGroup QLabel#groupCaption { color: %7; }"
+        "vx--RibbonGroup QToolButton { border: 1px solid transparent; border-radius: 2px; padding: 1px; }"
+        "vx--RibbonGroup QToolButton:hover, #quickAccessToolbar QToolButton:hover, #helpButton:hover"
+        "  { background: %10; border: 1px solid #e3b64b; }"
+        "vx--RibbonGroup QToolButton:checked, vx--RibbonGroup QToolButton:pressed,"
+        "  #quickAccessToolbar QToolButton:checked { background: %11; border: 1px solid #c2913a; }"
+        "vx--RibbonGroup QToolButton:disabled { color: #8c8c8c; }"
+        "#quickAccessToolbar QToolButton { border: 1px solid transparent; }"
+        "QTabBar#ribbonTabBar::tab { background: transparent; color: %6; padding: 4px 14px;"
+        "  border: 1px solid transparent; border-bottom: none; margin-right: 1px;"
+        "  border-top-left-radius: %13px; border-top-right-radius: %13px; }"
+        "QTabBar#ribbonTabBar::tab:selected { background: %2; border-color: %5; }"
+        "QTabBar#ribbonTabBar::tab:hover:!selected { border-color: %5; }"
+        "QToolButton#applicationButton { color: %9; font-weight: bold; background: %8; border: 1px solid %5;")
+        .arg(QLatin1String(c.tabRow), QLatin1String(c.page), QLatin1String(c.groupTop), QLatin1String(c.groupBottom),
+             QLatin1String(c.border), QLatin1String(c.text), QLatin1String(c.caption), QLatin1String(c.accent),
+             QLatin1String(c.accentText))
+        .arg(QLatin1String(c.hover), QLatin1String(c.down))
+        .arg(style2007 ? 3 : 0)
+        .arg(style2007 ? 4 : 1);
+    // The 2007 look has a round application button, the 2010 look a coloured "File" tab.
+    sheet += style2007 ? QStringLiteral(" border-radius: 13px; min-width: 26px; max-width: 26px; min-height: 26px; max-height: 26px; }")
+                       : QStringLiteral(" padding: 3px 14px; border-top-left-radius: 2px; border-top-right-radius: 2px; }");
+    setStyleSheet(sheet);
+    m_applicationButton->setText(style2007 ? QString() : tr("File"));
+    if (style2007 && m_applicationButton->icon().isNull())
+        m_applicationButton->setText(QStringLiteral("\u25CF"));
+
+    if (m_backstage) {
+        m_backstage->setStyleSheet(QStringLiteral(
+            "vx--RibbonBackstageView { background: #ffffff; }"
+            "#backstageLeft { background: %1; }"
+            "#backstageLeft QToolButton { color: %2; border: none; padding: 6px 12px; text-align: left; }"
+            "#backstageLeft QToolButton:checked { background: %3; color: %4; }"
+            "#backstageLeft QToolButton:hover { background: %5; color: %6; }"
+            "vx--RibbonBackstagePage QLabel#backstagePageTitle { color: %6; font-size: 16pt; }"
+            "vx--RibbonBackstagePage QToolButton { border: 1px solid transparent; padding: 4px; }"
+            "vx--RibbonBackstagePage QToolButton:hover { background: %7; border: 1px solid #e3b64b; }")
+            .arg(QLatin1String(c.accent), QLatin1String(c.accentText), QLatin1String(c.backstageLeft),
+                 QLatin1String(c.text), QLatin1String(c.hover), QLatin1String(c.text), QLatin1String(c.hover)));
+    }
+}
+
+} // namespace vx
