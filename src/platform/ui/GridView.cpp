@@ -1,0 +1,881 @@
+#include "platform/ui/GridView.h"
+
+#include "platform/ui/GridColumnModel.h"
+#include "platform/ui/GridFormat.h"
+#include "platform/ui/GridViewParts.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMetaMethod>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace vx {
+
+namespace {
+
+class GridTable : public QTableView
+{
+public:
+    GridTable(GridView *grid, QWidget *parent)
+        : QTableView(parent)
+        , m_grid(grid)
+    {
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const QModelIndex i = indexAt(event->position().toPoint());
+        QTableView::mouseDoubleClickEvent(event);
+        if (i.isValid())
+            emit m_grid->doubleClicked(i.row(), i.column());
+    }
+
+private:
+    GridView *m_grid;
+};
+
+} // namespace
+
+GridView::GridView(QWidget *parent)
+    : QWidget(parent)
+{
+    m_columns = new GridColumnModel(this);
+
+    m_stack = new QStackedWidget(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    m_tablePage = new QWidget(m_stack);
+    auto *tableLayout = new QVBoxLayout(m_tablePage);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(0);
+    m_table = new GridTable(this, m_tablePage);
+    m_table->setObjectName(QStringLiteral("table"));
+    m_header = new GridHeader(this, m_table);
+    m_table->setHorizontalHeader(m_header);
+    m_table->setModel(m_columns);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setVisible(false);
+    m_delegate = new GridCellDelegate(this, this);
+    m_table->setItemDelegate(m_delegate);
+    m_footerBar = new GridFooter(this, m_tablePage);
+    m_footerBar->setVisible(false);
+    tableLayout->addWidget(m_table);
+    tableLayout->addWidget(m_footerBar);
+    m_stack->addWidget(m_tablePage);
+
+    m_cards = new GridCardView(this, m_stack);
+    m_cards->setObjectName(QStringLiteral("cards"));
+    m_stack->addWidget(m_cards);
+
+    m_chart = new QWidget(m_stack);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_stack->addWidget(m_chart);
+
+    QItemSelectionModel *sel = m_table->selectionModel();
+    connect(sel, &QItemSelectionModel::selectionChanged, this, &GridView::onSelectionChanged);
+    connect(sel, &QItemSelectionModel::currentChanged, this, &GridView::onCurrentChanged);
+
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (m_syncing)
+            return;
+        syncOrderFromHeader();
+        m_cards->relayout();
+        emit columnsChanged();
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_syncing || logical >= m_columns->columnCount() || m_header->isSectionHidden(logical) || size <= 0)
+            return;
+        GridColumn c = m_columns->column(logical);
+        if (c.width == size)
+            return;
+        c.width = size;
+        m_syncing = true;
+        m_columns->updateColumn(logical, c);
+        m_syncing = false;
+        m_footerBar->update();
+        emit columnsChanged();
+    });
+    connect(m_header, &QHeaderView::sectionClicked, this, &GridView::onHeaderClicked);
+    connect(m_header, &QHeaderView::geometriesChanged, m_footerBar, qOverload<>(&QWidget::update));
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_footerBar, qOverload<>(&QWidget::update));
+
+    connect(m_columns, &GridColumnModel::contentChanged, this, [this] {
+        invalidateFooter();
+        m_cards->relayout();
+    });
+    connect(m_columns, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_syncing)
+            applyColumnsToHeader();
+    });
+}
+
+GridView::~GridView() = default;
+
+// --- model and columns ---------------------------------------------------------------------------
+
+void GridView::setModel(QAbstractItemModel *model)
+{
+    if (m_modelCursor)
+        disconnect(m_modelCursor);
+    m_model = model;
+    m_selectionOrder.clear();
+    m_columns->setSourceModel(model);
+    if (model) {
+        const QMetaObject *mo = model->metaObject();
+        const int sig = mo->indexOfSignal("currentRowChanged(int)");
+        if (sig >= 0) {
+            const int slot = metaObject()->indexOfMethod("setCurrentRow(int)");
+            m_modelCursor = QObject::connect(model, mo->method(sig), this, metaObject()->method(slot));
+        }
+    }
+    applyColumnsToHeader();
+    updateViews();
+}
+
+QAbstractItemModel *GridView::model() const
+{
+    return m_model;
+}
+
+void GridView::setColumns(const QList<GridColumn> &columns)
+{
+    m_order.clear();
+    for (int i = 0; i < columns.size(); ++i)
+        m_order << i;
+    m_syncing = true;
+    m_columns->setColumns(columns);
+    m_syncing = false;
+    applyColumnsToHeader();
+    updateViews();
+}
+
+QList<GridColumn> GridView::columns() const
+{
+    return m_columns->columns();
+}
+
+int GridView::columnCount() const
+{
+    return m_columns->columnCount();
+}
+
+const GridColumn &GridView::column(int index) const
+{
+    return m_columns->column(index);
+}
+
+void GridView::setColumn(int index, const GridColumn &column)
+{
+    if (index < 0 || index >= columnCount())
+        return;
+    m_syncing = true;
+    m_columns->updateColumn(index, column);
+    m_syncing = false;
+    applyColumnsToHeader();
+    updateViews();
+}
+
+int GridView::columnIndex(const QString &nameOrField) const
+{
+    const QString key = nameOrField.trimmed();
+    for (int i = 0; i < columnCount(); ++i)
+        if (column(i).name.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < columnCount(); ++i)
+        if (column(i).field.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void GridView::setDisplayOrder(const QList<int> &order)
+{
+    if (order.size() != columnCount())
+        return;
+    QList<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i)
+        if (sorted.at(i) != i)
+            return;
+    m_order = order;
+    applyColumnsToHeader();
+    updateViews();
+}
+
+void GridView::setColumnVisible(int index, bool visible)
+{
+    if (index < 0 || index >= columnCount())
+        return;
+    GridColumn c = column(index);
+    c.visible = visible;
+    setColumn(index, c);
+}
+
+void GridView::setColumnWidth(int index, int width)
+{
+    if (index < 0 || index >= columnCount() || width < 0)
+        return;
+    GridColumn c = column(index);
+    c.width = width;
+    setColumn(index, c);
+}
+
+bool GridView::bandHidden(int col) const
+{
+    if (m_kind != ViewKind::BandedTable)
+        return false;
+    const int b = column(col).band;
+    return b >= 0 && b < m_bands.size() && !m_bands.at(b).visible;
+}
+
+QList<int> GridView::visibleColumns() const
+{
+    QList<int> out;
+    for (int c : m_order)
+        if (column(c).visible && !bandHidden(c))
+            out << c;
+    return out;
+}
+
+void GridView::setBands(const QList<GridBand> &bands)
+{
+    m_bands = bands;
+    applyColumnsToHeader();
+    updateViews();
+}
+
+void GridView::setBandVisible(int band, bool visible)
+{
+    if (band < 0 || band >= m_bands.size())
+        return;
+    m_bands[band].visible = visible;
+    applyColumnsToHeader();
+    updateViews();
+}
+
+// Brings the header (order, widths, visibility) in line with the descriptors and m_order.
+void GridView::applyColumnsToHeader()
+{
+    const int n = columnCount();
+    if (m_order.size() != n) {
+        m_order.clear();
+        for (int i = 0; i < n; ++i)
+            m_order << i;
+    }
+    if (m_header->count() != n)
+        return; // the model has not told the header yet; modelReset calls again
+    const bool saved = m_syncing;
+    m_syncing = true;
+    for (int v = 0; v < n; ++v) {
+        const int logical = m_order.at(v);
+        const int from = m_header->visualIndex(logical);
+        if (from != v)
+            m_header->moveSection(from, v);
+    }
+    for (int c = 0; c < n; ++c) {
+        const bool hidden = !column(c).visible || bandHidden(c);
+        if (!hidden && m_header->sectionSize(c) != column(c).width)
+            m_header->resizeSection(c, column(c).width);
+        m_header->setSectionHidden(c, hidden);
+        if (!hidden && m_header->sectionSize(c) != column(c).width)
+            m_header->resizeSection(c, column(c).width);
+    }
+    m_header->setBandsShown(m_kind == ViewKind::BandedTable && !m_bands.isEmpty());
+    m_syncing = saved;
+    m_header->viewport()->update();
+}
+
+void GridView::syncOrderFromHeader()
+{
+    QList<int> order;
+    for (int v = 0; v < m_header->count(); ++v)
+        order << m_header->logicalIndex(v);
+    if (order.size() == columnCount())
+        m_order = order;
+}
+
+// --- the view ------------------------------------------------------------------------------------
+
+void GridView::updateViews()
+{
+    m_header->setBandsShown(m_kind == ViewKind::BandedTable && !m_bands.isEmpty());
+    m_footerBar->setVisible(m_footer);
+    m_footerBar->update();
+    m_cards->relayout();
+    m_table->viewport()->update();
+}
+
+void GridView::setViewKind(ViewKind kind)
+{
+    m_kind = kind;
+    switch (kind) {
+    case ViewKind::Table:
+    case ViewKind::BandedTable:
+        m_stack->setCurrentWidget(m_tablePage);
+        break;
+    case ViewKind::Card:
+        m_stack->setCurrentWidget(m_cards);
+        break;
+    case ViewKind::Chart:
+        m_stack->setCurrentWidget(m_chart);
+        break;
+    }
+    applyColumnsToHeader();
+    updateViews();
+}
+
+void GridView::setRowHeight(int height)
+{
+    m_rowHeight = qMax(0, height);
+    QHeaderView *v = m_table->verticalHeader();
+    const int h = m_rowHeight > 0 ? m_rowHeight : fontMetrics().height() + 6;
+    v->setMinimumSectionSize(qMin(h, v->minimumSectionSize()));
+    v->setDefaultSectionSize(h);
+}
+
+void GridView::setShowGridLines(bool on)
+{
+    m_gridLines = on;
+    m_table->setShowGrid(on);
+}
+
+void GridView::setIndicatorVisible(bool on)
+{
+    m_indicator = on;
+    m_table->verticalHeader()->setVisible(on);
+    m_footerBar->update();
+}
+
+void GridView::setFooterVisible(bool on)
+{
+    m_footer = on;
+    updateViews();
+}
+
+void GridView::setEditable(bool on)
+{
+    m_editable = on;
+    m_table->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                      | QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+}
+
+void GridView::setCardWidth(int width)
+{
+    m_cardWidth = qMax(20, width);
+    m_cards->relayout();
+}
+
+void GridView::setCardAutoWidth(bool on)
+{
+    m_cardAutoWidth = on;
+    m_cards->relayout();
+}
+
+void GridView::setCardBorders(bool on)
+{
+    m_cardBorders = on;
+    m_cards->viewport()->update();
+}
+
+void GridView::setCardCaptionWidth(int width)
+{
+    m_cardCaptionWidth = qMax(0, width);
+    m_cards->viewport()->update();
+}
+
+void GridView::setChartWidget(QWidget *widget)
+{
+    if (!widget || widget == m_chart)
+        return;
+    const bool shown = m_stack->currentWidget() == m_chart;
+    m_stack->removeWidget(m_chart);
+    delete m_chart;
+    m_chart = widget;
+    m_stack->addWidget(m_chart);
+    if (shown)
+        m_stack->setCurrentWidget(m_chart);
+}
+
+void GridView::setLocale(const QLocale &locale)
+{
+    QWidget::setLocale(locale);
+    m_columns->setLocale(locale);
+}
+
+void GridView::beginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void GridView::endUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0) {
+        setUpdatesEnabled(true);
+        updateViews();
+    }
+}
+
+QWidget *GridView::cardView() const
+{
+    return m_cards;
+}
+
+QItemSelectionModel *GridView::selectionModel() const
+{
+    return m_table->selectionModel();
+}
+
+// --- sorting -------------------------------------------------------------------------------------
+
+void GridView::setSortMark(int index, GridSortMark mark)
+{
+    if (index < 0 || index >= columnCount() || column(index).sortMark == mark)
+        return;
+    GridColumn c = column(index);
+    c.sortMark = mark;
+    m_syncing = true;
+    m_columns->updateColumn(index, c);
+    m_syncing = false;
+    m_header->viewport()->update();
+}
+
+void GridView::clearSortMarks()
+{
+    for (int i = 0; i < columnCount(); ++i)
+        setSortMark(i, GridSortMark::None);
+}
+
+void GridView::onHeaderClicked(int logical)
+{
+    if (logical < 0 || logical >= columnCount())
+        return;
+    const bool add = m_header->pressModifiers() & Qt::ShiftModifier;
+    if (m_sortsModel && m_model) {
+        const int source = m_columns->sourceColumnOf(column(logical).field);
+        if (source >= 0) {
+            const GridSortMark next = column(logical).sortMark == GridSortMark::Ascending ? GridSortMark::Descending
+                                                                                        : GridSortMark::Ascending;
+            clearSortMarks();
+            setSortMark(logical, next);
+            m_model->sort(source, next == GridSortMark::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        }
+    }
+    emit sortRequested(logical, add);
+}
+
+// --- rows, current row and selection -------------------------------------------------------------
+
+int GridView::rowCount() const
+{
+    return m_columns->rowCount();
+}
+
+int GridView::currentRow() const
+{
+    const QModelIndex i = selectionModel()->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void GridView::setCurrentRow(int row)
+{
+    if (row == currentRow() || m_columns->columnCount() == 0)
+        return;
+    m_following = true;
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clearCurrentIndex();
+    } else {
+        const int col = visibleColumns().isEmpty() ? 0 : visibleColumns().first();
+        selectionModel()->setCurrentIndex(m_columns->index(row, col),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollToRow(row);
+    }
+    m_following = false;
+}
+
+void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    const int row = current.isValid() ? current.row() : -1;
+    const int prev = previous.isValid() ? previous.row() : -1;
+    if (m_kind == ViewKind::Card)
+        m_cards->viewport()->update();
+    if (row == prev)
+        return;
+    if (!m_following && m_model && row >= 0) {
+        const QMetaObject *mo = m_model->metaObject();
+        const int idx = mo->indexOfMethod("setCurrentRow(int)");
+        if (idx >= 0)
+            mo->method(idx).invoke(m_model, Qt::DirectConnection, Q_ARG(int, row));
+    }
+    emit currentRowChanged(row);
+}
+
+void GridView::onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QItemSelectionModel *sel = selectionModel();
+    // Rows no longer selected leave the order.
+    for (qsizetype i = m_selectionOrder.size() - 1; i >= 0; --i) {
+        const QPersistentModelIndex &p = m_selectionOrder.at(i);
+        if (!p.isValid() || !sel->rowIntersectsSelection(p.row(), QModelIndex()))
+            m_selectionOrder.removeAt(i);
+    }
+    Q_UNUSED(deselected);
+    // Newly selected rows join at the end (in row order within one change).
+    QList<int> added;
+    for (const QItemSelectionRange &r : selected)
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            added << row;
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    for (int row : std::as_const(added)) {
+        bool known = false;
+        for (const QPersistentModelIndex &p : std::as_const(m_selectionOrder))
+            if (p.row() == row) {
+                known = true;
+                break;
+            }
+        if (!known)
+            m_selectionOrder << QPersistentModelIndex(m_columns->index(row, 0));
+    }
+    if (m_kind == ViewKind::Card)
+        m_cards->viewport()->update();
+    emit selectionChanged();
+}
+
+QList<int> GridView::selectedRows() const
+{
+    QItemSelectionModel *sel = selectionModel();
+    QList<int> rows;
+    QSet<int> seen;
+    for (const QPersistentModelIndex &p : m_selectionOrder) {
+        if (p.isValid() && sel->rowIntersectsSelection(p.row(), QModelIndex()) && !seen.contains(p.row())) {
+            rows << p.row();
+            seen.insert(p.row());
+        }
+    }
+    // Rows selected without a recorded order (e.g. after a model reset) follow in row order.
+    QList<int> rest;
+    for (const QItemSelectionRange &r : sel->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            if (!seen.contains(row)) {
+                rest << row;
+                seen.insert(row);
+            }
+    std::sort(rest.begin(), rest.end());
+    return rows + rest;
+}
+
+void GridView::selectRows(const QList<int> &rows)
+{
+    QItemSelectionModel *sel = selectionModel();
+    sel->clearSelection();
+    const int last = m_columns->columnCount() - 1;
+    if (last < 0)
+        return;
+    for (int row : rows)
+        if (row >= 0 && row < rowCount())
+            sel->select(QItemSelection(m_columns->index(row, 0), m_columns->index(row, last)),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void GridView::clearSelection()
+{
+    selectionModel()->clearSelection();
+}
+
+QPair<int, int> GridView::visibleRowRange() const
+{
+    if (rowCount() == 0)
+        return {-1, -1};
+    if (m_kind == ViewKind::Card)
+        return m_cards->visibleRange();
+    if (m_kind == ViewKind::Chart)
+        return {-1, -1};
+    QHeaderView *v = m_table->verticalHeader();
+    const int first = v->logicalIndexAt(0);
+    int last = v->logicalIndexAt(m_table->viewport()->height() - 1);
+    if (first < 0)
+        return {-1, -1};
+    if (last < 0)
+        last = rowCount() - 1;
+    return {first, last};
+}
+
+void GridView::scrollToRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    if (m_kind == ViewKind::Card) {
+        m_cards->scrollTo(row);
+    } else if (m_columns->columnCount() > 0) {
+        const int col = visibleColumns().isEmpty() ? 0 : visibleColumns().first();
+        m_table->scrollTo(m_columns->index(row, col));
+    }
+}
+
+// --- footer --------------------------------------------------------------------------------------
+
+void GridView::invalidateFooter()
+{
+    m_footerValid = false;
+    m_footerCache.clear();
+    if (m_footer)
+        m_footerBar->update();
+}
+
+QVariant GridView::footerValue(int index) const
+{
+    if (index < 0 || index >= columnCount() || column(index).summary == GridSummaryKind::None)
+        return QVariant();
+    if (!m_footerValid) {
+        m_footerCache.clear();
+        m_footerValid = true;
+    }
+    const auto cached = m_footerCache.constFind(index);
+    if (cached != m_footerCache.cend())
+        return *cached;
+
+    const GridSummaryKind kind = column(index).summary;
+    const int rows = rowCount();
+    double sum = 0;
+    qlonglong count = 0;
+    double minV = std::numeric_limits<double>::max();
+    double maxV = std::numeric_limits<double>::lowest();
+    qlonglong numeric = 0;
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = m_columns->rawValue(r, index);
+        if (!v.isValid() || v.isNull())
+            continue;
+        ++count;
+        if (!isNumericValue(v))
+            continue;
+        const double d = v.toDouble();
+        ++numeric;
+        sum += d;
+        minV = qMin(minV, d);
+        maxV = qMax(maxV, d);
+    }
+    QVariant result;
+    switch (kind) {
+    case GridSummaryKind::Sum:
+        result = sum;
+        break;
+    case GridSummaryKind::Count:
+        result = count;
+        break;
+    case GridSummaryKind::Average:
+        if (numeric > 0)
+            result = sum / double(numeric);
+        break;
+    case GridSummaryKind::Min:
+        if (numeric > 0)
+            result = minV;
+        break;
+    case GridSummaryKind::Max:
+        if (numeric > 0)
+            result = maxV;
+        break;
+    case GridSummaryKind::None:
+        break;
+    }
+    m_footerCache.insert(index, result);
+    return result;
+}
+
+QString GridView::footerText(int index) const
+{
+    const QVariant v = footerValue(index);
+    if (!v.isValid())
+        return QString();
+    const GridColumn &c = column(index);
+    QString format = c.summaryFormat;
+    if (format.isEmpty())
+        format = c.summary == GridSummaryKind::Count ? QStringLiteral(",0") : c.format;
+    return formatNumber(v.toDouble(), format, m_columns->locale());
+}
+
+// --- exports -------------------------------------------------------------------------------------
+
+QStringList GridView::visibleCaptions() const
+{
+    QStringList out;
+    for (int c : visibleColumns())
+        out << column(c).caption;
+    return out;
+}
+
+QStringList GridView::visibleFields() const
+{
+    QStringList out;
+    for (int c : visibleColumns())
+        out << column(c).field;
+    return out;
+}
+
+QString GridView::cellText(int row, int col, bool forExport) const
+{
+    return m_columns->cellText(row, col, forExport);
+}
+
+QStringList GridView::exportRowTexts(int row) const
+{
+    QStringList out;
+    for (int c : visibleColumns())
+        out << m_columns->cellText(row, c, true);
+    return out;
+}
+
+// --- pictures ------------------------------------------------------------------------------------
+
+void GridView::setPictureProvider(PictureProvider provider)
+{
+    m_pictures = std::move(provider);
+    refreshPictures();
+}
+
+QPixmap GridView::picture(int row, int col, const QSize &size) const
+{
+    if (m_pictures)
+        return m_pictures(row, col, size);
+    const QModelIndex si = m_columns->sourceIndex(row, col);
+    if (!si.isValid())
+        return QPixmap();
+    const QVariant v = si.data(Qt::DecorationRole);
+    if (v.canConvert<QPixmap>() && v.typeId() == QMetaType::QPixmap)
+        return v.value<QPixmap>();
+    if (v.typeId() == QMetaType::QImage)
+        return QPixmap::fromImage(v.value<QImage>());
+    return QPixmap();
+}
+
+void GridView::refreshPictures()
+{
+    m_table->viewport()->update();
+    m_cards->viewport()->update();
+}
+
+void GridView::setStatusImages(const QHash<QString, QPixmap> &images)
+{
+    m_statusImages.clear();
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        m_statusImages.insert(it.key().trimmed(), it.value());
+    refreshPictures();
+}
+
+// --- layout --------------------------------------------------------------------------------------
+
+QString GridView::layoutSection() const
+{
+    return objectName().isEmpty() ? QStringLiteral("GridView") : objectName();
+}
+
+GridLayout GridView::currentLayout() const
+{
+    GridLayout layout;
+    for (int c : m_order) {
+        const GridColumn &col = column(c);
+        GridLayoutColumn lc;
+        lc.name = col.key();
+        lc.width = col.width;
+        lc.visible = col.visible;
+        lc.sortMark = col.sortMark;
+        lc.band = col.band >= 0 && col.band < m_bands.size() ? col.band : -1;
+        lc.summary = col.summary;
+        layout.columns << lc;
+    }
+    for (int b = 0; b < m_bands.size(); ++b) {
+        GridLayoutBand lb;
+        lb.name = m_bands.at(b).name.isEmpty() ? QStringLiteral("Band%1").arg(b) : m_bands.at(b).name;
+        lb.visible = m_bands.at(b).visible;
+        layout.bands << lb;
+    }
+    return layout;
+}
+
+QString GridView::layoutText() const
+{
+    return gridLayoutToText(layoutSection(), currentLayout());
+}
+
+void GridView::storeLayout(QString &iniText) const
+{
+    iniText = replaceIniSection(iniText, layoutSection(), layoutText());
+}
+
+bool GridView::restoreLayout(const QString &iniText, QString *error)
+{
+    const std::optional<GridLayout> layout = gridLayoutFromText(iniText, layoutSection(), error);
+    if (!layout)
+        return false;
+    applyLayout(*layout);
+    return true;
+}
+
+void GridView::applyLayout(const GridLayout &layout)
+{
+    // Stored bands map to this grid's bands by name.
+    QHash<int, int> bandMap;
+    for (int i = 0; i < layout.bands.size(); ++i) {
+        for (int b = 0; b < m_bands.size(); ++b) {
+            const QString name = m_bands.at(b).name.isEmpty() ? QStringLiteral("Band%1").arg(b) : m_bands.at(b).name;
+            if (name == layout.bands.at(i).name) {
+                bandMap.insert(i, b);
+                m_bands[b].visible = layout.bands.at(i).visible;
+            }
+        }
+    }
+    QList<GridColumn> cols = columns();
+    QList<int> order;
+    QSet<int> placed;
+    for (const GridLayoutColumn &lc : layout.columns) {
+        int index = -1;
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols.at(i).key() == lc.name) {
+                index = i;
+                break;
+            }
+        if (index < 0 || placed.contains(index))
+            continue;
+        GridColumn &c = cols[index];
+        c.width = lc.width;
+        c.visible = lc.visible;
+        c.sortMark = lc.sortMark;
+        c.summary = lc.summary;
+        if (lc.band < 0)
+            c.band = -1;
+        else if (bandMap.contains(lc.band))
+            c.band = bandMap.value(lc.band);
+        order << index;
+        placed.insert(index);
+    }
+    for (int c : std::as_const(m_order))
+        if (!placed.contains(c))
+            order << c;
+    m_syncing = true;
+    for (int i = 0; i < cols.size(); ++i)
+        m_columns->updateColumn(i, cols.at(i));
+    m_syncing = false;
+    m_order = order;
+    applyColumnsToHeader();
+    invalidateFooter();
+    updateViews();
+}
+
+} // namespace vx

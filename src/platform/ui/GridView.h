@@ -1,0 +1,234 @@
+#pragma once
+// vx::GridView: the grid every list of the program uses.
+//
+// A GridView shows the rows of any flat QAbstractItemModel through column descriptors
+// (vx::GridColumn; GridColumn.h documents the roles a model provides). One grid is one view of the
+// rows: a table, a banded table (columns grouped under band captions), cards (one card per row with
+// caption/value lines and picture rows) or a chart (a page that an owner fills through
+// setChartWidget). The grid keeps the selection in the order the user made it, follows the model's
+// current row, draws footer summaries, sort marks in the header (it asks its owner to sort through
+// sortRequested unless told to sort the model itself), and asks its owner for pictures of the rows on
+// screen only. Its layout (column order, widths, visibility, sort marks, bands, summaries) is stored
+// and restored as INI text; see GridLayout.h.
+
+#include "platform/ui/GridColumn.h"
+#include "platform/ui/GridLayout.h"
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QItemSelection;
+class QItemSelectionModel;
+class QStackedWidget;
+class QTableView;
+
+namespace vx {
+
+class GridColumnModel;
+class GridHeader;
+class GridFooter;
+class GridCardView;
+class GridCellDelegate;
+
+class GridView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class ViewKind { Table, BandedTable, Card, Chart };
+
+    // Gives the picture of (row, column) at the size it is shown; a null pixmap when it is not at
+    // hand yet (the owner calls refreshPictures() once it is). Called only for cells on screen.
+    using PictureProvider = std::function<QPixmap(int row, int column, const QSize &size)>;
+
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    // --- model and columns -------------------------------------------------------------------
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const;
+    GridColumnModel *columnModel() const { return m_columns; }
+
+    // Descriptors in design order; a column's index is its place in this list. The display order
+    // starts as the design order.
+    void setColumns(const QList<GridColumn> &columns);
+    QList<GridColumn> columns() const;
+    int columnCount() const;
+    const GridColumn &column(int index) const;
+    void setColumn(int index, const GridColumn &column);
+    // Index of the column with this name, else of the first with this field (case-insensitive), or -1.
+    int columnIndex(const QString &nameOrField) const;
+
+    QList<int> displayOrder() const { return m_order; }
+    void setDisplayOrder(const QList<int> &order); // ignored unless a permutation of all columns
+    void setColumnVisible(int index, bool visible);
+    void setColumnWidth(int index, int width);
+    // Visible columns (table) or card rows (cards) in display order; in a banded table the columns of
+    // hidden bands are left out.
+    QList<int> visibleColumns() const;
+
+    void setBands(const QList<GridBand> &bands);
+    QList<GridBand> bands() const { return m_bands; }
+    void setBandVisible(int band, bool visible);
+
+    // --- the view --------------------------------------------------------------------------
+    void setViewKind(ViewKind kind);
+    ViewKind viewKind() const { return m_kind; }
+    void setRowHeight(int height); // table rows; 0 for the font's height
+    int rowHeight() const { return m_rowHeight; }
+    void setShowGridLines(bool on);
+    bool showGridLines() const { return m_gridLines; }
+    void setIndicatorVisible(bool on); // the row indicator at the left of a table
+    bool indicatorVisible() const { return m_indicator; }
+    void setFooterVisible(bool on);
+    bool footerVisible() const { return m_footer; }
+    void setEditable(bool on); // in-grid editing of table cells
+    bool isEditable() const { return m_editable; }
+
+    void setCardWidth(int width);
+    int cardWidth() const { return m_cardWidth; }
+    void setCardAutoWidth(bool on); // cards stretch to fill the width
+    bool cardAutoWidth() const { return m_cardAutoWidth; }
+    void setCardBorders(bool on);
+    bool cardBorders() const { return m_cardBorders; }
+    void setCardCaptionWidth(int width); // 0 hides the row captions of cards
+    int cardCaptionWidth() const { return m_cardCaptionWidth; }
+
+    // The chart page shown in the Chart kind; the grid takes ownership (the previous one is deleted).
+    void setChartWidget(QWidget *widget);
+    QWidget *chartWidget() const { return m_chart; }
+
+    // Locale of the number texts (default: the application's).
+    void setLocale(const QLocale &locale);
+
+    // Holds repaints until the matching endUpdate (nested).
+    void beginUpdate();
+    void endUpdate();
+
+    // --- sorting ---------------------------------------------------------------------------
+    void setSortMark(int column, GridSortMark mark);
+    void clearSortMarks();
+    // When on, a header click sorts the model (QAbstractItemModel::sort) by that column alone and
+    // moves the marks; sortRequested is emitted either way.
+    void setSortsModel(bool on) { m_sortsModel = on; }
+    bool sortsModel() const { return m_sortsModel; }
+
+    // --- rows, current row and selection -----------------------------------------------------
+    int rowCount() const;
+    int currentRow() const;
+    QList<int> selectedRows() const; // in the order they were selected
+    void selectRows(const QList<int> &rows); // replaces the selection, in this order
+    void clearSelection();
+    // First and last row on screen in the shown view, or (-1, -1).
+    QPair<int, int> visibleRowRange() const;
+    void scrollToRow(int row);
+
+    // --- footer ----------------------------------------------------------------------------
+    QVariant footerValue(int column) const; // null when the column has no summary or no values
+    QString footerText(int column) const;
+
+    // --- exports and printing ------------------------------------------------------------------
+    // Captions and fields of visibleColumns(), and one row's cell texts in that order: formatted as
+    // displayed, with status cells as their names and check cells as 1/0.
+    QStringList visibleCaptions() const;
+    QStringList visibleFields() const;
+    QString cellText(int row, int column, bool forExport = false) const;
+    QStringList exportRowTexts(int row) const;
+
+    // --- pictures and status icons -------------------------------------------------------------
+    void setPictureProvider(PictureProvider provider);
+    QPixmap picture(int row, int column, const QSize &size) const;
+    void refreshPictures(); // repaints the picture cells on screen
+    // Icons of the status keys of StatusIcons columns (a per-language set is simply set again).
+    void setStatusImages(const QHash<QString, QPixmap> &images);
+    QPixmap statusImage(const QString &key) const { return m_statusImages.value(key.trimmed()); }
+
+    // --- layout ----------------------------------------------------------------------------
+    // The section name of the layout is the grid's objectName ("GridView" when it has none).
+    QString layoutSection() const;
+    GridLayout currentLayout() const;
+    QString layoutText() const;
+    // Writes this view's section into an INI text that may hold other views.
+    void storeLayout(QString &iniText) const;
+    // Applies this view's section of an INI text. Returns false, and changes nothing, when the text
+    // has no such section or the section is damaged. Stored columns the grid no longer has are
+    // skipped; columns the text does not name keep their settings and follow the stored ones.
+    bool restoreLayout(const QString &iniText, QString *error = nullptr);
+    void applyLayout(const GridLayout &layout);
+
+    // Parts, for owners that need to reach further (printing, styles) and for tests.
+    QTableView *tableView() const { return m_table; }
+    QWidget *cardView() const;
+    GridHeader *header() const { return m_header; }
+    QItemSelectionModel *selectionModel() const;
+
+public slots:
+    void setCurrentRow(int row);
+
+signals:
+    void currentRowChanged(int row);
+    void selectionChanged();
+    // A header click: the owner sorts (addToSort when Shift was held).
+    void sortRequested(int column, bool addToSort);
+    // Double click on a row; column is -1 when no cell or card row was hit.
+    void doubleClicked(int row, int column);
+    // The user moved or resized a column.
+    void columnsChanged();
+
+private:
+    friend class GridCardView;
+    friend class GridFooter;
+    friend class GridHeader;
+    friend class GridCellDelegate;
+
+    void applyColumnsToHeader();
+    void syncOrderFromHeader();
+    void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onHeaderClicked(int logical);
+    void invalidateFooter();
+    void updateViews();
+    bool bandHidden(int column) const;
+
+    GridColumnModel *m_columns = nullptr;
+    QList<int> m_order;
+    QList<GridBand> m_bands;
+    ViewKind m_kind = ViewKind::Table;
+    int m_rowHeight = 0;
+    bool m_gridLines = true;
+    bool m_indicator = false;
+    bool m_footer = false;
+    bool m_editable = false;
+    int m_cardWidth = 250;
+    bool m_cardAutoWidth = false;
+    bool m_cardBorders = true;
+    int m_cardCaptionWidth = 110;
+    bool m_sortsModel = false;
+    int m_updateDepth = 0;
+    bool m_syncing = false;
+    bool m_following = false;
+
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_tablePage = nullptr;
+    QTableView *m_table = nullptr;
+    GridHeader *m_header = nullptr;
+    GridFooter *m_footerBar = nullptr;
+    GridCardView *m_cards = nullptr;
+    GridCellDelegate *m_delegate = nullptr;
+    QWidget *m_chart = nullptr;
+
+    QPointer<QAbstractItemModel> m_model;
+    QMetaObject::Connection m_modelCursor;
+    QList<QPersistentModelIndex> m_selectionOrder;
+    PictureProvider m_pictures;
+    QHash<QString, QPixmap> m_statusImages;
+    mutable QHash<int, QVariant> m_footerCache;
+    mutable bool m_footerValid = false;
+};
+
+} // namespace vx
