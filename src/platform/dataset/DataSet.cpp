@@ -1083,6 +1083,7 @@ void DataSet::setValue(int index, const QVariant &value)
     r->values[index] = convert(index, value);
     if (m_hasPictures && !r->pictures.empty() && (m_fields[index].flags & Picture))
         r->pictures[size_t(index)] = PictureState::Replaced;
+    emitRow(&DataSet::rowChanged, m_pos);
 }
 
 void DataSet::setValue(const QString &name, const QVariant &value)
