@@ -113,11 +113,13 @@ int LoadDatabaseInfo(vx::FbConnection &Connection, const QString &FileName, TDat
     std::unique_ptr<vx::FbStatement> statements[4]; // one prepared insert per table, made when first needed
     int section = disNone;
     int inserted = 0;
+    bool sectionSeen = false;
     while (!file.atEnd()) {
         const QString line = DecodeResourceText(QString::fromLatin1(file.readLine()));
         const int announced = DatabaseInfoSection(line);
         if (announced != disNone) {
             section = announced;
+            sectionSeen = true;
             continue;
         }
         if (section == disNone || line.trimmed().isEmpty())
@@ -134,6 +136,8 @@ int LoadDatabaseInfo(vx::FbConnection &Connection, const QString &FileName, TDat
         st->execute();
         ++inserted;
     }
+    if (!sectionSeen)
+        throw std::runtime_error(QStringLiteral("%1\r\nThe file holds no catalogue data.").arg(FileName).toStdString());
     for (auto &st : statements)
         st.reset();
     tr.commit();

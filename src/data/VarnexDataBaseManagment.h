@@ -70,8 +70,8 @@ enum class TDatabaseInfoParts {
 
 // Reads DatabaseInfo.dat (six-bit coded lines; lines before the first section line are ignored)
 // and inserts its rows through one prepared statement per table in one transaction on
-// Connection, which is committed at the end. A file that cannot be read, a malformed line or a
-// failed insert raises (std::runtime_error, std::invalid_argument or vx::FbError) and leaves the
+// Connection, which is committed at the end. A file that cannot be read, one without any section
+// line (another program's file), a malformed line or a failed insert raises (std::runtime_error, std::invalid_argument or vx::FbError) and leaves the
 // database as it was. Returns the number of rows inserted.
 int LoadDatabaseInfo(vx::FbConnection &Connection, const QString &FileName,
                      TDatabaseInfoParts Parts = TDatabaseInfoParts::All);

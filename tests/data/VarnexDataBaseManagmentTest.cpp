@@ -182,12 +182,18 @@ TEST_F(DatabaseInfoLoad, LanguagesOnlySkipsTheCountriesAndKeywords)
     EXPECT_EQ(count(QStringLiteral("BAN_KEYWORDS_LANGUAGE")), 1);
 }
 
-TEST_F(DatabaseInfoLoad, AMalformedLineOrAMissingFileLeavesTheDatabaseAsItWas)
+TEST_F(DatabaseInfoLoad, AMalformedLineAMissingFileOrAnotherProgramsFileLeavesTheDatabaseAsItWas)
 {
     const QString path = writeFile({QStringLiteral("COUNTRY"), QStringLiteral("98|Croatia"), QStringLiteral("KEYWORDS"),
                                     QStringLiteral("2|Birds"), QStringLiteral("COUNTRY_LANGUAGE"), QStringLiteral("de|Kroatien")});
     EXPECT_THROW(LoadDatabaseInfo(db, path), std::invalid_argument);
     EXPECT_THROW(LoadDatabaseInfo(db, vxtest::tempPath(QStringLiteral("missing.dat"))), std::runtime_error);
+    const QString other = vxtest::tempPath(QStringLiteral("other.dat"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[DatabaseMain]\nDatabaseName=/tmp/x.fdb\n\x89PNG\r\n\x1a\n");
+    file.close();
+    EXPECT_THROW(LoadDatabaseInfo(db, other), std::runtime_error);
     EXPECT_EQ(count(QStringLiteral("BAN_COUNTRY")), 0);
     EXPECT_EQ(count(QStringLiteral("BAN_KEYWORDS")), 0);
 }
