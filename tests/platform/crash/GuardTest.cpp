@@ -1,0 +1,73 @@
+#include "platform/crash/Guard.h"
+#include "platform/db/FbError.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace vx;
+
+namespace {
+auto failTest = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+}
+
+TEST(GuardTest, AnExceptionFromAConnectedHandlerIsReportedAndGoesNoFurther)
+{
+    QueuedDialogResponder dialogs(failTest);
+    dialogs.expectMessage(Dialogs::Kind::Error).expectMessage(Dialogs::Kind::Error);
+
+    QPushButton button;
+    int calls = 0;
+    // a handler without arguments on a signal with one
+    QObject::connect(&button, &QPushButton::clicked, &button, guard([&] {
+                         ++calls;
+                         throw FbError(QStringLiteral("lock conflict on no wait transaction"));
+                     }));
+    // a handler that takes the signal's argument
+    QObject::connect(&button, &QPushButton::toggled, &button, guard([&](bool on) {
+                         ++calls;
+                         if (on)
+                             throw 7; // not a std::exception
+                     }));
+    button.setCheckable(true);
+    EXPECT_NO_THROW(button.click()); // clicked + toggled(true)
+    EXPECT_EQ(calls, 2);
+    QStringList texts = dialogs.texts();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Unknown error."), QStringLiteral("lock conflict on no wait transaction")}));
+}
+
+TEST(GuardTest, MemberHandlersAndDirectCalls)
+{
+    struct Form {
+        QString seen;
+        void btnOKClick() { throw std::runtime_error("Ölfeld leer"); }
+        void setText(const QString &t) { seen = t; }
+    } form;
+
+    QueuedDialogResponder dialogs(failTest);
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    guard(&form, &Form::btnOKClick)();
+    guard(&form, &Form::setText)(QStringLiteral("abc"));
+    EXPECT_EQ(form.seen, QStringLiteral("abc"));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_EQ(dialogs.requests()[0].text, QStringLiteral("Ölfeld leer"));
+
+    EXPECT_TRUE(runGuarded([] {}));
+    QStringList reported;
+    const ErrorReporter previous = setErrorReporter([&](const QString &m, QWidget *) { reported << m; });
+    EXPECT_FALSE(runGuarded([] { throw std::runtime_error("x"); }));
+    setErrorReporter(previous);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("x")});
+}
+
+TEST(GuardTest, AnErrorWhileReportingIsOnlyLogged)
+{
+    // the reporter itself raises: nothing escapes and nothing recurses
+    const ErrorReporter previous = setErrorReporter([](const QString &, QWidget *) { throw std::runtime_error("no screen"); });
+    EXPECT_TRUE(true);
+    EXPECT_NO_THROW(guard([] { throw std::runtime_error("first"); })());
+    setErrorReporter(previous);
+}
