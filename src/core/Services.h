@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace vx {
+
+// Contracts that data modules and other lower layers call upward. The implementations live above
+// (app/, shell/) or in a test; a layer below never shows a window itself. Message boxes, pickers
+// and modal dialogs go through vx::Dialogs (platform), which every layer may call.
+
+// One busy window (loading, message or progress) for the length of a long piece of work. Freeing
+// the object closes the window.
+class IBusyWindow {
+public:
+    virtual ~IBusyWindow() = default;
+    virtual void setStatus(const QString &text) = 0;
+    virtual void setProgressVisible(bool visible) = 0;
+    virtual void setProgressMaximum(int maximum) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    virtual int progressPosition() const = 0;
+    // Lets the window paint now, before the work goes on.
+    virtual void refresh() = 0;
+};
+
+class IBusyService {
+public:
+    enum class Kind {
+        Loading,  // the fixed "Loading ..." text
+        Message,  // a status text from the caller
+        Progress, // a status text and a progress bar
+    };
+    virtual ~IBusyService() = default;
+    // Shows a window of the kind with the status text (ignored for Loading); popupParent keeps it
+    // above a modal form.
+    virtual std::unique_ptr<IBusyWindow> show(Kind kind, const QString &status = QString(),
+                                              QWidget *popupParent = nullptr) = 0;
+};
+
+// A busy service that shows nothing (used when none is plugged in).
+class NullBusyService : public IBusyService {
+public:
+    std::unique_ptr<IBusyWindow> show(Kind kind, const QString &status, QWidget *popupParent) override;
+};
+
+// What lower layers need of the main window. It grows with the forms that call it.
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+    // The main window as a parent for dialogs (null while there is none).
+    virtual QWidget *widget() = 0;
+    // Restores the window from minimised and brings it to the front (a second start asked for it).
+    virtual void restoreAndRaise() = 0;
+};
+
+} // namespace vx
