@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -294,7 +295,7 @@ void GridView::applyColumnsToHeader()
         if (!hidden && m_header->sectionSize(c) != column(c).width)
             m_header->resizeSection(c, column(c).width);
     }
-    m_header->setBandsShown(m_kind == ViewKind::BandedTable && !m_bands.isEmpty());
+    setHeaderBands();
     m_syncing = saved;
     m_header->viewport()->update();
 }
@@ -310,9 +311,18 @@ void GridView::syncOrderFromHeader()
 
 // --- the view ------------------------------------------------------------------------------------
 
+void GridView::setHeaderBands()
+{
+    const bool on = m_kind == ViewKind::BandedTable && !m_bands.isEmpty();
+    if (on == m_header->bandsShown())
+        return;
+    m_header->setBandsShown(on);
+    m_table->doItemsLayout(); // the header's height changed
+}
+
 void GridView::updateViews()
 {
-    m_header->setBandsShown(m_kind == ViewKind::BandedTable && !m_bands.isEmpty());
+    setHeaderBands();
     m_footerBar->setVisible(m_footer);
     m_footerBar->update();
     m_cards->relayout();
@@ -531,29 +541,25 @@ void GridView::onSelectionChanged(const QItemSelection &selected, const QItemSel
 {
     QItemSelectionModel *sel = selectionModel();
     // Rows no longer selected leave the order.
-    for (qsizetype i = m_selectionOrder.size() - 1; i >= 0; --i) {
-        const QPersistentModelIndex &p = m_selectionOrder.at(i);
-        if (!p.isValid() || !sel->rowIntersectsSelection(p.row(), QModelIndex()))
-            m_selectionOrder.removeAt(i);
+    if (!deselected.isEmpty() || m_selectionOrder.size() > 0) {
+        m_selectionOrder.removeIf([sel](const QPersistentModelIndex &p) {
+            return !p.isValid() || !sel->rowIntersectsSelection(p.row(), QModelIndex());
+        });
     }
-    Q_UNUSED(deselected);
     // Newly selected rows join at the end (in row order within one change).
+    QSet<int> known;
+    for (const QPersistentModelIndex &p : std::as_const(m_selectionOrder))
+        known.insert(p.row());
     QList<int> added;
     for (const QItemSelectionRange &r : selected)
         for (int row = r.top(); row <= r.bottom(); ++row)
-            added << row;
-    std::sort(added.begin(), added.end());
-    added.erase(std::unique(added.begin(), added.end()), added.end());
-    for (int row : std::as_const(added)) {
-        bool known = false;
-        for (const QPersistentModelIndex &p : std::as_const(m_selectionOrder))
-            if (p.row() == row) {
-                known = true;
-                break;
+            if (!known.contains(row)) {
+                known.insert(row);
+                added << row;
             }
-        if (!known)
-            m_selectionOrder << QPersistentModelIndex(m_columns->index(row, 0));
-    }
+    std::sort(added.begin(), added.end());
+    for (int row : std::as_const(added))
+        m_selectionOrder << QPersistentModelIndex(m_columns->index(row, 0));
     if (m_kind == ViewKind::Card)
         m_cards->viewport()->update();
     emit selectionChanged();

@@ -193,6 +193,7 @@ private:
     void onHeaderClicked(int logical);
     void invalidateFooter();
     void updateViews();
+    void setHeaderBands();
     bool bandHidden(int column) const;
 
     GridColumnModel *m_columns = nullptr;

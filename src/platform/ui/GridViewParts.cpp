@@ -111,7 +111,8 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
 {
     if (!rect.isValid())
         return;
-    QStyleOptionHeader opt;
+    QStyleOptionHeaderV2 opt;
+    initStyleOption(&opt);
     initStyleOptionForIndex(&opt, logicalIndex);
     opt.rect = rect.adjusted(0, bandHeight(), 0, 0);
     opt.sortIndicator = QStyleOptionHeader::None;
@@ -155,7 +156,8 @@ void GridFooter::paintEvent(QPaintEvent *)
     QTableView *table = m_grid->tableView();
     GridHeader *header = m_grid->header();
     // The header's viewport starts after the table's frame and row indicator.
-    const int offset = header->mapTo(this, QPoint(0, 0)).x();
+    QWidget *top = window();
+    const int offset = header->viewport()->mapTo(top, QPoint(0, 0)).x() - mapTo(top, QPoint(0, 0)).x();
     for (int logical = 0; logical < m_grid->columnCount(); ++logical) {
         if (header->isSectionHidden(logical))
             continue;
@@ -430,7 +432,8 @@ void GridCardView::paintCard(QPainter &p, int row, const QRect &rect)
             p.fillRect(value, pal.color(QPalette::Highlight));
         if (caption.width() > 0) {
             p.setPen(pal.color(QPalette::WindowText));
-            p.drawText(caption.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            p.drawText(QRect(caption.left() + 2, y, caption.width() - 4, lineHeight()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        fontMetrics().elidedText(col.caption, Qt::ElideRight, caption.width() - 4));
         }
         p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -438,6 +441,7 @@ void GridCardView::paintCard(QPainter &p, int row, const QRect &rect)
         case GridColumnKind::Picture: {
             QRect pic = value;
             pic.setWidth(qMin(value.width(), col.width));
+            pic.moveLeft(value.left() + (value.width() - pic.width()) / 2);
             GridCellDelegate::paintPicture(m_grid, &p, pic, row, c);
             break;
         }

@@ -167,6 +167,8 @@ TEST(GridViewTest, FooterSummariesOverAllRowsAndFollowChanges)
 {
     Grid g(6); // prices 1000.5 .. 6003, quantities null at rows 0 and 3, else 1,2,4,5
     g.view.setFooterVisible(true);
+    g.view.show();
+    g.view.grab(); // the footer paints beside the header
     EXPECT_EQ(g.view.footerText(0), QStringLiteral("6"));
     EXPECT_EQ(g.view.footerText(2), QStringLiteral("21,010.50 €"));
     EXPECT_EQ(g.view.footerText(3), QStringLiteral("3")); // (1+2+4+5)/4, nulls left out
@@ -392,6 +394,14 @@ TEST(GridViewTest, CardViewShowsOneCardPerRow)
     EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
     for (int r = 0; r < 7; ++r)
         EXPECT_EQ(asked.count(r), 1u) << r; // one picture row per card
+
+    // The chart page is an owner's widget; rows are not on screen there.
+    auto *chart = new QWidget;
+    g.view.setChartWidget(chart);
+    g.view.setViewKind(GridView::ViewKind::Chart);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(g.view.visibleRowRange(), qMakePair(-1, -1));
+    g.view.setViewKind(GridView::ViewKind::Card);
 
     // Automatic width fills the line with whole cards.
     g.view.setCardAutoWidth(true);
