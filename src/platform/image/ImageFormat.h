@@ -1,0 +1,20 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace vx {
+
+// Picture formats recognised by their first bytes.
+enum class ImageFormat { Unknown, Jpeg, Png, Gif, Bmp, Tiff, Icon };
+
+// The format of picture bytes, by signature only (never by a file name).
+ImageFormat sniffImageFormat(const QByteArray &data);
+
+// Decodes picture bytes of any recognised format: JPEG and PNG through their libraries, the others
+// through Qt. minSize lets the JPEG decoder scale down on the fly (see Jpeg::decode). Returns a
+// null image on failure and puts the reason into *error.
+QImage decodeImage(const QByteArray &data, QString *error = nullptr, QSize minSize = QSize());
+
+} // namespace vx
