@@ -87,6 +87,8 @@ NavigationBar::NavigationBar(const QString &name, QWidget *parent)
     headerLayout->addWidget(m_collapseButton);
 
     m_stack->setObjectName(QStringLiteral("navigationGroups"));
+    m_fill->setObjectName(QStringLiteral("navigationFill"));
+    m_fill->setAttribute(Qt::WA_StyledBackground);
     m_fill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_fill->hide();
 
@@ -118,6 +120,9 @@ NavigationGroup *NavigationBar::addGroup(const QString &name, const QString &cap
 {
     auto *control = new QWidget(m_stack);
     control->setObjectName(controlName.isEmpty() ? name + QStringLiteral("Control") : controlName);
+    auto *controlLayout = new QVBoxLayout(control);
+    controlLayout->setContentsMargins(0, 0, 0, 0);
+    controlLayout->setSpacing(0);
     m_stack->addWidget(control);
 
     auto *button = new QToolButton(m_buttonArea);
@@ -280,26 +285,28 @@ void NavigationBar::updateButtonTexts()
 
 void NavigationBar::applyLook()
 {
-    struct Colours { const char *back, *header, *headerText, *button, *buttonText, *border, *checked, *hover; };
-    Colours c{"#ffffff", "#d3e2f4", "#15428b", "#e4edf8", "#15428b", "#98b6de", "#f8cf72", "#fde9a7"};
+    // The group areas keep the window's palette: the panels they host are drawn in it.
+    struct Colours { const char *header, *headerText, *button, *buttonText, *border, *checked, *hover; };
+    Colours c{"#d3e2f4", "#15428b", "#e4edf8", "#15428b", "#98b6de", "#f8cf72", "#fde9a7"};
     if (m_colorSchemeName.endsWith(QLatin1String("Black"), Qt::CaseInsensitive))
-        c = {"#4f4f4f", "#3a3a3a", "#f2f2f2", "#5a5a5a", "#f2f2f2", "#262626", "#a3823c", "#7d6b3a"};
+        c = {"#3a3a3a", "#f2f2f2", "#5a5a5a", "#f2f2f2", "#262626", "#a3823c", "#7d6b3a"};
     else if (m_colorSchemeName.endsWith(QLatin1String("Silver"), Qt::CaseInsensitive))
-        c = {"#ffffff", "#e3e6ea", "#2e3440", "#eff1f4", "#2e3440", "#b3b9c3", "#f8cf72", "#fde9a7"};
+        c = {"#e3e6ea", "#2e3440", "#eff1f4", "#2e3440", "#b3b9c3", "#f8cf72", "#fde9a7"};
     setStyleSheet(QStringLiteral(
-        "vx--NavigationBar { background: %1; border: 1px solid %6; }"
-        "#navigationHeader { background: %2; border-bottom: 1px solid %6; }"
-        "#navigationCaption { color: %3; font-weight: bold; }"
-        "#collapseButton { color: %3; border: none; }"
-        "#navigationGroups { background: %1; }"
-        "#navigationButtons QToolButton { background: %4; color: %5; border: none; border-top: 1px solid %6;"
+        "vx--NavigationBar { background: palette(base); border: 1px solid %5; }"
+        "#navigationHeader { background: %1; border-bottom: 1px solid %5; }"
+        "#navigationCaption { color: %2; font-weight: bold; }"
+        "#collapseButton { color: %2; border: none; }"
+        "#navigationGroups { background: palette(base); }"
+        "#navigationFill { background: %3; }"
+        "#navigationButtons QToolButton { background: %3; color: %4; border: none; border-top: 1px solid %5;"
         "  text-align: left; padding: 4px 8px; font-weight: bold; }"
-        "#navigationButtons QToolButton:checked { background: %7; }"
-        "#navigationButtons QToolButton:hover { background: %8; }"
-        "#navigationItems { background: %4; border-top: 1px solid %6; }"
-        "#navigationItems QToolButton { color: %5; border: none; text-align: left; }"
-        "#navigationItems QToolButton:hover { background: %8; }")
-        .arg(QLatin1String(c.back), QLatin1String(c.header), QLatin1String(c.headerText), QLatin1String(c.button),
+        "#navigationButtons QToolButton:checked { background: %6; }"
+        "#navigationButtons QToolButton:hover { background: %7; }"
+        "#navigationItems { background: %3; border-top: 1px solid %5; }"
+        "#navigationItems QToolButton { color: %4; border: none; text-align: left; }"
+        "#navigationItems QToolButton:hover { background: %7; }")
+        .arg(QLatin1String(c.header), QLatin1String(c.headerText), QLatin1String(c.button),
              QLatin1String(c.buttonText), QLatin1String(c.border), QLatin1String(c.checked), QLatin1String(c.hover)));
 }
 

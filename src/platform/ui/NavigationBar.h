@@ -15,7 +15,8 @@ namespace vx {
 
 class NavigationBar;
 
-// One group of the bar. control() is the area that receives the hosted widget.
+// One group of the bar. control() is the area that receives the hosted widget; its layout makes a
+// widget added there fill the area.
 class NavigationGroup : public QObject
 {
     Q_OBJECT
@@ -75,7 +76,7 @@ public:
     void setCollapsed(bool collapsed);
     bool isCollapsible() const { return m_collapsible; }
     void setCollapsible(bool collapsible);
-    int collapsedWidth() const { return 44; }
+    int collapsedWidth() const { return 50; }
 
     NavigationItem *addItem(const QString &caption, const QString &hint = QString(), const QIcon &icon = QIcon());
     void removeItem(NavigationItem *item);

@@ -245,7 +245,7 @@ Ribbon::Ribbon(const QString &name, QWidget *parent)
     connect(m_tabBar, &QTabBar::currentChanged, this, &Ribbon::onCurrentChanged);
 
     m_helpButton->setObjectName(QStringLiteral("helpButton"));
-    m_helpButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    m_helpButton->setText(QStringLiteral("?"));
     m_helpButton->setToolTip(tr("Help"));
     m_helpButton->setAutoRaise(true);
     m_helpButton->setFocusPolicy(Qt::NoFocus);
@@ -377,6 +377,13 @@ void Ribbon::setRibbonStyle(Style style)
     applyLook();
 }
 
+void Ribbon::setLook(const QString &colorSchemeName, const QString &ribbonStyleName)
+{
+    m_colorSchemeName = colorSchemeName;
+    m_style = ribbonStyleName == QLatin1String("2010") ? Style::Office2010 : Style::Office2007;
+    applyLook();
+}
+
 void Ribbon::tabCaptionChanged(RibbonTab *tab)
 {
     const int index = m_tabs.indexOf(tab);
@@ -407,6 +414,7 @@ void Ribbon::applyLook()
         "vx--RibbonGroup QToolButton { border: 1px solid transparent; border-radius: 2px; padding: 1px; }"
         "vx--RibbonGroup QToolButton:hover, #quickAccessToolbar QToolButton:hover, #helpButton:hover"
         "  { background: %10; border: 1px solid #e3b64b; }"
+        "#helpButton { font-weight: bold; border: 1px solid transparent; padding: 0px 5px; }"
         "vx--RibbonGroup QToolButton:checked, vx--RibbonGroup QToolButton:pressed,"
         "  #quickAccessToolbar QToolButton:checked { background: %11; border: 1px solid #c2913a; }"
         "vx--RibbonGroup QToolButton:disabled { color: #8c8c8c; }"

@@ -113,9 +113,8 @@ public:
     QString colorSchemeName() const { return m_colorSchemeName; }
     void setRibbonStyle(Style style);
     Style ribbonStyle() const { return m_style; }
-
-    // The ribbon's tab for the given page index of the tab row, or nullptr.
-    RibbonTab *tabAt(int index) const { return m_tabs.value(index); }
+    // Both from the user's settings: the 2010 style when the style name is "2010", else 2007.
+    void setLook(const QString &colorSchemeName, const QString &ribbonStyleName);
 
 signals:
     void activeTabChanged(vx::RibbonTab *tab);

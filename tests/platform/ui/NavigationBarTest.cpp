@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QSplitter>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -58,14 +59,13 @@ TEST(NavigationBar, GroupAreaHostsAModulePanel)
     NavigationWindow w;
     auto *panel = new QLabel(QStringLiteral("filters"));
     panel->setObjectName(QStringLiteral("pnlNavBar"));
-    panel->setParent(w.collections->control());
-    panel->setGeometry(w.collections->control()->rect());
-    panel->show();
+    w.collections->control()->layout()->addWidget(panel);
     EXPECT_FALSE(panel->isVisible()) << "the panel is out of sight while its group is not active";
 
     w.bar->setActiveGroup(w.collections);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_GT(w.collections->control()->width(), 100);
+    EXPECT_EQ(panel->size(), w.collections->control()->size()) << "the panel fills the group's area";
+    EXPECT_GT(panel->width(), 100);
     w.collections->setCaption(QStringLiteral("Sammlung"));
     EXPECT_EQ(w.collections->headerButton()->text(), QStringLiteral("Sammlung"));
 }
@@ -75,7 +75,8 @@ TEST(NavigationBar, CollapseShrinksTheBarAndExpandGivesItsWidthBack)
     NavigationWindow w;
     QList<bool> reported;
     QObject::connect(w.bar, &vx::NavigationBar::collapsedChanged, [&](bool c) { reported << c; });
-    auto *panel = new QLabel(QStringLiteral("home links"), w.home->control());
+    auto *panel = new QLabel(QStringLiteral("home links"));
+    w.home->control()->layout()->addWidget(panel);
     panel->show();
     ASSERT_TRUE(panel->isVisible());
     const int expandedWidth = w.bar->width();

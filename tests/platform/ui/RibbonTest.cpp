@@ -368,8 +368,7 @@ TEST(Ribbon, OneTabRibbonInsideADialog)
                                   ->addGroup(QStringLiteral("barAction"), QStringLiteral("Action"));
     action->addLargeButton(QStringLiteral("btnSaveClose"), QString(), acnSaveClose);
     action->addLargeButton(QStringLiteral("btnCancelClose"), QString(), acnCancelClose);
-    ribbon->setColorSchemeName(QStringLiteral("Office2007Black"));
-    ribbon->setRibbonStyle(vx::Ribbon::Style::Office2007);
+    ribbon->setLook(QStringLiteral("Office2007Black"), QStringLiteral("2007"));
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(ribbon);
     layout->addStretch(1);
@@ -379,6 +378,12 @@ TEST(Ribbon, OneTabRibbonInsideADialog)
     EXPECT_FALSE(ribbon->applicationButton()->isVisible());
     EXPECT_FALSE(ribbon->quickAccessToolbar()->isVisible());
     EXPECT_EQ(ribbon->colorSchemeName(), QStringLiteral("Office2007Black"));
+    EXPECT_EQ(ribbon->ribbonStyle(), vx::Ribbon::Style::Office2007);
+    for (const char *styleName : {"2010", "2007", "", "Office 2010"}) {
+        ribbon->setLook(QStringLiteral("Office2010Silver"), QLatin1String(styleName));
+        EXPECT_EQ(ribbon->ribbonStyle(), qstrcmp(styleName, "2010") == 0 ? vx::Ribbon::Style::Office2010 : vx::Ribbon::Style::Office2007)
+            << styleName;
+    }
     EXPECT_TRUE(dialog.styleSheet().isEmpty()) << "the look is set on the ribbon only";
 
     auto *save = dialog.findChild<vx::RibbonButton *>(QStringLiteral("btnSaveClose"));
