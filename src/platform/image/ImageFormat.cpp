@@ -105,7 +105,12 @@ QImage decodeWithQt(const QByteArray &data, const char *format, QString *error)
 
 QImage decodeImage(const QByteArray &data, QString *error, QSize minSize)
 {
-    switch (sniffImageFormat(data)) {
+    return decodeImageAs(sniffImageFormat(data), data, error, minSize);
+}
+
+QImage decodeImageAs(ImageFormat format, const QByteArray &data, QString *error, QSize minSize)
+{
+    switch (format) {
     case ImageFormat::Jpeg:
         return Jpeg::decode(data, error, minSize);
     case ImageFormat::Png:

@@ -17,4 +17,7 @@ ImageFormat sniffImageFormat(const QByteArray &data);
 // null image on failure and puts the reason into *error.
 QImage decodeImage(const QByteArray &data, QString *error = nullptr, QSize minSize = QSize());
 
+// The same for bytes whose format the caller has already decided; bytes of another format fail.
+QImage decodeImageAs(ImageFormat format, const QByteArray &data, QString *error = nullptr, QSize minSize = QSize());
+
 } // namespace vx

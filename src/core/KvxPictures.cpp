@@ -1,0 +1,157 @@
+#include "core/KvxPictures.h"
+
+#include "platform/image/ImageFormat.h"
+#include "platform/image/Jpeg.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QtEndian>
+
+QString InvalidImageText()
+{
+    return QCoreApplication::translate("KvxFunctions", "Invalid image");
+}
+
+EInvalidGraphic::EInvalidGraphic(const QString &detail)
+    : std::runtime_error(InvalidImageText().toStdString()), m_detail(detail)
+{
+}
+
+QString EInvalidGraphic::message() const
+{
+    return QString::fromStdString(what());
+}
+
+bool DetectGraphicClass(const void *Buffer, qint64 BufferSize, TGraphicClass &GraphicClass)
+{
+    if (!Buffer || BufferSize < 44)
+        return false;
+    const auto *b = static_cast<const uchar *>(Buffer);
+    const quint16 w0 = qFromLittleEndian<quint16>(b);
+    const quint16 w1 = qFromLittleEndian<quint16>(b + 2);
+    const quint32 d0 = qFromLittleEndian<quint32>(b);
+    if (w0 == 0x4949) {
+        if (w1 != 42)
+            return false;
+        GraphicClass = TGraphicClass::WicImage;
+        return true;
+    }
+    if (w0 == 0x4D4D) {
+        if (w1 != 0x2A00)
+            return false;
+        GraphicClass = TGraphicClass::WicImage;
+        return true;
+    }
+    if (w0 == 0xD8FF) {
+        GraphicClass = TGraphicClass::Jpeg;
+        return true;
+    }
+    static const uchar pngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (std::equal(pngSignature, pngSignature + 8, b)) {
+        GraphicClass = TGraphicClass::Png;
+        return true;
+    }
+    if (d0 == 0x9AC6CDD7 || (d0 == 1 && qFromLittleEndian<quint32>(b + 40) == 0x464D4520)) {
+        GraphicClass = TGraphicClass::Metafile;
+        return true;
+    }
+    if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
+        GraphicClass = TGraphicClass::Gif;
+        return true;
+    }
+    if (w1 == 1) {
+        GraphicClass = TGraphicClass::Icon;
+        return true;
+    }
+    return false;
+}
+
+bool DetectGraphicClass(const QByteArray &Buffer, TGraphicClass &GraphicClass)
+{
+    return DetectGraphicClass(Buffer.constData(), Buffer.size(), GraphicClass);
+}
+
+namespace {
+
+vx::ImageFormat decoderFor(TGraphicClass kind)
+{
+    switch (kind) {
+    case TGraphicClass::Jpeg: return vx::ImageFormat::Jpeg;
+    case TGraphicClass::Png: return vx::ImageFormat::Png;
+    case TGraphicClass::Gif: return vx::ImageFormat::Gif;
+    case TGraphicClass::Icon: return vx::ImageFormat::Icon;
+    case TGraphicClass::WicImage: return vx::ImageFormat::Tiff;
+    case TGraphicClass::Bitmap: return vx::ImageFormat::Bmp;
+    case TGraphicClass::Metafile: break;
+    }
+    return vx::ImageFormat::Unknown;
+}
+
+} // namespace
+
+void LoadPictureFromBlob(const QByteArray &Blob, QImage &Picture, QSize MinSize)
+{
+    if (Blob.isEmpty()) {
+        Picture = QImage();
+        return;
+    }
+    TGraphicClass kind;
+    if (!DetectGraphicClass(Blob, kind))
+        throw EInvalidGraphic();
+    const vx::ImageFormat format = decoderFor(kind);
+    if (format == vx::ImageFormat::Unknown)
+        throw EInvalidGraphic(QStringLiteral("Metafiles are not supported"));
+    QString error;
+    QImage image = vx::decodeImageAs(format, Blob, &error, MinSize);
+    if (image.isNull())
+        throw EInvalidGraphic(error);
+    Picture = std::move(image);
+}
+
+void LoadPictureFromStream(QIODevice &Stream, QImage &Picture, QSize MinSize)
+{
+    const qint64 pos = Stream.pos();
+    Stream.seek(0);
+    const QByteArray bytes = Stream.readAll();
+    Stream.seek(pos);
+    LoadPictureFromBlob(bytes, Picture, MinSize);
+}
+
+bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg)
+{
+    const QString ext = QFileInfo(FileName).suffix().toUpper();
+    static const QStringList handled = {QStringLiteral("BMP"), QStringLiteral("PNG"), QStringLiteral("GIF"),
+                                        QStringLiteral("JPG"), QStringLiteral("JPEG")};
+    if (!handled.contains(ext))
+        return false;
+
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, file.errorString()).toStdString());
+
+    const vx::ImageFormat format = vx::sniffImageFormat(bytes);
+    if (format != vx::ImageFormat::Jpeg && format != vx::ImageFormat::Png && format != vx::ImageFormat::Gif
+        && format != vx::ImageFormat::Bmp)
+        throw EInvalidGraphic(bytes.isEmpty() ? QStringLiteral("Empty file") : QStringLiteral("Unknown picture format"));
+
+    QString error;
+    const QImage image = vx::decodeImageAs(format, bytes, &error);
+    if (image.isNull())
+        throw EInvalidGraphic(error);
+
+    if (format == vx::ImageFormat::Jpeg) {
+        Jpeg = bytes;
+        return true;
+    }
+    // Jpeg::encode draws a picture with transparency onto white.
+    QByteArray encoded = vx::Jpeg::encode(image, kStoredJpegQuality, &error);
+    if (encoded.isEmpty())
+        throw EInvalidGraphic(error);
+    Jpeg = std::move(encoded);
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Picture helpers of the framework: the kind of stored picture bytes by their first bytes, loading
+// such bytes into a picture for display, and turning a picture file into the JPEG bytes in which
+// the collection stores pictures.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <stdexcept>
+
+class QIODevice;
+
+// The graphic kinds a picture can hold. A bitmap is a kind but never detected from stored bytes.
+enum class TGraphicClass { Bitmap, Jpeg, Png, Gif, Icon, Metafile, WicImage };
+
+// Quality of the JPEG made from a picture file of another format (BMP, PNG, GIF). JPEG files are
+// stored as they are, without a second compression.
+inline constexpr int kStoredJpegQuality = 90;
+
+// Raised for picture bytes that are not a picture the program can show: no known signature, a
+// kind without a decoder here (metafiles), or damaged or cut data. The message is the translated
+// "Invalid image"; detail() names the decoder's reason where there is one.
+class EInvalidGraphic : public std::runtime_error {
+public:
+    explicit EInvalidGraphic(const QString &detail = QString());
+    QString message() const;
+    QString detail() const { return m_detail; }
+
+private:
+    QString m_detail;
+};
+
+// The translated text "Invalid image".
+QString InvalidImageText();
+
+// True and the kind when the first bytes match a known signature (TIFF "II"/"MM", JPEG, PNG,
+// placeable WMF, EMF, GIF, icon, tested in that order); false for fewer than 44 bytes.
+bool DetectGraphicClass(const void *Buffer, qint64 BufferSize, TGraphicClass &GraphicClass);
+bool DetectGraphicClass(const QByteArray &Buffer, TGraphicClass &GraphicClass);
+
+// The blob's picture in Picture; an empty blob clears Picture. Bytes without a known signature,
+// or damaged ones, raise EInvalidGraphic and leave Picture as it was. With a valid MinSize a JPEG
+// is decoded at a reduced scale that is still at least that large (for thumbnails and grids).
+void LoadPictureFromBlob(const QByteArray &Blob, QImage &Picture, QSize MinSize = QSize());
+
+// The same for the whole content of a stream, read from position 0; the stream stays the caller's
+// and is left open.
+void LoadPictureFromStream(QIODevice &Stream, QImage &Picture, QSize MinSize = QSize());
+
+// A picture file as JPEG bytes, chosen by the file's extension (case ignored): .BMP, .PNG, .GIF,
+// .JPG, .JPEG. The content decides how the bytes are read (a ".jpg" that holds a PNG is read as
+// PNG), and it is decoded completely before Jpeg is touched. A JPEG file is kept as it is; other
+// pictures are drawn onto white and compressed with kStoredJpegQuality. Returns false and leaves
+// Jpeg unchanged for any other extension. A file that cannot be read raises std::runtime_error;
+// one that holds no valid picture raises EInvalidGraphic; in both cases Jpeg is unchanged.
+bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg);
