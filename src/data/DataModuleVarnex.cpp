@@ -1,0 +1,356 @@
+#include "data/DataModuleVarnex.h"
+
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "core/Services.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/SaveUpdates.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Translatable texts of this module.
+QString rsErrorAtOpeningDatabase() { return QStringLiteral("Error at Opening Database."); }
+QString rsErrorAtApplyingData() { return QStringLiteral("Error at Applying Data."); }
+QString rsErrorMessage() { return QStringLiteral("Error Message: "); }
+QString rsForm() { return QStringLiteral("Form: "); }
+QString rsDataSet() { return QStringLiteral("DataSet: "); }
+QString rsUpdateKind() { return QStringLiteral("UpdateKind: "); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TADConnection::Open()
+{
+    ensureOpen();
+    if (AfterConnect)
+        AfterConnect();
+}
+
+int TADCommand::Execute(const QVariantList &params)
+{
+    if (!Connection)
+        throw EError(QStringLiteral("The command has no connection."));
+    Connection->ensureOpen();
+    vx::FbTransaction tr(*Connection);
+    const int n = Execute(tr, params);
+    tr.commit();
+    return n;
+}
+
+int TADCommand::Execute(vx::FbTransaction &tr, const QVariantList &params)
+{
+    return vx::FbStatement::exec(tr, CommandText, params);
+}
+
+bool TADScript::ValidateAll() const
+{
+    for (const QString &script : SQLScripts)
+        if (!vx::FbScript::split(script).isEmpty())
+            return true;
+    return false;
+}
+
+bool TADScript::ExecuteAll()
+{
+    TotalErrors = 0;
+    TotalStatements = 0;
+    Errors.clear();
+    if (!Connection)
+        throw EError(QStringLiteral("The script runner has no connection."));
+    Connection->ensureOpen();
+    for (const QString &script : SQLScripts) {
+        vx::FbScript runner(*Connection);
+        runner.run(script);
+        TotalStatements += runner.executedCount() + int(runner.errors().size());
+        for (const auto &e : runner.errors()) {
+            qWarning().noquote() << "Script statement failed:" << e.message << "\n" << e.statement;
+            Errors << e;
+        }
+    }
+    TotalErrors = int(Errors.size());
+    return TotalErrors == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDMVarnex::TDMVarnex(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DMVarnex"));
+    ADConnection1 = std::make_unique<TADConnection>();
+    ADConnection2 = std::make_unique<TADConnection>();
+    ADConnection1->AfterConnect = [this] { ADConnection1AfterConnect(); };
+    ADCommand1 = std::make_unique<TADCommand>(ADConnection1.get());
+    ADCommand2 = std::make_unique<TADCommand>(ADConnection2.get());
+    ADScript1 = std::make_unique<TADScript>(ADConnection1.get());
+    tabDatabaseInfo = makeQuery("tabDatabaseInfo");
+    tabStatistics = makeQuery("tabStatistics");
+    tabDefaultValues = makeQuery("tabDefaultValues");
+    tabTemp = makeQuery("tabTemp");
+    tabTemp2 = makeQuery("tabTemp2");
+    tabTemp3 = makeQuery("tabTemp3");
+    tabTemp4 = makeQuery("tabTemp4");
+    SetValuesDefault();
+}
+
+TDMVarnex::~TDMVarnex()
+{
+    // The data sets go before the connections they read from.
+    for (vx::DataSet *set : {tabDatabaseInfo, tabStatistics, tabDefaultValues, tabTemp, tabTemp2, tabTemp3, tabTemp4})
+        delete set;
+    ADConnection1->AfterConnect = nullptr;
+}
+
+vx::DataSet *TDMVarnex::makeQuery(const char *name)
+{
+    auto *set = new vx::DataSet(this);
+    set->setObjectName(QLatin1String(name));
+    set->setConnection(ADConnection1.get());
+    return set;
+}
+
+void TDMVarnex::SetValuesDefault()
+{
+    FReconcileErrors.clear();
+    FDatabaseName.clear();
+    FDatabasePath.clear();
+    msPicFromDevice.clear();
+}
+
+QWidget *TDMVarnex::dialogParent() const
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx ? ctx->mainWindow().widget() : nullptr;
+}
+
+void TDMVarnex::UpgradeDatabase()
+{
+    if (OnUpgradeDatabase)
+        OnUpgradeDatabase();
+}
+
+bool TDMVarnex::SetConnection(const QString &ADatabase)
+{
+    QString path = ADatabase.trimmed();
+    if (path.isEmpty()) {
+        TSettings &settings = Settings();
+        if (PrepareUserStuffPath(settings)) {
+            settings.IniDatabaseUserSettings = settings.UserStuffPath + QStringLiteral("Database.ini");
+            const vx::IniFile ini(settings.IniDatabaseUserSettings);
+            if (ini.valueExists(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName")))
+                path = ini.readString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName")).trimmed();
+        }
+        // Nothing was asked for: the connections stay as they are.
+        if (path.isEmpty())
+            return ADConnection1->Connected();
+    }
+    // A file that is not there opens nothing and changes nothing.
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return false;
+
+    struct Previous {
+        QString database;
+        bool open;
+    };
+    const Previous previous1{ADConnection1->database(), ADConnection1->Connected()};
+    const Previous previous2{ADConnection2->database(), ADConnection2->Connected()};
+    const QString previousName = FDatabaseName;
+    const QString previousPath = FDatabasePath;
+
+    FDatabaseName = file.fileName();
+    FDatabasePath = QDir::cleanPath(file.absolutePath()) + QLatin1Char('/');
+
+    try {
+        ADConnection1->Close();
+        ADConnection1->setDatabase(path);
+        ADConnection1->Open(); // runs the after-connect chain, the upgrade included
+        ADConnection2->Close();
+        ADConnection2->setDatabase(path);
+        ADConnection2->Open();
+        UpgradeDatabase();
+        if (ADConnection1->Connected() && ADConnection2->Connected())
+            return true;
+        throw EError(QStringLiteral("The database was closed while it was being opened."));
+    } catch (...) {
+        const QString message = vx::exceptionMessage(std::current_exception());
+        vx::Dialogs::error(dialogParent(), rsErrorAtOpeningDatabase() + CRLF + rsErrorMessage() + message);
+
+        // Both connections go back to what they were before.
+        ADConnection1->Close();
+        ADConnection2->Close();
+        closeInformationSets();
+        try {
+            ADConnection2->setDatabase(previous2.database);
+            if (previous2.open)
+                ADConnection2->Open();
+            ADConnection1->setDatabase(previous1.database);
+            if (previous1.open)
+                ADConnection1->Open();
+        } catch (...) {
+            qWarning().noquote() << "The previous database could not be opened again:"
+                                 << vx::exceptionMessage(std::current_exception());
+            ADConnection1->Close();
+            ADConnection2->Close();
+            closeInformationSets();
+        }
+        // The names keep describing the file that did not open, unless the one before is open again.
+        if (previous1.open && ADConnection1->Connected()) {
+            FDatabaseName = previousName;
+            FDatabasePath = previousPath;
+        }
+        return false;
+    }
+}
+
+void TDMVarnex::ADConnection1AfterConnect()
+{
+    SetDataSetDatabaseInfo();
+    UpgradeDatabase();
+    SetDataSetStatistics();
+    SetDataSetDefaultValues();
+}
+
+void TDMVarnex::openInformationSet(vx::DataSet *set, const QString &table, const QString &sql)
+{
+    set->close();
+    set->setUpdateTable(table);
+    set->setKeyFields({QStringLiteral("ID")});
+    set->onReconcileError = ReconcileHandler();
+    set->setConnection(ADConnection1.get());
+    set->setSql(sql);
+    set->open();
+}
+
+void TDMVarnex::closeInformationSets()
+{
+    for (vx::DataSet *set : {tabDatabaseInfo, tabStatistics, tabDefaultValues})
+        set->close();
+}
+
+void TDMVarnex::SetDataSetDatabaseInfo()
+{
+    openInformationSet(tabDatabaseInfo, QStringLiteral("COM_DATABASE"), QStringLiteral("SELECT   * FROM   COM_DATABASE "));
+}
+
+void TDMVarnex::SetDataSetStatistics()
+{
+    openInformationSet(tabStatistics, QStringLiteral("BAN_STATISTICS"),
+                       QStringLiteral("SELECT   * FROM   BAN_STATISTICS WHERE   (ID = 1)"));
+}
+
+void TDMVarnex::SetDataSetDefaultValues()
+{
+    tabDefaultValues->close();
+    tabDefaultValues->setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_DEFAULT_VALUES_ID_GEN"));
+    openInformationSet(tabDefaultValues, QStringLiteral("BAN_DEFAULT_VALUES"),
+                       QStringLiteral("SELECT   * FROM   BAN_DEFAULT_VALUES "));
+}
+
+namespace {
+
+// Writes one date column of the database-information row. A failed row is recorded by the
+// reconcile handler; the row then shows what the file holds.
+void writeDatabaseInfoDate(TDMVarnex &dm, const QString &column, const QDate &date)
+{
+    vx::DataSet &set = *dm.tabDatabaseInfo;
+    set.edit();
+    set.setValue(column, date);
+    set.post();
+    vx::FbTransaction tr(*dm.ADConnection1);
+    const int failed = set.applyUpdates(tr);
+    if (failed == 0) {
+        tr.commit();
+        set.commitUpdates();
+    } else {
+        tr.rollback();
+        set.cancelUpdates();
+    }
+}
+
+} // namespace
+
+void TDMVarnex::InsertDatabaseInfoBackup(const QDateTime &ADate)
+{
+    writeDatabaseInfoDate(*this, QStringLiteral("DATABASE_LAST_BACKUP"), ADate.date());
+}
+
+void TDMVarnex::InsertLookupLastUpdate()
+{
+    writeDatabaseInfoDate(*this, QStringLiteral("LOOKUP_LAST_UPDATE"), QDate::currentDate());
+}
+
+void TDMVarnex::ReconcileErrorHandler(vx::DataSet &DataSet, const vx::ReconcileError &E)
+{
+    FReconcileErrors << rsDataSet() + DataSet.objectName() + QStringLiteral(", ") + rsUpdateKind()
+                            + vx::rowStatusName(E.kind) + QStringLiteral(", ") + CRLF + rsErrorMessage() + E.message;
+}
+
+std::function<void(vx::DataSet &, const vx::ReconcileError &)> TDMVarnex::ReconcileHandler()
+{
+    return [this](vx::DataSet &ds, const vx::ReconcileError &e) { ReconcileErrorHandler(ds, e); };
+}
+
+QString TDMVarnex::ApplyFailedText(const QString &formName, const QString &dataSetName)
+{
+    return rsErrorAtApplyingData() + CRLF + rsForm() + formName + QStringLiteral(", ") + rsDataSet() + dataSetName;
+}
+
+QString TDMVarnex::ApplyErrorText(const QString &formName, const QString &message) const
+{
+    if (FReconcileErrors.isEmpty())
+        return message;
+    return rsErrorAtApplyingData() + CRLF + rsForm() + formName + CRLF + FReconcileErrors.join(CRLF);
+}
+
+bool TDMVarnex::SaveCachedUpdates(const QString &formName, const QList<vx::DataSet *> &dataSets,
+                                  const std::function<void(vx::FbTransaction &)> &statements,
+                                  TADConnection *connection, bool reopen, QWidget *parent)
+{
+    TADConnection &conn = connection ? *connection : *ADConnection1;
+    vx::UpdateSaver saver(conn);
+    saver.before([this] { FReconcileErrors.clear(); });
+    for (vx::DataSet *set : dataSets)
+        saver.add(*set);
+    if (statements)
+        saver.then(statements);
+    const vx::SaveResult result = saver.save();
+
+    if (!result.saved) {
+        // Rows of a set without the handler are collected here all the same.
+        if (FReconcileErrors.isEmpty())
+            for (const vx::FailedRow &row : result.failedRows)
+                ReconcileErrorHandler(*row.dataSet, row.error);
+        const QString message = result.failedSet ? ApplyFailedText(formName, result.failedSet->objectName())
+                                                 : result.message;
+        vx::Dialogs::error(parent ? parent : dialogParent(), ApplyErrorText(formName, message));
+        FReconcileErrors.clear();
+        return false;
+    }
+    FReconcileErrors.clear();
+    if (reopen)
+        for (vx::DataSet *set : dataSets)
+            if (set->isActive() && !set->sql().trimmed().isEmpty())
+                set->refresh();
+    return true;
+}
+
+TDMVarnex &DMVarnex()
+{
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex)
+        throw std::logic_error("The main data module does not exist.");
+    return *ctx.DMVarnex;
+}

@@ -1,0 +1,262 @@
+#include "TestSupport.h"
+
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QVariant scalarOn(FbConnection &c, const QString &sql)
+{
+    FbTransaction tr(c, FbTransaction::Mode::ReadOnly);
+    return FbStatement::scalar(tr, sql);
+}
+
+class DataModuleVarnexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = ctx.own(new TDMVarnex);
+        ctx.DMVarnex = dm;
+        dm->OnUpgradeDatabase = [this] { ++upgrades; };
+    }
+
+    void writeDatabaseList(const QString &mainPath)
+    {
+        const QString folder = UserDocumentsFolder() + QStringLiteral("Varnex/");
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("Database.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (!mainPath.isNull())
+            f.write(QStringLiteral("[DatabaseMain]\nDatabaseName= %1 \n[Database1]\nDatabaseName=%1\n").arg(mainPath).toUtf8());
+        else
+            f.write("[Database1]\nDatabaseName=/nowhere/x.fdb\n");
+    }
+
+    QString damagedFile()
+    {
+        const QString path = vxtest::tempPath(QStringLiteral("damaged.fdb"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(40000, 'x'));
+        return path;
+    }
+
+    void expectOpenOn(const QString &path)
+    {
+        ASSERT_TRUE(dm->ADConnection1->Connected());
+        ASSERT_TRUE(dm->ADConnection2->Connected());
+        EXPECT_EQ(dm->ADConnection1->database(), path);
+        EXPECT_EQ(dm->ADConnection2->database(), path);
+        EXPECT_TRUE(dm->tabDatabaseInfo->isActive());
+        EXPECT_TRUE(dm->tabStatistics->isActive());
+        EXPECT_TRUE(dm->tabDefaultValues->isActive());
+        EXPECT_EQ(dm->FDatabaseName, QFileInfo(path).fileName());
+        EXPECT_EQ(dm->FDatabasePath, QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    }
+
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    TDMVarnex *dm = nullptr;
+    int upgrades = 0;
+};
+
+} // namespace
+
+TEST_F(DataModuleVarnexTest, OpensTheFileOnBothConnectionsAndLoadsTheInformationRows)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    ASSERT_TRUE(dm->SetConnection(QStringLiteral("  ") + path + QStringLiteral(" ")));
+    expectOpenOn(path);
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
+    EXPECT_EQ(dm->tabDatabaseInfo->updateTable(), QStringLiteral("COM_DATABASE"));
+    EXPECT_EQ(dm->tabStatistics->recordCount(), 1);
+    EXPECT_EQ(dm->tabStatistics->value(QStringLiteral("ID")).toInt(), 1);
+    EXPECT_EQ(dm->tabDefaultValues->generatorName(), QStringLiteral("BAN_DEFAULT_VALUES_ID_GEN"));
+    // the upgrade runs inside the opening of the main connection and once more at the end
+    EXPECT_EQ(upgrades, 2);
+
+    // every later opening of the main connection reloads the rows, whoever opens it
+    dm->tabStatistics->close();
+    dm->ADConnection1->Close();
+    dm->ADConnection1->Open();
+    EXPECT_TRUE(dm->tabStatistics->isActive());
+    EXPECT_EQ(upgrades, 3);
+}
+
+TEST_F(DataModuleVarnexTest, ABlankPathTakesTheCurrentFileOfTheDatabaseList)
+{
+    // no list at all, then a list without a current entry: nothing opens, nothing is named
+    EXPECT_FALSE(dm->SetConnection(QString()));
+    EXPECT_EQ(Settings().IniDatabaseUserSettings, UserDocumentsFolder() + QStringLiteral("Varnex/Database.ini"));
+    writeDatabaseList(QString());
+    EXPECT_FALSE(dm->SetConnection(QStringLiteral("   ")));
+    EXPECT_TRUE(dm->FDatabaseName.isEmpty());
+    EXPECT_FALSE(dm->ADConnection1->Connected());
+
+    // a current entry that names a missing file: no message, nothing named
+    writeDatabaseList(vxtest::tempPath(QStringLiteral("gone.fdb")));
+    EXPECT_FALSE(dm->SetConnection(QString()));
+    EXPECT_TRUE(dm->FDatabaseName.isEmpty());
+
+    const QString path = vxtest::copyTemplateDatabase();
+    writeDatabaseList(path);
+    ASSERT_TRUE(dm->SetConnection(QString()));
+    expectOpenOn(path);
+    // an empty list later changes nothing and reports the open connection
+    writeDatabaseList(QString());
+    EXPECT_TRUE(dm->SetConnection(QString()));
+    expectOpenOn(path);
+}
+
+TEST_F(DataModuleVarnexTest, AFileThatDoesNotOpenLeavesBothConnectionsAsTheyWere)
+{
+    const QString damaged = damagedFile();
+    // a Firebird file that is not a collection (no information table)
+    const QString foreign = vxtest::tempPath(QStringLiteral("foreign.fdb"));
+    {
+        FbConnection c(foreign);
+        c.create();
+    }
+
+    // at start nothing is open: the error box once, the name is kept for the caller
+    for (const QString &bad : {damaged, foreign}) {
+        SCOPED_TRACE(bad.toStdString());
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(dm->SetConnection(bad));
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(dialogs.requests().last().text.startsWith(
+            QStringLiteral("Error at Opening Database.\r\nError Message: ")));
+        EXPECT_FALSE(dm->ADConnection1->Connected());
+        EXPECT_FALSE(dm->ADConnection2->Connected());
+        EXPECT_FALSE(dm->tabDatabaseInfo->isActive());
+        EXPECT_EQ(dm->FDatabaseName, QFileInfo(bad).fileName());
+    }
+
+    // with a database open, a failed switch keeps it open on both connections
+    const QString good = vxtest::copyTemplateDatabase();
+    ASSERT_TRUE(dm->SetConnection(good));
+    for (const QString &bad : {damaged, foreign}) {
+        SCOPED_TRACE(bad.toStdString());
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(dm->SetConnection(bad));
+        expectOpenOn(good);
+    }
+    // a missing file is no error and changes nothing, but it is not reported as opened
+    EXPECT_FALSE(dm->SetConnection(vxtest::tempPath(QStringLiteral("missing.fdb"))));
+    expectOpenOn(good);
+    EXPECT_EQ(dialogs.requests().size(), 4);
+}
+
+TEST_F(DataModuleVarnexTest, AFailedSaveRollsBackAndKeepsTheEdits)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    {
+        FbConnection c(path);
+        c.executeImmediate(QStringLiteral("CREATE EXCEPTION E_BAD_VALUE 'value refused'"));
+        c.executeImmediate(QStringLiteral(
+            "CREATE TRIGGER T_BAD FOR BAN_DEFAULT_VALUES ACTIVE BEFORE INSERT OR UPDATE POSITION 5 AS BEGIN "
+            "IF (NEW.FIELD_VALUE = 'bad') THEN EXCEPTION E_BAD_VALUE; END"));
+    }
+    ASSERT_TRUE(dm->SetConnection(path));
+    DataSet &set = *dm->tabDefaultValues;
+
+    set.append();
+    set.setValue(QStringLiteral("TABLE_NAME"), QStringLiteral("BAN_COLLECTION"));
+    set.setValue(QStringLiteral("FIELD_NAME"), QStringLiteral("CURRENCY"));
+    set.setValue(QStringLiteral("FIELD_VALUE"), QStringLiteral("EUR"));
+    ASSERT_TRUE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexDefaultValues"), {&set}));
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT FIELD_VALUE FROM BAN_DEFAULT_VALUES")).toString(),
+              QStringLiteral("EUR"));
+
+    // one refused row: the collected text names the set and the row kind; the file is unchanged
+    ASSERT_TRUE(set.locate(QStringLiteral("FIELD_NAME"), QStringLiteral("CURRENCY")));
+    set.edit();
+    set.setValue(QStringLiteral("FIELD_VALUE"), QStringLiteral("bad"));
+    set.append();
+    set.setValue(QStringLiteral("FIELD_NAME"), QStringLiteral("COUNTRY"));
+    set.setValue(QStringLiteral("FIELD_VALUE"), QStringLiteral("AT"));
+    set.post();
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexDefaultValues"), {&set}));
+    const QString shown = dialogs.requests().last().text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Error at Applying Data.\r\nForm: frmVarnexDefaultValues\r\n"
+                                                "DataSet: tabDefaultValues, UpdateKind: rsModified, \r\nError Message: ")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("value refused"))) << shown.toStdString();
+    EXPECT_TRUE(dm->FReconcileErrors.isEmpty());
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT COUNT(*) FROM BAN_DEFAULT_VALUES")).toInt(), 1);
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT FIELD_VALUE FROM BAN_DEFAULT_VALUES")).toString(),
+              QStringLiteral("EUR"));
+    // the user's edits are still there, and saving again after a correction works
+    EXPECT_TRUE(set.updatesPending());
+    EXPECT_EQ(set.recordCount(), 2);
+    ASSERT_TRUE(set.locate(QStringLiteral("FIELD_NAME"), QStringLiteral("CURRENCY")));
+    EXPECT_EQ(set.value(QStringLiteral("FIELD_VALUE")).toString(), QStringLiteral("bad"));
+    set.edit();
+    set.setValue(QStringLiteral("FIELD_VALUE"), QStringLiteral("USD"));
+    set.post();
+    ASSERT_TRUE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexDefaultValues"), {&set}));
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT LIST(FIELD_VALUE, ',') FROM "
+                                                          "(SELECT FIELD_VALUE FROM BAN_DEFAULT_VALUES ORDER BY ID)"))
+                  .toString(),
+              QStringLiteral("USD,AT"));
+
+    // an error of the further statements: its own message, no row text
+    set.edit();
+    set.setValue(QStringLiteral("FIELD_VALUE"), QStringLiteral("CHF"));
+    set.post();
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(dm->SaveCachedUpdates(QStringLiteral("frmX"), {&set}, [](FbTransaction &tr) {
+        throw EError(QStringLiteral("further step failed"));
+    }));
+    EXPECT_EQ(dialogs.requests().last().text, QStringLiteral("further step failed"));
+    EXPECT_TRUE(set.updatesPending());
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT COUNT(*) FROM BAN_DEFAULT_VALUES WHERE FIELD_VALUE = 'CHF'")).toInt(), 0);
+}
+
+TEST_F(DataModuleVarnexTest, BackupAndLookupDatesAreStoredWithoutTime)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    ASSERT_TRUE(dm->SetConnection(path));
+    dm->InsertDatabaseInfoBackup(QDateTime(QDate(2024, 3, 9), QTime(23, 59, 1)));
+    dm->InsertLookupLastUpdate();
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT DATABASE_LAST_BACKUP FROM COM_DATABASE")).toDate(),
+              QDate(2024, 3, 9));
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT LOOKUP_LAST_UPDATE FROM COM_DATABASE")).toDate(),
+              QDate::currentDate());
+    EXPECT_FALSE(dm->tabDatabaseInfo->updatesPending());
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_LAST_BACKUP")).toDate(), QDate(2024, 3, 9));
+}
+
+TEST_F(DataModuleVarnexTest, ScriptsSkipRefusedStatementsAndCommandsRunText)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    ASSERT_TRUE(dm->SetConnection(path));
+    TADScript &script = *dm->ADScript1;
+    script.Connection = dm->ADConnection2.get();
+    script.Clear();
+    EXPECT_FALSE(script.ValidateAll());
+    script.Add(QStringLiteral("CREATE TABLE COM_DATABASE (ID INTEGER);\n"
+                              "CREATE TABLE T_NEW (ID INTEGER);\n"
+                              "INSERT INTO T_NEW (ID) VALUES (7);\n"));
+    ASSERT_TRUE(script.ValidateAll());
+    EXPECT_FALSE(script.ExecuteAll());
+    EXPECT_EQ(script.TotalErrors, 1);
+    EXPECT_EQ(script.TotalStatements, 3);
+
+    dm->ADCommand1->CommandText = QStringLiteral("UPDATE T_NEW SET ID = ID + ? WHERE ID = 7");
+    EXPECT_EQ(dm->ADCommand1->Execute({5}), 1);
+    EXPECT_EQ(scalarOn(*dm->ADConnection1, QStringLiteral("SELECT ID FROM T_NEW")).toInt(), 12);
+}
