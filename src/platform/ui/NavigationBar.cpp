@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/ui/RibbonScheme.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -286,12 +288,7 @@ void NavigationBar::updateButtonTexts()
 void NavigationBar::applyLook()
 {
     // The group areas keep the window's palette: the panels they host are drawn in it.
-    struct Colours { const char *header, *headerText, *button, *buttonText, *border, *checked, *hover; };
-    Colours c{"#d3e2f4", "#15428b", "#e4edf8", "#15428b", "#98b6de", "#f8cf72", "#fde9a7"};
-    if (m_colorSchemeName.endsWith(QLatin1String("Black"), Qt::CaseInsensitive))
-        c = {"#3a3a3a", "#f2f2f2", "#5a5a5a", "#f2f2f2", "#262626", "#a3823c", "#7d6b3a"};
-    else if (m_colorSchemeName.endsWith(QLatin1String("Silver"), Qt::CaseInsensitive))
-        c = {"#e3e6ea", "#2e3440", "#eff1f4", "#2e3440", "#b3b9c3", "#f8cf72", "#fde9a7"};
+    const RibbonSchemeColours c = ribbonSchemeColours(m_colorSchemeName);
     setStyleSheet(QStringLiteral(
         "vx--NavigationBar { background: palette(base); border: 1px solid %5; }"
         "#navigationHeader { background: %1; border-bottom: 1px solid %5; }"
@@ -306,8 +303,8 @@ void NavigationBar::applyLook()
         "#navigationItems { background: %3; border-top: 1px solid %5; }"
         "#navigationItems QToolButton { color: %4; border: none; text-align: left; }"
         "#navigationItems QToolButton:hover { background: %7; }")
-        .arg(QLatin1String(c.header), QLatin1String(c.headerText), QLatin1String(c.button),
-             QLatin1String(c.buttonText), QLatin1String(c.border), QLatin1String(c.checked), QLatin1String(c.hover)));
+        .arg(QLatin1String(c.tabRow), QLatin1String(c.text), QLatin1String(c.page), QLatin1String(c.text),
+             QLatin1String(c.border), QLatin1String(c.down), QLatin1String(c.hover)));
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "platform/ui/Ribbon.h"
 
 #include "platform/ui/RibbonBackstage.h"
+#include "platform/ui/RibbonScheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,34 +16,6 @@ namespace {
 
 constexpr int kSmallRowsPerColumn = 3;
 constexpr int kPageHeight = 96;
-
-struct SchemeColours
-{
-    const char *tabRow;
-    const char *page;
-    const char *groupTop;
-    const char *groupBottom;
-    const char *border;
-    const char *text;
-    const char *caption;
-    const char *accent;
-    const char *accentText;
-    const char *hover;
-    const char *down;
-    const char *backstageLeft;
-};
-
-SchemeColours schemeColours(const QString &schemeName)
-{
-    if (schemeName.endsWith(QLatin1String("Black"), Qt::CaseInsensitive))
-        return {"#3a3a3a", "#4f4f4f", "#666666", "#4a4a4a", "#262626", "#f2f2f2", "#d6d6d6",
-                "#262626", "#ffffff", "#7d6b3a", "#a3823c", "#2f2f2f"};
-    if (schemeName.endsWith(QLatin1String("Silver"), Qt::CaseInsensitive))
-        return {"#e3e6ea", "#eff1f4", "#fbfbfc", "#e4e7eb", "#b3b9c3", "#2e3440", "#5c6470",
-                "#5c6879", "#ffffff", "#fde9a7", "#f8cf72", "#e9ecf0"};
-    return {"#d3e2f4", "#e4edf8", "#f7fafe", "#d9e6f5", "#98b6de", "#15428b", "#3e6aaa",
-            "#2b579a", "#ffffff", "#fde9a7", "#f8cf72", "#dde8f6"};
-}
 
 } // namespace
 
@@ -310,8 +283,11 @@ void Ribbon::setTabVisible(RibbonTab *tab, bool visible)
         }
         emit activeTabChanged(nullptr);
     } else if (visible && !activeTab()) {
-        m_tabBar->setCurrentIndex(index);
-        onCurrentChanged(index);
+        // No tab was active: the one that appears becomes active.
+        if (m_tabBar->currentIndex() == index)
+            onCurrentChanged(index);
+        else
+            m_tabBar->setCurrentIndex(index);
     }
 }
 
@@ -401,7 +377,7 @@ void Ribbon::onCurrentChanged(int index)
 
 void Ribbon::applyLook()
 {
-    const SchemeColours c = schemeColours(m_colorSchemeName);
+    const RibbonSchemeColours c = ribbonSchemeColours(m_colorSchemeName);
     const bool style2007 = m_style == Style::Office2007;
     QString sheet = QStringLiteral(
         "vx--Ribbon { background: %1; }"

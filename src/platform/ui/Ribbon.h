@@ -133,7 +133,7 @@ private:
     QTabBar *m_tabBar;
     QToolButton *m_helpButton;
     QStackedWidget *m_pages;
-    RibbonBackstageView *m_backstage = nullptr;
+    QPointer<RibbonBackstageView> m_backstage;
     QString m_colorSchemeName = QStringLiteral("Office2010Blue");
     Style m_style = Style::Office2010;
 };
