@@ -5,6 +5,9 @@
 #include "platform/ui/GridViewParts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMenu>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaMethod>
@@ -87,6 +90,16 @@ GridView::GridView(QWidget *parent)
     m_chart->setObjectName(QStringLiteral("chart"));
     m_stack->addWidget(m_chart);
 
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_quickCustomization)
+            return;
+        std::unique_ptr<QMenu> menu(createColumnMenu(this));
+        menu->exec(m_header->mapToGlobal(pos));
+    });
+    m_table->installEventFilter(this);
+    m_cards->installEventFilter(this);
+
     QItemSelectionModel *sel = m_table->selectionModel();
     connect(sel, &QItemSelectionModel::selectionChanged, this, &GridView::onSelectionChanged);
     connect(sel, &QItemSelectionModel::currentChanged, this, &GridView::onCurrentChanged);
@@ -96,6 +109,8 @@ GridView::GridView(QWidget *parent)
             return;
         syncOrderFromHeader();
         m_cards->relayout();
+        if (isCustomizationVisible())
+            fillCustomizationList();
         emit columnsChanged();
     });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
@@ -323,6 +338,8 @@ void GridView::setHeaderBands()
 void GridView::updateViews()
 {
     setHeaderBands();
+    if (isCustomizationVisible())
+        fillCustomizationList();
     m_footerBar->setVisible(m_footer);
     m_footerBar->update();
     m_cards->relayout();
@@ -783,6 +800,84 @@ void GridView::setStatusImages(const QHash<QString, QPixmap> &images)
     for (auto it = images.cbegin(); it != images.cend(); ++it)
         m_statusImages.insert(it.key().trimmed(), it.value());
     refreshPictures();
+}
+
+// --- column customisation -----------------------------------------------------------------------
+
+QMenu *GridView::createColumnMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    for (int c : std::as_const(m_order)) {
+        QAction *a = menu->addAction(column(c).caption.isEmpty() ? column(c).field : column(c).caption);
+        a->setCheckable(true);
+        a->setChecked(column(c).visible);
+        connect(a, &QAction::toggled, this, [this, c](bool on) {
+            setColumnVisible(c, on);
+            emit columnsChanged();
+        });
+    }
+    return menu;
+}
+
+void GridView::fillCustomizationList()
+{
+    if (!m_customList)
+        return;
+    const QSignalBlocker block(m_customList);
+    m_customList->clear();
+    for (int c : std::as_const(m_order)) {
+        auto *item = new QListWidgetItem(column(c).caption.isEmpty() ? column(c).field : column(c).caption, m_customList);
+        item->setData(Qt::UserRole, c);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(column(c).visible ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void GridView::setCustomizationVisible(bool visible)
+{
+    if (visible && !m_customization) {
+        m_customization = new QDialog(this, Qt::Tool);
+        m_customization->setObjectName(QStringLiteral("customization"));
+        m_customization->setWindowTitle(tr("Customize"));
+        auto *layout = new QVBoxLayout(m_customization);
+        m_customList = new QListWidget(m_customization);
+        layout->addWidget(m_customList);
+        m_customization->resize(220, 320);
+        connect(m_customList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+            const int c = item->data(Qt::UserRole).toInt();
+            const bool on = item->checkState() == Qt::Checked;
+            if (c >= 0 && c < columnCount() && column(c).visible != on) {
+                setColumnVisible(c, on);
+                emit columnsChanged();
+            }
+        });
+        connect(m_customization, &QDialog::finished, this, [this] { emit customizationVisibleChanged(false); });
+    }
+    if (!m_customization || m_customization->isVisible() == visible)
+        return;
+    if (visible) {
+        fillCustomizationList();
+        m_customization->show();
+    } else {
+        m_customization->hide();
+    }
+    emit customizationVisibleChanged(visible);
+}
+
+bool GridView::isCustomizationVisible() const
+{
+    return m_customization && m_customization->isVisible();
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == m_table || watched == m_cards)) {
+        const auto *fe = static_cast<QFocusEvent *>(event);
+        QWidget *now = QApplication::focusWidget();
+        if (fe->reason() != Qt::PopupFocusReason && !(now && isAncestorOf(now)))
+            emit focusLeft();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- layout --------------------------------------------------------------------------------------

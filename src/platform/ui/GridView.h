@@ -26,6 +26,9 @@ class QAbstractItemModel;
 class QItemSelection;
 class QItemSelectionModel;
 class QStackedWidget;
+class QDialog;
+class QListWidget;
+class QMenu;
 class QTableView;
 
 namespace vx {
@@ -161,6 +164,17 @@ public:
     bool restoreLayout(const QString &iniText, QString *error = nullptr);
     void applyLayout(const GridLayout &layout);
 
+    // --- column customisation -----------------------------------------------------------------
+    // A menu of the columns with a check for each visible one (the quick customisation, offered
+    // from the header's context menu while quickCustomization is on); the caller owns the menu.
+    QMenu *createColumnMenu(QWidget *parent = nullptr);
+    void setQuickCustomization(bool on) { m_quickCustomization = on; }
+    bool quickCustomization() const { return m_quickCustomization; }
+    // The customisation window: every column of the view with a check box for its visibility.
+    void setCustomizationVisible(bool visible);
+    bool isCustomizationVisible() const;
+    QListWidget *customizationList() const { return m_customList; }
+
     // Parts, for owners that need to reach further (printing, styles) and for tests.
     QTableView *tableView() const { return m_table; }
     QWidget *cardView() const;
@@ -177,8 +191,14 @@ signals:
     void sortRequested(int column, bool addToSort);
     // Double click on a row; column is -1 when no cell or card row was hit.
     void doubleClicked(int row, int column);
-    // The user moved or resized a column.
+    // The user moved, resized, showed or hid a column.
     void columnsChanged();
+    // The keyboard focus left the grid (in-grid editing ends there).
+    void focusLeft();
+    void customizationVisibleChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GridCardView;
@@ -195,6 +215,7 @@ private:
     void updateViews();
     void setHeaderBands();
     bool bandHidden(int column) const;
+    void fillCustomizationList();
 
     GridColumnModel *m_columns = nullptr;
     QList<int> m_order;
@@ -222,6 +243,9 @@ private:
     GridCardView *m_cards = nullptr;
     GridCellDelegate *m_delegate = nullptr;
     QWidget *m_chart = nullptr;
+    QDialog *m_customization = nullptr;
+    QListWidget *m_customList = nullptr;
+    bool m_quickCustomization = false;
 
     QPointer<QAbstractItemModel> m_model;
     QMetaObject::Connection m_modelCursor;

@@ -7,9 +7,13 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -228,6 +232,13 @@ TEST(GridViewTest, LayoutRoundTripsThroughIniText)
     EXPECT_FALSE(b.view.bands().at(0).visible);
     EXPECT_EQ(b.view.footerText(2), QStringLiteral("3,001.50 €"));
 
+    // A new model (a reopened page) keeps the columns where the layout put them.
+    auto other = makeItems(2);
+    b.view.setModel(other.get());
+    EXPECT_EQ(b.view.tableView()->horizontalHeader()->visualIndex(4), 0);
+    EXPECT_TRUE(b.view.tableView()->horizontalHeader()->isSectionHidden(3));
+    EXPECT_EQ(b.view.tableView()->horizontalHeader()->sectionSize(1), 231);
+
     // A layout naming a column the grid no longer has, and lacking one it has: the rest applies.
     Grid c(1);
     const QString older = QStringLiteral("[tvListDetails]\nLayout=1\nColumns=2\n"
@@ -304,6 +315,55 @@ TEST(GridViewTest, SelectionIsReadInSelectionOrder)
     EXPECT_EQ(g.view.selectedRows(), (QList<int>{4, 2, 7, 0}));
     click(cards->viewport(), cards->cardRect(3).center());
     EXPECT_EQ(g.view.selectedRows(), (QList<int>{3}));
+}
+
+TEST(GridViewTest, ColumnCustomizationShowsAndHidesColumns)
+{
+    Grid g(2);
+    g.view.show();
+    int changes = 0;
+    QObject::connect(&g.view, &GridView::columnsChanged, [&] { ++changes; });
+
+    std::unique_ptr<QMenu> menu(g.view.createColumnMenu());
+    ASSERT_EQ(menu->actions().size(), 8);
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("Name"));
+    menu->actions().at(1)->setChecked(false);
+    EXPECT_FALSE(g.view.column(1).visible);
+    EXPECT_TRUE(g.view.tableView()->horizontalHeader()->isSectionHidden(1));
+
+    g.view.setCustomizationVisible(true);
+    ASSERT_TRUE(g.view.isCustomizationVisible());
+    QListWidget *list = g.view.customizationList();
+    ASSERT_EQ(list->count(), 8);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    list->item(1)->setCheckState(Qt::Checked);
+    list->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(g.view.column(1).visible);
+    EXPECT_FALSE(g.view.visibleFields().contains(QStringLiteral("VALUE_PRICE")));
+    EXPECT_EQ(changes, 3);
+    g.view.setCustomizationVisible(false);
+    EXPECT_FALSE(g.view.isCustomizationVisible());
+
+    // Leaving the grid is reported (in-grid editing ends there).
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new GridView(&window);
+    grid->setColumns(itemColumns());
+    grid->setModel(g.model.get());
+    auto *edit = new QLineEdit(&window);
+    layout->addWidget(grid);
+    layout->addWidget(edit);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    int left = 0;
+    QObject::connect(grid, &GridView::focusLeft, [&] { ++left; });
+    grid->tableView()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->tableView()->hasFocus());
+    edit->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(left, 1);
 }
 
 // A model with a cursor, as the data-set model has one.
@@ -434,8 +494,9 @@ TEST(GridViewTest, PicturesAreAskedForRowsOnScreenOnly)
         ASSERT_FALSE(asked.empty());
         EXPECT_GE(*asked.begin(), first);
         EXPECT_LE(*asked.rbegin(), last);
-        if (kind == GridView::ViewKind::Table)
+        if (kind == GridView::ViewKind::Table) {
             EXPECT_EQ(askedSize, QSize(145 - 1 - 4, 70 - 1 - 4)); // the cell less grid line and margin
+        }
 
         asked.clear();
         g.view.scrollToRow(600);
