@@ -69,10 +69,7 @@ void DataLink::bind(QWidget *editor, const QString &field)
         bind(editor, field, [e](const QVariant &v) { e->setText(v.isValid() ? v.toString() : QString()); },
              [e]() -> QVariant { return e->text(); });
         connect(e, &QLineEdit::textEdited, this, edited);
-        connect(e, &QLineEdit::editingFinished, this, [this, editor] {
-            if (Binding *b = find(editor); b && b->modified)
-                commitOne(*b);
-        });
+        connect(e, &QLineEdit::editingFinished, this, [this, editor] { commitFromSignal(editor); });
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(editor)) {
         bind(editor, field, [e](const QVariant &v) { e->setPlainText(v.isValid() ? v.toString() : QString()); },
              [e]() -> QVariant { return e->toPlainText(); });
@@ -86,8 +83,7 @@ void DataLink::bind(QWidget *editor, const QString &field)
              [e]() -> QVariant { return e->isChecked(); });
         connect(e, &QCheckBox::toggled, this, [this, editor] {
             notifyEdited(editor);
-            if (Binding *b = find(editor))
-                commitOne(*b);
+            commitFromSignal(editor);
         });
     } else if (auto *e = qobject_cast<QSpinBox *>(editor)) {
         bind(editor, field, [e](const QVariant &v) { e->setValue(v.toInt()); },
@@ -152,8 +148,25 @@ void DataLink::commitOne(Binding &b)
     if (!m_ds->isEditing())
         m_ds->edit();
     const QVariant v = b.read();
+    m_ds->setValue(b.field, v); // raises on a value the field cannot take; the editor stays modified
     b.modified = false;
-    m_ds->setValue(b.field, v);
+}
+
+// Called from a widget's signal: an error must not travel back into Qt, so it is handed on.
+void DataLink::commitFromSignal(QWidget *editor)
+{
+    Binding *b = find(editor);
+    if (!b || !b->modified)
+        return;
+    try {
+        commitOne(*b);
+    } catch (const std::exception &e) {
+        b = find(editor);
+        if (b)
+            b->modified = true; // the typed value stays in the editor to be corrected
+        const auto *d = dynamic_cast<const DataSetError *>(&e);
+        emit commitFailed(editor, d ? d->message() : QString::fromUtf8(e.what()));
+    }
 }
 
 void DataLink::commit()

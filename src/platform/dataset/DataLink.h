@@ -39,6 +39,10 @@ public:
     // Shows the current row again in every editor, dropping typed values not yet written.
     void refresh();
 
+signals:
+    // A value typed into editor could not be written into its field; message says why.
+    void commitFailed(QWidget *editor, const QString &message);
+
 private:
     struct Binding {
         QPointer<QWidget> editor;
@@ -49,6 +53,7 @@ private:
     };
     void showAll();
     void commitOne(Binding &b);
+    void commitFromSignal(QWidget *editor);
     Binding *find(QWidget *editor);
 
     DataSet *m_ds;

@@ -543,12 +543,20 @@ void DataSet::rebuildView(bool keepPosition)
     }
 }
 
+// Position of a row in the view, -1 when hidden; the current row is found at once.
+int DataSet::viewIndexOf(const Row *row) const
+{
+    if (m_pos >= 0 && m_pos < int(m_view.size()) && m_view[size_t(m_pos)] == row)
+        return m_pos;
+    auto it = std::find(m_view.begin(), m_view.end(), row);
+    return it == m_view.end() ? -1 : int(it - m_view.begin());
+}
+
 void DataSet::removeFromView(Row *row)
 {
-    auto it = std::find(m_view.begin(), m_view.end(), row);
-    if (it != m_view.end()) {
-        const int at = int(it - m_view.begin());
-        m_view.erase(it);
+    const int at = viewIndexOf(row);
+    if (at >= 0) {
+        m_view.erase(m_view.begin() + at);
         emitRow(&DataSet::rowRemoved, at);
         if (m_pos > at || m_pos >= int(m_view.size()))
             --m_pos;
@@ -559,8 +567,7 @@ void DataSet::removeFromView(Row *row)
 void DataSet::placeInView(Row *row)
 {
     const bool wasCurrent = current() == row;
-    auto it = std::find(m_view.begin(), m_view.end(), row);
-    const int oldAt = it == m_view.end() ? -1 : int(it - m_view.begin());
+    const int oldAt = viewIndexOf(row);
     const bool visible = passesFilter(row);
     if (oldAt >= 0 && visible) {
         if (m_sortKeys.isEmpty())

@@ -350,6 +350,7 @@ private:
     bool lessThan(const Row *a, const Row *b) const;
     void placeInView(Row *row);
     void removeFromView(Row *row);
+    int viewIndexOf(const Row *row) const;
     void defineFields(const QVector<FieldDef> &defs);
     QVariant loadPicture(const Row *row, int field) const;
     QString pictureKey(const Row *row, int field) const;

@@ -458,6 +458,21 @@ TEST(DataSetMemory, ViewAndBoundEditorShareOneCursor)
     EXPECT_EQ(ds->value(QStringLiteral("NAME")).toString(), QStringLiteral("Typed"));
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), QStringLiteral("Typed"));
 
+    // a value the field cannot take is reported and stays in the editor to be corrected
+    QLineEdit year;
+    link.bind(&year, QStringLiteral("YEAR"));
+    QString failure;
+    QObject::connect(&link, &DataLink::commitFailed, [&](QWidget *, const QString &message) { failure = message; });
+    year.setText(QStringLiteral("19x0"));
+    link.notifyEdited(&year);
+    emit year.editingFinished();
+    EXPECT_TRUE(failure.contains(QStringLiteral("YEAR"))) << failure.toStdString();
+    EXPECT_EQ(year.text(), QStringLiteral("19x0"));
+    EXPECT_THROW(ds->post(), DataSetError);
+    year.setText(QStringLiteral("1970"));
+    ds->post();
+    EXPECT_EQ(ds->value(QStringLiteral("YEAR")).toInt(), 1970);
+
     // an edit in the grid reaches the editor
     ASSERT_TRUE(model.setData(model.index(2, 1), QStringLiteral("From grid")));
     EXPECT_EQ(name.text(), QStringLiteral("From grid"));

@@ -1,0 +1,223 @@
+// Writing many rows through DataSet::applyUpdates against a bare prepared-statement loop.
+//
+//   bench_dataset [rows]   (default 100000)
+//
+// Each side works on a database file of its own, made by the program's creation code: first an
+// insert of every row into BAN_COLLECTION in one transaction, then an update of one column of
+// every row in one transaction. Printed: the seconds of each side and the ratio DataSet / loop.
+#include "data/DatabaseSchema.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbEnvironment.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace vx;
+
+namespace {
+
+// The columns an imported item fills (every column but the pictures), as text, number or date.
+const QStringList kColumns = {
+    QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NAME_SORT"), QStringLiteral("COU_NAME"),
+    QStringLiteral("SERIES"), QStringLiteral("SERIES_SORT"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("DENOMINATION"),
+    QStringLiteral("DENOMINATION_SORT"), QStringLiteral("CURRENCY"), QStringLiteral("MINTAGE"),
+    QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K"),
+    QStringLiteral("FIRST_ISSUED_YEAR"), QStringLiteral("FIRST_ISSUED_DATE"), QStringLiteral("LAST_ISSUED_YEAR"),
+    QStringLiteral("SIZE"), QStringLiteral("CATALOG_NUMBER"), QStringLiteral("COMPOSITION"), QStringLiteral("PRINTER"),
+    QStringLiteral("SIGNATURE"), QStringLiteral("DESCRIPTION"), QStringLiteral("NOTE"), QStringLiteral("RECORD_ADDED"),
+    QStringLiteral("RECORD_LAST_EDIT"), QStringLiteral("UNIQUE_NUMBER"), QStringLiteral("UNIQUE_GUID"),
+    QStringLiteral("COLNECT_IMAGE_FRONT_EXISTS"), QStringLiteral("COLNECT_IMAGE_BACK_EXISTS"),
+};
+
+QVariantList rowValues(int i)
+{
+    const QDateTime added(QDate(2024, 1, 1).addDays(i % 365), QTime(0, 0));
+    return {i + 1,
+            QStringLiteral("Banknote %1").arg(i),
+            QStringLiteral("Banknote %1").arg(i),
+            QStringLiteral("Country %1").arg(i % 200),
+            QStringLiteral("Series %1").arg(i % 50),
+            QStringLiteral("Series %1").arg(i % 50),
+            1900 + i % 120,
+            QStringLiteral("%1").arg(i % 1000),
+            double(i % 1000),
+            QStringLiteral("Currency %1").arg(i % 80),
+            qint64(i) * 1000,
+            QStringLiteral("P-%1a").arg(i),
+            i,
+            1900 + i % 120,
+            QDate(1900 + i % 120, 1, 1),
+            1901 + i % 120,
+            QStringLiteral("140 x 70 mm"),
+            QStringLiteral("C%1").arg(i),
+            QStringLiteral("Paper"),
+            QStringLiteral("Printer %1").arg(i % 30),
+            QStringLiteral("Signature %1").arg(i % 40),
+            QStringLiteral("A description of item %1 with some words in it.").arg(i),
+            QString(),
+            added,
+            added,
+            i,
+            QStringLiteral("{%1}").arg(i, 36, 10, QLatin1Char('0')),
+            1,
+            0};
+}
+
+QString insertSql()
+{
+    QStringList names, marks;
+    for (const QString &c : kColumns) {
+        names << QLatin1Char('"') + c + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO BAN_COLLECTION (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QString selectSql()
+{
+    QStringList names;
+    for (const QString &c : kColumns)
+        names << QLatin1Char('"') + c + QLatin1Char('"');
+    return QStringLiteral("SELECT %1 FROM BAN_COLLECTION").arg(names.join(QLatin1Char(',')));
+}
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+struct Times {
+    double insert = 0;
+    double update = 0;
+    double fillInsert = 0; // DataSet only: rows appended in memory
+    double fillUpdate = 0; // DataSet only: rows edited in memory
+    double open = 0;   // DataSet only: reading the rows before the update
+};
+
+Times bareLoop(const QString &path, int rows)
+{
+    Times t;
+    FbConnection db(path);
+    db.open();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        FbTransaction tr(db);
+        FbStatement st(tr, insertSql());
+        for (int i = 0; i < rows; ++i) {
+            const QVariantList v = rowValues(i);
+            for (int c = 0; c < v.size(); ++c)
+                st.bind(c, v[c]);
+            st.execute();
+        }
+        tr.commit();
+    }
+    t.insert = seconds(timer);
+
+    {
+        // the rows are read once, as the set reads them, so both sides update from a warm cache
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, selectSql());
+        st.execute();
+        while (st.fetch())
+            for (int c = 0; c < st.columnCount(); ++c)
+                st.value(c);
+    }
+    timer.restart();
+    {
+        FbTransaction tr(db);
+        FbStatement st(tr, QStringLiteral("UPDATE BAN_COLLECTION SET NOTE = ? WHERE ID = ?"));
+        for (int i = 0; i < rows; ++i) {
+            st.bind(0, QStringLiteral("Note %1").arg(i));
+            st.bind(1, i + 1);
+            st.execute();
+        }
+        tr.commit();
+    }
+    t.update = seconds(timer);
+    return t;
+}
+
+Times dataSet(const QString &path, int rows)
+{
+    Times t;
+    FbConnection db(path);
+    db.open();
+    const QString select = selectSql();
+
+    DataSet ds;
+    ds.setConnection(&db);
+    ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
+    ds.open(select + QStringLiteral(" WHERE 1 = 0"));
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rows; ++i) {
+        const QVariantList v = rowValues(i);
+        ds.append();
+        for (int c = 0; c < v.size(); ++c)
+            ds.setValue(c, v[c]);
+        ds.post();
+    }
+    t.fillInsert = seconds(timer);
+    timer.restart();
+    {
+        FbTransaction tr(db);
+        if (ds.applyUpdates(tr) != 0)
+            std::fprintf(stderr, "insert: %s\n", qPrintable(ds.reconcileErrors().first().message));
+        tr.commit();
+        ds.commitUpdates();
+    }
+    t.insert = seconds(timer);
+
+    timer.restart();
+    ds.open(select);
+    t.open = seconds(timer);
+    timer.restart();
+    const int note = ds.fieldIndex(QStringLiteral("NOTE"));
+    const int id = ds.fieldIndex(QStringLiteral("ID"));
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.setValue(note, QStringLiteral("Note %1").arg(ds.value(id).toInt() - 1));
+        ds.post();
+    }
+    t.fillUpdate = seconds(timer);
+    timer.restart();
+    {
+        FbTransaction tr(db);
+        if (ds.applyUpdates(tr) != 0)
+            std::fprintf(stderr, "update: %s\n", qPrintable(ds.reconcileErrors().first().message));
+        tr.commit();
+        ds.commitUpdates();
+    }
+    t.update = seconds(timer);
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    FbEnvironment::initialise(dir.filePath(QStringLiteral("lock")));
+    const QString bareFile = dir.filePath(QStringLiteral("bare.fdb"));
+    const QString setFile = dir.filePath(QStringLiteral("dataset.fdb"));
+    DatabaseSchema::createDatabaseFile(bareFile);
+    DatabaseSchema::createDatabaseFile(setFile);
+
+    const Times bare = bareLoop(bareFile, rows);
+    const Times set = dataSet(setFile, rows);
+
+    std::printf("rows: %d\n", rows);
+    std::printf("insert  loop %.3f s   DataSet apply %.3f s   ratio %.2f   (appending the rows first: %.3f s more, ratio %.2f)\n",
+                bare.insert, set.insert, set.insert / bare.insert, set.fillInsert, (set.insert + set.fillInsert) / bare.insert);
+    std::printf("update  loop %.3f s   DataSet apply %.3f s   ratio %.2f   (editing the rows first: %.3f s more, ratio %.2f; opening them: %.3f s)\n",
+                bare.update, set.update, set.update / bare.update, set.fillUpdate, (set.update + set.fillUpdate) / bare.update, set.open);
+    FbEnvironment::shutdown();
+    return 0;
+}
