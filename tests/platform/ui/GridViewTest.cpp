@@ -1,5 +1,6 @@
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridFormat.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/GridViewParts.h"
 
@@ -249,6 +250,21 @@ TEST(GridViewTest, LayoutRoundTripsThroughIniText)
     EXPECT_EQ(c.view.column(1).width, 77);
     EXPECT_FALSE(c.view.column(1).visible);
     EXPECT_EQ(c.view.displayOrder().size(), 8);
+}
+
+TEST(GridLayoutTest, ReplacingOneSectionKeepsTheOthers)
+{
+    const QString mine = QStringLiteral("[tvSales]\nLayout=1\nColumns=0\n");
+    struct Case { QString before; QString after; };
+    const Case cases[] = {
+        {QString(), mine},
+        {QStringLiteral("[tvA]\nX=1"), QStringLiteral("[tvA]\nX=1\n") + mine},
+        {QStringLiteral("[tvSales]\nOld=1\n\n[tvB]\nY=2\n"), mine + QStringLiteral("[tvB]\nY=2\n")},
+        {QStringLiteral("[tvA]\nX=1\n[TVSALES]\nOld=1\n[tvB]\nY=2\n"),
+         QStringLiteral("[tvA]\nX=1\n") + mine + QStringLiteral("[tvB]\nY=2\n")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(replaceIniSection(c.before, QStringLiteral("tvSales"), mine), c.after) << c.before.toStdString();
 }
 
 TEST(GridViewTest, DamagedLayoutRestoresNothing)
