@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "platform/db/FbEnvironment.h"
+#include "platform/net/HttpClient.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig).toLocal8Bit());
 
     vx::FbEnvironment::initialise();
+    vx::initialiseNetwork();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+// Addresses of the outside services the program talks to. Each has a shipped default and can be
+// replaced without rebuilding through one environment variable (tests point them at loopback):
+//
+//   VARNEX_SERVER_URL      the maker's server: common services ("Common/..."), installer download
+//   VARNEX_CATALOGUE_URL   the maker's catalogue service ("CAPI/..."); default: the maker's server
+//   VARNEX_COLLECTORS_URL  the collectors' public site (member pages)
+//   VARNEX_UPLOAD_URL      the upload host for item submissions (ftp)
+//
+// Every address is returned with a trailing "/", ready for a relative path to be appended.
+namespace vx::ServiceAddresses {
+
+QString makerServer();
+QString catalogueService();
+QString collectorsSite();
+QString uploadHost();
+
+} // namespace vx::ServiceAddresses

@@ -1,0 +1,205 @@
+#include "platform/net/HttpClient.h"
+#include "platform/net/ServiceAddresses.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A small local web server for the transport tests.
+class LocalServer {
+public:
+    LocalServer()
+    {
+        server.Get("/text", [this](const httplib::Request &req, httplib::Response &res) {
+            lastAgent = req.get_header_value("User-Agent");
+            lastCacheControl = req.get_header_value("Cache-Control");
+            lastPragma = req.get_header_value("Pragma");
+            res.set_content("caf\xc3\xa9 answer", "text/plain; charset=utf-8");
+        });
+        server.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 404;
+            res.set_content("<html>not here</html>", "text/html");
+        });
+        server.Get("/error", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 500;
+            res.set_content("[[broken", "text/plain");
+        });
+        server.Get("/to-ftp", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("ftp://127.0.0.1/file");
+        });
+        server.Get("/to-text", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/text"); });
+        server.Get("/file", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string(300000, 'v'), "application/octet-stream");
+        });
+        // Declares 100000 bytes, sends 1000 and closes the connection.
+        server.Get("/cut", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(100000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset > 0)
+                    return false;
+                const std::string part(1000, 'c');
+                sink.write(part.data(), part.size());
+                return true;
+            });
+        });
+        // Sends nothing until released.
+        server.Get("/hang", [this](const httplib::Request &, httplib::Response &res) {
+            while (!released.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            res.set_content("late", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~LocalServer()
+    {
+        released = true;
+        server.stop();
+        thread.join();
+    }
+    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); }
+
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<bool> released {false};
+    std::string lastAgent, lastCacheControl, lastPragma;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(HttpClient, GetReturnsTheBodyAndSendsAgentAndNoCacheHeaders)
+{
+    LocalServer server;
+    vx::HttpClient client;
+    EXPECT_EQ(client.get(server.url("/text")), QByteArray("caf\xc3\xa9 answer"));
+    EXPECT_EQ(server.lastAgent, "test_platform"); // the program's file name
+    EXPECT_EQ(server.lastCacheControl, "no-cache");
+    EXPECT_EQ(server.lastPragma, "no-cache");
+    EXPECT_EQ(client.get(server.url("/to-text")), QByteArray("caf\xc3\xa9 answer")); // http redirect followed
+}
+
+TEST(HttpClient, FailuresRaiseWithTheUrlInsteadOfReturningAnErrorPage)
+{
+    LocalServer server;
+    vx::HttpClient client;
+    struct Case { QString url; vx::HttpError::Kind kind; int status; } cases[] = {
+        {server.url("/missing"), vx::HttpError::HttpStatus, 404},
+        {server.url("/error"), vx::HttpError::HttpStatus, 500},
+        {server.url("/cut"), vx::HttpError::TransferFailed, 0},
+        {server.url("/to-ftp"), vx::HttpError::TransferFailed, 0},   // only http and https are followed
+        {QStringLiteral("file:///etc/hostname"), vx::HttpError::TransferFailed, 0},
+        {QStringLiteral("http://127.0.0.1:1/nothing"), vx::HttpError::TransferFailed, 0}, // refused
+    };
+    for (const auto &c : cases) {
+        try {
+            client.get(c.url);
+            ADD_FAILURE() << qPrintable(c.url) << " did not raise";
+        } catch (const vx::HttpError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << qPrintable(c.url) << " " << e.what();
+            EXPECT_EQ(e.httpStatus(), c.status) << qPrintable(c.url);
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot open URL ") + c.url);
+        }
+    }
+}
+
+TEST(HttpClient, HangingServerEndsByTimeoutOrByTheAbortFlag)
+{
+    LocalServer server;
+    {
+        vx::HttpClient client;
+        client.setTotalTimeout(300);
+        EXPECT_THROW(client.get(server.url("/hang")), vx::HttpError);
+    }
+    {
+        std::atomic<bool> abort {false};
+        vx::HttpClient client;
+        client.setAbortFlag(&abort);
+        std::thread stopper([&abort] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            abort = true;
+        });
+        try {
+            client.get(server.url("/hang"));
+            ADD_FAILURE() << "no abort";
+        } catch (const vx::HttpError &e) {
+            EXPECT_TRUE(e.aborted());
+        }
+        stopper.join();
+    }
+}
+
+TEST(HttpClient, DownloadReportsProgressAndReplacesTheFileOnlyWhenComplete)
+{
+    LocalServer server;
+    vx::HttpClient client;
+    const QString target = vxtest::tempPath(QStringLiteral("setup.bin"));
+    writeFile(target, "old installer");
+
+    qint64 lastReceived = 0, lastTotal = 0;
+    client.download(server.url("/file"), target, [&](qint64 received, qint64 total) {
+        lastReceived = received;
+        lastTotal = total;
+    });
+    EXPECT_EQ(readFile(target), QByteArray(300000, 'v'));
+    EXPECT_EQ(lastReceived, 300000);
+    EXPECT_EQ(lastTotal, 300000);
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+
+    // A broken transfer and an aborted one keep the previous file and leave no partial one.
+    writeFile(target, "old installer");
+    EXPECT_THROW(client.download(server.url("/cut"), target), vx::HttpError);
+    std::atomic<bool> abort {true};
+    client.setAbortFlag(&abort);
+    EXPECT_THROW(client.download(server.url("/file"), target), vx::HttpError);
+    EXPECT_EQ(readFile(target), QByteArray("old installer"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+}
+
+TEST(HttpClient, LoopbackIsNeverSentThroughTheEnvironmentProxy)
+{
+    LocalServer server;
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    vx::HttpClient client;
+    QByteArray body;
+    EXPECT_NO_THROW(body = client.get(server.url("/text")));
+    qunsetenv("http_proxy");
+    EXPECT_FALSE(body.isEmpty());
+}
+
+TEST(ServiceAddresses, EnvironmentReplacesTheShippedDefaults)
+{
+    qunsetenv("VARNEX_CATALOGUE_URL");
+    qputenv("VARNEX_SERVER_URL", "http://127.0.0.1:8080/base");
+    EXPECT_EQ(vx::ServiceAddresses::makerServer(), QStringLiteral("http://127.0.0.1:8080/base/"));
+    EXPECT_EQ(vx::ServiceAddresses::catalogueService(), QStringLiteral("http://127.0.0.1:8080/base/"));
+    qputenv("VARNEX_CATALOGUE_URL", "http://127.0.0.1:9090/");
+    EXPECT_EQ(vx::ServiceAddresses::catalogueService(), QStringLiteral("http://127.0.0.1:9090/"));
+    qunsetenv("VARNEX_SERVER_URL");
+    qunsetenv("VARNEX_CATALOGUE_URL");
+    EXPECT_TRUE(vx::ServiceAddresses::makerServer().startsWith(QStringLiteral("http")));
+    EXPECT_TRUE(vx::ServiceAddresses::uploadHost().startsWith(QStringLiteral("ftp://")));
+    EXPECT_TRUE(vx::ServiceAddresses::collectorsSite().endsWith(QLatin1Char('/')));
+}
