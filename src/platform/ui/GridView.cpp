@@ -65,6 +65,7 @@ GridView::GridView(QWidget *parent)
     m_table->setObjectName(QStringLiteral("table"));
     m_header = new GridHeader(this, m_table);
     m_table->setHorizontalHeader(m_header);
+    m_table->setVerticalHeader(new GridIndicator(this, m_table));
     m_table->setModel(m_columns);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -543,6 +544,8 @@ void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     const int prev = previous.isValid() ? previous.row() : -1;
     if (m_kind == ViewKind::Card)
         m_cards->viewport()->update();
+    if (m_indicator)
+        m_table->verticalHeader()->viewport()->update();
     if (row == prev)
         return;
     if (!m_following && m_model && row >= 0) {

@@ -135,6 +135,47 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
 }
 
 // ---------------------------------------------------------------------------------------------
+// Row indicator
+
+GridIndicator::GridIndicator(GridView *grid, QWidget *parent)
+    : QHeaderView(Qt::Vertical, parent)
+    , m_grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+}
+
+QSize GridIndicator::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setWidth(14);
+    return s;
+}
+
+void GridIndicator::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text.clear();
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    if (logicalIndex == m_grid->currentRow()) {
+        const int cx = rect.center().x();
+        const int cy = rect.center().y();
+        const QPolygon mark({QPoint(cx - 3, cy - 4), QPoint(cx + 2, cy), QPoint(cx - 3, cy + 4)});
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        painter->drawPolygon(mark);
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Footer
 
 GridFooter::GridFooter(GridView *grid, QWidget *parent)

@@ -36,6 +36,21 @@ private:
     Qt::KeyboardModifiers m_pressModifiers;
 };
 
+// The row indicator at the left of a table: a mark at the current row.
+class GridIndicator : public QHeaderView
+{
+    Q_OBJECT
+public:
+    GridIndicator(GridView *grid, QWidget *parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    GridView *m_grid;
+};
+
 class GridFooter : public QWidget
 {
     Q_OBJECT
