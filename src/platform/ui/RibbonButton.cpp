@@ -113,9 +113,15 @@ QSize RibbonButton::sizeHint() const
 
 void RibbonButton::followItem()
 {
-    // QToolButton follows its default action's text, picture and state but not its visibility.
-    if (isHidden() == m_item->isVisible())
-        setVisible(m_item->isVisible());
+    // QToolButton follows its default action's text, picture and state but not its visibility. Only
+    // a button that its item hid is shown again, so a button without a parent never pops up.
+    if (!m_item->isVisible()) {
+        m_hiddenByItem = true;
+        setVisible(false);
+    } else if (m_hiddenByItem) {
+        m_hiddenByItem = false;
+        setVisible(true);
+    }
 }
 
 // ------------------------------------------------------------------------------------ sub-menu

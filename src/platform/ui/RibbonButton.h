@@ -83,6 +83,7 @@ private:
 
     RibbonItem *m_item;
     Size m_size;
+    bool m_hiddenByItem = false;
 };
 
 // A button that opens a menu of ribbon items; its own caption and picture change at run time (the

@@ -207,6 +207,13 @@ TEST(Ribbon, ButtonsBindToActionsOfFormsCreatedLaterAndRebind)
 
     button->bind(nullptr);
     EXPECT_TRUE(button->isEnabled());
+
+    // A button made before it has a place does not open as a window of its own.
+    vx::RibbonButton loose(QStringLiteral("btnLoose"), QStringLiteral("Loose"), vx::RibbonButton::Size::Small);
+    QAction hidden(QStringLiteral("Hidden"));
+    loose.bind(&hidden);
+    hidden.setText(QStringLiteral("Still hidden"));
+    EXPECT_FALSE(loose.isVisible());
 }
 
 TEST(Ribbon, DownStateOfCheckButtonsAndExclusiveActions)
