@@ -1,0 +1,90 @@
+#include "app/VarnexApplication.h"
+
+#include "app/SingleInstance.h"
+#include "app/StandInWindows.h"
+#include "app/VarnexStartUp.h"
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "core/Services.h"
+#include "platform/crash/CrashReporter.h"
+#include "platform/crash/Guard.h"
+#include "platform/db/FbEnvironment.h"
+#include "platform/ui/Dialogs.h"
+
+VarnexApplication::VarnexApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool VarnexApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        vx::reportException(std::current_exception());
+        return false;
+    }
+}
+
+namespace {
+
+// A second start asked for the window: the main window when there is one, else the dialog that
+// is open (the start dialog).
+void restoreRunningWindow(vx::AppContext &ctx)
+{
+    if (ctx.hasMainWindow()) {
+        ctx.mainWindow().restoreAndRaise();
+        return;
+    }
+    if (QWidget *w = QApplication::activeModalWidget()) {
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+StartUpParts programParts()
+{
+    StartUpParts parts;
+    parts.runStartDialog = RunStandInStartDialog;
+    parts.createMainWindow = [](vx::AppContext &ctx) -> vx::IMainWindow * {
+        auto *window = ctx.own(new StandInMainWindow);
+        window->show();
+        return window;
+    };
+    parts.runMessageLoop = [] { return QApplication::exec(); };
+    return parts;
+}
+
+} // namespace
+
+int RunVarnex(int argc, char **argv)
+{
+    vx::FbEnvironment::initialise();
+    VarnexApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnex"));
+
+    const QString userFolder = UserDocumentsFolder() + QStringLiteral("Varnex/");
+    SingleInstance instance(userFolder);
+    if (!instance.tryAcquire()) {
+        instance.notifyRunning();
+        return 0;
+    }
+
+    QString lastReport;
+    vx::CrashReporter::install(userFolder, &lastReport, ApplicationTitleText() + QStringLiteral(" ver. 2.5"));
+
+    int exitCode = 0;
+    {
+        vx::AppContext ctx;
+        QObject::connect(&instance, &SingleInstance::restoreRequested, &instance,
+                         vx::guard([&ctx] { restoreRunningWindow(ctx); }));
+        if (!lastReport.isEmpty())
+            vx::Dialogs::information(nullptr, QStringLiteral("The program ended unexpectedly the last time it ran. "
+                                                             "A report was saved in the file:\n%1").arg(lastReport));
+        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, programParts()).exitCode; }))
+            exitCode = 1;
+    } // the context frees the windows and modules, the settings object last
+
+    vx::CrashReporter::uninstall();
+    vx::FbEnvironment::shutdown();
+    return exitCode;
+}

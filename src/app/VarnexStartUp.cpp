@@ -1,0 +1,76 @@
+#include "app/VarnexStartUp.h"
+
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "core/Services.h"
+#include "data/DataModuleVarnex.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QSysInfo>
+#include <QUuid>
+#include <unistd.h>
+
+QString ProductNameText() { return QStringLiteral("Varnex"); }
+QString YearGroupText() { return QStringLiteral("2015"); }
+QString ApplicationTitleText() { return ProductNameText() + QLatin1Char(' ') + YearGroupText(); }
+
+QString ClientIdentityText()
+{
+    QByteArray machine = QSysInfo::machineUniqueId();
+    if (machine.isEmpty())
+        machine = QUuid::createUuid().toByteArray();
+    const QByteArray seed = machine + '/' + QByteArray::number(qulonglong(::getuid()));
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)
+{
+    StartUpResult result;
+    TSettings &settings = ctx.settings();
+
+    settings.AppGroup = QStringLiteral("2015");
+    QGuiApplication::setApplicationDisplayName(ApplicationTitleText());
+
+    if (parts.createTextsAndStyles)
+        parts.createTextsAndStyles(ctx);
+
+    settings.ApplicationID = QStringLiteral("3");
+    settings.AppVersion = QStringLiteral("2050");
+    settings.AppVersionShow = YearGroupText() + QStringLiteral(" ver. 2.5");
+    settings.MotherBoardSerial = parts.motherBoardSerial ? parts.motherBoardSerial() : QString();
+    settings.OSVersion = parts.osVersion ? parts.osVersion() : QSysInfo::prettyProductName();
+    settings.ClientID = ClientIdentityText();
+    settings.ApplicationLanguage = -1;
+
+    bool goOn = true;
+
+    ctx.DMVarnex = ctx.own(new TDMVarnex);
+    if (parts.prepareDataModule)
+        parts.prepareDataModule(*ctx.DMVarnex);
+    if (parts.createListModule)
+        parts.createListModule(ctx);
+
+    result.connected = ctx.DMVarnex->SetConnection(QString());
+    if (!result.connected && ctx.DMVarnex->FDatabaseName.isEmpty()) {
+        // No database listed, or the listed file is gone: the user creates or opens one.
+        result.startDialogShown = true;
+        const std::optional<int> language = parts.runStartDialog ? parts.runStartDialog(ctx) : std::nullopt;
+        if (language)
+            settings.ApplicationLanguage = *language;
+        else
+            goOn = false;
+    }
+    // A listed file that exists but did not open has shown its error; the program goes on without
+    // a database.
+
+    result.goOn = goOn;
+    if (goOn && parts.createMainWindow) {
+        result.mainWindow = parts.createMainWindow(ctx);
+        if (result.mainWindow)
+            ctx.setMainWindow(result.mainWindow);
+        if (parts.runMessageLoop)
+            result.exitCode = parts.runMessageLoop();
+    }
+    return result;
+}

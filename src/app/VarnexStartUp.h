@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+class TDMVarnex;
+
+namespace vx {
+class AppContext;
+class IMainWindow;
+} // namespace vx
+
+// The parts of the program start that other units provide. main() fills them with the program's
+// own windows; tests put in their own. An empty part is skipped.
+struct StartUpParts {
+    // Step 7: the translation-strings module and the shared styles module.
+    std::function<void(vx::AppContext &)> createTextsAndStyles;
+    // Step 8: the machine identity and the operating-system version texts.
+    std::function<QString()> motherBoardSerial;
+    std::function<QString()> osVersion;
+    // Step 10: settings of the main data module made right after it (the schema upgrade routine).
+    std::function<void(TDMVarnex &)> prepareDataModule;
+    // Step 10: the lookup-list module.
+    std::function<void(vx::AppContext &)> createListModule;
+    // Step 12: the start dialog; the chosen language number when it closed with OK (a database is
+    // then open), nothing when the user left it.
+    std::function<std::optional<int>(vx::AppContext &)> runStartDialog;
+    // Step 14: creates and shows the main window; it is owned by the context.
+    std::function<vx::IMainWindow *(vx::AppContext &)> createMainWindow;
+    // Step 14: the message loop; returns the exit code.
+    std::function<int()> runMessageLoop;
+};
+
+struct StartUpResult {
+    bool connected = false;          // the first SetConnection opened the listed database
+    bool startDialogShown = false;
+    bool goOn = false;               // the go-on flag at the end of the start
+    vx::IMainWindow *mainWindow = nullptr;
+    int exitCode = 0;
+};
+
+// The program's start after the single-instance test: identity, the global objects in their
+// order, the first connection or the start dialog, the main window and the message loop. The
+// objects are created in ctx, which frees them when it ends.
+StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts);
+
+// Texts of the application title.
+QString ProductNameText();
+QString YearGroupText();
+QString ApplicationTitleText();
+
+// The identity text sent with each request to the maker's server besides the machine identity:
+// derived from the machine and the user, the same in every run.
+QString ClientIdentityText();
