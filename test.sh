@@ -10,6 +10,8 @@ CI_FLAG=OFF
 if [ -n "${CI:-}" ]; then CI_FLAG=ON; fi
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
+# the shared precompiled header needs these for cache hits
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
