@@ -9,6 +9,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/crash/Guard.h"
 #include "platform/db/FbEnvironment.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
 
 VarnexApplication::VarnexApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -59,6 +60,7 @@ StartUpParts programParts()
 int RunVarnex(int argc, char **argv)
 {
     vx::FbEnvironment::initialise();
+    vx::initialiseNetwork();
     VarnexApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnex"));
 
