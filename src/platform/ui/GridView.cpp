@@ -105,10 +105,11 @@ GridView::GridView(QWidget *parent)
     connect(sel, &QItemSelectionModel::selectionChanged, this, &GridView::onSelectionChanged);
     connect(sel, &QItemSelectionModel::currentChanged, this, &GridView::onCurrentChanged);
 
-    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+    connect(m_header, &QHeaderView::sectionMoved, this, [this](int logical) {
         if (m_syncing)
             return;
         syncOrderFromHeader();
+        joinNeighbourBand(logical);
         m_cards->relayout();
         if (isCustomizationVisible())
             fillCustomizationList();
@@ -313,6 +314,27 @@ void GridView::applyColumnsToHeader()
     }
     setHeaderBands();
     m_syncing = saved;
+    m_header->viewport()->update();
+}
+
+// In a banded table, a column dropped between two columns of one band joins that band, so a band
+// is never split by a column of another.
+void GridView::joinNeighbourBand(int moved)
+{
+    if (m_kind != ViewKind::BandedTable || moved < 0 || moved >= columnCount())
+        return;
+    const QList<int> shown = visibleColumns();
+    const qsizetype at = shown.indexOf(moved);
+    if (at <= 0 || at + 1 >= shown.size())
+        return;
+    const int left = column(shown.at(at - 1)).band;
+    if (left != column(shown.at(at + 1)).band || left == column(moved).band)
+        return;
+    GridColumn c = column(moved);
+    c.band = left;
+    m_syncing = true;
+    m_columns->updateColumn(moved, c);
+    m_syncing = false;
     m_header->viewport()->update();
 }
 

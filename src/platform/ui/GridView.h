@@ -208,6 +208,7 @@ private:
 
     void applyColumnsToHeader();
     void syncOrderFromHeader();
+    void joinNeighbourBand(int moved);
     void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onHeaderClicked(int logical);

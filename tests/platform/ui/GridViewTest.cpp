@@ -168,6 +168,38 @@ TEST(GridViewTest, ExportTextsFollowVisibleColumnsAndFormats)
     EXPECT_FALSE(g.view.visibleFields().contains(QStringLiteral("NAME")));
 }
 
+TEST(GridViewTest, BandedTableKeepsBandsTogether)
+{
+    Grid g(2);
+    QList<GridColumn> cols = itemColumns();
+    for (int c : {1, 2})
+        cols[c].band = 0;
+    for (int c : {3, 4})
+        cols[c].band = 1;
+    g.view.setColumns(cols);
+    g.view.setBands({GridBand{QStringLiteral("bandItem"), QStringLiteral("Item"), true},
+                     GridBand{QStringLiteral("bandHave"), QStringLiteral("Have"), true}});
+    g.view.setViewKind(GridView::ViewKind::BandedTable);
+    g.view.show();
+    auto *header = static_cast<GridHeader *>(g.view.tableView()->horizontalHeader());
+    EXPECT_GT(header->height(), header->bandHeight());
+
+    auto bandsInOrder = [&] {
+        QList<int> bands;
+        for (const auto &run : header->bandRects())
+            bands << run.second;
+        return bands;
+    };
+    EXPECT_EQ(bandsInOrder(), (QList<int>{-1, 0, 1, -1, -1, -1}));
+    // The user drops the ID column between the two columns of "Have": it joins that band.
+    header->moveSection(0, 3); // order now Name, Price, Quantity, ID, Issued, ...
+    EXPECT_EQ(g.view.displayOrder().mid(0, 5), (QList<int>{1, 2, 3, 0, 4}));
+    EXPECT_EQ(g.view.column(0).band, 1);
+    EXPECT_EQ(bandsInOrder(), (QList<int>{0, 1, -1, -1, -1}));
+    const QRect have = header->bandRects().at(1).first;
+    EXPECT_EQ(have.width(), 3 * 100);
+}
+
 TEST(GridViewTest, FooterSummariesOverAllRowsAndFollowChanges)
 {
     Grid g(6); // prices 1000.5 .. 6003, quantities null at rows 0 and 3, else 1,2,4,5
