@@ -1,0 +1,284 @@
+#include "platform/i18n/Translator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+Translator *g_current = nullptr;
+
+struct TextSlot {
+    QString suffix;
+    std::function<QString()> get;
+    std::function<void(const QString &)> set;
+};
+
+bool isForm(const QObject *o)
+{
+    const auto *w = qobject_cast<const QWidget *>(o);
+    if (!w)
+        return false;
+    if (w->property("vxForm").toBool())
+        return true;
+    if (w->isWindow() && !qobject_cast<const QMenu *>(w))
+        return true;
+    return w->objectName().startsWith(QLatin1String("frm"));
+}
+
+// The form an object belongs to: itself when it is a form, else its nearest form ancestor.
+QObject *formOf(QObject *o)
+{
+    for (QObject *p = o; p; p = p->parent())
+        if (isForm(p))
+            return p;
+    return nullptr;
+}
+
+bool translatable(const QObject *o)
+{
+    const QString n = o->objectName();
+    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
+}
+
+std::vector<TextSlot> slotsOf(QObject *o)
+{
+    std::vector<TextSlot> out;
+    auto *w = qobject_cast<QWidget *>(o);
+    bool captionDone = false;
+    if (w && isForm(w) && w->isWindow()) {
+        out.push_back({QStringLiteral("Caption"), [w] { return w->windowTitle(); },
+                       [w](const QString &t) { w->setWindowTitle(t); }});
+        captionDone = true;
+    }
+    if (auto *l = qobject_cast<QLabel *>(o)) {
+        out.push_back({QStringLiteral("Caption"), [l] { return l->text(); }, [l](const QString &t) { l->setText(t); }});
+        captionDone = true;
+    } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+        out.push_back({QStringLiteral("Caption"), [b] { return b->text(); }, [b](const QString &t) { b->setText(t); }});
+        captionDone = true;
+    } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
+        out.push_back({QStringLiteral("Caption"), [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }});
+        captionDone = true;
+    } else if (auto *m = qobject_cast<QMenu *>(o)) {
+        out.push_back({QStringLiteral("Caption"), [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); }});
+        captionDone = true;
+    } else if (auto *a = qobject_cast<QAction *>(o)) {
+        out.push_back({QStringLiteral("Caption"), [a] { return a->text(); }, [a](const QString &t) { a->setText(t); }});
+        captionDone = true;
+    } else if (auto *e = qobject_cast<QLineEdit *>(o)) {
+        out.push_back({QStringLiteral("TextHint"), [e] { return e->placeholderText(); },
+                       [e](const QString &t) { e->setPlaceholderText(t); }});
+    } else if (auto *c = qobject_cast<QComboBox *>(o)) {
+        for (int i = 0; i < c->count(); ++i)
+            out.push_back({QStringLiteral("Items.%1").arg(i), [c, i] { return c->itemText(i); },
+                           [c, i](const QString &t) {
+                               if (i < c->count())
+                                   c->setItemText(i, t);
+                           }});
+    } else if (auto *tw = qobject_cast<QTabWidget *>(o)) {
+        for (int i = 0; i < tw->count(); ++i)
+            out.push_back({QStringLiteral("Tabs.%1").arg(i), [tw, i] { return tw->tabText(i); },
+                           [tw, i](const QString &t) {
+                               if (i < tw->count())
+                                   tw->setTabText(i, t);
+                           }});
+    }
+    if (!captionDone && o->metaObject()->indexOfProperty("caption") >= 0)
+        out.push_back({QStringLiteral("Caption"), [o] { return o->property("caption").toString(); },
+                       [o](const QString &t) { o->setProperty("caption", t); }});
+    if (w && !w->toolTip().isEmpty())
+        out.push_back({QStringLiteral("Hint"), [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); }});
+    return out;
+}
+
+QString keyOf(QObject *o, QObject *form, const QString &suffix)
+{
+    if (o == form)
+        return form->objectName() + QLatin1Char('.') + suffix;
+    return form->objectName() + QLatin1Char('.') + o->objectName() + QLatin1Char('.') + suffix;
+}
+
+// Every translatable object under root (root first), each with its form.
+template <typename F>
+void walk(QWidget *root, F &&visit)
+{
+    QList<QObject *> objects{root};
+    objects += root->findChildren<QObject *>();
+    for (QObject *o : objects) {
+        if (!translatable(o))
+            continue;
+        QObject *form = formOf(o);
+        if (!form || !translatable(form))
+            continue;
+        for (TextSlot &slot : slotsOf(o))
+            visit(o, form, slot);
+    }
+}
+
+QByteArray originalName(const QString &suffix) { return "_vx_en:" + suffix.toLatin1(); }
+QByteArray shownName(const QString &suffix) { return "_vx_shown:" + suffix.toLatin1(); }
+
+} // namespace
+
+Translator::Translator(QObject *parent)
+    : QObject(parent)
+{
+    if (!g_current)
+        g_current = this;
+}
+
+Translator::~Translator()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+Translator *Translator::current()
+{
+    return g_current;
+}
+
+QString Translator::defaultFilePath(const QString &programPath)
+{
+    const QFileInfo fi(programPath);
+    const QString name = fi.completeBaseName() + QStringLiteral(".sil");
+    const QDir dir(fi.absolutePath());
+    if (!dir.exists(name)) {
+        // the file may be spelt with other capitals than the program ("Varnex.sil" beside "varnex")
+        const QStringList found = dir.entryList({QStringLiteral("*.sil"), QStringLiteral("*.SIL")}, QDir::Files);
+        for (const QString &f : found)
+            if (f.compare(name, Qt::CaseInsensitive) == 0)
+                return dir.filePath(f);
+    }
+    return dir.filePath(name);
+}
+
+bool Translator::loadFile(const QString &path)
+{
+    TranslationFile f;
+    if (!f.load(path)) {
+        m_file.clear();
+        m_fileName.clear();
+        return false;
+    }
+    m_file = f;
+    m_fileName = path;
+    return true;
+}
+
+void Translator::setActiveLanguage(int language)
+{
+    if (language < 1 || language > kLanguageCount)
+        return;
+    const bool changed = language != m_language;
+    m_language = language;
+    translateAllWindows();
+    if (changed)
+        emit activeLanguageChanged(language);
+}
+
+QString Translator::translate(const QString &key, const QString &english) const
+{
+    return translate(key, english, m_language);
+}
+
+QString Translator::translate(const QString &key, const QString &english, int language) const
+{
+    if (language == kLanguageEnglish)
+        return english;
+    const QString t = m_file.text(key, language);
+    return t.isEmpty() ? english : t;
+}
+
+void Translator::translateForm(QWidget *form)
+{
+    if (!form)
+        return;
+    walk(form, [this](QObject *o, QObject *owner, TextSlot &slot) {
+        const QString current = slot.get();
+        const QByteArray origName = originalName(slot.suffix);
+        const QVariant orig = o->property(origName.constData());
+        QString english;
+        if (!orig.isValid()) {
+            if (current.isEmpty())
+                return;
+            english = current;
+            o->setProperty(origName.constData(), english);
+        } else {
+            english = orig.toString();
+            const QString shown = o->property(shownName(slot.suffix).constData()).toString();
+            if (current != shown && current != english)
+                return; // code has put its own text there since
+        }
+        const QString t = translate(keyOf(o, owner, slot.suffix), english);
+        if (t != current)
+            slot.set(t);
+        o->setProperty(shownName(slot.suffix).constData(), t);
+    });
+}
+
+void Translator::translateAllWindows()
+{
+    // Each top-level window once; windows inside other windows are top-level widgets themselves.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu *>(w) && w->parentWidget())
+            continue; // translated with the window that owns it
+        translateForm(w);
+    }
+}
+
+QList<TranslationKey> Translator::listKeys(QWidget *form)
+{
+    QList<TranslationKey> out;
+    QSet<QString> seen;
+    if (!form)
+        return out;
+    walk(form, [&](QObject *o, QObject *owner, TextSlot &slot) {
+        const QVariant orig = o->property(originalName(slot.suffix).constData());
+        const QString english = orig.isValid() ? orig.toString() : slot.get();
+        if (english.isEmpty())
+            return;
+        const QString key = keyOf(o, owner, slot.suffix);
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        out.append({key, english});
+    });
+    return out;
+}
+
+QString translate(const QString &key, const QString &english)
+{
+    Translator *t = Translator::current();
+    return t ? t->translate(key, english) : english;
+}
+
+void translateForm(QWidget *form)
+{
+    if (Translator *t = Translator::current())
+        t->translateForm(form);
+}
+
+int activeLanguage()
+{
+    Translator *t = Translator::current();
+    return t ? t->activeLanguage() : kLanguageEnglish;
+}
+
+} // namespace vx

@@ -1,0 +1,213 @@
+#include "platform/i18n/Translator.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using vx::TranslationFile;
+using vx::Translator;
+
+TEST(TranslationFile, ReadsOurFormat)
+{
+    TranslationFile f;
+    f.parse("\xEF\xBB\xBF# comment\r\n"
+            "frmA.labX.Caption\tName\tIme\t\t\t\t\t\t\t\tName (de)\r\n"
+            "\n"
+            "no tab here\n"
+            "rsShort\tOnly English\n"
+            "rsEsc\tA\\tB\\nC\\\\D\t\t\t\t\t\t\t\t\tX\\tY\\nZ\\\\W\\q\n"
+            "rsShort\tOnly English\t\tDos\n");
+    EXPECT_EQ(f.keys(), (QStringList{QStringLiteral("frmA.labX.Caption"), QStringLiteral("rsShort"), QStringLiteral("rsEsc")}));
+    EXPECT_EQ(f.text(QStringLiteral("frmA.labX.Caption"), 2), QStringLiteral("Ime"));
+    EXPECT_EQ(f.text(QStringLiteral("frmA.labX.Caption"), 10), QStringLiteral("Name (de)"));
+    EXPECT_EQ(f.text(QStringLiteral("rsShort"), 3), QStringLiteral("Dos")); // the later line wins
+    EXPECT_EQ(f.text(QStringLiteral("rsShort"), 10), QString());
+    EXPECT_EQ(f.text(QStringLiteral("rsEsc"), 10), QStringLiteral("X\tY\nZ\\W\\q"));
+    EXPECT_EQ(f.text(QStringLiteral("rsEsc"), 0), QString());
+    EXPECT_EQ(f.text(QStringLiteral("rsEsc"), 13), QString());
+    EXPECT_EQ(f.text(QStringLiteral("unknown"), 10), QString());
+
+    // what is written reads back the same
+    const QString path = vxtest::tempPath(QStringLiteral("round.sil"));
+    f.setText(QStringLiteral("rsArabic"), 11, QStringLiteral("\u0645\u0631\u062D\u0628\u0627"));
+    ASSERT_TRUE(f.save(path));
+    TranslationFile g;
+    ASSERT_TRUE(g.load(path));
+    EXPECT_EQ(g.keys(), f.keys());
+    for (const QString &key : f.keys())
+        for (int lang = 1; lang <= vx::kLanguageCount; ++lang)
+            EXPECT_EQ(g.text(key, lang), f.text(key, lang)) << key.toStdString() << " " << lang;
+}
+
+TEST(Translator, MissingFileIsNotAnError)
+{
+    Translator t;
+    EXPECT_FALSE(t.loadFile(vxtest::tempPath(QStringLiteral("absent.sil"))));
+    t.setActiveLanguage(10);
+    EXPECT_EQ(t.activeLanguage(), 10);
+    EXPECT_EQ(t.translate(QStringLiteral("rsX"), QStringLiteral("English")), QStringLiteral("English"));
+    t.setActiveLanguage(0);
+    t.setActiveLanguage(13);
+    EXPECT_EQ(t.activeLanguage(), 10);
+}
+
+TEST(Translator, FileBesideTheProgramIsFoundWhateverItsCapitals)
+{
+    const QString dir = vxtest::tempPath(QStringLiteral("bin"));
+    QDir().mkpath(dir);
+    EXPECT_EQ(Translator::defaultFilePath(dir + QStringLiteral("/varnex")), dir + QStringLiteral("/varnex.sil"));
+    QFile(dir + QStringLiteral("/Varnex.sil")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(Translator::defaultFilePath(dir + QStringLiteral("/varnex")), dir + QStringLiteral("/Varnex.sil"));
+}
+
+namespace {
+
+// A window with the kinds of components the translator knows, and a form inside it.
+struct TestWindow {
+    QWidget window;
+    QLabel *labName;
+    QPushButton *btnOK;
+    QComboBox *cbKind;
+    QTabWidget *pcPages;
+    QLineEdit *edtSearch;
+    QAction *acnSave;
+    QWidget *inner;
+    QLabel *labInner;
+    QLabel *noName;
+
+    TestWindow()
+    {
+        window.setObjectName(QStringLiteral("frmTest"));
+        window.setWindowTitle(QStringLiteral("Test"));
+        labName = new QLabel(QStringLiteral("Name"), &window);
+        labName->setObjectName(QStringLiteral("labName"));
+        btnOK = new QPushButton(QStringLiteral("OK"), &window);
+        btnOK->setObjectName(QStringLiteral("btnOK"));
+        btnOK->setToolTip(QStringLiteral("Save and close"));
+        cbKind = new QComboBox(&window);
+        cbKind->setObjectName(QStringLiteral("cbKind"));
+        cbKind->addItems({QStringLiteral("Have"), QStringLiteral("Wish")});
+        pcPages = new QTabWidget(&window);
+        pcPages->setObjectName(QStringLiteral("pcPages"));
+        pcPages->addTab(new QWidget, QStringLiteral("General"));
+        edtSearch = new QLineEdit(&window);
+        edtSearch->setObjectName(QStringLiteral("edtSearch"));
+        edtSearch->setPlaceholderText(QStringLiteral("Search"));
+        edtSearch->setText(QStringLiteral("user text"));
+        acnSave = new QAction(QStringLiteral("Save"), &window);
+        acnSave->setObjectName(QStringLiteral("acnSave"));
+        inner = new QWidget(&window);
+        inner->setObjectName(QStringLiteral("frmInner"));
+        labInner = new QLabel(QStringLiteral("Inner"), inner);
+        labInner->setObjectName(QStringLiteral("labInner"));
+        noName = new QLabel(QStringLiteral("Unnamed"), &window);
+        window.show();
+    }
+};
+
+void fillGerman(Translator &t)
+{
+    auto de = [&](const char *key, const char *text) {
+        t.file().setText(QLatin1String(key), vx::kLanguageGerman, QString::fromUtf8(text));
+    };
+    de("frmTest.Caption", "Prüfung");
+    de("frmTest.labName.Caption", "Name (de)");
+    de("frmTest.btnOK.Caption", "Übernehmen");
+    de("frmTest.btnOK.Hint", "Speichern und schließen");
+    de("frmTest.cbKind.Items.0", "Habe");
+    de("frmTest.cbKind.Items.1", "Suche");
+    de("frmTest.pcPages.Tabs.0", "Allgemein");
+    de("frmTest.edtSearch.TextHint", "Suchen");
+    de("frmTest.acnSave.Caption", "Speichern");
+    de("frmInner.labInner.Caption", "Innen");
+    de("frmTest.noName.Caption", "Ohne Namen");
+    t.file().setText(QStringLiteral("frmTest.labName.Caption"), 5, QStringLiteral("Nom"));
+}
+
+} // namespace
+
+TEST(Translator, SwitchingTheLanguageTranslatesEveryOpenWindow)
+{
+    Translator t;
+    fillGerman(t);
+    TestWindow w;
+    TestWindow second; // a second open window follows as well
+
+    t.setActiveLanguage(vx::kLanguageGerman);
+    for (TestWindow *tw : {&w, &second}) {
+        EXPECT_EQ(tw->window.windowTitle(), QStringLiteral("Prüfung"));
+        EXPECT_EQ(tw->labName->text(), QStringLiteral("Name (de)"));
+        EXPECT_EQ(tw->btnOK->text(), QStringLiteral("Übernehmen"));
+        EXPECT_EQ(tw->btnOK->toolTip(), QStringLiteral("Speichern und schließen"));
+        EXPECT_EQ(tw->cbKind->itemText(1), QStringLiteral("Suche"));
+        EXPECT_EQ(tw->pcPages->tabText(0), QStringLiteral("Allgemein"));
+        EXPECT_EQ(tw->edtSearch->placeholderText(), QStringLiteral("Suchen"));
+        EXPECT_EQ(tw->edtSearch->text(), QStringLiteral("user text")); // data is never translated
+        EXPECT_EQ(tw->acnSave->text(), QStringLiteral("Speichern"));
+        EXPECT_EQ(tw->labInner->text(), QStringLiteral("Innen")); // keyed by its own form
+        EXPECT_EQ(tw->noName->text(), QStringLiteral("Unnamed"));
+    }
+
+    // French has only one text: the others fall back to English, text by text
+    t.setActiveLanguage(5);
+    EXPECT_EQ(w.labName->text(), QStringLiteral("Nom"));
+    EXPECT_EQ(w.btnOK->text(), QStringLiteral("OK"));
+    EXPECT_EQ(w.cbKind->itemText(0), QStringLiteral("Have"));
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Test"));
+
+    t.setActiveLanguage(vx::kLanguageEnglish);
+    EXPECT_EQ(w.labName->text(), QStringLiteral("Name"));
+    EXPECT_EQ(w.labInner->text(), QStringLiteral("Inner"));
+}
+
+TEST(Translator, TextsSetByCodeStayAndNewFormsTranslateThemselves)
+{
+    Translator t;
+    fillGerman(t);
+    TestWindow w;
+    t.setActiveLanguage(vx::kLanguageGerman);
+    w.labName->setText(QStringLiteral("3 items")); // set by code at run time
+    t.setActiveLanguage(vx::kLanguageEnglish);
+    EXPECT_EQ(w.labName->text(), QStringLiteral("3 items"));
+    EXPECT_EQ(w.btnOK->text(), QStringLiteral("OK"));
+
+    t.setActiveLanguage(vx::kLanguageGerman);
+    QWidget late;
+    late.setObjectName(QStringLiteral("frmTest"));
+    auto *lab = new QLabel(QStringLiteral("Name"), &late);
+    lab->setObjectName(QStringLiteral("labName"));
+    vx::translateForm(&late);
+    EXPECT_EQ(lab->text(), QStringLiteral("Name (de)"));
+}
+
+TEST(Translator, ListsTheKeysOfAWindowWithTheirEnglish)
+{
+    Translator t;
+    fillGerman(t);
+    TestWindow w;
+    t.setActiveLanguage(vx::kLanguageGerman); // keys keep the English of the code
+    QMap<QString, QString> keys;
+    for (const vx::TranslationKey &k : Translator::listKeys(&w.window))
+        keys.insert(k.key, k.english);
+    const QMap<QString, QString> expected{
+        {QStringLiteral("frmTest.Caption"), QStringLiteral("Test")},
+        {QStringLiteral("frmTest.labName.Caption"), QStringLiteral("Name")},
+        {QStringLiteral("frmTest.btnOK.Caption"), QStringLiteral("OK")},
+        {QStringLiteral("frmTest.btnOK.Hint"), QStringLiteral("Save and close")},
+        {QStringLiteral("frmTest.cbKind.Items.0"), QStringLiteral("Have")},
+        {QStringLiteral("frmTest.cbKind.Items.1"), QStringLiteral("Wish")},
+        {QStringLiteral("frmTest.pcPages.Tabs.0"), QStringLiteral("General")},
+        {QStringLiteral("frmTest.edtSearch.TextHint"), QStringLiteral("Search")},
+        {QStringLiteral("frmTest.acnSave.Caption"), QStringLiteral("Save")},
+        {QStringLiteral("frmInner.labInner.Caption"), QStringLiteral("Inner")},
+    };
+    EXPECT_EQ(keys, expected);
+}
