@@ -79,3 +79,66 @@ KvxColor ToKvxColor(const QColor &Color);
 // (largest + smallest channel) / 2, rounded half to even, above 128.
 bool IsLightColor(KvxColor Color);
 bool IsLightColor(const QColor &Color);
+
+// ---------------------------------------------------------------------------------------------
+// Form helpers
+// ---------------------------------------------------------------------------------------------
+
+// Enabled false (true) on every direct child control of each given form (either may be null);
+// the controls inside them keep their own state. Windows parented to a form are left alone.
+void DisableFormControls(QWidget *RibbonForm, QWidget *Form);
+void EnableFormControls(QWidget *RibbonForm, QWidget *Form);
+
+// Every plain label in the tree gets its text as tool tip when it has fewer than 50 characters;
+// longer texts get none.
+void SetLabelHints(QWidget *Control);
+// Every push button, radio button and check box in the tree gets its caption (without the
+// mnemonic "&") as tool tip when the caption is not blank, otherwise none; push buttons without a
+// drop-down menu also leave the tab order and take no focus.
+void SetButtonHints(QWidget *Control);
+
+// The key is held down now.
+bool IsCtrlDown();
+bool IsShiftDown();
+
+// ---------------------------------------------------------------------------------------------
+// System helpers
+// ---------------------------------------------------------------------------------------------
+
+// A debugger (tracer) is attached to this process.
+bool IsDebuggerAttached();
+// The file's size in bytes, or -1 when it cannot be read.
+qint64 GetFileSize64(const QString &FileName);
+// The user's documents folder as an absolute path without trailing separator; created when it
+// is missing. Falls back to "Documents" in the home folder when the system names none.
+QString GetMyDocumentsFolder();
+// True for the black colour schemes "Office2010Black" and "Office2007Black".
+bool IsDarkSkin(const QString &SkinName);
+// The same for the shared skin of the styles module (false when there is none).
+bool IsDarkSkin();
+
+// Flag bits of ShellExecuteWait.
+enum : int {
+    SEW_HIDDEN = 1,   // no visible window (no effect for programs without one)
+    SEW_WAIT = 2,     // wait for the end and return the exit code
+    SEW_ELEVATED = 4, // run with administrator rights (through pkexec)
+};
+// Runs a program with parameters (split like a command line). Without SEW_WAIT: 0 when it
+// started, -1 when it cannot be started. With SEW_WAIT: blocks until it ends and returns its exit
+// code, or -1 when it could not be started or crashed. Wnd is accepted for symmetry and not used.
+int ShellExecuteWait(QWidget *Wnd, const QString &FileName, const QString &Params, int Flags);
+
+// Deletes a folder tree (or a single file) silently and for good. Refuses (returns false) an
+// empty, relative or root path, the home folder itself and the folders above it, and any path that
+// is not inside the home folder or the system's temporary folder; a symbolic link is removed
+// itself, never followed.
+bool DeleteDirectory(const QString &Path);
+
+// "major.minor.patch" of the running kernel, "x" and "64" or "32" for the processor architecture
+// (nothing after "x" for another one): "6.1.0x64".
+QString GetOSVersion();
+
+// The machine identity sent to the maker's server: a random UUID made at the first call and kept
+// in the file "MachineId" of Folder (default: the program's folder "Varnex" in the documents
+// folder). Empty on any error.
+QString GetMotherBoardSerial(const QString &Folder = QString());

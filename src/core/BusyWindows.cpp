@@ -1,0 +1,261 @@
+#include "core/BusyWindows.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "platform/i18n/Translator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace {
+
+int g_busyDepth = 0;
+
+const QSize kBusySize(390, 149);
+
+} // namespace
+
+TfrmVarnexDlgBusyBase::TfrmVarnexDlgBusyBase(const QString &formName, QWidget *owner, QWidget *popupParent)
+    : QWidget(popupParent, Qt::Tool | Qt::FramelessWindowHint)
+    , FOwner(owner ? owner : popupParent)
+{
+    setObjectName(formName);
+    setFixedSize(kBusySize);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAutoFillBackground(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setCursor(Qt::WaitCursor);
+}
+
+QLabel *TfrmVarnexDlgBusyBase::makeStatusLabel(const QString &name)
+{
+    auto *l = new QLabel(QStringLiteral("Loading ..."), this);
+    l->setObjectName(name);
+    l->move(31, 33);
+    l->resize(kBusySize.width() - 31 - 16, 24);
+    QFont f;
+    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(16);
+    f.setItalic(true);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAutoFillBackground(false);
+    return l;
+}
+
+QPixmap TfrmVarnexDlgBusyBase::backgroundPicture()
+{
+    QPixmap pm(kBusySize);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, kBusySize.height());
+    g.setColorAt(0, QColor(46, 84, 140));
+    g.setColorAt(1, QColor(18, 38, 74));
+    p.fillRect(pm.rect(), g);
+    // a soft band and an hourglass on the right, away from the text
+    QLinearGradient band(0, 0, kBusySize.width(), 0);
+    band.setColorAt(0, QColor(255, 255, 255, 0));
+    band.setColorAt(1, QColor(255, 255, 255, 40));
+    p.fillRect(QRect(0, 100, kBusySize.width(), 49), band);
+    p.setPen(QPen(QColor(255, 255, 255, 150), 2));
+    p.setBrush(QColor(255, 255, 255, 40));
+    QPainterPath glass;
+    const QRectF r(330, 60, 36, 56);
+    glass.moveTo(r.topLeft());
+    glass.lineTo(r.topRight());
+    glass.lineTo(r.center());
+    glass.lineTo(r.bottomRight());
+    glass.lineTo(r.bottomLeft());
+    glass.lineTo(r.center());
+    glass.closeSubpath();
+    p.drawPath(glass);
+    return pm;
+}
+
+void TfrmVarnexDlgBusyBase::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawPixmap(rect(), backgroundPicture());
+}
+
+void TfrmVarnexDlgBusyBase::showEvent(QShowEvent *event)
+{
+    QWidget *over = FOwner;
+    if (!over) {
+        if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
+            over = ctx->mainWindow().widget();
+    }
+    QRect area;
+    if (over && over->isVisible())
+        area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+    else if (QScreen *s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    QWidget::showEvent(event);
+}
+
+void TfrmVarnexDlgBusyBase::FormShow()
+{
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+TfrmVarnexDlgLoading::TfrmVarnexDlgLoading(QWidget *owner, QWidget *popupParent)
+    : TfrmVarnexDlgBusyBase(QStringLiteral("frmVarnexDlgLoading"), owner, popupParent)
+{
+    labLoading = makeStatusLabel(QStringLiteral("labLoading"));
+    vx::translateForm(this);
+}
+
+TfrmVarnexDlgLoadingMsgOnly::TfrmVarnexDlgLoadingMsgOnly(QWidget *owner, QWidget *popupParent)
+    : TfrmVarnexDlgBusyBase(QStringLiteral("frmVarnexDlgLoadingMsgOnly"), owner, popupParent)
+{
+    labStatus = makeStatusLabel(QStringLiteral("labStatus"));
+    vx::translateForm(this);
+}
+
+TfrmVarnexDlgProgress::TfrmVarnexDlgProgress(QWidget *owner, QWidget *popupParent)
+    : TfrmVarnexDlgBusyBase(QStringLiteral("frmVarnexDlgProgress"), owner, popupParent)
+{
+    labStatus = makeStatusLabel(QStringLiteral("labStatus"));
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(53, 64, 269, 25);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    vx::translateForm(this);
+}
+
+namespace {
+
+class BusyWindow : public vx::IBusyWindow {
+public:
+    BusyWindow(TfrmVarnexDlgBusyBase *w, QLabel *status, QProgressBar *bar)
+        : m_window(w), m_status(status), m_bar(bar)
+    {
+    }
+    ~BusyWindow() override
+    {
+        if (m_window) {
+            m_window->hide();
+            delete m_window.data();
+        }
+    }
+    void setStatus(const QString &text) override
+    {
+        if (m_status)
+            m_status->setText(text);
+    }
+    void setProgressVisible(bool visible) override
+    {
+        if (m_bar)
+            m_bar->setVisible(visible);
+    }
+    void setProgressMaximum(int maximum) override
+    {
+        if (m_bar)
+            m_bar->setMaximum(qMax(0, maximum));
+    }
+    void setProgressPosition(int position) override
+    {
+        if (m_bar)
+            m_bar->setValue(qBound(m_bar->minimum(), position, m_bar->maximum()));
+    }
+    int progressPosition() const override { return m_bar ? m_bar->value() : 0; }
+    void refresh() override
+    {
+        if (m_window)
+            m_window->FormShow();
+    }
+
+private:
+    QPointer<TfrmVarnexDlgBusyBase> m_window;
+    QPointer<QLabel> m_status;
+    QPointer<QProgressBar> m_bar;
+};
+
+} // namespace
+
+std::unique_ptr<vx::IBusyWindow> TBusyWindowService::show(Kind kind, const QString &status, QWidget *popupParent)
+{
+    TfrmVarnexDlgBusyBase *w = nullptr;
+    QLabel *label = nullptr;
+    QProgressBar *bar = nullptr;
+    switch (kind) {
+    case Kind::Loading: {
+        auto *d = new TfrmVarnexDlgLoading(nullptr, popupParent);
+        w = d;
+        break;
+    }
+    case Kind::Message: {
+        auto *d = new TfrmVarnexDlgLoadingMsgOnly(nullptr, popupParent);
+        label = d->labStatus;
+        w = d;
+        break;
+    }
+    case Kind::Progress: {
+        auto *d = new TfrmVarnexDlgProgress(nullptr, popupParent);
+        label = d->labStatus;
+        bar = d->ProgressBar;
+        bar->setMaximum(0);
+        w = d;
+        break;
+    }
+    }
+    if (label && !status.isEmpty())
+        label->setText(status);
+    auto window = std::make_unique<BusyWindow>(w, label, bar);
+    w->show();
+    window->refresh();
+    return window;
+}
+
+KvxBusyGuard::KvxBusyGuard(QWidget *mainForm, QWidget *form, vx::IBusyService::Kind kind, const QString &status,
+                           QWidget *popupParent, vx::IBusyService *service)
+    : m_mainForm(mainForm), m_form(form)
+{
+    ++g_busyDepth;
+    DisableFormControls(m_mainForm, m_form);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (!service) {
+            if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
+                service = &ctx->busy();
+        }
+        static vx::NullBusyService none;
+        m_window = (service ? service : &none)->show(kind, status, popupParent);
+        if (!m_window)
+            m_window = none.show(kind, status, popupParent);
+        m_window->refresh();
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        EnableFormControls(m_mainForm, m_form);
+        --g_busyDepth;
+        throw;
+    }
+}
+
+KvxBusyGuard::~KvxBusyGuard()
+{
+    m_window.reset();
+    QGuiApplication::restoreOverrideCursor();
+    EnableFormControls(m_mainForm, m_form);
+    --g_busyDepth;
+}
+
+bool KvxBusyGuard::IsBusy()
+{
+    return g_busyDepth > 0;
+}

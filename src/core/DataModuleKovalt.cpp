@@ -1,0 +1,483 @@
+#include "core/DataModuleKovalt.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "platform/i18n/Translator.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <stdexcept>
+
+// ---------------------------------------------------------------------------------------------
+// image lists
+// ---------------------------------------------------------------------------------------------
+
+TKvxImageList::TKvxImageList(const QString &name, QSize size, int count, std::function<QPixmap(int)> draw)
+    : m_name(name), m_size(size), m_count(count), m_draw(std::move(draw))
+{
+}
+
+QPixmap TKvxImageList::Image(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return QPixmap();
+    auto it = m_cache.constFind(index);
+    if (it != m_cache.constEnd())
+        return *it;
+    QPixmap pm = m_draw(index);
+    m_cache.insert(index, pm);
+    return pm;
+}
+
+QIcon TKvxImageList::Icon(int index) const
+{
+    const QPixmap pm = Image(index);
+    return pm.isNull() ? QIcon() : QIcon(pm);
+}
+
+namespace {
+
+QPixmap blank(QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// Neutral glyphs: a rounded tile whose colour and inner shape follow the index, so that
+// neighbouring indexes look different.
+QPixmap drawGlyph(QSize size, int index)
+{
+    QPixmap pm = blank(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size.width();
+    const QColor base = QColor::fromHsv((index * 47) % 360, 140, 200);
+    p.setPen(QPen(base.darker(150), qMax(1.0, s / 16)));
+    p.setBrush(base);
+    const QRectF tile(s * 0.08, s * 0.08, s * 0.84, s * 0.84);
+    p.drawRoundedRect(tile, s * 0.18, s * 0.18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 220));
+    const QRectF inner = tile.adjusted(s * 0.22, s * 0.22, -s * 0.22, -s * 0.22);
+    switch (index % 4) {
+    case 0: p.drawEllipse(inner); break;
+    case 1: p.drawRect(inner); break;
+    case 2: {
+        QPainterPath tri;
+        tri.moveTo(inner.center().x(), inner.top());
+        tri.lineTo(inner.bottomRight());
+        tri.lineTo(inner.bottomLeft());
+        tri.closeSubpath();
+        p.drawPath(tri);
+        break;
+    }
+    default: {
+        QPainterPath d;
+        d.moveTo(inner.center().x(), inner.top());
+        d.lineTo(inner.right(), inner.center().y());
+        d.lineTo(inner.center().x(), inner.bottom());
+        d.lineTo(inner.left(), inner.center().y());
+        d.closeSubpath();
+        p.drawPath(d);
+    }
+    }
+    return pm;
+}
+
+// Status icons: eight per language set (Have, Wish, Trade, Sell unlit, then lit), each a tile
+// with the status word's short form in that language.
+struct StatusWords {
+    int firstImage;
+    const char *words[4];
+};
+const StatusWords kStatusSets[] = {
+    {0, {"H", "W", "T", "S"}},                                                          // English
+    {8, {"H", "C", "S", "V"}},                                                          // Italian: Ho, Cerco, Scambio, Vendo
+    {16, {"I", "\xC5\xBD", "M", "P"}},                                                  // Slovenian: Imam, Želim, Menjam, Prodam
+    {24, {"A", "D", "\xC3\x89", "V"}},                                                  // French: J'ai, Désir, Échange, Vente
+    {32, {"H", "S", "T", "V"}},                                                         // German: Habe, Suche, Tausch, Verkauf
+    {40, {"\xE6\x9C\x89", "\xE6\x83\xB3", "\xE4\xBA\xA4", "\xE5\x94\xAE"}},             // Chinese: 有 想 交 售
+    {48, {"T", "D", "Tr", "V"}},                                                        // Portuguese: Tenho, Desejo, Troca, Venda
+    {56, {"T", "D", "C", "V"}},                                                         // Spanish: Tengo, Deseo, Cambio, Vendo
+    {64, {"H", "W", "T", "S"}},                                                         // spare set
+};
+const QColor kStatusColours[4] = {QColor(60, 160, 70), QColor(245, 124, 40), QColor(0, 118, 230), QColor(210, 50, 50)};
+
+QPixmap drawStatus(int index)
+{
+    const QSize size(32, 32);
+    QPixmap pm = blank(size);
+    const int set = index / 8;
+    const int inSet = index % 8;
+    const int status = inSet % 4;
+    const bool lit = inSet >= 4;
+    const char *word = kStatusSets[qBound(0, set, 8)].words[status];
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor c = kStatusColours[status];
+    p.setPen(QPen(lit ? c.darker(140) : QColor(170, 170, 170), 1.5));
+    p.setBrush(lit ? c : QColor(236, 236, 236));
+    p.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("DejaVu Sans")});
+    f.setBold(true);
+    f.setPixelSize(QString::fromUtf8(word).size() > 1 ? 13 : 17);
+    p.setFont(f);
+    p.setPen(lit ? Qt::white : QColor(150, 150, 150));
+    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QString::fromUtf8(word));
+    return pm;
+}
+
+// Flags: 0 English, 1 German, 2 French, 3 Italian, 4 Slovenian, 5 Spanish, 6 Portuguese,
+// 7 Arabic, 8 Chinese.
+QPixmap drawFlag(int index)
+{
+    QPixmap pm = blank(QSize(16, 16));
+    QPainter p(&pm);
+    const QRect r(0, 2, 16, 11);
+    auto vertical = [&](std::initializer_list<QColor> cs) {
+        const int n = int(cs.size());
+        int i = 0;
+        for (const QColor &c : cs) {
+            const int x0 = r.left() + r.width() * i / n;
+            const int x1 = r.left() + r.width() * (i + 1) / n;
+            p.fillRect(QRect(x0, r.top(), x1 - x0, r.height()), c);
+            ++i;
+        }
+    };
+    auto horizontal = [&](std::initializer_list<QColor> cs) {
+        const int n = int(cs.size());
+        int i = 0;
+        for (const QColor &c : cs) {
+            const int y0 = r.top() + r.height() * i / n;
+            const int y1 = r.top() + r.height() * (i + 1) / n;
+            p.fillRect(QRect(r.left(), y0, r.width(), y1 - y0), c);
+            ++i;
+        }
+    };
+    switch (index) {
+    case 0: // blue field with a white and red cross
+        p.fillRect(r, QColor(1, 33, 105));
+        p.fillRect(QRect(6, r.top(), 4, r.height()), Qt::white);
+        p.fillRect(QRect(0, 6, 16, 3), Qt::white);
+        p.fillRect(QRect(7, r.top(), 2, r.height()), QColor(200, 16, 46));
+        p.fillRect(QRect(0, 7, 16, 1), QColor(200, 16, 46));
+        break;
+    case 1: horizontal({Qt::black, QColor(221, 0, 0), QColor(255, 206, 0)}); break;
+    case 2: vertical({QColor(0, 35, 149), Qt::white, QColor(237, 41, 57)}); break;
+    case 3: vertical({QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)}); break;
+    case 4: horizontal({Qt::white, QColor(0, 82, 180), QColor(237, 28, 36)}); break;
+    case 5: horizontal({QColor(170, 21, 27), QColor(241, 191, 0), QColor(241, 191, 0), QColor(170, 21, 27)}); break;
+    case 6:
+        p.fillRect(r, QColor(255, 0, 0));
+        p.fillRect(QRect(r.left(), r.top(), 6, r.height()), QColor(0, 102, 0));
+        break;
+    case 7:
+        p.fillRect(r, QColor(0, 122, 61));
+        p.fillRect(QRect(3, 9, 10, 1), Qt::white);
+        break;
+    case 8:
+        p.fillRect(r, QColor(222, 41, 16));
+        p.fillRect(QRect(2, 4, 3, 3), QColor(255, 222, 0));
+        break;
+    default: break;
+    }
+    p.setPen(QColor(0, 0, 0, 60));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    return pm;
+}
+
+QFont gridFont(bool bold = false)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(11);
+    f.setBold(bold);
+    return f;
+}
+
+TKvxStyle style(const char *name, QColor colour, QColor text = QColor(), bool bold = false)
+{
+    TKvxStyle s;
+    s.Name = QLatin1String(name);
+    s.Color = colour;
+    s.TextColor = text;
+    s.Bold = bold;
+    s.Font = gridFont(bold);
+    return s;
+}
+
+struct Scheme {
+    const char *name;
+    QColor window, base, alternate, button, text, highlight, highlightedText, mid;
+};
+
+const Scheme kSchemes[] = {
+    {"Office2007Blue", QColor(213, 228, 242), Qt::white, QColor(237, 244, 251), QColor(220, 233, 247), QColor(21, 66, 139),
+     QColor(255, 214, 141), Qt::black, QColor(141, 178, 227)},
+    {"Office2007Black", QColor(83, 83, 83), QColor(60, 60, 60), QColor(70, 70, 70), QColor(95, 95, 95), QColor(235, 235, 235),
+     QColor(255, 196, 98), Qt::black, QColor(45, 45, 45)},
+    {"Office2007Silver", QColor(221, 225, 232), Qt::white, QColor(241, 243, 246), QColor(229, 232, 238), QColor(40, 40, 40),
+     QColor(255, 214, 141), Qt::black, QColor(165, 172, 181)},
+    {"Office2010Blue", QColor(207, 221, 238), Qt::white, QColor(235, 242, 250), QColor(224, 233, 245), QColor(30, 57, 91),
+     QColor(253, 228, 158), Qt::black, QColor(132, 158, 194)},
+    {"Office2010Silver", QColor(233, 236, 240), Qt::white, QColor(245, 246, 248), QColor(240, 242, 245), QColor(50, 50, 50),
+     QColor(253, 228, 158), Qt::black, QColor(172, 176, 182)},
+    {"Office2010Black", QColor(68, 68, 68), QColor(45, 45, 45), QColor(55, 55, 55), QColor(80, 80, 80), QColor(240, 240, 240),
+     QColor(240, 180, 80), Qt::black, QColor(30, 30, 30)},
+};
+
+const char *const kDefaultScheme = "Office2010Blue";
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// date format
+// ---------------------------------------------------------------------------------------------
+
+QDate TFormatSettings::StrToDate(const QString &text, bool *ok) const
+{
+    if (ok)
+        *ok = false;
+    QString t = text.trimmed();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    if (blank > 0)
+        t = t.left(blank);
+    const QStringList parts = t.split(DateSeparator);
+    if (parts.size() != 3)
+        return QDate();
+    // order of year, month and day in the format
+    const QString fmt = ShortDateFormat.toLower();
+    const qsizetype py = fmt.indexOf(QLatin1Char('y')), pm = fmt.indexOf(QLatin1Char('m')), pd = fmt.indexOf(QLatin1Char('d'));
+    if (py < 0 || pm < 0 || pd < 0)
+        return QDate();
+    QList<QPair<qsizetype, char>> order{{py, 'y'}, {pm, 'm'}, {pd, 'd'}};
+    std::sort(order.begin(), order.end());
+    int y = 0, m = 0, d = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString part = parts.at(i).trimmed();
+        if (!IsDigits(part) || part.size() > 4)
+            return QDate();
+        const int v = part.toInt();
+        switch (order.at(i).second) {
+        case 'y':
+            y = v;
+            if (part.size() <= 2) {
+                const int now = QDate::currentDate().year();
+                y += (now / 100) * 100;
+                if (y > now + 50)
+                    y -= 100;
+                else if (y < now - 50)
+                    y += 100;
+            }
+            break;
+        case 'm': m = v; break;
+        default: d = v; break;
+        }
+    }
+    if (y < 1 || !QDate::isValid(y, m, d))
+        return QDate();
+    if (ok)
+        *ok = true;
+    return QDate(y, m, d);
+}
+
+QString TFormatSettings::DateToStr(const QDate &date) const
+{
+    if (!date.isValid())
+        return QString();
+    QString fmt = ShortDateFormat;
+    fmt.replace(QLatin1String("yyyy"), QString::number(date.year()));
+    fmt.replace(QLatin1String("mm"), ZeroPad(date.month(), 2));
+    fmt.replace(QLatin1String("dd"), ZeroPad(date.day(), 2));
+    fmt.replace(QLatin1Char('-'), DateSeparator);
+    return fmt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the module
+// ---------------------------------------------------------------------------------------------
+
+TDMKovalt::TDMKovalt(QObject *parent, const QString &translationFile)
+    : QObject(parent)
+    , MainImageList(QStringLiteral("MainImageList"), QSize(32, 32), 257, [](int i) { return drawGlyph(QSize(32, 32), i); })
+    , ImageList16(QStringLiteral("ImageList16"), QSize(16, 16), 9, [](int i) { return drawGlyph(QSize(16, 16), i); })
+    , ImageListStatus32(QStringLiteral("ImageListStatus32"), QSize(32, 32), 72, drawStatus)
+    , ImageListFlags16(QStringLiteral("ImageListFlags16"), QSize(16, 16), 9, drawFlag)
+{
+    setObjectName(QStringLiteral("DMKovalt"));
+
+    const QColor white(255, 255, 255);
+    scWhite = style("scWhite", white, Qt::black);
+    csRowInactive = style("csRowInactive", QColor(242, 242, 242));
+    csRowIncSearch = style("csRowIncSearch", QColor(254, 177, 101));
+    csRowSortField = style("csRowSortField", QColor(242, 242, 242));
+    csRowNone = style("csRowNone", QColor());
+    scBlackBold = style("scBlackBold", white, Qt::black, true);
+    scCardCaptions = style("scCardCaptions", QColor(185, 209, 234));
+    scCardDetails = style("scCardDetails", QColor(215, 228, 242));
+    csRed = style("csRed", QColor(255, 151, 151));
+    csGreen = style("csGreen", QColor(187, 242, 181));
+    scVerticalGridGroup = style("scVerticalGridGroup", QColor(185, 209, 234), QColor(), true);
+    scColumnQtyHave = style("scColumnQtyHave", QColor(187, 242, 181));
+    scColumnQtyWish = style("scColumnQtyWish", QColor(255, 128, 64));
+    scColumnQtyTrade = style("scColumnQtyTrade", QColor(0, 128, 255));
+    scColumnQtySell = style("scColumnQtySell", QColor(255, 151, 151));
+    const QColor value(128, 128, 255);
+    scColumnValueSell = style("scColumnValueSell", value);
+    scColumnValuePrice = style("scColumnValuePrice", value);
+    scColumnValueEstValue = style("scColumnValueEstValue", value);
+    scColumnValueCatalog = style("scColumnValueCatalog", value);
+    scColumnValueCatalog2 = style("scColumnValueCatalog2", value);
+    scColumnValuePurchaseSum = style("scColumnValuePurchaseSum", value);
+    scColumnValueSaleSum = style("scColumnValueSaleSum", value);
+
+    dbgTableView.Name = QStringLiteral("dbgTableView");
+    dbgTableView.Background = dbgTableView.Content = dbgTableView.ContentEven = dbgTableView.ContentOdd = &scWhite;
+    dbgTableView.Inactive = &csRowInactive;
+    dbgTableView.IncSearch = &csRowIncSearch;
+    dbgBandTableView = dbgTableView;
+    dbgBandTableView.Name = QStringLiteral("dbgBandTableView");
+    dbgBandTableView.Header = dbgBandTableView.BandHeader = &scWhite;
+    dbgCardView.Name = QStringLiteral("dbgCardView");
+    dbgCardView.Background = dbgCardView.Content = &scWhite;
+    dbgCardView.Inactive = &csRowInactive;
+    dbgCardView.CaptionRow = &csRowSortField;
+
+    DataModuleCreate(translationFile);
+}
+
+TDMKovalt::~TDMKovalt()
+{
+    DataModuleDestroy();
+}
+
+void TDMKovalt::DataModuleCreate(const QString &translationFile)
+{
+    // 1. the date format of date texts
+    DateFormat = TFormatSettings();
+    DateFormat.DateSeparator = QLatin1Char('-');
+    DateFormat.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    // 2. the skin: Fusion with the default scheme
+    SetSkinName(QLatin1String(kDefaultScheme));
+    // 3. the translation file beside the program, when there is one
+    siLangDispatcher = new vx::Translator(this);
+    siLangDispatcher->setObjectName(QStringLiteral("siLangDispatcher"));
+    const QString file = translationFile.isEmpty() ? vx::Translator::defaultFilePath() : translationFile;
+    if (QFileInfo::exists(file))
+        siLangDispatcher->loadFile(file);
+}
+
+const QStringList &TDMKovalt::ColorSchemeNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const Scheme &s : kSchemes)
+            n << QLatin1String(s.name);
+        return n;
+    }();
+    return names;
+}
+
+QPalette TDMKovalt::SchemePalette(const QString &schemeName)
+{
+    const Scheme *scheme = nullptr;
+    for (const Scheme &s : kSchemes)
+        if (schemeName == QLatin1String(s.name))
+            scheme = &s;
+    if (!scheme)
+        for (const Scheme &s : kSchemes)
+            if (QLatin1String(s.name) == QLatin1String(kDefaultScheme))
+                scheme = &s;
+    QPalette p;
+    p.setColor(QPalette::Window, scheme->window);
+    p.setColor(QPalette::WindowText, scheme->text);
+    p.setColor(QPalette::Base, scheme->base);
+    p.setColor(QPalette::AlternateBase, scheme->alternate);
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    p.setColor(QPalette::PlaceholderText, scheme->mid);
+    p.setColor(QPalette::Text, scheme->text);
+    p.setColor(QPalette::Button, scheme->button);
+    p.setColor(QPalette::ButtonText, scheme->text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Mid, scheme->mid);
+    p.setColor(QPalette::Highlight, scheme->highlight);
+    p.setColor(QPalette::HighlightedText, scheme->highlightedText);
+    const bool dark = IsDarkSkin(QLatin1String(scheme->name));
+    p.setColor(QPalette::Link, dark ? QColor(120, 170, 255) : QColor(0, 70, 180));
+    p.setColor(QPalette::Disabled, QPalette::Text, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
+    return p;
+}
+
+void TDMKovalt::SetSkinName(const QString &schemeName)
+{
+    if (!ColorSchemeNames().contains(schemeName))
+        return;
+    m_skinName = schemeName;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(SchemePalette(schemeName));
+    }
+}
+
+const TKvxStyle *TDMKovalt::Style(const QString &name) const
+{
+    const TKvxStyle *all[] = {&scWhite, &csRowInactive, &csRowIncSearch, &csRowSortField, &csRowNone, &scBlackBold,
+                              &scCardCaptions, &scCardDetails, &csRed, &csGreen, &scVerticalGridGroup,
+                              &scColumnQtyHave, &scColumnQtyWish, &scColumnQtyTrade, &scColumnQtySell,
+                              &scColumnValueSell, &scColumnValuePrice, &scColumnValueEstValue,
+                              &scColumnValueCatalog, &scColumnValueCatalog2, &scColumnValuePurchaseSum,
+                              &scColumnValueSaleSum};
+    for (const TKvxStyle *s : all)
+        if (s->Name == name)
+            return s;
+    return nullptr;
+}
+
+int TDMKovalt::StatusImageSetStart(int language)
+{
+    switch (language) {
+    case 2: return 16;
+    case 3: return 56;
+    case 4: return 48;
+    case 5: return 24;
+    case 8: return 8;
+    case 10: return 32;
+    case 12: return 40;
+    default: return 0;
+    }
+}
+
+int TDMKovalt::FlagImageIndex(int language)
+{
+    switch (language) {
+    case 10: return 1;
+    case 5: return 2;
+    case 8: return 3;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: return 6;
+    case 11: return 7;
+    case 12: return 8;
+    default: return 0;
+    }
+}
+
+TDMKovalt &DMKovalt()
+{
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMKovalt)
+        throw std::logic_error("The styles module does not exist.");
+    return *ctx.DMKovalt;
+}
