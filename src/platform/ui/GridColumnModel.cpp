@@ -294,7 +294,7 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
 
 bool GridColumnModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || !m_source)
+    if (!index.isValid() || !m_source || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     const QModelIndex si = sourceIndex(index.row(), index.column());
     if (!si.isValid())
@@ -334,7 +334,7 @@ Qt::ItemFlags GridColumnModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const QModelIndex si = sourceIndex(index.row(), index.column());
     const GridColumn &col = m_columns.at(index.column());
-    if (si.isValid() && (m_source->flags(si) & Qt::ItemIsEditable)) {
+    if (m_editable && si.isValid() && (m_source->flags(si) & Qt::ItemIsEditable)) {
         if (col.kind == GridColumnKind::Check)
             f |= Qt::ItemIsUserCheckable;
         else if (col.kind != GridColumnKind::Picture && col.kind != GridColumnKind::StatusIcons)

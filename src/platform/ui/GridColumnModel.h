@@ -30,6 +30,10 @@ public:
     // Changes one descriptor in place (caption, format, kind, field ...).
     void updateColumn(int c, const GridColumn &column);
 
+    // Cells are editable (and check boxes can be toggled) only while this is on.
+    void setEditable(bool on) { m_editable = on; }
+    bool isEditable() const { return m_editable; }
+
     void setLocale(const QLocale &locale);
     QLocale locale() const { return m_locale; }
 
@@ -68,6 +72,7 @@ private:
     QList<int> m_sourceColumn; // per descriptor
     QHash<QString, int> m_fieldToSource; // upper-case field -> source column
     QLocale m_locale;
+    bool m_editable = false;
     StatusTextFunction m_statusText;
     QList<QMetaObject::Connection> m_connections;
     // Persistent rows kept across a source layout change.

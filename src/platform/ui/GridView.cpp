@@ -419,6 +419,7 @@ void GridView::setFooterVisible(bool on)
 void GridView::setEditable(bool on)
 {
     m_editable = on;
+    m_columns->setEditable(on);
     m_table->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                       | QAbstractItemView::AnyKeyPressed
                                 : QAbstractItemView::NoEditTriggers);

@@ -168,6 +168,40 @@ TEST(GridViewTest, ExportTextsFollowVisibleColumnsAndFormats)
     EXPECT_FALSE(g.view.visibleFields().contains(QStringLiteral("NAME")));
 }
 
+TEST(GridViewTest, CellsChangeOnlyWhileEditingIsOn)
+{
+    Grid g(3);
+    g.view.show();
+    QTableView *table = g.view.tableView();
+    GridColumnModel *cells = g.view.columnModel();
+    const QModelIndex check = cells->index(0, 7); // CHECKED, true in row 0
+    const QModelIndex name = cells->index(0, 1);
+    auto clickCheck = [&] {
+        QStyleOptionViewItem opt;
+        opt.initFrom(table->viewport());
+        opt.rect = table->visualRect(check);
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        opt.widget = table;
+        const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, table);
+        ASSERT_TRUE(box.isValid());
+        click(table->viewport(), box.center());
+    };
+
+    clickCheck();
+    EXPECT_TRUE(g.model->item(0, 8)->data(Qt::EditRole).toBool());
+    EXPECT_FALSE(cells->setData(name, QStringLiteral("Changed")));
+    EXPECT_EQ(g.model->item(0, 1)->text(), QStringLiteral("Note 1"));
+
+    g.view.setEditable(true);
+    clickCheck();
+    EXPECT_FALSE(g.model->item(0, 8)->data(Qt::EditRole).toBool());
+    EXPECT_TRUE(cells->setData(name, QStringLiteral("Changed")));
+    EXPECT_EQ(g.model->item(0, 1)->text(), QStringLiteral("Changed"));
+    // Pictures and status cells are never edited in place.
+    EXPECT_FALSE(cells->flags(cells->index(0, 5)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(cells->flags(cells->index(0, 6)) & Qt::ItemIsEditable);
+}
+
 TEST(GridViewTest, BandedTableKeepsBandsTogether)
 {
     Grid g(2);
