@@ -176,10 +176,7 @@ QVariant RecordRef::value(int field) const
 }
 QVariant RecordRef::value(const QString &field) const
 {
-    const int i = m_ds->fieldIndex(field);
-    if (i < 0)
-        throw DataSetError(QStringLiteral("Field '%1' not found.").arg(field));
-    return value(i);
+    return value(m_ds->requireField(field));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,9 +642,7 @@ void DataSet::addIndex(const IndexDef &def)
 {
     if (def.name.isEmpty())
         throw DataSetError(QStringLiteral("An index needs a name."));
-    for (const QString &f : def.fields)
-        if (fieldIndex(f) < 0)
-            throw DataSetError(QStringLiteral("Field '%1' not found.").arg(f));
+    requireFields(def.fields);
     deleteIndex(def.name);
     m_indexes.append(def);
 }
@@ -689,10 +684,7 @@ void DataSet::setIndexName(const QString &name)
             throw DataSetError(QStringLiteral("Index '%1' not found.").arg(name));
         auto contains = [](const QStringList &list, const QString &f) { return list.contains(f, Qt::CaseInsensitive); };
         for (const QString &f : def->fields) {
-            const int i = fieldIndex(f);
-            if (i < 0)
-                throw DataSetError(QStringLiteral("Field '%1' not found.").arg(f));
-            keys.append({i, def->descending || contains(def->descFields, f), def->caseInsensitive || contains(def->caseInsFields, f)});
+            keys.append({requireField(f), def->descending || contains(def->descFields, f), def->caseInsensitive || contains(def->caseInsFields, f)});
         }
     }
     m_indexName = name;
@@ -886,13 +878,7 @@ bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOp
     const QStringList names = splitFields(fields);
     if (names.size() != values.size())
         throw DataSetError(QStringLiteral("Locate on %1 needs %2 values.").arg(fields).arg(names.size()));
-    QVector<int> idx;
-    for (const QString &n : names) {
-        const int i = fieldIndex(n);
-        if (i < 0)
-            throw DataSetError(QStringLiteral("Field '%1' not found.").arg(n));
-        idx << i;
-    }
+    const QVector<int> idx = requireFields(names);
     for (size_t r = 0; r < m_view.size(); ++r) {
         bool ok = true;
         for (int k = 0; ok && k < idx.size(); ++k)
@@ -910,16 +896,8 @@ QVariant DataSet::lookup(const QString &fields, const QVariantList &values, cons
     if (!isActive())
         return QVariant();
     const QStringList names = splitFields(fields);
-    const int result = fieldIndex(resultField);
-    if (result < 0)
-        throw DataSetError(QStringLiteral("Field '%1' not found.").arg(resultField));
-    QVector<int> idx;
-    for (const QString &n : names) {
-        const int i = fieldIndex(n);
-        if (i < 0)
-            throw DataSetError(QStringLiteral("Field '%1' not found.").arg(n));
-        idx << i;
-    }
+    const int result = requireField(resultField);
+    const QVector<int> idx = requireFields(names);
     if (idx.size() != values.size())
         throw DataSetError(QStringLiteral("Lookup on %1 needs %2 values.").arg(fields).arg(idx.size()));
     for (const Row *r : m_view) {
@@ -937,10 +915,24 @@ QVariant DataSet::lookup(const QString &fields, const QVariantList &values, cons
 
 Field DataSet::field(const QString &name)
 {
+    const int i = requireField(name);
+    return Field(this, i);
+}
+
+int DataSet::requireField(const QString &name) const
+{
     const int i = fieldIndex(name);
     if (i < 0)
         throw DataSetError(QStringLiteral("%1: Field '%2' not found.").arg(objectName(), name));
-    return Field(this, i);
+    return i;
+}
+
+QVector<int> DataSet::requireFields(const QStringList &names) const
+{
+    QVector<int> out;
+    for (const QString &n : names)
+        out << requireField(n);
+    return out;
 }
 
 QVariant DataSet::readValue(const Row *row, int field) const
@@ -960,9 +952,7 @@ QVariant DataSet::value(int index) const
 
 QVariant DataSet::value(const QString &name) const
 {
-    const int i = fieldIndex(name);
-    if (i < 0)
-        throw DataSetError(QStringLiteral("%1: Field '%2' not found.").arg(objectName(), name));
+    const int i = requireField(name);
     return value(i);
 }
 
@@ -995,9 +985,7 @@ QVariant DataSet::oldValue(int index) const
 
 QVariant DataSet::oldValue(const QString &name) const
 {
-    const int i = fieldIndex(name);
-    if (i < 0)
-        throw DataSetError(QStringLiteral("%1: Field '%2' not found.").arg(objectName(), name));
+    const int i = requireField(name);
     return oldValue(i);
 }
 
@@ -1095,9 +1083,7 @@ void DataSet::setValue(int index, const QVariant &value)
 
 void DataSet::setValue(const QString &name, const QVariant &value)
 {
-    const int i = fieldIndex(name);
-    if (i < 0)
-        throw DataSetError(QStringLiteral("%1: Field '%2' not found.").arg(objectName(), name));
+    const int i = requireField(name);
     setValue(i, value);
 }
 
@@ -1148,9 +1134,7 @@ void DataSet::beginNewRow(bool atEnd)
     emit stateChanged();
 
     if (!m_generator.isEmpty() && m_connection) {
-        const int gf = fieldIndex(m_generatorField);
-        if (gf < 0)
-            throw DataSetError(QStringLiteral("Field '%1' not found.").arg(m_generatorField));
+        const int gf = requireField(m_generatorField);
         try {
             m_connection->ensureOpen();
             FbTransaction tr(*m_connection);

@@ -341,6 +341,8 @@ private:
     QVariant convert(int field, const QVariant &value) const;
     void checkActive() const;
     void checkField(int index) const;
+    int requireField(const QString &name) const;
+    QVector<int> requireFields(const QStringList &names) const;
     void checkEditing() const;
     void beginNewRow(bool atEnd);
     void moveTo(int row);
