@@ -48,6 +48,8 @@ QStringList fields(const QString &record)
 
 } // namespace
 
+using KvxWebServiceOnline = vxtest::FakeCatalogueTest;
+
 TEST(KvxWebService, QueryBuildersWriteTheirKeysAndEncodeValues)
 {
     const TCatalogueClient empty = client(QString());
@@ -128,9 +130,8 @@ TEST(KvxWebService, LanguageCodes)
         EXPECT_EQ(LanguageCode(language), QLatin1String(code)) << language;
 }
 
-TEST(KvxWebService, MainSearchPagesCarryDecodableRecordsWithPictures)
+TEST_F(KvxWebServiceOnline, MainSearchPagesCarryDecodableRecordsWithPictures)
 {
-    FakeCatalogueService service;
     const auto &first = service.records().at(0);
     const QString country = QString::number(first.countryNumber);
 
@@ -168,9 +169,8 @@ TEST(KvxWebService, MainSearchPagesCarryDecodableRecordsWithPictures)
     EXPECT_EQ(total, service.records().size());
 }
 
-TEST(KvxWebService, EncodedValuesReachTheServiceUnchanged)
+TEST_F(KvxWebServiceOnline, EncodedValuesReachTheServiceUnchanged)
 {
-    FakeCatalogueService service;
     FakeCatalogueService::Member member;
     member.lists[1] = {service.records().at(0).uniqueNumber, service.records().at(3).uniqueNumber};
     const QString name = QStringLiteral("Jo & Ann #1+\u00e9 ");
@@ -196,9 +196,8 @@ TEST(KvxWebService, EncodedValuesReachTheServiceUnchanged)
 }
 
 // Every request the program sends gets an answer in its own framing.
-TEST(KvxWebService, FakeServiceAnswersEveryRequestOfTheProgram)
+TEST_F(KvxWebServiceOnline, FakeServiceAnswersEveryRequestOfTheProgram)
 {
-    FakeCatalogueService service;
     const QString number = service.records().at(2).uniqueNumber;
     const QString country = QString::number(service.records().at(0).countryNumber);
 
@@ -259,9 +258,8 @@ TEST(KvxWebService, FakeServiceAnswersEveryRequestOfTheProgram)
     EXPECT_EQ(service.queriesOf(QStringLiteral("Common/CheckUpdate.php")), QStringList {QStringLiteral("p1=3&p2=1000")});
 }
 
-TEST(KvxWebService, FailedAndDamagedAnswersRaiseOrYieldNoRecords)
+TEST_F(KvxWebServiceOnline, FailedAndDamagedAnswersRaiseOrYieldNoRecords)
 {
-    FakeCatalogueService service;
     const QString path = QStringLiteral("CAPI/CAPIBanknoteMainSearch.php");
     const QString url = CatalogueServiceUrl(path + BuildMainSearchQuery({}, {}, {}, 1, client()));
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace vxtest {
@@ -102,6 +104,12 @@ public:
 private:
     struct State;
     std::unique_ptr<State> d;
+};
+
+// Fixture: a fake service runs for each test and the program's addresses point at it.
+class FakeCatalogueTest : public ::testing::Test {
+protected:
+    FakeCatalogueService service;
 };
 
 // Base64 of a text value as the service sends it: non-ASCII letters, '"' and '\' as \u escapes.

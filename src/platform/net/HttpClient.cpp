@@ -157,7 +157,7 @@ QByteArray HttpClient::get(const QString &url) const
     Transfer t;
     t.abort = m_abort;
     t.body = &body;
-    perform(m_userAgent, m_headers, m_connectTimeoutMs, m_totalTimeoutMs < 0 ? 120000 : m_totalTimeoutMs,
+    perform(m_userAgent, m_headers, m_connectTimeoutMs, m_totalTimeoutMs < 0 ? 600000 : m_totalTimeoutMs,
             m_lowSpeedBytes, m_lowSpeedSeconds, url, t);
     return body;
 }

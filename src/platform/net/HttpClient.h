@@ -48,7 +48,9 @@ public:
     // Extra request headers ("Name: value").
     void setHeaders(const QList<QByteArray> &headers) { m_headers = headers; }
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
-    // Whole-transfer limit; 0 means none. Default for get(): 120 s; download() ignores it unless set.
+    // Whole-transfer limit; 0 means none. Default for get(): 10 minutes (a page of records with
+    // pictures on a slow line); download() has none unless set. The low-speed limit ends a stalled
+    // transfer long before either.
     void setTotalTimeout(int milliseconds) { m_totalTimeoutMs = milliseconds; }
     void setLowSpeedLimit(int bytesPerSecond, int seconds) { m_lowSpeedBytes = bytesPerSecond; m_lowSpeedSeconds = seconds; }
     // A transfer in progress stops soon after the flag becomes true, and raises with aborted().
