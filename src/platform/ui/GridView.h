@@ -9,7 +9,10 @@
 // current row, draws footer summaries, sort marks in the header (it asks its owner to sort through
 // sortRequested unless told to sort the model itself), and asks its owner for pictures of the rows on
 // screen only. Its layout (column order, widths, visibility, sort marks, bands, summaries) is stored
-// and restored as INI text; see GridLayout.h.
+// and restored as INI text; see GridLayout.h. Cells are read-only until setEditable(true).
+//
+// A model without the cursor signal and slot of GridColumn.h is bound the other way round: connect
+// the grid's currentRowChanged to the model's cursor and the cursor's moves to setCurrentRow.
 
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridLayout.h"
@@ -90,7 +93,7 @@ public:
     bool indicatorVisible() const { return m_indicator; }
     void setFooterVisible(bool on);
     bool footerVisible() const { return m_footer; }
-    void setEditable(bool on); // in-grid editing of table cells
+    void setEditable(bool on); // in-grid editing of table cells (off: nothing is written)
     bool isEditable() const { return m_editable; }
 
     void setCardWidth(int width);
