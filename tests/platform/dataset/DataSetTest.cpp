@@ -122,8 +122,19 @@ TEST_F(DataSetDbTest, FailedSaveRollsBackAndKeepsTheEditsUntilASaveCommits)
     ds->setValue(QStringLiteral("NAME"), QStringLiteral("Duplicate"));
     // left in insert state: the save posts it
 
+    // a second set, applied first in the same transaction, is rolled back with it
+    DataSet countries;
+    countries.setConnection(db.get());
+    countries.setUpdateTable(QStringLiteral("BAN_COUNTRY"));
+    countries.setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COUNTRY_ID_GEN"));
+    countries.open(QStringLiteral("SELECT ID, NAME FROM BAN_COUNTRY WHERE 1 = 0"));
+    countries.append();
+    countries.setValue(QStringLiteral("NAME"), QStringLiteral("Atlantis"));
+    countries.post();
+    const QString atlantis = QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY WHERE NAME = 'Atlantis'");
+
     int cleared = 0;
-    SaveResult r = UpdateSaver(*db).before([&] { ++cleared; }).add(*ds).save();
+    SaveResult r = UpdateSaver(*db).before([&] { ++cleared; }).add(countries).add(*ds).save();
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(r.failedSet, ds.get());
@@ -138,6 +149,8 @@ TEST_F(DataSetDbTest, FailedSaveRollsBackAndKeepsTheEditsUntilASaveCommits)
     // nothing reached the file, and the user's edits and the log are as they were
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 1")).toString(), QStringLiteral("Name 1"));
     EXPECT_EQ(ds->changeCount(), 2);
+    EXPECT_EQ(countries.changeCount(), 1);
+    EXPECT_EQ(scalar(atlantis).toInt(), 0);
     EXPECT_EQ(ds->state(), DataSet::State::Browse);
     ASSERT_TRUE(ds->gotoBookmark(r.failedRows[0].error.row));
     EXPECT_EQ(ds->rowStatus(), RowStatus::Inserted);
@@ -155,9 +168,11 @@ TEST_F(DataSetDbTest, FailedSaveRollsBackAndKeepsTheEditsUntilASaveCommits)
     EXPECT_EQ(ds->changeCount(), 2);
 
     // corrected, the same edits save, with a direct statement in the same transaction
-    r = UpdateSaver(*db).add(*ds).then([](FbTransaction &tr) { FbStatement::exec(tr, QStringLiteral("UPDATE BAN_KEYWORDS SET SYS = 1 WHERE ID = 3")); }).save();
+    r = UpdateSaver(*db).add(countries).add(*ds).then([](FbTransaction &tr) { FbStatement::exec(tr, QStringLiteral("UPDATE BAN_KEYWORDS SET SYS = 1 WHERE ID = 3")); }).save();
     EXPECT_TRUE(r.saved) << r.message.toStdString();
     EXPECT_EQ(ds->changeCount(), 0);
+    EXPECT_EQ(countries.changeCount(), 0);
+    EXPECT_EQ(scalar(atlantis).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 1")).toString(), QStringLiteral("Edited"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 77")).toString(), QStringLiteral("Duplicate"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SYS FROM BAN_KEYWORDS WHERE ID = 3")).toInt(), 1);
