@@ -2,8 +2,8 @@
 
 #include "platform/image/ImageFormat.h"
 #include "platform/image/Jpeg.h"
+#include "platform/i18n/Translator.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -11,7 +11,8 @@
 
 QString InvalidImageText()
 {
-    return QCoreApplication::translate("KvxFunctions", "Invalid image");
+    // The same resource string as the translation strings module's rsInvalidImage.
+    return vx::translate(QStringLiteral("rsInvalidImage"), QStringLiteral("Invalid image"));
 }
 
 EInvalidGraphic::EInvalidGraphic(const QString &detail)

@@ -212,6 +212,10 @@ TEST_F(KvxWebServiceOnline, FakeServiceAnswersEveryRequestOfTheProgram)
     EXPECT_EQ(lookup.size(), vxtest::catalogueKeywords().size());
     EXPECT_EQ(CatalogueFieldText(fields(lookup.at(0)).at(0)).toInt(), vxtest::catalogueKeywords().at(0).number);
 
+    EXPECT_EQ(HttpGetText(CatalogueServiceUrl(QStringLiteral("CAPI/CAPIBanknoteSearchRecCount.php")
+                                              + BuildSearchCountQuery(QString::number(service.records().at(5).countryNumber), {},
+                                                                      QStringLiteral("UnknownYear")))),
+              QStringLiteral("10;1"));
     const QString params = HttpGetText(CatalogueServiceUrl(QStringLiteral("CAPI/CAPIBanknoteSearchParamsCountList.php?&p1=")
                                                            + country + QStringLiteral("&p2&p3=1&p4=en")));
     const qsizetype paramsBar = params.indexOf(QLatin1Char('|'));
