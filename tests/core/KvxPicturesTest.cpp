@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -25,9 +24,7 @@ QByteArray bytesOf(std::initializer_list<int> head, int size)
 QString writeFile(const QString &name, const QByteArray &bytes)
 {
     const QString path = vxtest::tempPath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    EXPECT_TRUE(vxtest::writeFileBytes(path, bytes));
     return path;
 }
 

@@ -32,4 +32,16 @@ QString sourceDir() { return QStringLiteral(VX_SOURCE_DIR); }
 
 QString binDir() { return QStringLiteral(VX_BIN_DIR); }
 
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 } // namespace vxtest

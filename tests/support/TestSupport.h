@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace vxtest {
@@ -16,6 +17,11 @@ QString copyTemplateDatabase(const QString &fileName = QStringLiteral("collectio
 
 // Folder of the source tree, for test data.
 QString sourceDir();
+
+// Whole content of a file (empty when it cannot be read), and a file written with the bytes
+// (false when it cannot be written).
+QByteArray readFileBytes(const QString &path);
+bool writeFileBytes(const QString &path, const QByteArray &bytes);
 
 // Folder of the built program, where the shipped files (Resource/ ...) stand beside it.
 QString binDir();

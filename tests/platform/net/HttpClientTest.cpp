@@ -75,18 +75,8 @@ public:
     std::string lastAgent, lastCacheControl, lastPragma;
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+QByteArray readFile(const QString &path) { return vxtest::readFileBytes(path); }
+void writeFile(const QString &path, const QByteArray &bytes) { ASSERT_TRUE(vxtest::writeFileBytes(path, bytes)); }
 
 } // namespace
 
