@@ -1,9 +1,13 @@
 #include "app/VarnexStartUp.h"
 
 #include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
+#include "platform/i18n/Translator.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -11,8 +15,14 @@
 #include <QUuid>
 #include <unistd.h>
 
-QString ProductNameText() { return QStringLiteral("Varnex"); }
-QString YearGroupText() { return QStringLiteral("2015"); }
+QString ProductNameText() { return vx::translate(QStringLiteral("rsProductName"), QStringLiteral("Varnex")); }
+QString YearGroupText() { return vx::translate(QStringLiteral("rsYearGroup"), QStringLiteral("2015")); }
+
+void CreateTextsAndStyles(vx::AppContext &ctx)
+{
+    ctx.DMVarnexSiLangStrings = ctx.own(new TDMVarnexSiLangStrings);
+    ctx.DMKovalt = ctx.own(new TDMKovalt);
+}
 QString ApplicationTitleText() { return ProductNameText() + QLatin1Char(' ') + YearGroupText(); }
 
 QString ClientIdentityText()
@@ -38,8 +48,8 @@ StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)
     settings.ApplicationID = QStringLiteral("3");
     settings.AppVersion = QStringLiteral("2050");
     settings.AppVersionShow = YearGroupText() + QStringLiteral(" ver. 2.5");
-    settings.MotherBoardSerial = parts.motherBoardSerial ? parts.motherBoardSerial() : QString();
-    settings.OSVersion = parts.osVersion ? parts.osVersion() : QSysInfo::prettyProductName();
+    settings.MotherBoardSerial = parts.motherBoardSerial ? parts.motherBoardSerial() : GetMotherBoardSerial();
+    settings.OSVersion = parts.osVersion ? parts.osVersion() : GetOSVersion();
     settings.ClientID = ClientIdentityText();
     settings.ApplicationLanguage = -1;
 

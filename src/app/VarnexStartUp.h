@@ -45,6 +45,10 @@ struct StartUpResult {
 // objects are created in ctx, which frees them when it ends.
 StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts);
 
+// Step 7 of the program: the translation-strings module, then the shared styles module (which
+// prepares the date format and loads the translation file).
+void CreateTextsAndStyles(vx::AppContext &ctx);
+
 // Texts of the application title.
 QString ProductNameText();
 QString YearGroupText();

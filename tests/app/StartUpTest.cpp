@@ -3,6 +3,7 @@
 #include "app/StandInWindows.h"
 #include "app/VarnexStartUp.h"
 #include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
@@ -191,4 +192,15 @@ TEST_F(StartUpTest, TheStandInStartDialogOpensAChosenFile)
     dialogs.expectPath(Dialogs::Kind::OpenFile, db);
     EXPECT_EQ(RunStandInStartDialog(ctx), std::optional<int>(1));
     EXPECT_TRUE(ctx.DMVarnex->ADConnection1->Connected());
+}
+
+TEST_F(StartUpTest, TheTextsModuleComesBeforeTheStylesModule)
+{
+    CreateTextsAndStyles(ctx);
+    ASSERT_NE(ctx.DMVarnexSiLangStrings, nullptr);
+    ASSERT_NE(ctx.DMKovalt, nullptr);
+    EXPECT_EQ(&DMKovalt(), ctx.DMKovalt);
+    EXPECT_EQ(ProductNameText(), QStringLiteral("Varnex"));
+    ctx.releaseObjects();
+    EXPECT_EQ(ctx.DMKovalt, nullptr);
 }
