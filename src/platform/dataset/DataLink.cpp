@@ -47,8 +47,8 @@ DataLink::Binding *DataLink::find(QWidget *editor)
 void DataLink::bind(QWidget *editor, const QString &field, std::function<void(const QVariant &)> show,
                     std::function<QVariant()> read)
 {
-    const int f = m_ds->fieldIndex(field);
-    if (f < 0)
+    const int f = m_ds ? m_ds->fieldIndex(field) : -1;
+    if (f < 0 || !m_ds)
         throw DataSetError(QStringLiteral("%1: Field '%2' not found.").arg(m_ds->objectName(), field));
     unbind(editor);
     Binding b;
@@ -135,13 +135,13 @@ void DataLink::notifyEdited(QWidget *editor)
     if (!b || !b->read)
         return;
     b->modified = true;
-    if (m_ds->isActive() && !m_ds->isEditing() && !m_ds->isEmpty())
+    if (m_ds && m_ds->isActive() && !m_ds->isEditing() && !m_ds->isEmpty())
         m_ds->edit();
 }
 
 void DataLink::commitOne(Binding &b)
 {
-    if (!b.modified || !b.read || !b.editor)
+    if (!b.modified || !b.read || !b.editor || !m_ds)
         return;
     if (!m_ds->isActive() || m_ds->isEmpty())
         return;
@@ -189,6 +189,8 @@ void DataLink::refresh()
 
 void DataLink::showAll()
 {
+    if (!m_ds)
+        return;
     m_showing = true;
     const bool active = m_ds->isActive() && !m_ds->isEmpty();
     for (Binding &b : m_bindings) {

@@ -22,7 +22,7 @@ public:
     explicit DataLink(DataSet *dataSet, QObject *parent = nullptr);
     ~DataLink() override;
 
-    DataSet *dataSet() const { return m_ds; }
+    DataSet *dataSet() const { return m_ds.data(); }
 
     void bind(QWidget *editor, const QString &field);
     // A widget of any kind: read shows a value, write returns the widget's value; call
@@ -56,7 +56,7 @@ private:
     void commitFromSignal(QWidget *editor);
     Binding *find(QWidget *editor);
 
-    DataSet *m_ds;
+    QPointer<DataSet> m_ds; // the set may go first
     QVector<Binding> m_bindings;
     int m_committer = 0;
     bool m_showing = false;

@@ -191,7 +191,7 @@ public:
     // --- source ---
     void setConnection(FbConnection *connection);
     FbConnection *connection() const { return m_connection; }
-    void setSql(const QString &sql);
+    void setSql(const QString &sql); // clears the parameters
     QString sql() const { return m_sql; }
     void setParams(const QVariantList &params);              // '?' in order
     void setParam(const QString &name, const QVariant &value); // ':NAME'

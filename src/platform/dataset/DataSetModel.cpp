@@ -29,6 +29,12 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableMo
     connect(m_ds, &DataSet::layoutAboutToChange, this, &DataSetModel::onLayoutAboutToChange);
     connect(m_ds, &DataSet::layoutChanged, this, &DataSetModel::onLayoutChanged);
     connect(m_ds, &DataSet::currentChanged, this, &DataSetModel::onCurrentChanged);
+    connect(m_ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_rows = 0;
+        m_columns.clear();
+        endResetModel();
+    });
 }
 
 void DataSetModel::setColumns(const QStringList &fields)
@@ -58,7 +64,7 @@ QStringList DataSetModel::columns() const
 
 int DataSetModel::fieldOfColumn(int column) const
 {
-    if (column < 0 || column >= m_columns.size())
+    if (!m_ds || column < 0 || column >= m_columns.size())
         return -1;
     const int f = m_columns[column];
     return f < m_ds->fieldCount() ? f : -1;
@@ -66,7 +72,7 @@ int DataSetModel::fieldOfColumn(int column) const
 
 int DataSetModel::columnOfField(const QString &field) const
 {
-    const int f = m_ds->fieldIndex(field);
+    const int f = m_ds ? m_ds->fieldIndex(field) : -1;
     return f < 0 ? -1 : int(m_columns.indexOf(f));
 }
 
@@ -76,7 +82,7 @@ void DataSetModel::bindView(QAbstractItemView *view)
     m_views.append(view);
     QItemSelectionModel *sel = view->selectionModel();
     connect(sel, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_syncing || !current.isValid() || !m_ds->isActive() || current.row() == m_ds->position())
+        if (m_syncing || !current.isValid() || !m_ds || !m_ds->isActive() || current.row() == m_ds->position())
             return;
         m_syncing = true;
         try {
@@ -86,7 +92,7 @@ void DataSetModel::bindView(QAbstractItemView *view)
             emit editFailed(errorText(e));
         }
         m_syncing = false;
-        if (m_ds->position() != current.row())
+        if (m_ds && m_ds->position() != current.row())
             onCurrentChanged(m_ds->position());
     });
     onCurrentChanged(m_ds->position());
@@ -99,7 +105,7 @@ int DataSetModel::columnCount(const QModelIndex &parent) const { return parent.i
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     const int f = fieldOfColumn(index.column());
-    if (!index.isValid() || f < 0 || index.row() >= m_ds->recordCount())
+    if (!index.isValid() || f < 0 || !m_ds || index.row() >= m_ds->recordCount())
         return QVariant();
     const FieldDef &def = m_ds->fieldDef(f);
     switch (role) {
@@ -107,8 +113,13 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         if (def.type == FieldType::Blob)
             return QVariant();
         if (def.lookup.isValid()) {
-            const QVariant key = m_ds->valueAt(index.row(), def.lookup.sourceField.isEmpty() ? f : m_ds->fieldIndex(def.lookup.sourceField));
-            return key.isValid() ? def.lookup.dataSet->lookup(def.lookup.keyField, {key}, def.lookup.resultField) : QVariant();
+            const int source = def.lookup.sourceField.isEmpty() ? f : m_ds->fieldIndex(def.lookup.sourceField);
+            const QVariant key = source < 0 ? QVariant() : m_ds->valueAt(index.row(), source);
+            try {
+                return key.isValid() ? def.lookup.dataSet->lookup(def.lookup.keyField, {key}, def.lookup.resultField) : QVariant();
+            } catch (const std::exception &) {
+                return QVariant(); // a lookup over fields the list lacks shows nothing
+            }
         }
         if (def.type == FieldType::Boolean)
             return QVariant();
@@ -173,6 +184,8 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 void DataSetModel::onReset()
 {
+    if (!m_ds)
+        return;
     beginResetModel();
     if (m_allFields) {
         m_columns.clear();

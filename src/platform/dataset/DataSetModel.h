@@ -17,7 +17,7 @@ class DataSetModel : public QAbstractTableModel {
 public:
     explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
 
-    DataSet *dataSet() const { return m_ds; }
+    DataSet *dataSet() const { return m_ds.data(); }
     // Columns shown, by field name; empty: every field in order.
     void setColumns(const QStringList &fields);
     QStringList columns() const;
@@ -51,7 +51,7 @@ private:
     void onLayoutChanged();
     void onCurrentChanged(int row);
 
-    DataSet *m_ds;
+    QPointer<DataSet> m_ds; // the set may go first: the model is then empty
     QVector<int> m_columns; // field indexes
     QStringList m_columnNames;
     bool m_allFields = true;

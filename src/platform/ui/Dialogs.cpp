@@ -173,8 +173,14 @@ bool Dialogs::retryCancel(QWidget *parent, const QString &text, const QString &t
            == DialogButton::Retry;
 }
 
-QString Dialogs::path(Request r, QWidget *parent, bool flag)
+QString Dialogs::path(Kind kind, QWidget *parent, const QString &caption, const QString &directory,
+                      const QString &filter, bool flag)
 {
+    Request r;
+    r.kind = kind;
+    r.text = caption;
+    r.directory = directory;
+    r.filter = filter;
     if (g_responder)
         return g_responder->answerPath(r);
     if (offscreen())
@@ -206,32 +212,18 @@ QString Dialogs::path(Request r, QWidget *parent, bool flag)
 QString Dialogs::openFile(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
                           bool mustExist)
 {
-    Request r;
-    r.kind = Kind::OpenFile;
-    r.text = caption;
-    r.directory = directory;
-    r.filter = filter;
-    return path(r, parent, mustExist);
+    return path(Kind::OpenFile, parent, caption, directory, filter, mustExist);
 }
 
 QString Dialogs::saveFile(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
                           bool confirmOverwrite)
 {
-    Request r;
-    r.kind = Kind::SaveFile;
-    r.text = caption;
-    r.directory = directory;
-    r.filter = filter;
-    return path(r, parent, confirmOverwrite);
+    return path(Kind::SaveFile, parent, caption, directory, filter, confirmOverwrite);
 }
 
 QString Dialogs::folder(QWidget *parent, const QString &caption, const QString &directory)
 {
-    Request r;
-    r.kind = Kind::Folder;
-    r.text = caption;
-    r.directory = directory;
-    return path(r, parent, false);
+    return path(Kind::Folder, parent, caption, directory, QString(), false);
 }
 
 int Dialogs::exec(QDialog *dialog)

@@ -80,7 +80,9 @@ public:
 private:
     static DialogButton message(Kind kind, QWidget *parent, const QString &text, const QString &title, Buttons buttons,
                                 DialogButton defaultButton);
-    static QString path(Request request, QWidget *parent, bool flag);
+    // Pickers; flag: the file must exist (open) or overwriting is confirmed (save).
+    static QString path(Kind kind, QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter, bool flag);
 };
 
 // A responder for tests: answers are queued in the order the program will ask. Every request is

@@ -314,6 +314,8 @@ RibbonTab *Ribbon::activeTab() const
     return m_tabs.value(index);
 }
 
+RibbonBackstageView *Ribbon::backstageView() const { return m_backstage; }
+
 void Ribbon::setBackstageView(RibbonBackstageView *view)
 {
     m_backstage = view;

@@ -98,7 +98,7 @@ public:
     // The application button is shown while a backstage view is set; it opens the view.
     QToolButton *applicationButton() const { return m_applicationButton; }
     void setBackstageView(RibbonBackstageView *view);
-    RibbonBackstageView *backstageView() const { return m_backstage; }
+    RibbonBackstageView *backstageView() const;
 
     // Quick-access toolbar: small picture buttons above the tabs, shown while it has buttons.
     RibbonButton *addQuickAccessButton(const QString &name, const QString &caption, QAction *action = nullptr);

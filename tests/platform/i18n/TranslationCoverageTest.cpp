@@ -8,7 +8,7 @@
 
 TEST(TranslationCoverage, EveryKeyHasGerman)
 {
-    const QString tool = qEnvironmentVariable("VX_BUILD_DIR") + QStringLiteral("/tools/vx_translation_keys");
+    const QString tool = vxtest::binDir() + QStringLiteral("/../tools/vx_translation_keys");
     ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the key listing tool first: " << tool.toStdString();
     const QString file = vxtest::sourceDir() + QStringLiteral("/resources/Varnex.sil");
     QProcess p;
