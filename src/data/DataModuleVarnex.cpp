@@ -1,4 +1,5 @@
 #include "data/DataModuleVarnex.h"
+#include "data/VarnexDatabaseUpgrade.h"
 
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
@@ -139,6 +140,8 @@ void TDMVarnex::UpgradeDatabase()
 {
     if (OnUpgradeDatabase)
         OnUpgradeDatabase();
+    else
+        ::UpgradeDatabase(*this);
 }
 
 bool TDMVarnex::SetConnection(const QString &ADatabase)

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QVector>
+#include <stdexcept>
 
 namespace DatabaseSchema {
 
@@ -114,13 +115,17 @@ const QVector<TableDef> &definitions()
     return defs;
 }
 
-QString columnType(const QString &shortType)
+// The SQL type of a short type, with its default but without NOT NULL.
+QString sqlType(const QString &shortType, bool *notNull = nullptr)
 {
     QString t = shortType;
     QString suffix;
+    if (notNull)
+        *notNull = false;
     if (t.endsWith(QLatin1Char('!'))) {
         t.chop(1);
-        suffix = QStringLiteral(" NOT NULL");
+        if (notNull)
+            *notNull = true;
     } else if (t.endsWith(QLatin1String("=0"))) {
         t.chop(2);
         suffix = QStringLiteral(" DEFAULT 0");
@@ -147,6 +152,21 @@ QString columnType(const QString &shortType)
     return type + suffix;
 }
 
+QString plainName(const char *sqlName)
+{
+    QString n = QLatin1String(sqlName);
+    n.remove(QLatin1Char('"'));
+    return n;
+}
+
+const TableDef *findDefinition(const QString &table)
+{
+    for (const TableDef &d : definitions())
+        if (table.compare(QLatin1String(d.table.name), Qt::CaseInsensitive) == 0)
+            return &d;
+    return nullptr;
+}
+
 QString idTrigger(const Table &t)
 {
     return QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE INSERT POSITION %3 AS BEGIN "
@@ -169,27 +189,79 @@ const QVector<Table> &tables()
     return list;
 }
 
+QVector<ColumnDef> columns(const QString &table)
+{
+    QVector<ColumnDef> out;
+    if (const TableDef *d = findDefinition(table)) {
+        for (const Column &c : d->columns) {
+            ColumnDef col;
+            col.name = plainName(c.name);
+            col.sqlName = QLatin1String(c.name);
+            col.type = sqlType(QLatin1String(c.type), &col.notNull);
+            out << col;
+        }
+    }
+    return out;
+}
+
+QString addColumnStatement(const QString &table, const ColumnDef &column, bool withNotNull)
+{
+    QString sql = QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column.sqlName, column.type);
+    if (withNotNull && column.notNull)
+        sql += QStringLiteral(" NOT NULL");
+    return sql;
+}
+
+QStringList TableStatements::all() const
+{
+    QStringList out;
+    out << create.statement << primaryKey.statement;
+    for (const SchemaObject &o : indexes)
+        out << o.statement;
+    out << generator.statement;
+    for (const SchemaObject &o : triggers)
+        out << o.statement;
+    return out;
+}
+
+TableStatements tableStatements(const QString &table, const TableVariant &variant)
+{
+    const TableDef *d = findDefinition(table);
+    if (!d)
+        throw std::invalid_argument(("Unknown table " + table).toStdString());
+    const QString name = QLatin1String(d->table.name);
+    TableStatements out;
+    QStringList cols;
+    for (const ColumnDef &c : columns(name)) {
+        if (variant.omitColumns.contains(c.name))
+            continue;
+        cols << QStringLiteral("%1 %2%3").arg(c.sqlName, variant.typeOf.value(c.name, c.type),
+                                              c.notNull ? QStringLiteral(" NOT NULL") : QString());
+    }
+    out.create = {name, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, cols.join(QStringLiteral(", ")))};
+    out.primaryKey = {name, QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (ID)").arg(name)};
+    for (const auto &idx : d->indexes)
+        out.indexes.append({QLatin1String(idx.first), QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                                          .arg(QLatin1String(idx.first), name, QLatin1String(idx.second))});
+    out.generator = {QLatin1String(d->table.generator),
+                     QStringLiteral("CREATE GENERATOR %1").arg(QLatin1String(d->table.generator))};
+    out.triggers.append({QLatin1String(d->table.idTrigger), idTrigger(d->table)});
+    if (name == QLatin1String("BAN_STATISTICS")) {
+        out.triggers.append({QStringLiteral("BAN_COLLECTION_INS"),
+                             QStringLiteral("CREATE TRIGGER BAN_COLLECTION_INS FOR BAN_COLLECTION ACTIVE BEFORE INSERT POSITION 1 AS "
+                                            "BEGIN UPDATE BAN_STATISTICS SET REC_COUNT = REC_COUNT + 1 WHERE ID = 1; END")});
+        out.triggers.append({QStringLiteral("BAN_COLLECTION_DEL"),
+                             QStringLiteral("CREATE TRIGGER BAN_COLLECTION_DEL FOR BAN_COLLECTION ACTIVE BEFORE DELETE POSITION 1 AS "
+                                            "BEGIN UPDATE BAN_STATISTICS SET REC_COUNT = REC_COUNT - 1 WHERE ID = 1; END")});
+    }
+    return out;
+}
+
 QStringList tableStatements()
 {
     QStringList out;
-    for (const TableDef &d : definitions()) {
-        QStringList cols;
-        for (const Column &c : d.columns)
-            cols << QStringLiteral("%1 %2").arg(QLatin1String(c.name), columnType(QLatin1String(c.type)));
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(d.table.name), cols.join(QStringLiteral(", ")));
-        out << QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (ID)").arg(QLatin1String(d.table.name));
-        for (const auto &idx : d.indexes)
-            out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(QLatin1String(idx.first), QLatin1String(d.table.name), QLatin1String(idx.second));
-        out << QStringLiteral("CREATE GENERATOR %1").arg(QLatin1String(d.table.generator));
-        out << idTrigger(d.table);
-        if (qstrcmp(d.table.name, "BAN_STATISTICS") == 0) {
-            out << QStringLiteral("CREATE TRIGGER BAN_COLLECTION_INS FOR BAN_COLLECTION ACTIVE BEFORE INSERT POSITION 1 AS "
-                                  "BEGIN UPDATE BAN_STATISTICS SET REC_COUNT = REC_COUNT + 1 WHERE ID = 1; END");
-            out << QStringLiteral("CREATE TRIGGER BAN_COLLECTION_DEL FOR BAN_COLLECTION ACTIVE BEFORE DELETE POSITION 1 AS "
-                                  "BEGIN UPDATE BAN_STATISTICS SET REC_COUNT = REC_COUNT - 1 WHERE ID = 1; END");
-        }
-    }
+    for (const TableDef &d : definitions())
+        out << tableStatements(QLatin1String(d.table.name)).all();
     return out;
 }
 
@@ -222,6 +294,26 @@ QStringList foreignKeyStatements()
         QStringLiteral("ALTER TABLE BAN_COL_STA_LINK ADD CONSTRAINT FK_BAN_COL_STA_LINK1 FOREIGN KEY (COL_ID) REFERENCES BAN_COLLECTION (ID)"),
         QStringLiteral("ALTER TABLE BAN_COL_STA_LINK ADD CONSTRAINT FK_BAN_COL_STA_LINK2 FOREIGN KEY (STA_ID) REFERENCES BAN_STATUS (ID)"),
     };
+}
+
+QStringList startRowStatements(const QString &table, const StatusNames &names)
+{
+    const QString head = QStringLiteral("INSERT INTO %1 ").arg(table.toUpper());
+    QStringList out;
+    for (const QString &sql : startRowStatements(names))
+        if (sql.startsWith(head))
+            out << sql;
+    return out;
+}
+
+QStringList foreignKeyStatements(const QString &table)
+{
+    const QString head = QStringLiteral("ALTER TABLE %1 ").arg(table.toUpper());
+    QStringList out;
+    for (const QString &sql : foreignKeyStatements())
+        if (sql.startsWith(head))
+            out << sql;
+    return out;
 }
 
 QStringList creationScript(const StatusNames &names)

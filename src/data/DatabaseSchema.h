@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <QHash>
 #include <QStringList>
+#include <QVector>
 
 namespace vx {
 class FbConnection;
@@ -32,6 +34,47 @@ struct Table {
 // The tables in their creation order.
 const QVector<Table> &tables();
 
+// One column of a table as the current schema declares it.
+struct ColumnDef {
+    QString name;    // plain upper-case name, as the system tables list it
+    QString sqlName; // as written in statements ("NAME" and "SIZE" quoted)
+    QString type;    // SQL type with character set, collation and default, without NOT NULL
+    bool notNull = false;
+};
+
+// The columns of a table of the current schema, in order; empty for an unknown table.
+QVector<ColumnDef> columns(const QString &table);
+// "ALTER TABLE <table> ADD <column> <type>", with NOT NULL when asked for and the column has it.
+QString addColumnStatement(const QString &table, const ColumnDef &column, bool withNotNull = true);
+
+// A statement together with the name of the schema object it makes, so that repairs can skip what
+// a file already has.
+struct SchemaObject {
+    QString name;
+    QString statement;
+};
+
+// Everything that makes one table: the table, its primary key, indexes, generator and triggers (for
+// BAN_STATISTICS also the two triggers on BAN_COLLECTION that keep REC_COUNT).
+struct TableStatements {
+    SchemaObject create;     // name: the table
+    SchemaObject primaryKey; // name: the table
+    QVector<SchemaObject> indexes;
+    SchemaObject generator;
+    QVector<SchemaObject> triggers;
+    QStringList all() const;
+};
+
+// Column changes for a table made the way an older edition made it.
+struct TableVariant {
+    QStringList omitColumns;          // plain names left out
+    QHash<QString, QString> typeOf;   // plain name -> SQL type used instead
+};
+
+// The statements of one table of the current schema (or of a variant of it). Raises
+// std::invalid_argument for an unknown table.
+TableStatements tableStatements(const QString &table, const TableVariant &variant = TableVariant());
+
 // Statements that create every table with its key, indexes, generator and ID trigger, and the two
 // triggers that keep BAN_STATISTICS.REC_COUNT.
 QStringList tableStatements();
@@ -39,6 +82,10 @@ QStringList tableStatements();
 QStringList startRowStatements(const StatusNames &names);
 // The three foreign keys, added after the start rows.
 QStringList foreignKeyStatements();
+// The start rows of one table (empty when it has none).
+QStringList startRowStatements(const QString &table, const StatusNames &names = StatusNames());
+// The foreign keys declared on one table.
+QStringList foreignKeyStatements(const QString &table);
 // All of the above in order: the creation script.
 QStringList creationScript(const StatusNames &names);
 

@@ -1,10 +1,17 @@
 #pragma once
 // Database management: the program's resource data files (the six-bit text code, the catalogue's
-// countries and keywords in DatabaseInfo.dat, the sample items in SampleData.dat) and loading them
-// into a collection database.
+// countries and keywords in DatabaseInfo.dat, the sample items in SampleData.dat), the creation of
+// a new collection database, the list of known databases (Database.ini) and the opening of a file.
+// Nothing here shows a window of its own: questions go through vx::Dialogs and the dialogs of the
+// program's own (the missing-file dialog) through TDatabaseDialogs, which app/ fills in.
 
+#include "data/DatabaseSchema.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <functional>
 
 namespace vx {
 class FbConnection;
@@ -75,3 +82,112 @@ enum class TDatabaseInfoParts {
 // database as it was. Returns the number of rows inserted.
 int LoadDatabaseInfo(vx::FbConnection &Connection, const QString &FileName,
                      TDatabaseInfoParts Parts = TDatabaseInfoParts::All);
+
+// ---------------------------------------------------------------------------------------------
+// SampleData.dat and the creation of a new database
+// ---------------------------------------------------------------------------------------------
+
+// The fields of the usable records of a sample-data file: each record's lines joined until a line
+// that is exactly "-----", split at ';'; records of fewer than 20 fields and text after the last
+// "-----" are left out. A missing file gives no records.
+QVector<QStringList> ReadSampleDataRecords(const QString &FileName);
+
+// Inserts the sample items of FileName (with their keyword and status links and pictures) through
+// cached-update data sets on Connection, applied in one transaction that is committed at the end,
+// and sets COUNTRY_COUNT of the statistics row to 8. Nothing happens when the file is missing. A
+// failed row raises EError and leaves the database as it was.
+void ImportSampleData(vx::FbConnection &Connection, const QString &FileName = SampleDataFileName());
+
+// The database folder offered by default ("Varnex Database" in the home folder, with a trailing
+// '/'), its default file, and the filter of the file pickers.
+QString DefaultDatabaseFolder();
+QString DefaultDatabaseFile();
+QString DatabaseFileFilter();
+// Path with the extension of its file name (the text from the last '.') replaced by ".fdb".
+QString WithDatabaseExtension(const QString &Path);
+
+// Makes a whole new database at File, which must not exist: schema and start rows, the
+// catalogue's countries and keywords from InfoFile and, when WithSampleData, the sample items of
+// SampleFile. The file is made under a temporary name beside File and moved into place only when
+// every step succeeded; on any error nothing is left behind and the error is raised.
+void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString &InfoFile = DatabaseInfoFileName(),
+                         const QString &SampleFile = SampleDataFileName(),
+                         const DatabaseSchema::StatusNames &Names = DatabaseSchema::StatusNames());
+
+// Creates a new collection database at Path (its extension made ".fdb"), or at a file chosen in a
+// save dialog when Path is blank, and adds it to the database list (not as the current one). True
+// when the file was made; false, after a message, when the resource file is missing, the path is
+// not valid or cannot be written, or the user keeps an existing file. An existing file is
+// replaced only when the user agrees and never when it is the open database: it is renamed to a
+// backup name beside it and put back when the creation fails. A creation that fails leaves
+// nothing behind, the list unchanged and raises its error to the caller. Neither connection of the
+// main data module is touched. CreatedFile receives the path of the new file.
+// Resources names the data files to read (the shipped ones by default).
+struct TDatabaseResources {
+    QString InfoFile = DatabaseInfoFileName();
+    QString SampleFile = SampleDataFileName();
+};
+bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *CreatedFile = nullptr,
+                       const TDatabaseResources &Resources = TDatabaseResources());
+
+// The backup name an existing file is renamed to when a new database replaces it: the file's
+// path with ".bak", or ".bak2", ".bak3" ... when that name is taken.
+QString ReplacedDatabaseBackupName(const QString &File);
+
+// ---------------------------------------------------------------------------------------------
+// The database list (Database.ini in the user folder) and opening a file
+// ---------------------------------------------------------------------------------------------
+
+// The form in which paths are kept and compared: the canonical path of an existing file (links
+// resolved), otherwise the absolute clean path. Comparison is exact (file names differ by case).
+QString DatabasePathKey(const QString &Path);
+bool SameDatabasePath(const QString &A, const QString &B);
+
+// One entry of a database combo: the text shown and the path it stands for. The path is the
+// item's data; it is never read back from the text.
+struct TDatabaseListItem {
+    QString Text;
+    QString Path;
+};
+
+// "Notes.fdb - '/home/me/Notes.fdb'": the file name, " - " and the path between single quotes.
+QString DatabaseListItemText(const QString &Path);
+
+// The routines below do nothing (and return false) when Settings().IniDatabaseUserSettings is
+// empty. Numbered sections Database1, Database2, ... are read up to the first one without a
+// DatabaseName value.
+
+// Adds Path to the first free numbered section unless an entry names the same file; with MakeMain
+// also makes it the current database (DatabaseMain). False when the file could not be written.
+bool RegisterDatabase(const QString &Path, bool MakeMain);
+// Appends the current database, then every numbered entry, skipping blank values and files
+// already in List.
+void FillDatabaseList(QList<TDatabaseListItem> &List);
+// Removes the entry of Path and moves the later ones up; refuses the current database with a
+// message. True when an entry was removed.
+bool RemoveDatabaseFromList(const QString &Path);
+// Makes the list point at NewPath instead of OldPath; when NewPath is listed already, OldPath's
+// entry is removed instead.
+void ReplaceDatabaseInList(const QString &OldPath, const QString &NewPath);
+
+// Answers of the missing-file dialog.
+enum TDatabaseNotExistsAnswer { dneSearch = 0, dneRemove = 1, dneCancel = 2 };
+
+// What opening a file asks of the windows above the data layer. app/ fills it in at start; a test
+// sets its own. An empty member is skipped (no dialog: the missing file is reported in a warning
+// box and nothing else happens).
+struct TDatabaseDialogs {
+    // The missing-file dialog for a listed file that is gone: a TDatabaseNotExistsAnswer.
+    std::function<int(const QString &FileName, const QString &Path)> DatabaseNotExists;
+    // Runs after a file opened, before it becomes the current database: the lookup lists are
+    // prepared and the catalogue lookups refreshed.
+    std::function<void()> DatabaseOpened;
+};
+TDatabaseDialogs &DatabaseDialogs();
+
+// Opens Path (or a file chosen in an open dialog when Path is blank) on both connections of the
+// main data module and makes it the current database of the list. A missing file brings the
+// missing-file dialog (search for it, remove it from the list, or cancel). True only when that
+// very file is open afterwards; on failure the connections are back on the database open before
+// and the list is unchanged.
+bool OpenDatabaseFile(const QString &Path);

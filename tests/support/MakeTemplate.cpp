@@ -1,14 +1,15 @@
 // Makes the template database that the tests copy: a new file made by the program's own creation
-// code, so every test starts from what a user's new collection holds.
-#include "data/DatabaseSchema.h"
+// code (schema, start rows and the catalogue's countries and keywords from the shipped
+// DatabaseInfo.dat, no sample items), so every test starts from what a user's new collection holds.
+#include "data/VarnexDataBaseManagment.h"
 #include "platform/db/FbEnvironment.h"
-#include "platform/db/FbError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <exception>
 
 int main(int argc, char **argv)
 {
@@ -17,19 +18,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: vx_make_template FILE\n");
         return 2;
     }
-    const QString target = QString::fromLocal8Bit(argv[1]);
+    const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QDir().mkpath(QFileInfo(target).absolutePath());
-    const QString temp = target + QStringLiteral(".new.fdb");
-    QFile::remove(temp);
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        std::fprintf(stderr, "cannot remove the old template %s\n", qPrintable(target));
+        return 1;
+    }
     vx::FbEnvironment::initialise();
     int rc = 0;
     try {
-        DatabaseSchema::createDatabaseFile(temp);
-        QFile::remove(target);
-        if (!QFile::rename(temp, target))
-            throw vx::FbError(QStringLiteral("cannot move the template into place"));
-    } catch (const vx::FbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        MakeNewDatabaseFile(target, false, DatabaseInfoFileName());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
     }
     vx::FbEnvironment::shutdown();

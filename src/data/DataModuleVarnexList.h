@@ -1,0 +1,128 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class TDMVarnex;
+
+namespace vx {
+class DataSet;
+class DataSetModel;
+} // namespace vx
+
+// The lookup lists: the reference lists the list editors edit (countries, keywords, people), the
+// catalogue's system rows (countries, keywords, statuses), the lists of what the collection uses
+// and the distinct values that feed drop-down editors and quick filters. Every list runs on the
+// main connection of the main data module and is rebuilt by its own SetDataSet routine; AOpen
+// reads it at once, otherwise it is only prepared (left closed).
+class TDMVarnexList : public QObject {
+    Q_OBJECT
+public:
+    explicit TDMVarnexList(TDMVarnex &dm, QObject *parent = nullptr); // DataModuleCreate: nothing more
+    ~TDMVarnexList() override;
+
+    // Reference lists (cached updates, applied by the list editors)
+    vx::DataSet *tabCountry = nullptr;
+    vx::DataSet *tabKeywords = nullptr;
+    vx::DataSet *tabPeople = nullptr;
+    // Catalogue system rows
+    vx::DataSet *tabCountrySys = nullptr;
+    vx::DataSet *tabKeywordsSys = nullptr;
+    vx::DataSet *tabStatusSys = nullptr;
+    // What the collection uses
+    vx::DataSet *tabCountryInColl = nullptr;
+    vx::DataSet *tabKeywordsInColl = nullptr;
+    vx::DataSet *tabPeopleInColl = nullptr;
+    vx::DataSet *tabPeoplePurchaseFromInColl = nullptr;
+    vx::DataSet *tabPeopleSoldToInColl = nullptr;
+    vx::DataSet *tabConditionInColl = nullptr;
+    // Distinct values of one column
+    vx::DataSet *tabAlbum = nullptr;
+    vx::DataSet *tabLocation1 = nullptr;
+    vx::DataSet *tabSeries = nullptr;
+    vx::DataSet *tabDenomination = nullptr;
+    vx::DataSet *tabCurrency = nullptr;
+    vx::DataSet *tabSize = nullptr;
+    vx::DataSet *tabComposition = nullptr;
+    vx::DataSet *tabPrinter = nullptr;
+    vx::DataSet *tabSignature = nullptr;
+    vx::DataSet *tabGroup = nullptr;
+    vx::DataSet *tabCustom3 = nullptr;
+    vx::DataSet *tabShape = nullptr;
+    vx::DataSet *tabCertifiedBy = nullptr;
+    // Scratch queries of the lookup refresh
+    vx::DataSet *tabTemp = nullptr;
+    vx::DataSet *tabTemp2 = nullptr;
+
+    // The data sources the editors and views bind to, one per list
+    vx::DataSetModel *dsCountry = nullptr;
+    vx::DataSetModel *dsKeywords = nullptr;
+    vx::DataSetModel *dsPeople = nullptr;
+    vx::DataSetModel *dsCountrySys = nullptr;
+    vx::DataSetModel *dsKeywordsSys = nullptr;
+    vx::DataSetModel *dsStatusSys = nullptr;
+    vx::DataSetModel *dsCountryInColl = nullptr;
+    vx::DataSetModel *dsKeywordsInColl = nullptr;
+    vx::DataSetModel *dsPeopleInColl = nullptr;
+    vx::DataSetModel *dsPeoplePurchaseFromInColl = nullptr;
+    vx::DataSetModel *dsPeopleSoldToInColl = nullptr;
+    vx::DataSetModel *dsConditionInColl = nullptr;
+    vx::DataSetModel *dsAlbum = nullptr;
+    vx::DataSetModel *dsLocation1 = nullptr;
+    vx::DataSetModel *dsSeries = nullptr;
+    vx::DataSetModel *dsDenomination = nullptr;
+    vx::DataSetModel *dsCurrency = nullptr;
+    vx::DataSetModel *dsSize = nullptr;
+    vx::DataSetModel *dsComposition = nullptr;
+    vx::DataSetModel *dsPrinter = nullptr;
+    vx::DataSetModel *dsSignature = nullptr;
+    vx::DataSetModel *dsGroup = nullptr;
+    vx::DataSetModel *dsCustom3 = nullptr;
+    vx::DataSetModel *dsShape = nullptr;
+    vx::DataSetModel *dsCertifiedBy = nullptr;
+
+    void SetDataSetCountry(bool AOpen);
+    void SetDataSetKeywords(bool AOpen);
+    // AFilterString: matched case-insensitively anywhere in the name, address, phone, e-mail or
+    // note; blank gives every person.
+    void SetDataSetPeople(bool AOpen, const QString &AFilterString = QString());
+    void SetDataSetCountrySys(bool AOpen);
+    void SetDataSetKeywordsSys(bool AOpen);
+    void SetDataSetStatusSys(bool AOpen);
+    void SetDataSetCountryInColl(bool AOpen);
+    void SetDataSetKeywordsInColl(bool AOpen);
+    void SetDataSetPeopleInColl(bool AOpen);
+    void SetDataSetPeoplePurchaseFromInColl(bool AOpen);
+    void SetDataSetPeopleSoldToInColl(bool AOpen);
+    void SetDataSetConditionInColl(bool AOpen);
+    void SetDataSetAlbum(bool AOpen);
+    void SetDataSetLocation1(bool AOpen);
+    void SetDataSetSeries(bool AOpen);
+    void SetDataSetDenomination(bool AOpen);
+    void SetDataSetCurrency(bool AOpen);
+    void SetDataSetSize(bool AOpen);
+    void SetDataSetComposition(bool AOpen);
+    void SetDataSetPrinter(bool AOpen);
+    void SetDataSetSignature(bool AOpen);
+    void SetDataSetGroupName(bool AOpen);
+    void SetDataSetCustom3(bool AOpen);
+    void SetDataSetShape(bool AOpen);
+    void SetDataSetCertifiedBy(bool AOpen);
+
+    // After a database was opened: opens the reference and system lists and prepares every other
+    // list closed. Without an open main connection no list is touched.
+    void SetDataSetApplicationStart();
+    // Reads again every in-collection and value list that is open; closed lists stay closed.
+    void SetDataSetTagsDoDefault();
+
+private:
+    struct ListOptions;
+    void setDataSet(vx::DataSet *set, const ListOptions &options, const QString &sql, bool open);
+    void setValueList(vx::DataSet *set, const QString &column, const QString &table, bool open,
+                      const QString &tail, bool reconcile = false);
+    vx::DataSet *makeSet(const char *name, vx::DataSetModel **source, const char *sourceName);
+
+    TDMVarnex &m_dm;
+};
+
+// The lookup-list module of the current program context.
+TDMVarnexList &DMVarnexList();

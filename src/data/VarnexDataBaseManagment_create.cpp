@@ -1,0 +1,461 @@
+// A new collection database: the sample items of SampleData.dat and the creation of the file.
+#include "VarnexDataBaseManagment.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/Services.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+#include <memory>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Translatable texts of the creation.
+QString rsDoesNotExist() { return vx::translate(QStringLiteral("rsDoesNotExist"), QStringLiteral("Does not exist.")); }
+QString rsReinstall()
+{
+    return vx::translate(QStringLiteral("rsReinstall"), QStringLiteral("Reinstalling the application may fix this problem."));
+}
+QString rsPathNotValid()
+{
+    return vx::translate(QStringLiteral("rsPathNotValid"), QStringLiteral("The specified path is not valid."));
+}
+QString rsFolderNotWritable()
+{
+    return vx::translate(QStringLiteral("rsFolderNotWritable"),
+                         QStringLiteral("The database cannot be created in this folder: it cannot be written."));
+}
+QString rsFile() { return vx::translate(QStringLiteral("rsFile"), QStringLiteral("File")); }
+QString rsAlreadyExists() { return vx::translate(QStringLiteral("rsAlreadyExists"), QStringLiteral("already exists.")); }
+QString rsReplaceIt() { return vx::translate(QStringLiteral("rsReplaceIt"), QStringLiteral("Do you want to replace it?")); }
+QString rsCannotReplace()
+{
+    return vx::translate(QStringLiteral("rsCannotReplace"), QStringLiteral("The file cannot be replaced!"));
+}
+QString rsTryOtherName()
+{
+    return vx::translate(QStringLiteral("rsTryOtherName"), QStringLiteral("Try with a different database name."));
+}
+QString rsDatabaseIsOpen()
+{
+    return vx::translate(QStringLiteral("rsDatabaseIsOpen"), QStringLiteral("It is the database that is open now."));
+}
+QString rsCreatingDatabase() { return vx::translate(QStringLiteral("rsCreatingDatabase"), QStringLiteral("Creating Database...")); }
+QString rsErrorAtApplyingData()
+{
+    return vx::translate(QStringLiteral("rsErrorAtApplyingData"), QStringLiteral("Error at Applying Data."));
+}
+QString rsDataSet() { return vx::translate(QStringLiteral("rsDataSet"), QStringLiteral("DataSet: ")); }
+QString rsInsertingSampleData()
+{
+    return vx::translate(QStringLiteral("rsInsertingSampleData"), QStringLiteral("Inserting Sample Data"));
+}
+
+QWidget *dialogParent()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx ? ctx->mainWindow().widget() : nullptr;
+}
+
+// The statuses of a new file in the language that is active now.
+DatabaseSchema::StatusNames activeStatusNames()
+{
+    DatabaseSchema::StatusNames names;
+    names.group = vx::translate(QStringLiteral("rsStatus"), names.group);
+    names.have = vx::translate(QStringLiteral("rsHave"), names.have);
+    names.wish = vx::translate(QStringLiteral("rsWish"), names.wish);
+    names.trade = vx::translate(QStringLiteral("rsTrade"), names.trade);
+    names.sell = vx::translate(QStringLiteral("rsSell"), names.sell);
+    return names;
+}
+
+// The information box of a resource file that is not there.
+bool resourceFileMissing(const QString &fileName)
+{
+    if (QFileInfo(fileName).isFile())
+        return false;
+    vx::Dialogs::information(dialogParent(), QDir::toNativeSeparators(fileName) + CRLF + rsDoesNotExist() + CRLF + rsReinstall());
+    return true;
+}
+
+// True when a connection of the main data module has File open.
+bool isOpenDatabase(const QString &file)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnex)
+        return false;
+    for (const TADConnection *c : {ctx->DMVarnex->ADConnection1.get(), ctx->DMVarnex->ADConnection2.get()})
+        if (c->Connected() && SameDatabasePath(c->database(), file))
+            return true;
+    return false;
+}
+
+// Sort value of a denomination: its number when the denomination is one (fractions included).
+QVariant denominationSort(const QString &denomination)
+{
+    QString number = FractionTextToNumber(denomination.trimmed());
+    number.remove(QLatin1Char(','));
+    number = number.trimmed();
+    if (number.isEmpty() || !IsNumberText(number))
+        return QVariant();
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+// A whole number of a text field, or nothing when it is not one.
+QVariant wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+// Looks rows up by UNIQUE_NUMBER in one table, remembering what it found.
+class CatalogueLookup {
+public:
+    CatalogueLookup(vx::FbTransaction &tr, const QString &table)
+        : m_statement(tr, QStringLiteral("SELECT    ID, UNIQUE_NUMBER, NAME FROM    %1 WHERE    (UNIQUE_NUMBER = ?) ").arg(table))
+    {
+    }
+
+    struct Row {
+        QVariant id;
+        QString name;
+    };
+
+    // The row of the number, or a row with a null ID when there is none (or the text is no number).
+    Row find(const QString &numberText)
+    {
+        bool ok = false;
+        const int number = numberText.trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+        const auto known = m_found.constFind(number);
+        if (known != m_found.cend())
+            return *known;
+        Row row;
+        m_statement.bind(0, number);
+        m_statement.execute();
+        if (m_statement.fetch()) {
+            row.id = m_statement.value(0);
+            row.name = m_statement.value(2).toString();
+        }
+        m_statement.closeCursor();
+        m_found.insert(number, row);
+        return row;
+    }
+
+private:
+    vx::FbStatement m_statement;
+    QHash<int, Row> m_found;
+};
+
+// A cached-update set on one table, opened empty (or on all rows), with its generator.
+void openUpdateSet(vx::DataSet &set, vx::FbConnection &connection, const QString &table, const QString &where,
+                   const QString &generator)
+{
+    set.setConnection(&connection);
+    set.setUpdateTable(table);
+    set.setKeyFields({QStringLiteral("ID")});
+    if (!generator.isEmpty())
+        set.setGenerator(QStringLiteral("ID"), generator);
+    set.setSql(QStringLiteral("SELECT    * FROM    %1 %2").arg(table, where));
+    set.open();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QVector<QStringList> ReadSampleDataRecords(const QString &FileName)
+{
+    QVector<QStringList> records;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    QString record;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line == "-----") {
+            const QStringList fields = record.split(QLatin1Char(';'));
+            if (fields.size() >= 20)
+                records << fields;
+            record.clear();
+        } else {
+            record += QString::fromLatin1(line);
+        }
+    }
+    return records;
+}
+
+void ImportSampleData(vx::FbConnection &Connection, const QString &FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        return;
+    const QVector<QStringList> records = ReadSampleDataRecords(FileName);
+    Connection.ensureOpen();
+
+    vx::DataSet items, keywordLinks, statusLinks, statistics;
+    openUpdateSet(items, Connection, QStringLiteral("BAN_COLLECTION"), QStringLiteral("WHERE    (ID = -1) "),
+                  QStringLiteral("BAN_COLLECTION_ID_GEN"));
+    openUpdateSet(keywordLinks, Connection, QStringLiteral("BAN_COL_KEY_LINK"), QStringLiteral("WHERE    (ID = -1) "),
+                  QStringLiteral("BAN_COL_KEY_LINK_ID_GEN"));
+    openUpdateSet(statusLinks, Connection, QStringLiteral("BAN_COL_STA_LINK"), QStringLiteral("WHERE    (ID = -1) "),
+                  QStringLiteral("BAN_COL_STA_LINK_ID_GEN"));
+    openUpdateSet(statistics, Connection, QStringLiteral("BAN_STATISTICS"), QString(), QString());
+    statistics.first();
+    if (!statistics.isEmpty()) {
+        statistics.edit();
+        statistics.setValue(QStringLiteral("COUNTRY_COUNT"), 8);
+        statistics.post();
+    }
+
+    {
+        vx::FbTransaction lookups(Connection, vx::FbTransaction::Mode::ReadOnly);
+        CatalogueLookup countries(lookups, QStringLiteral("BAN_COUNTRY"));
+        CatalogueLookup keywords(lookups, QStringLiteral("BAN_KEYWORDS"));
+        const QDateTime today(QDate::currentDate(), QTime(0, 0));
+
+        for (const QStringList &record : records) {
+            QStringList text;
+            for (int i = 0; i < 16; ++i)
+                text << DecodeResourceText(record.at(i)).trimmed();
+            auto given = [&](int i) { return !text.at(i).isEmpty(); };
+
+            items.append();
+            const QVariant id = items.value(QStringLiteral("ID"));
+            items.setValue(QStringLiteral("UNIQUE_GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+            if (given(0)) {
+                items.setValue(QStringLiteral("NAME"), text.at(0));
+                items.setValue(QStringLiteral("NAME_SORT"), SortNameWithoutOmitWord(text.at(0), {QStringLiteral("The")}));
+            }
+            if (given(1)) {
+                const CatalogueLookup::Row country = countries.find(text.at(1));
+                if (!country.id.isNull()) {
+                    items.setValue(QStringLiteral("COU_ID"), country.id);
+                    items.setValue(QStringLiteral("COU_NAME"), country.name);
+                }
+            }
+            if (given(2))
+                items.setValue(QStringLiteral("SERIES"), text.at(2));
+            if (given(3))
+                items.setValue(QStringLiteral("ISSUED_YEAR"), wholeNumber(text.at(3)));
+            if (given(4)) {
+                items.setValue(QStringLiteral("DENOMINATION"), text.at(4));
+                items.setValue(QStringLiteral("DENOMINATION_SORT"), denominationSort(text.at(4)));
+            }
+            if (given(5))
+                items.setValue(QStringLiteral("CURRENCY"), text.at(5));
+            if (given(6))
+                items.setValue(QStringLiteral("MINTAGE"), wholeNumber(text.at(6)));
+            if (given(7))
+                items.setValue(QStringLiteral("SIZE"), text.at(7));
+            if (given(8)) {
+                items.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), text.at(8));
+                const QString digits = DigitsOnly(text.at(8), true);
+                if (!digits.isEmpty() && digits.size() <= 9)
+                    items.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K"), digits.toInt());
+            }
+            if (given(9))
+                items.setValue(QStringLiteral("FIRST_ISSUED_YEAR"), wholeNumber(text.at(9)));
+            if (given(10) && IsoTextToDate(text.at(10)) != NullIsoDate())
+                items.setValue(QStringLiteral("FIRST_ISSUED_DATE"), IsoTextToDate(text.at(10)));
+            if (given(11))
+                items.setValue(QStringLiteral("LAST_ISSUED_YEAR"), wholeNumber(text.at(11)));
+            if (given(12) && IsoTextToDate(text.at(12)) != NullIsoDate())
+                items.setValue(QStringLiteral("LAST_ISSUED_DATE"), IsoTextToDate(text.at(12)));
+            if (given(13))
+                items.setValue(QStringLiteral("UNIQUE_NUMBER"), wholeNumber(text.at(13)));
+            const char *const pictures[] = {"IMAGE_FRONT_SMALL", "IMAGE_FRONT_LARGE", "IMAGE_BACK_SMALL", "IMAGE_BACK_LARGE"};
+            for (int i = 0; i < 4; ++i) {
+                if (record.at(16 + i).trimmed().isEmpty())
+                    continue;
+                items.setValue(QLatin1String(pictures[i]), Base64DecodeToBytes(record.at(16 + i)));
+                items.setValue(i < 2 ? QStringLiteral("COLNECT_IMAGE_FRONT_EXISTS") : QStringLiteral("COLNECT_IMAGE_BACK_EXISTS"), 1);
+            }
+            items.setValue(QStringLiteral("RECORD_ADDED"), today);
+            items.post();
+
+            if (given(14))
+                for (const QString &number : text.at(14).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    const CatalogueLookup::Row keyword = keywords.find(number);
+                    if (keyword.id.isNull())
+                        continue;
+                    keywordLinks.append();
+                    keywordLinks.setValue(QStringLiteral("KEY_ID"), keyword.id);
+                    keywordLinks.setValue(QStringLiteral("COL_ID"), id);
+                    keywordLinks.post();
+                }
+            if (given(15))
+                for (const QString &entry : text.at(15).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    const QVariant status = wholeNumber(entry);
+                    if (status.isNull())
+                        continue;
+                    statusLinks.append();
+                    statusLinks.setValue(QStringLiteral("STA_ID"), status);
+                    statusLinks.setValue(QStringLiteral("COL_ID"), id);
+                    statusLinks.post();
+                }
+        }
+    }
+
+    vx::FbTransaction tr(Connection);
+    for (vx::DataSet *set : {&items, &keywordLinks, &statusLinks, &statistics}) {
+        if (set->applyUpdates(tr) > 0) {
+            const QString reason = set->reconcileErrors().isEmpty() ? QString() : CRLF + set->reconcileErrors().first().message;
+            throw EError(rsErrorAtApplyingData() + CRLF + rsInsertingSampleData() + QStringLiteral(", ") + rsDataSet()
+                         + set->updateTable() + reason);
+        }
+    }
+    tr.commit();
+    for (vx::DataSet *set : {&items, &keywordLinks, &statusLinks, &statistics})
+        set->commitUpdates();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString DefaultDatabaseFolder() { return QDir::homePath() + QStringLiteral("/Varnex Database/"); }
+QString DefaultDatabaseFile() { return DefaultDatabaseFolder() + QStringLiteral("Varnex.fdb"); }
+QString DatabaseFileFilter() { return QStringLiteral("Varnex Database (*.fdb)"); }
+
+QString WithDatabaseExtension(const QString &Path)
+{
+    const QFileInfo info(Path);
+    QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    return QDir(info.path()).filePath(name + QStringLiteral(".fdb"));
+}
+
+QString ReplacedDatabaseBackupName(const QString &File)
+{
+    QString name = File + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = File + QStringLiteral(".bak%1").arg(n);
+    return name;
+}
+
+void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString &InfoFile, const QString &SampleFile,
+                         const DatabaseSchema::StatusNames &Names)
+{
+    if (QFileInfo::exists(File))
+        throw vx::FbError(QStringLiteral("The file %1 already exists.").arg(File));
+    // Made under a name of its own, so a creation that stops half-way never stands at File.
+    QString temporary = File + QStringLiteral(".creating");
+    for (int n = 2; QFileInfo::exists(temporary); ++n)
+        temporary = File + QStringLiteral(".creating%1").arg(n);
+    try {
+        DatabaseSchema::createDatabaseFile(temporary, Names);
+        {
+            vx::FbConnection connection(temporary);
+            LoadDatabaseInfo(connection, InfoFile);
+            if (WithSampleData)
+                ImportSampleData(connection, SampleFile);
+        }
+        if (!QFile::rename(temporary, File))
+            throw vx::FbError(QStringLiteral("The new database could not be moved to %1.").arg(File));
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+}
+
+bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *CreatedFile, const TDatabaseResources &Resources)
+{
+    QWidget *parent = dialogParent();
+    if (resourceFileMissing(Resources.InfoFile))
+        return false;
+    if (WithSampleData && resourceFileMissing(Resources.SampleFile))
+        return false;
+
+    QString file;
+    const QString path = Path.trimmed();
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        const QString folder = info.path();
+        if (folder.trimmed().isEmpty() || info.fileName().trimmed().isEmpty() || path.endsWith(QLatin1Char('/'))) {
+            vx::Dialogs::error(parent, rsPathNotValid());
+            return false;
+        }
+        const QFileInfo folderInfo(folder);
+        if (!folderInfo.isDir() && (folderInfo.exists() || !QDir().mkdir(folder))) {
+            vx::Dialogs::error(parent, rsPathNotValid());
+            return false;
+        }
+        file = WithDatabaseExtension(info.absoluteFilePath());
+    } else {
+        vx::AppContext *ctx = vx::AppContext::currentOrNull();
+        const bool open = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected();
+        const QString start = open ? ctx->DMVarnex->FDatabasePath : DefaultDatabaseFolder();
+        const QString chosen = vx::Dialogs::saveFile(parent, QStringLiteral("Create New Database"), start,
+                                                     DatabaseFileFilter(), false).trimmed();
+        if (chosen.isEmpty())
+            return false;
+        file = WithDatabaseExtension(QFileInfo(chosen).absoluteFilePath());
+    }
+    file = QDir::cleanPath(file);
+
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isWritable()) {
+        vx::Dialogs::error(parent, rsFolderNotWritable() + CRLF + QDir::toNativeSeparators(folder));
+        return false;
+    }
+
+    // An existing file is kept under a backup name until the new one stands.
+    QString backup;
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+        if (isOpenDatabase(file) || QFileInfo(file).isDir()) {
+            vx::Dialogs::error(parent, rsCannotReplace() + CRLF
+                                           + (QFileInfo(file).isDir() ? QDir::toNativeSeparators(file) : rsDatabaseIsOpen())
+                                           + CRLF + rsTryOtherName());
+            return false;
+        }
+        const QString question = rsFile() + QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char(' ')
+                                 + rsAlreadyExists() + CRLF + rsReplaceIt();
+        if (vx::Dialogs::confirm(parent, question, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
+            return false;
+        backup = ReplacedDatabaseBackupName(file);
+        if (!QFile::rename(file, backup)) {
+            vx::Dialogs::error(parent, rsCannotReplace() + CRLF + rsTryOtherName());
+            return false;
+        }
+    }
+
+    std::unique_ptr<vx::IBusyWindow> busy;
+    if (vx::AppContext *ctx = vx::AppContext::currentOrNull()) {
+        busy = ctx->busy().show(vx::IBusyService::Kind::Message, rsCreatingDatabase());
+        busy->refresh();
+    }
+    try {
+        MakeNewDatabaseFile(file, WithSampleData, Resources.InfoFile, Resources.SampleFile, activeStatusNames());
+    } catch (...) {
+        busy.reset();
+        if (!backup.isEmpty() && !QFileInfo::exists(file))
+            QFile::rename(backup, file);
+        throw;
+    }
+    busy.reset();
+    RegisterDatabase(file, false);
+    if (CreatedFile)
+        *CreatedFile = file;
+    return true;
+}

@@ -1,0 +1,345 @@
+#include "SchemaDescription.h"
+#include "TestSupport.h"
+
+#include "core/AppContext.h"
+#include "data/DataModuleVarnex.h"
+#include "data/VarnexDatabaseUpgrade.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace vx;
+using vxtest::rows;
+
+namespace {
+
+void run(FbConnection &c, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        c.executeImmediate(sql);
+}
+
+void dropTables(FbConnection &c, const QStringList &tables)
+{
+    for (const QString &t : tables)
+        run(c, {QStringLiteral("DROP TABLE ") + t, QStringLiteral("DROP GENERATOR ") + t + QStringLiteral("_ID_GEN")});
+}
+
+QString utf8(int n) { return QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8 COLLATE UNICODE_CI").arg(n); }
+
+// A file as an earlier edition left it at the given version: the current schema with the changes
+// of every later upgrade step undone.
+QString makeOldFile(int version, const QString &name = QStringLiteral("old.fdb"))
+{
+    const QString path = vxtest::copyTemplateDatabase(name);
+    FbConnection c(path);
+    if (version < 105) {
+        dropTables(c, {QStringLiteral("BAN_COUNTRY_LANGUAGE"), QStringLiteral("BAN_KEYWORDS_LANGUAGE")});
+        run(c, {QStringLiteral("ALTER TABLE COM_DATABASE DROP COLNECT_LOOKUP_LANGUAGE, DROP COLNECT_DATA_LANGUAGE")});
+    }
+    if (version < 104)
+        run(c, {QStringLiteral("ALTER TABLE BAN_COLLECTION DROP COMPOSITION, DROP PRINTER, DROP SIGNATURE")});
+    if (version < 103) {
+        dropTables(c, {QStringLiteral("BAN_UPDATE_RECORDS_LOG")});
+        run(c, {QStringLiteral("ALTER TABLE BAN_COLLECTION DROP WORLD_PAPER_MONEY_NUMBER, DROP CATALOG_NUMBER"),
+                QStringLiteral("ALTER TABLE BAN_COLLECTION ADD WORLD_PAPER_MONEY_NUMBER ") + utf8(50)
+                    + QStringLiteral(", ADD CATALOG_NUMBER ") + utf8(50),
+                QStringLiteral("ALTER TABLE BAN_COLLECTION_QUANTITES DROP VALUE_PRICE, DROP VALUE_ESTIMATE_VALUE, DROP CERTIFIED_BY"),
+                QStringLiteral("ALTER TABLE BAN_COLLECTION_QUANTITES ADD CERTIFIED_BY ") + utf8(150)});
+    }
+    if (version < 102) {
+        dropTables(c, {QStringLiteral("BAN_COLLECTION_QUANTITES"), QStringLiteral("BAN_COLLECTION_PURCHASES"),
+                       QStringLiteral("BAN_COLLECTION_SALES"), QStringLiteral("BAN_QUANTITES"), QStringLiteral("BAN_PEOPLE"),
+                       QStringLiteral("BAN_DEFAULT_VALUES")});
+        run(c, {QStringLiteral("ALTER TABLE BAN_COLLECTION DROP RECORD_LAST_COLNECT_SEND, DROP CUSTOM3"),
+                QStringLiteral("ALTER TABLE BAN_COLLECTION ADD CONDITION ") + utf8(version < 101 ? 30 : 50)
+                    + QStringLiteral(", ADD CERTIFIED_BY ") + utf8(300) + QStringLiteral(", ADD UNUSED SMALLINT, ADD LOCATION_ALBUM ")
+                    + utf8(100) + QStringLiteral(", ADD LOCATION_ALBUM_PAGE INTEGER, ADD LOCATION1 ") + utf8(100)
+                    + QStringLiteral(", ADD QUANTITY INTEGER, ADD PURCHASE_DATE DATE, ADD PURCHASE_VALUE FLOAT, "
+                                     "ADD PURCHASE_QUANTITY INTEGER, ADD PURCHASE_FROM ")
+                    + utf8(200) + QStringLiteral(", ADD SELL_VALUE1 FLOAT, ADD SELL_VALUE2 FLOAT, ADD SELL_VALUE3 FLOAT"),
+                QStringLiteral("DELETE FROM BAN_STATUS WHERE SYS_INDEX = 4")});
+    }
+    run(c, {QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = %1").arg(version)});
+    return path;
+}
+
+struct OldItem {
+    QString name;
+    QVariant condition, certifiedBy, album, albumPage, quantity, sell1, sell2, sell3, purchaseDate, purchaseValue,
+        purchaseQuantity, purchaseFrom;
+};
+
+void insertOldItems(FbConnection &c, const QVector<OldItem> &items)
+{
+    FbTransaction tr(c);
+    FbStatement st(tr, QStringLiteral(
+        "INSERT INTO BAN_COLLECTION (\"NAME\", WORLD_PAPER_MONEY_NUMBER, CONDITION, CERTIFIED_BY, LOCATION_ALBUM, "
+        "LOCATION_ALBUM_PAGE, QUANTITY, SELL_VALUE1, SELL_VALUE2, SELL_VALUE3, PURCHASE_DATE, PURCHASE_VALUE, "
+        "PURCHASE_QUANTITY, PURCHASE_FROM) VALUES (?, 'P-12a', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const OldItem &i : items) {
+        const QVariantList v = {i.name, i.condition, i.certifiedBy, i.album, i.albumPage, i.quantity, i.sell1, i.sell2,
+                                i.sell3, i.purchaseDate, i.purchaseValue, i.purchaseQuantity, i.purchaseFrom};
+        for (int k = 0; k < v.size(); ++k)
+            st.bind(k, v.at(k));
+        st.execute();
+    }
+    tr.commit();
+}
+
+QStringList query(const QString &path, const QString &sql)
+{
+    FbConnection c(path);
+    FbTransaction tr(c, FbTransaction::Mode::ReadOnly);
+    return rows(tr, sql);
+}
+
+QSet<QString> schemaOf(const QString &path)
+{
+    FbConnection c(path);
+    const QStringList lines = vxtest::describeSchema(c);
+    return QSet<QString>(lines.begin(), lines.end());
+}
+
+class DatabaseUpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm = ctx.own(new TDMVarnex);
+        ctx.DMVarnex = dm;
+    }
+    void TearDown() override
+    {
+        dm->ADConnection1->Close();
+        dm->ADConnection2->Close();
+    }
+
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    TDMVarnex *dm = nullptr;
+};
+
+} // namespace
+
+TEST(UpgradedConditionName, OldNamesGetTheirNewNamesAndOtherTextsStay)
+{
+    const QVector<QPair<QString, QString>> cases = {
+        {QStringLiteral("Mint"), QStringLiteral("Uncirculated (UNC)")},
+        {QStringLiteral(" Excellent "), QStringLiteral("Extremely Fine (EF/XF)")},
+        {QStringLiteral("Very good"), QStringLiteral("Very Good (VG)")},
+        {QStringLiteral("Good"), QStringLiteral("Good (G)")},
+        {QStringLiteral("Average"), QStringLiteral("Fair (FR)")},
+        {QStringLiteral("Poor"), QStringLiteral("Poor (PR)")},
+        {QStringLiteral("mint"), QStringLiteral("mint")}, // exact case only
+        {QStringLiteral(" Like new "), QStringLiteral("Like new")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpgradedConditionName(c.first), c.second) << qPrintable(c.first);
+}
+
+// Every older version ends with the schema of a new file, apart from what the steps are meant to
+// make differently, and with its data kept.
+TEST_F(DatabaseUpgradeTest, EveryOlderVersionEndsAtTheCurrentSchema)
+{
+    const QSet<QString> current = schemaOf(vxtest::copyTemplateDatabase(QStringLiteral("current.fdb")));
+    for (int version : {100, 101, 102, 103, 104}) {
+        SCOPED_TRACE(version);
+        const QString path = makeOldFile(version, QStringLiteral("old-%1.fdb").arg(version));
+        {
+            FbConnection c(path);
+            run(c, {QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", WORLD_PAPER_MONEY_NUMBER) VALUES ('Kept', 'P-12a')")});
+        }
+        ASSERT_TRUE(dm->SetConnection(path));
+        EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
+        EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("COLNECT_LOOKUP_LANGUAGE")).toString(), QStringLiteral("en"));
+        dm->ADConnection1->Close();
+        dm->ADConnection2->Close();
+
+        QSet<QString> upgraded = schemaOf(path);
+        // Files made before 103 keep the wider certification column of their holdings table.
+        if (version < 103) {
+            EXPECT_TRUE(upgraded.remove(QStringLiteral("BAN_COLLECTION_QUANTITES.CERTIFIED_BY VARCHAR(150) UTF8 UNICODE_CI")));
+            upgraded.insert(QStringLiteral("BAN_COLLECTION_QUANTITES.CERTIFIED_BY VARCHAR(100) UTF8 UNICODE_CI"));
+        }
+        for (const QString &l : current - upgraded)
+            ADD_FAILURE() << "missing: " << qPrintable(l);
+        for (const QString &l : upgraded - current)
+            ADD_FAILURE() << "unexpected: " << qPrintable(l);
+
+        // the widened catalogue number keeps its value and its case-insensitive comparison
+        EXPECT_EQ(query(path, QStringLiteral("SELECT \"NAME\" FROM BAN_COLLECTION WHERE WORLD_PAPER_MONEY_NUMBER = 'p-12A'")),
+                  QStringList{QStringLiteral("Kept")});
+        EXPECT_EQ(query(path, QStringLiteral("SELECT NAME, SYS_INDEX FROM BAN_STATUS WHERE SYS_INDEX = 4")),
+                  QStringList{QStringLiteral("Sell 4")});
+        EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM BAN_QUANTITES")), QStringList{QStringLiteral("4")});
+        EXPECT_NE(query(path, QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY_LANGUAGE")), QStringList{QStringLiteral("0")});
+    }
+}
+
+TEST_F(DatabaseUpgradeTest, OldHoldingsMoveRowByRow)
+{
+    const QString path = makeOldFile(100);
+    {
+        FbConnection c(path);
+        const QVariant none;
+        insertOldItems(c, {
+            {QStringLiteral("probe"), QStringLiteral("Mint"), QStringLiteral(" PMG "), QStringLiteral("A1"), 3, 2, 5.0, 7.0,
+             none, QDate(2001, 2, 3), 2.5, 4, QStringLiteral("Ann")},
+            {QStringLiteral("unknown condition"), QStringLiteral(" Like new "), none, none, none, 1, none, none, none, none,
+             3.0, 0, QStringLiteral("Ann")},
+            {QStringLiteral("only a seller"), none, none, none, none, none, none, none, none, none, none, none,
+             QStringLiteral("ann")},
+            {QStringLiteral("nothing held"), QStringLiteral("  "), none, none, none, none, none, none, none, none, none, none,
+             none},
+            {QStringLiteral("third value"), QStringLiteral("Poor"), none, none, none, none, none, none, 9.0, none, none, none,
+             none},
+        });
+    }
+    ASSERT_TRUE(dm->SetConnection(path));
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+
+    EXPECT_EQ(query(path, QStringLiteral(
+                  "SELECT C.\"NAME\", '[' || Q.CONDITION || ']', COALESCE(Q.CERTIFIED_BY, '-'), COALESCE(Q.LOCATION_ALBUM, '-'), "
+                  "COALESCE(Q.LOCATION_ALBUM_PAGE, -1), COALESCE(Q.QUANTITY_HAVE, -1), COALESCE(Q.VALUE_SELL, -1) "
+                  "FROM BAN_COLLECTION_QUANTITES Q JOIN BAN_COLLECTION C ON C.ID = Q.COL_ID ORDER BY Q.ID")),
+              (QStringList{QStringLiteral("probe [Uncirculated (UNC)] PMG A1 3 2 5"),
+                           QStringLiteral("probe [Uncirculated (UNC)] PMG - -1 -1 7"),
+                           QStringLiteral("unknown condition [Like new] - - -1 1 -1"),
+                           QStringLiteral("third value [Poor (PR)] - - -1 -1 -1"),
+                           QStringLiteral("third value [Poor (PR)] - - -1 -1 9")}));
+    EXPECT_EQ(query(path, QStringLiteral(
+                  "SELECT C.\"NAME\", COALESCE(P.PURCHASE_DATE, ''), P.PURCHASE_VALUE, P.PURCHASE_QUANTITY, "
+                  "COALESCE(P.PURCHASE_SUM, -1), COALESCE(PE.NAME, '-'), P.PEO_ID "
+                  "FROM BAN_COLLECTION_PURCHASES P JOIN BAN_COLLECTION C ON C.ID = P.COL_ID "
+                  "LEFT JOIN BAN_PEOPLE PE ON PE.ID = P.PEO_ID ORDER BY P.ID")),
+              (QStringList{QStringLiteral("probe 2001-02-03 2.5 4 10 Ann 1"),
+                           QStringLiteral("unknown condition  3 0 3 Ann 1"),
+                           QStringLiteral("only a seller  0 0 -1 ann 2")}));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'BAN_COLLECTION' "
+                                         "AND RDB$FIELD_NAME IN ('CONDITION', 'UNUSED', 'QUANTITY', 'PURCHASE_FROM', 'SELL_VALUE1')")),
+              QStringList{QStringLiteral("0")});
+}
+
+// A move that fails keeps the old columns and their values and the file's version; once the
+// cause is gone the next opening finishes the upgrade from where it stopped.
+TEST_F(DatabaseUpgradeTest, AFailedHoldingsMoveKeepsTheOldColumnsAndRunsAgainLater)
+{
+    const QString path = makeOldFile(101);
+    const QString longName = QString(200, QLatin1Char('x'));
+    {
+        FbConnection c(path);
+        insertOldItems(c, {{QStringLiteral("certified"), QStringLiteral("Mint"), longName, {}, {}, 1, 5.0, {}, {}, {}, {}, {}, {}}});
+    }
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(dm->SetConnection(path));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_TRUE(dialogs.requests().back().text.contains(QStringLiteral("version 102"))) << qPrintable(dialogs.requests().back().text);
+    EXPECT_TRUE(dialogs.requests().back().text.contains(QStringLiteral("Database Update - Records Update")));
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+
+    EXPECT_EQ(query(path, QStringLiteral("SELECT DATABASE_VERSION FROM COM_DATABASE")), QStringList{QStringLiteral("101")});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT CHAR_LENGTH(CERTIFIED_BY), CONDITION, SELL_VALUE1 FROM BAN_COLLECTION")),
+              QStringList{QStringLiteral("200 Mint 5")});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES")), QStringList{QStringLiteral("0")});
+
+    {
+        FbConnection c(path);
+        run(c, {QStringLiteral("UPDATE BAN_COLLECTION SET CERTIFIED_BY = 'PMG'")});
+    }
+    ASSERT_TRUE(dm->SetConnection(path));
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+    EXPECT_EQ(query(path, QStringLiteral("SELECT CONDITION, CERTIFIED_BY, QUANTITY_HAVE, VALUE_SELL FROM BAN_COLLECTION_QUANTITES")),
+              QStringList{QStringLiteral("Uncirculated (UNC) PMG 1 5")});
+}
+
+TEST_F(DatabaseUpgradeTest, AVersionThatDoesNotRiseStopsWithAnError)
+{
+    // No information row: the steps run but nothing records their version.
+    const QString path = makeOldFile(104);
+    {
+        FbConnection c(path);
+        run(c, {QStringLiteral("DELETE FROM COM_DATABASE")});
+    }
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(dm->SetConnection(path));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_TRUE(dialogs.requests().back().text.contains(QStringLiteral("stays at version 0")))
+        << qPrintable(dialogs.requests().back().text);
+}
+
+TEST_F(DatabaseUpgradeTest, CurrentFileIsLeftAloneAndStaleIndexStatisticsAreRecomputed)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    {
+        FbConnection c(path);
+        run(c, {QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('a')"),
+                QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('b')")});
+    }
+    const QString staleIndexes = QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'BAN_COLLECTION' AND COALESCE(RDB$STATISTICS, 0) = 0");
+    EXPECT_NE(query(path, staleIndexes), QStringList{QStringLiteral("0")});
+    const QSet<QString> before = schemaOf(path);
+
+    ASSERT_TRUE(dm->SetConnection(path)); // the responder fails on any window
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
+    // nothing left to do at the next opening
+    EXPECT_EQ(RefreshStaleIndexStatistics(*dm->ADConnection1), 0);
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+
+    EXPECT_EQ(query(path, staleIndexes), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(schemaOf(path), before);
+}
+
+// The check makes a dropped table whole again (with its start row and the triggers that depend on
+// it) and adds dropped columns with the current types.
+TEST_F(DatabaseUpgradeTest, CheckRestoresDroppedTablesAndColumns)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    const QSet<QString> current = schemaOf(path);
+    {
+        FbConnection c(path);
+        run(c, {QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", SHAPE) VALUES ('a', 'round')"),
+                QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('b')"),
+                QStringLiteral("DROP TRIGGER BAN_COLLECTION_INS"), QStringLiteral("DROP TRIGGER BAN_COLLECTION_DEL"),
+                QStringLiteral("DROP TABLE BAN_STATISTICS"),                  // its generator stays
+                QStringLiteral("DROP TABLE BAN_PEOPLE"), QStringLiteral("DROP GENERATOR BAN_PEOPLE_ID_GEN"),
+                QStringLiteral("ALTER TABLE BAN_COLLECTION DROP SHAPE"),
+                QStringLiteral("DROP INDEX IDX_BAN_COLLECTION_QUANTITES01"),
+                QStringLiteral("ALTER TABLE BAN_COLLECTION_QUANTITES DROP COL_ID"), // NOT NULL, on an empty table
+                QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 104")});
+    }
+    // the damaged file is opened as it is, without the information rows it lacks
+    dm->ADConnection1->setDatabase(path);
+    dm->ADConnection1->ensureOpen();
+    CheckDatabase(*dm);
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+
+    const QSet<QString> checked = schemaOf(path);
+    for (const QString &l : current - checked)
+        ADD_FAILURE() << "missing: " << qPrintable(l);
+    for (const QString &l : checked - current)
+        ADD_FAILURE() << "unexpected: " << qPrintable(l);
+    EXPECT_EQ(query(path, QStringLiteral("SELECT ID, REC_COUNT FROM BAN_STATISTICS")), QStringList{QStringLiteral("1 2")});
+    {
+        FbConnection c(path);
+        run(c, {QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", SHAPE) VALUES ('c', 'Square')"),
+                QStringLiteral("INSERT INTO BAN_PEOPLE (NAME) VALUES ('Ann')")});
+    }
+    EXPECT_EQ(query(path, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT \"NAME\" FROM BAN_COLLECTION WHERE SHAPE = 'square'")), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT ID FROM BAN_PEOPLE")), QStringList{QStringLiteral("1")});
+}
