@@ -12,6 +12,9 @@
 #include <QtGlobal>
 
 class QWidget;
+namespace vx {
+class DataSet;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text, number and date helpers
@@ -79,6 +82,23 @@ KvxColor ToKvxColor(const QColor &Color);
 // (largest + smallest channel) / 2, rounded half to even, above 128.
 bool IsLightColor(KvxColor Color);
 bool IsLightColor(const QColor &Color);
+
+// ---------------------------------------------------------------------------------------------
+// Data-set helpers
+// ---------------------------------------------------------------------------------------------
+
+// Re-sorts an open query or in-memory set by an index "SortFields" over Fields (those in
+// DescFields descending), keeping the current row. The current index goes first; empty lists only
+// remove it. On a query, NewSortFirst together with Force puts the column NEW_SORT before the
+// fields (an in-memory set ignores it). An unknown field raises the data set's error after the
+// position and the controls are restored.
+void SortDataSet(vx::DataSet *DataSet, const QStringList &Fields, const QStringList &DescFields,
+                 bool NewSortFirst = false, bool Force = false);
+// Removes the current sort index of an open set; the rows return to their natural order.
+void ClearDataSetSort(vx::DataSet *DataSet);
+// The current row is new, or one of its written fields differs from the stored value
+// (RECORD_LAST_EDIT, STATUS_NAME, STATUS_ID and blobs aside).
+bool RecordChanged(const vx::DataSet &Query);
 
 // ---------------------------------------------------------------------------------------------
 // Form helpers

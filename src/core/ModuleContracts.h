@@ -1,0 +1,87 @@
+#pragma once
+// What the main window, the data modules and the other windows use of the module forms (the home
+// page, the collection browser, the statistics form) and of the catalogue search that lives in the
+// main window. The forms implement these interfaces; code below them reaches them only through
+// ModuleHost().
+#include <QString>
+
+class QWidget;
+
+namespace vx {
+class NavigationBar;
+class Ribbon;
+} // namespace vx
+
+namespace vx {
+
+// Navigation groups of the main window; also the values of Settings.StartModule.
+enum ModuleGroup : int { ModuleHome = 0, ModuleCollection = 1, ModuleStatistics = 2 };
+
+// A form the main window hosts in a page of its own.
+class IModuleForm {
+public:
+    virtual ~IModuleForm() = default;
+    // Reloads what is not loaded yet or belongs to another database; Force reloads in any case.
+    virtual void FormActivate(bool Force) = 0;
+    // The form's navigation panel (FNavBarControl), shown in its navigation group while the form is
+    // active. A panel carries a non-zero "Tag" property.
+    virtual QWidget *NavBarControl() const = 0;
+    // FNavBar: the main window's navigation bar.
+    virtual void SetNavBar(NavigationBar *NavBar) = 0;
+};
+
+// The collection browser, as far as others call it.
+class ICollectionBrowser : public IModuleForm {
+public:
+    // FRibbon: the main window's ribbon.
+    virtual void SetRibbon(Ribbon *Ribbon) = 0;
+    // Item index of the view-by combo; -1 when it is empty.
+    virtual int GetViewByIndex() const = 0;
+    // Brings the main window's view-dependent ribbon buttons into line with the shown grid view
+    // (-1 all; the main window passes 0).
+    virtual void SetButtons(int RefreshType) = 0;
+    // The view its grid level shows: 0 details, 1 details with pictures, 2 card details, 3 card
+    // pictures. ShowGridView switches the level (and the grid's edges) to another view.
+    virtual int ShownGridView() const = 0;
+    virtual void ShowGridView(int View) = 0;
+    virtual void FocusGrid() = 0;
+    // Detaches (false) or attaches (true) the grid's event handlers around bulk changes.
+    virtual void MngGridEvents(bool Attach) = 0;
+    // Detaches the data sources of the view-by-status group and status views (the window closes).
+    virtual void DetachStatusViews() = 0;
+    // Refills the quick-filter field combos; re-sets the language-dependent captions and lists.
+    virtual void SetFilterOptions() = 0;
+    virtual void LanguageChanged() = 0;
+};
+
+// The statistics form, as far as others call it.
+class IStatisticsForm : public IModuleForm {
+public:
+    virtual void SetViewByStatusGrid(bool Locate) = 0;
+    virtual void SetCustomFieldName() = 0;
+    virtual void SetFilterOptions() = 0;
+    virtual void LanguageChanged() = 0;
+    virtual void DetachStatusViews() = 0;
+};
+
+// The main window's side: its module forms and the catalogue search it runs.
+class IModuleHost {
+public:
+    virtual ~IModuleHost() = default;
+    // The module forms opened so far (null until first opened).
+    virtual ICollectionBrowser *CollectionBrowser() const = 0;
+    virtual IStatisticsForm *StatisticsForm() const = 0;
+    // Runs FormActivate(true) on the form of the active page.
+    virtual void RefreshActiveForm() = 0;
+    // A catalogue download is under way; with ShowMessage the user is told that the database cannot
+    // be managed meanwhile.
+    virtual bool Downloading(bool ShowMessage) = 0;
+    // FbDatabaseManage: a database manager window or a database import is open.
+    virtual bool DatabaseManage() const = 0;
+    virtual void SetDatabaseManage(bool On) = 0;
+};
+
+// The module host of the program's main window, or null (no main window, or one without modules).
+IModuleHost *ModuleHost();
+
+} // namespace vx
