@@ -2,10 +2,13 @@
 
 #include "app/SingleInstance.h"
 #include "app/StandInWindows.h"
+#include "app/frmVarnexDlgDatabaseNotExists.h"
+#include "app/frmVarnexDlgStartSelectDatabase.h"
 #include "app/VarnexStartUp.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
+#include "data/DataModuleVarnexList.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/crash/Guard.h"
 #include "platform/db/FbEnvironment.h"
@@ -45,7 +48,10 @@ void restoreRunningWindow(vx::AppContext &ctx)
 StartUpParts programParts()
 {
     StartUpParts parts;
-    parts.runStartDialog = RunStandInStartDialog;
+    parts.createTextsAndStyles = CreateTextsAndStyles;
+    parts.createListModule = [](vx::AppContext &ctx) { ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex)); };
+    InstallDatabaseDialogs();
+    parts.runStartDialog = RunStartSelectDatabaseDialog;
     parts.createMainWindow = [](vx::AppContext &ctx) -> vx::IMainWindow * {
         auto *window = ctx.own(new StandInMainWindow);
         window->show();
