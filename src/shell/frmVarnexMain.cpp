@@ -1,0 +1,330 @@
+// The main window's components: actions, ribbon, backstage view, navigation bar, pages, progress
+// panel and status bar.
+#include "shell/frmVarnexMain.h"
+
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonBackstage.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TabHost.h"
+#include "shell/ModulePlaceholders.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+QIcon Glyph(int index)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMKovalt)
+        return QIcon();
+    return ctx->DMKovalt->MainImageList.Icon(index);
+}
+
+template <typename T>
+TKvxFormClass FormClassOf()
+{
+    return TKvxFormClass{&T::staticMetaObject, [] { return static_cast<QWidget *>(new T); }};
+}
+
+} // namespace
+
+TfrmVarnexMain::TfrmVarnexMain(TfrmVarnexMainParts Parts, QWidget *parent)
+    : QMainWindow(parent), FParts(std::move(Parts))
+{
+    setObjectName(QStringLiteral("frmVarnexMain"));
+    if (!FParts.ModuleForms[vx::ModuleHome].Meta)
+        FParts.ModuleForms[vx::ModuleHome] = FormClassOf<TfrmVarnexHomePlaceholder>();
+    if (!FParts.ModuleForms[vx::ModuleCollection].Meta)
+        FParts.ModuleForms[vx::ModuleCollection] = FormClassOf<TfrmVarnexCollectionPlaceholder>();
+    if (!FParts.ModuleForms[vx::ModuleStatistics].Meta)
+        FParts.ModuleForms[vx::ModuleStatistics] = FormClassOf<TfrmVarnexStatisticsPlaceholder>();
+
+    CreateActions();
+    CreateRibbon();
+    CreateBackstage();
+    CreateBody();
+    CreateStatusBar();
+
+    tmrOnShow = new QTimer(this);
+    tmrOnShow->setObjectName(QStringLiteral("tmrOnShow"));
+    tmrOnShow->setInterval(1);
+    tmrOnShow->setSingleShot(true);
+    connect(tmrOnShow, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexMain::tmrOnShowTimer));
+    tmrCAPISearch = new QTimer(this);
+    tmrCAPISearch->setObjectName(QStringLiteral("tmrCAPISearch"));
+    tmrCAPISearch->setInterval(200);
+    tmrCAPIForceStop = new QTimer(this);
+    tmrCAPIForceStop->setObjectName(QStringLiteral("tmrCAPIForceStop"));
+    tmrCAPIForceStop->setInterval(5000);
+
+    vx::translateForm(this);
+    FormCreate();
+}
+
+void TfrmVarnexMain::CreateActions()
+{
+    const auto make = [this](QAction *&action, const char *name, const QString &caption, int glyph,
+                             const QKeySequence &shortcut = QKeySequence()) {
+        action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setIcon(Glyph(glyph));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        addAction(action);
+    };
+    make(acnSettings, "acnSettings", QStringLiteral("Settings"), 20);
+    make(acnDataCountry, "acnDataCountry", QStringLiteral("Country"), 30);
+    make(acnDataKeywords, "acnDataKeywords", QStringLiteral("Keywords"), 31);
+    make(acnDataStatus, "acnDataStatus", QStringLiteral("Status"), 32);
+    make(acnDataQuantites, "acnDataQuantites", QStringLiteral("Quantities"), 33);
+    make(acnDataPeople, "acnDataPeople", QStringLiteral("People"), 34);
+    make(acnDefaultValues, "acnDefaultValues", QStringLiteral("Default Values"), 35);
+    make(acnDatabaseManage, "acnDatabaseManage", QStringLiteral("Manage Database"), 40);
+    make(acnDatabaseRestore, "acnDatabaseRestore", QStringLiteral("Restore Database"), 41);
+    make(acnDatabaseBackup, "acnDatabaseBackup", QStringLiteral("Backup Database"), 42);
+    make(acnExit, "acnExit", QStringLiteral("Exit"), 50, QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    make(acnModuleHome, "acnModuleHome", QStringLiteral("Home"), 1);
+    make(acnModuleCollection, "acnModuleCollection", QStringLiteral("Collection"), 2);
+    make(acnModuleStatistics, "acnModuleStatistics", QStringLiteral("Statistics"), 3);
+    make(acnHelpFile, "acnHelpFile", QStringLiteral("Help"), 60, QKeySequence(Qt::Key_F1));
+    make(acnOnlineSupport, "acnOnlineSupport", QStringLiteral("Online Support"), 61);
+    make(acnContactUs, "acnContactUs", QStringLiteral("Contact Us"), 62);
+    make(acnHomepage, "acnHomepage", QStringLiteral("Homepage"), 63);
+    make(acnAbout, "acnAbout", QStringLiteral("About"), 64);
+
+    connect(acnExit, &QAction::triggered, this, vx::guard([this] { close(); }));
+    connect(acnModuleHome, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnModuleHomeExecute));
+    connect(acnModuleCollection, &QAction::triggered, this,
+            vx::guard(this, &TfrmVarnexMain::acnModuleCollectionExecute));
+    connect(acnModuleStatistics, &QAction::triggered, this,
+            vx::guard(this, &TfrmVarnexMain::acnModuleStatisticsExecute));
+}
+
+void TfrmVarnexMain::CreateRibbon()
+{
+    Ribbon = new vx::Ribbon(QStringLiteral("Ribbon"), this);
+    rtModulHome = Ribbon->addTab(QStringLiteral("rtModulHome"), QStringLiteral("Home"));
+    rtModulCollections = Ribbon->addTab(QStringLiteral("rtModulCollections"), QStringLiteral("Collection"));
+    rtModulStatistics = Ribbon->addTab(QStringLiteral("rtModulStatistics"), QStringLiteral("Statistics"));
+    rtData = Ribbon->addTab(QStringLiteral("rtData"), QStringLiteral("Data"));
+
+    // Home
+    vx::RibbonGroup *modules = rtModulHome->addGroup(QStringLiteral("rbgModules"), QStringLiteral("Modules"));
+    btnBarSubModule = modules->addSubMenu(QStringLiteral("btnBarSubModule"), QStringLiteral("Collection"));
+    btnModuleHome = btnBarSubModule->addItem(QStringLiteral("btnModuleHome"), QStringLiteral("Home"), acnModuleHome);
+    btnModuleCollection =
+        btnBarSubModule->addItem(QStringLiteral("btnModuleCollection"), QStringLiteral("Collection"), acnModuleCollection);
+    btnModuleStatistics =
+        btnBarSubModule->addItem(QStringLiteral("btnModuleStatistics"), QStringLiteral("Statistics"), acnModuleStatistics);
+    for (vx::RibbonItem *item : {btnModuleHome, btnModuleCollection, btnModuleStatistics})
+        item->setCheckStyle(true);
+    vx::RibbonGroup *support = rtModulHome->addGroup(QStringLiteral("rbgSupport"), QStringLiteral("Support"));
+    support->addLargeButton(QStringLiteral("btnHelp"), QStringLiteral("Help"), acnHelpFile);
+    support->addLargeButton(QStringLiteral("btnOnlineSupport"), QStringLiteral("Online Support"), acnOnlineSupport);
+    vx::RibbonGroup *about = rtModulHome->addGroup(QStringLiteral("rbgAbout"), QStringLiteral("About"));
+    about->addLargeButton(QStringLiteral("btnAbout"), QStringLiteral("About"), acnAbout);
+    about->addLargeButton(QStringLiteral("btnHomepage"), QStringLiteral("Homepage"), acnHomepage);
+    vx::RibbonGroup *exitGroup = rtModulHome->addGroup(QStringLiteral("rbgExit"), QStringLiteral("Exit"));
+    exitGroup->addLargeButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), acnExit);
+
+    // Collection: the grid views; the browser's own commands bind to its actions when it exists.
+    vx::RibbonGroup *view = rtModulCollections->addGroup(QStringLiteral("rbgCollectionView"), QStringLiteral("View"));
+    btnBarSubView = view->addSubMenu(QStringLiteral("btnBarSubView"), QStringLiteral("Table View"));
+    btnCollectionGridViewDetail = btnBarSubView->addItem(QStringLiteral("btnCollectionGridViewDetail"), QStringLiteral("Detail"));
+    btnCollectionGridViewDetailPicture =
+        btnBarSubView->addItem(QStringLiteral("btnCollectionGridViewDetailPicture"), QStringLiteral("Detail and Image"));
+    btnCollectionGridViewCardDetailPicture =
+        btnBarSubView->addItem(QStringLiteral("btnCollectionGridViewCardDetailPicture"), QStringLiteral("Card Detail"));
+    btnCollectionGridViewCardPicture =
+        btnBarSubView->addItem(QStringLiteral("btnCollectionGridViewCardPicture"), QStringLiteral("Card Image"));
+    const vx::RibbonItem *views[] = {btnCollectionGridViewDetail, btnCollectionGridViewDetailPicture,
+                                     btnCollectionGridViewCardDetailPicture, btnCollectionGridViewCardPicture};
+    for (int i = 0; i < 4; ++i) {
+        auto *item = const_cast<vx::RibbonItem *>(views[i]);
+        item->setCheckStyle(true);
+        item->setIcon(Glyph(70 + i));
+        connect(item, &QAction::triggered, this, vx::guard([this, i] { SetCollectionGridView(i); }));
+    }
+    btnBarSubView->setPicture(Glyph(70));
+
+    // Statistics: the form's diagram commands bind to its actions when it exists.
+    rtModulStatistics->addGroup(QStringLiteral("rbgStatisticsView"), QStringLiteral("View"));
+
+    // Data
+    vx::RibbonGroup *lookup = rtData->addGroup(QStringLiteral("rbgLookupData"), QStringLiteral("Lookup Data"));
+    lookup->addLargeButton(QStringLiteral("btnDataCountry"), QStringLiteral("Country"), acnDataCountry);
+    lookup->addLargeButton(QStringLiteral("btnDataKeywords"), QStringLiteral("Keywords"), acnDataKeywords);
+    lookup->addLargeButton(QStringLiteral("btnDataStatus"), QStringLiteral("Status"), acnDataStatus);
+    lookup->addLargeButton(QStringLiteral("btnDataQuantites"), QStringLiteral("Quantities"), acnDataQuantites);
+    lookup->addLargeButton(QStringLiteral("btnDataPeople"), QStringLiteral("People"), acnDataPeople);
+    lookup->addLargeButton(QStringLiteral("btnDefaultValues"), QStringLiteral("Default Values"), acnDefaultValues);
+    vx::RibbonGroup *exchange = rtData->addGroup(QStringLiteral("rbgExport"), QStringLiteral("Export"));
+    btnSubImportData = exchange->addSubMenu(QStringLiteral("btnSubImportData"), QStringLiteral("Import Data"));
+    btnSubImportData->setPicture(Glyph(80));
+    btnSubImportData->addItem(QStringLiteral("btnImportDataFromTXT"), QStringLiteral("Import from Text File"));
+    btnSubImportData->addItem(QStringLiteral("btnImportDataFromDatabase"), QStringLiteral("Import from Database"));
+    btnSubImportData->addItem(QStringLiteral("btnImportFromColnectAccount"), QStringLiteral("Import from Account"));
+    btnSubExportData = exchange->addSubMenu(QStringLiteral("btnSubExportData"), QStringLiteral("Export Data"));
+    btnSubExportData->setPicture(Glyph(81));
+    btnSubExportData->addItem(QStringLiteral("btnExportDataToTXT"), QStringLiteral("Export to Text File"));
+    btnSubExportData->addItem(QStringLiteral("btnExportDataToHTML"), QStringLiteral("Export to HTML"));
+    btnSubExportData->addItem(QStringLiteral("btnExportImages"), QStringLiteral("Export Images"));
+    vx::RibbonGroup *database = rtData->addGroup(QStringLiteral("rbgDatabase"), QStringLiteral("Database"));
+    cbDatabaseList = database->addCombo(QStringLiteral("cbDatabaseList"), QStringLiteral("Current:"), 223);
+    database->addLargeButton(QStringLiteral("btnDatabaseManage"), QStringLiteral("Manage Database"), acnDatabaseManage);
+
+    Ribbon->addQuickAccessButton(QStringLiteral("btnQuickSettings"), QStringLiteral("Settings"), acnSettings);
+    Ribbon->addQuickAccessButton(QStringLiteral("btnQuickDatabaseManage"), QStringLiteral("Manage Database"),
+                                 acnDatabaseManage);
+    connect(Ribbon, &vx::Ribbon::helpButtonClicked, acnHelpFile, &QAction::trigger);
+    setMenuWidget(Ribbon);
+}
+
+void TfrmVarnexMain::CreateBackstage()
+{
+    BackstageView = new vx::RibbonBackstageView(QStringLiteral("BackstageView"), this);
+    vx::RibbonBackstagePage *db = BackstageView->addPage(QStringLiteral("bvtsDatabase"), QStringLiteral("Database"));
+    db->addButton(QStringLiteral("bvbDatabaseManage"), QStringLiteral("Manage Database"), acnDatabaseManage);
+    db->addButton(QStringLiteral("bvbDatabaseBackup"), QStringLiteral("Backup Database"), acnDatabaseBackup);
+    db->addButton(QStringLiteral("bvbDatabaseRestore"), QStringLiteral("Restore Database"), acnDatabaseRestore);
+    auto *openRow = new QWidget(db);
+    auto *openLayout = new QHBoxLayout(openRow);
+    openLayout->setContentsMargins(0, 8, 0, 0);
+    cbEditDatabaseList = new QComboBox(openRow);
+    cbEditDatabaseList->setObjectName(QStringLiteral("cbEditDatabaseList"));
+    cbEditDatabaseList->setMinimumWidth(360);
+    btnEditOpen = new QPushButton(QStringLiteral("Open"), openRow);
+    btnEditOpen->setObjectName(QStringLiteral("btnEditOpen"));
+    openLayout->addWidget(cbEditDatabaseList, 1);
+    openLayout->addWidget(btnEditOpen);
+    db->addWidget(openRow);
+
+    vx::RibbonBackstagePage *help = BackstageView->addPage(QStringLiteral("bvtsHelp"), QStringLiteral("Help"));
+    help->addButton(QStringLiteral("bvbHelpFile"), QStringLiteral("Help"), acnHelpFile);
+    help->addButton(QStringLiteral("bvbOnlineSupport"), QStringLiteral("Online Support"), acnOnlineSupport);
+    help->addButton(QStringLiteral("bvbContactUs"), QStringLiteral("Contact Us"), acnContactUs);
+    help->addButton(QStringLiteral("bvbHomepage"), QStringLiteral("Homepage"), acnHomepage);
+    labAboutApp = new QLabel(help);
+    labAboutApp->setObjectName(QStringLiteral("labAboutApp"));
+    QFont big = labAboutApp->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    labAboutApp->setFont(big);
+    labVersion1 = new QLabel(help);
+    labVersion1->setObjectName(QStringLiteral("labVersion1"));
+    labVersion2 = new QLabel(help);
+    labVersion2->setObjectName(QStringLiteral("labVersion2"));
+    for (QLabel *l : {labAboutApp, labVersion1, labVersion2})
+        help->addWidget(l);
+
+    BackstageView->addButton(QStringLiteral("bvbSettings"), QStringLiteral("Settings"), acnSettings);
+    BackstageView->addButton(QStringLiteral("bvbExit"), QStringLiteral("Exit"), acnExit);
+    Ribbon->setBackstageView(BackstageView);
+}
+
+void TfrmVarnexMain::CreateBody()
+{
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("panBody"));
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+
+    splNavBar = new QSplitter(Qt::Horizontal, body);
+    splNavBar->setObjectName(QStringLiteral("splNavBar"));
+    // The navigation bar can never be closed by the splitter.
+    splNavBar->setChildrenCollapsible(false);
+
+    NavBar = new vx::NavigationBar(QStringLiteral("NavBar"), splNavBar);
+    NavBar->setMinimumWidth(50);
+    nbgHome = NavBar->addGroup(QStringLiteral("nbgHome"), QStringLiteral("Home"), QStringLiteral("nbgHomeControl"));
+    nbgCollections = NavBar->addGroup(QStringLiteral("nbgCollections"), QStringLiteral("Collection"),
+                                      QStringLiteral("nbgCollectionsControl"));
+    nbgStatistics = NavBar->addGroup(QStringLiteral("nbgStatistics"), QStringLiteral("Statistics"),
+                                     QStringLiteral("nbgStatisticsControl"));
+    nbgHome->setIcon(Glyph(1));
+    nbgCollections->setIcon(Glyph(2));
+    nbgStatistics->setIcon(Glyph(3));
+    NavBar->setActiveGroupIndex(vx::ModuleHome);
+    connect(NavBar, &vx::NavigationBar::activeGroupChanged, this,
+            vx::guard([this](int) { NavBarActiveGroupChanged(); }));
+    connect(NavBar, &vx::NavigationBar::itemClicked, this,
+            vx::guard([this](vx::NavigationItem *item) { MaximizeFormFromNavBar(item); }));
+
+    auto *pageArea = new QWidget(splNavBar);
+    pageArea->setObjectName(QStringLiteral("panPages"));
+    auto *pageLayout = new QVBoxLayout(pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pcForms = new vx::TabHost(QStringLiteral("pcForms"), pageArea);
+    connect(pcForms, &vx::TabHost::currentChanged, this, vx::guard([this](int) { pcFormsChange(); }));
+    pageLayout->addWidget(pcForms, 1);
+
+    panCAPIProgress = new QWidget(pageArea);
+    panCAPIProgress->setObjectName(QStringLiteral("panCAPIProgress"));
+    auto *progress = new QHBoxLayout(panCAPIProgress);
+    labDownloading = new QLabel(QStringLiteral("Downloading..."), panCAPIProgress);
+    labDownloading->setObjectName(QStringLiteral("labDownloading"));
+    CAPISearchProgressBar = new QProgressBar(panCAPIProgress);
+    CAPISearchProgressBar->setObjectName(QStringLiteral("CAPISearchProgressBar"));
+    labRemainingTime = new QLabel(panCAPIProgress);
+    labRemainingTime->setObjectName(QStringLiteral("labRemainingTime"));
+    btnCAPISearchShow = new QPushButton(QStringLiteral("Show Progress"), panCAPIProgress);
+    btnCAPISearchShow->setObjectName(QStringLiteral("btnCAPISearchShow"));
+    btnResume = new QPushButton(QStringLiteral("Resume"), panCAPIProgress);
+    btnResume->setObjectName(QStringLiteral("btnResume"));
+    btnResume->hide();
+    progress->addWidget(labDownloading);
+    progress->addWidget(CAPISearchProgressBar, 1);
+    progress->addWidget(labRemainingTime);
+    progress->addWidget(btnCAPISearchShow);
+    progress->addWidget(btnResume);
+    panCAPIProgress->hide();
+    pageLayout->addWidget(panCAPIProgress);
+    connect(btnCAPISearchShow, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexMain::btnCAPISearchShowClick));
+
+    splNavBar->addWidget(NavBar);
+    splNavBar->addWidget(pageArea);
+    splNavBar->setStretchFactor(0, 0);
+    splNavBar->setStretchFactor(1, 1);
+    splNavBar->setSizes({230, 1200});
+    bodyLayout->addWidget(splNavBar, 1);
+    setCentralWidget(body);
+}
+
+void TfrmVarnexMain::CreateStatusBar()
+{
+    StatusBarMain = new vx::StatusBar(QStringLiteral("StatusBarMain"), this);
+    StatusBarMain->addPanel(QStringLiteral("StatusBarPanel0"), 250);
+    StatusBarMain->addPanel(QStringLiteral("StatusBarPanel1"), 250);
+    labCurrentDatabase = new QLabel(QStringLiteral("Current Database:"), StatusBarMain);
+    labCurrentDatabase->setObjectName(QStringLiteral("labCurrentDatabase"));
+    cbDatabaseListBottom = new QComboBox(StatusBarMain);
+    cbDatabaseListBottom->setObjectName(QStringLiteral("cbDatabaseListBottom"));
+    cbDatabaseListBottom->setMinimumWidth(300);
+    StatusBarMain->addPermanentWidget(labCurrentDatabase);
+    StatusBarMain->addPermanentWidget(cbDatabaseListBottom);
+    setStatusBar(StatusBarMain);
+}
+
+TfrmVarnexMain &frmVarnexMain()
+{
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.frmVarnexMain)
+        throw std::logic_error("The main window does not exist.");
+    return *ctx.frmVarnexMain;
+}

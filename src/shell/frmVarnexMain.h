@@ -1,0 +1,228 @@
+#pragma once
+// The program's main window: the ribbon, the navigation bar with the three module groups, the page
+// control that hosts the module forms, the progress panel of a hidden catalogue download and the
+// status bar. It is the host of the tabbed child forms and of the module forms.
+#include "core/KvxTDI.h"
+#include "core/KvxTypes.h"
+#include "core/ModuleContracts.h"
+#include "core/Services.h"
+#include "shell/UserSettings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <array>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QThread;
+class QTimer;
+class QWidget;
+
+namespace vx {
+class NavigationBar;
+class NavigationGroup;
+class NavigationItem;
+class Ribbon;
+class RibbonBackstageView;
+class RibbonButton;
+class RibbonCombo;
+class RibbonItem;
+class RibbonSubMenu;
+class RibbonTab;
+class StatusBar;
+class TabHost;
+class TabSheet;
+} // namespace vx
+
+// Where the window goes on the screen (SetFormPosition), from the screen and desktop sizes and
+// the stored position.
+struct TFormPlacement {
+    bool Maximized = false;
+    bool Centred = false;
+    QPoint Position;   // top-left when not centred
+    QSize ClientSize;
+};
+TFormPlacement ComputeFormPlacement(const QSize &Screen, const QSize &Desktop, bool StoredMaximized,
+                                    const QRect &StoredClient);
+
+// The parts of the window that other units provide. Tests and later windows fill them; an empty part
+// is skipped (the start window part has a plain default).
+struct TfrmVarnexMainParts {
+    // The start window shown while the window prepares itself; freed at the end of the start.
+    std::function<QWidget *()> CreateStartWindow;
+    // The single-item editor and the catalogue result window, made once and kept.
+    std::function<QWidget *()> CreateCollectionAddSingle;
+    std::function<QWidget *()> CreateImportDataFromWeb;
+    // The automatic upgrade check and install notice after the first show. Failures are its own
+    // business: they are never shown and never stop the steps after it.
+    std::function<void()> CheckIfUpdateAvailable;
+    // The welcome window of the first run, shown modally with the main window as parent.
+    std::function<void(QWidget *parent)> ShowWelcome;
+    // The module forms by navigation group. Each makes a new form (parent-less); the window puts it
+    // into its page. The defaults are the placeholder forms.
+    std::array<TKvxFormClass, 3> ModuleForms;
+    // Screen and desktop sizes for the placement (default: those of the primary screen).
+    std::function<QSize()> ScreenSize;
+    std::function<QSize()> DesktopSize;
+};
+
+class TfrmVarnexMain : public QMainWindow,
+                       public vx::IMainWindow,
+                       public KvxTDIMainForm,
+                       public vx::IModuleHost {
+    Q_OBJECT
+public:
+    explicit TfrmVarnexMain(TfrmVarnexMainParts Parts = TfrmVarnexMainParts(), QWidget *parent = nullptr);
+    ~TfrmVarnexMain() override;
+
+    // vx::IMainWindow
+    QWidget *widget() override { return this; }
+    void restoreAndRaise() override;
+
+    // KvxTDIMainForm
+    void HandleMinimize(QWidget *AForm) override;
+    void HandleMaximize(QWidget *AForm) override;
+    void ShowFormInTab(const TKvxFormClass &AFormClass, QWidget *&AForm, bool ANewInstance = false) override;
+    void SetTabCaption(QObject *ATab, const QString &ACaption) override;
+
+    // vx::IModuleHost
+    vx::ICollectionBrowser *CollectionBrowser() const override;
+    vx::IStatisticsForm *StatisticsForm() const override;
+    void RefreshActiveForm() override;
+    bool Downloading(bool AShowMessage) override;
+    bool DatabaseManage() const override { return FbDatabaseManage; }
+    void SetDatabaseManage(bool On) override { FbDatabaseManage = On; }
+
+    // Lifetime
+    void FormCreate();
+    void SetApplicationStart();
+    void LoadStartSettings();
+    void SetFormPosition();
+    void SetFlagsDefault();
+    void SetColorScheme();
+    void FormShow();
+    void tmrOnShowTimer();
+    void ShowFirstStart();
+    void SetAboutPanel();
+    void FillDatabaseLists();
+    void MngUserSettings(TUserSettingsAction Action);
+
+    // Tab host and navigation
+    QWidget *FormOnTab(vx::TabSheet *Sheet) const;
+    int FindTabOfFormClass(const QMetaObject *FormClass) const;
+    void MaximizeFormFromNavBar(vx::NavigationItem *Item);
+    void NavBarActiveGroupChanged();
+    void pcFormsChange();
+    void SetActiveGroup(QWidget *Form);
+    void HideActiveGroupControls(vx::NavigationGroup *Group);
+    void ShowActiveGroupControl(vx::NavigationGroup *Group, QWidget *Control);
+    void acnModuleHomeExecute();
+    void acnModuleCollectionExecute();
+    void acnModuleStatisticsExecute();
+
+    // View buttons of the collection grid: 0 details, 1 details with pictures, 2 card details,
+    // 3 card pictures.
+    void SetCollectionGridView(int View);
+    void btnCAPISearchShowClick();
+
+    // Components
+    vx::Ribbon *Ribbon = nullptr;
+    vx::RibbonTab *rtModulHome = nullptr;
+    vx::RibbonTab *rtModulCollections = nullptr;
+    vx::RibbonTab *rtModulStatistics = nullptr;
+    vx::RibbonTab *rtData = nullptr;
+    vx::RibbonBackstageView *BackstageView = nullptr;
+    QComboBox *cbEditDatabaseList = nullptr;
+    QPushButton *btnEditOpen = nullptr;
+    QLabel *labAboutApp = nullptr;
+    QLabel *labVersion1 = nullptr;
+    QLabel *labVersion2 = nullptr;
+    vx::NavigationBar *NavBar = nullptr;
+    vx::NavigationGroup *nbgHome = nullptr;
+    vx::NavigationGroup *nbgCollections = nullptr;
+    vx::NavigationGroup *nbgStatistics = nullptr;
+    QSplitter *splNavBar = nullptr;
+    vx::TabHost *pcForms = nullptr;
+    QWidget *panCAPIProgress = nullptr;
+    QLabel *labDownloading = nullptr;
+    QProgressBar *CAPISearchProgressBar = nullptr;
+    QLabel *labRemainingTime = nullptr;
+    QPushButton *btnCAPISearchShow = nullptr;
+    QPushButton *btnResume = nullptr;
+    vx::StatusBar *StatusBarMain = nullptr;
+    QLabel *labCurrentDatabase = nullptr;
+    QComboBox *cbDatabaseListBottom = nullptr;
+    vx::RibbonCombo *cbDatabaseList = nullptr;
+    vx::RibbonSubMenu *btnBarSubModule = nullptr;
+    vx::RibbonItem *btnModuleHome = nullptr;
+    vx::RibbonItem *btnModuleCollection = nullptr;
+    vx::RibbonItem *btnModuleStatistics = nullptr;
+    vx::RibbonSubMenu *btnSubExportData = nullptr;
+    vx::RibbonSubMenu *btnSubImportData = nullptr;
+    vx::RibbonSubMenu *btnBarSubView = nullptr;
+    vx::RibbonItem *btnCollectionGridViewDetail = nullptr;
+    vx::RibbonItem *btnCollectionGridViewDetailPicture = nullptr;
+    vx::RibbonItem *btnCollectionGridViewCardDetailPicture = nullptr;
+    vx::RibbonItem *btnCollectionGridViewCardPicture = nullptr;
+    QTimer *tmrOnShow = nullptr;
+    QTimer *tmrCAPISearch = nullptr;
+    QTimer *tmrCAPIForceStop = nullptr;
+
+    QAction *acnSettings = nullptr, *acnDataCountry = nullptr, *acnDataKeywords = nullptr, *acnDataStatus = nullptr,
+            *acnDataQuantites = nullptr, *acnDataPeople = nullptr, *acnDefaultValues = nullptr,
+            *acnDatabaseManage = nullptr, *acnDatabaseRestore = nullptr, *acnDatabaseBackup = nullptr,
+            *acnExit = nullptr, *acnModuleHome = nullptr, *acnModuleCollection = nullptr,
+            *acnModuleStatistics = nullptr, *acnHelpFile = nullptr, *acnOnlineSupport = nullptr,
+            *acnContactUs = nullptr, *acnHomepage = nullptr, *acnAbout = nullptr;
+
+    // Fields
+    bool FForceClose = false;
+    bool FRibbonChange = true;
+    bool FbDatabaseManage = false;
+    bool bCollectionAddSingel = false;
+    bool bCollectionAddAutomatic = false;
+    bool bCollectionAdvancedSearch = false;
+    bool FbHomeLatestAddedRefresh = false;
+    QPointer<QWidget> FfrmVarnexHome;
+    QPointer<QWidget> FfrmVarnexCollection;
+    QPointer<QWidget> FfrmVarnexStatistics;
+    QPointer<QWidget> FfrmVarnexCollectionAddSingle;
+    QPointer<QWidget> FfrmVarnexImportDataFromWeb;
+    QPointer<QWidget> FfrmVarnexDlgDownload;
+    QPointer<QThread> FCAPISearchThread;
+    QString FCAPICountry;
+    QString FCAPIKeywords;
+    QString FCAPIIssuedYears;
+    int FCAPIBanknoteCount = 0;
+
+    const TfrmVarnexMainParts &parts() const { return FParts; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateRibbon();
+    void CreateBackstage();
+    void CreateBody();
+    void CreateStatusBar();
+    void FormClose(bool &Accept);
+    void FormDestroy();
+    QPointer<QWidget> *ModuleField(int Group);
+    TUserSettingsWindowValues WindowValues() const;
+    vx::TabSheet *SheetOf(QObject *Tab) const;
+
+    TfrmVarnexMainParts FParts;
+    bool FShown = false;
+    bool FDestroyed = false;
+};
+
+// The program's main window (raises std::logic_error when there is none).
+TfrmVarnexMain &frmVarnexMain();

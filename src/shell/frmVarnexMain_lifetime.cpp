@@ -1,0 +1,375 @@
+// The main window from its creation to its destruction: the start routine, placement and look,
+// the work after the first show, closing and destruction, the user settings.
+#include "shell/frmVarnexMain.h"
+
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "data/VarnexDataBaseManagment.h"
+#include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TabHost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+QString ProductName() { return vx::translate(QStringLiteral("rsProductName"), QStringLiteral("Varnex")); }
+QString YearGroup() { return vx::translate(QStringLiteral("rsYearGroup"), QStringLiteral("2015")); }
+QString ApplicationTitle() { return ProductName() + QLatin1Char(' ') + YearGroup(); }
+
+// The start window until the program's own takes its place: the title and "Loading ...".
+QWidget *PlainStartWindow()
+{
+    auto *w = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    w->setObjectName(QStringLiteral("frmVarnexDlgStartApplication"));
+    auto *layout = new QVBoxLayout(w);
+    auto *title = new QLabel(ApplicationTitle(), w);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    f.setBold(true);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    auto *status = new QLabel(vx::translate(QStringLiteral("rsLoading"), QStringLiteral("Loading ...")), w);
+    status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addWidget(status);
+    w->resize(420, 180);
+    return w;
+}
+
+void Repaint(QWidget *w)
+{
+    if (w)
+        w->repaint();
+}
+
+} // namespace
+
+TFormPlacement ComputeFormPlacement(const QSize &Screen, const QSize &Desktop, bool StoredMaximized,
+                                    const QRect &StoredClient)
+{
+    TFormPlacement p;
+    QSize def;
+    bool maximiseByDefault = false;
+    if (Screen.width() >= 1920 && Screen.height() >= 1080) {
+        def = QSize(1500, 940);
+    } else if (Screen.width() >= 1300 && Screen.height() >= 850) {
+        def = QSize(1200, 770);
+    } else {
+        def = QSize(Screen.width() - 15, Screen.height() - 15);
+        maximiseByDefault = true;
+    }
+    if (StoredMaximized) {
+        p.Centred = true;
+        p.ClientSize = def;
+        p.Maximized = true;
+        return p;
+    }
+    if (StoredClient.height() > 600 && StoredClient.width() > 1000 &&
+        Desktop.width() >= StoredClient.left() + StoredClient.width() &&
+        Desktop.height() >= StoredClient.top() + StoredClient.height()) {
+        p.Position = StoredClient.topLeft();
+        p.Centred = StoredClient.left() == 0 && StoredClient.top() == 0;
+        p.ClientSize = StoredClient.size();
+        return p;
+    }
+    p.Centred = true;
+    p.ClientSize = def;
+    p.Maximized = maximiseByDefault;
+    return p;
+}
+
+void TfrmVarnexMain::FormCreate()
+{
+    vx::AppContext &ctx = vx::AppContext::current();
+    ctx.frmVarnexMain = this;
+    // Child forms ask the main window for their host while the window is still being made.
+    ctx.setMainWindow(this);
+    if (ctx.DMVarnex)
+        ctx.DMVarnex->frmVarnexMain = this;
+    setWindowTitle(ApplicationTitle());
+    SetApplicationStart();
+}
+
+void TfrmVarnexMain::SetApplicationStart()
+{
+    std::unique_ptr<QWidget> start(FParts.CreateStartWindow ? FParts.CreateStartWindow() : PlainStartWindow());
+    if (start)
+        start->show();
+    LoadStartSettings();
+    Repaint(start.get());
+    Repaint(start.get());
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.DMVarnexList)
+        ctx.DMVarnexList->SetDataSetApplicationStart();
+    Repaint(start.get());
+    if (!ctx.DMVarnexTemp)
+        ctx.DMVarnexTemp = ctx.own(new TDMVarnexTemp);
+    if (FParts.CreateCollectionAddSingle)
+        FfrmVarnexCollectionAddSingle = FParts.CreateCollectionAddSingle();
+    if (FParts.CreateImportDataFromWeb)
+        FfrmVarnexImportDataFromWeb = FParts.CreateImportDataFromWeb();
+    Repaint(start.get());
+    SetFormPosition();
+    SetFlagsDefault();
+    SetColorScheme();
+}
+
+void TfrmVarnexMain::LoadStartSettings()
+{
+    TSettings &s = Settings();
+    s.UserStuffPath.clear();
+    s.IsDebugged = IsDebuggerAttached();
+    s.PageSize = 1000;
+    s.ApplicationPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    MngUserSettings(gaLoad);
+}
+
+void TfrmVarnexMain::MngUserSettings(TUserSettingsAction Action)
+{
+    vx::AppContext &ctx = vx::AppContext::current();
+    const QString dbFolder = ctx.DMVarnex ? ctx.DMVarnex->FDatabasePath : QString();
+    ManageUserSettingsFile(Settings(), Action, dbFolder, WindowValues());
+    if (Action == gaSave)
+        SetColorScheme();
+}
+
+TUserSettingsWindowValues TfrmVarnexMain::WindowValues() const
+{
+    TUserSettingsWindowValues w;
+    w.Maximized = isMaximized();
+    // A maximised window keeps the place it had before, so that it comes back there.
+    const QRect client = isMaximized() ? normalGeometry() : geometry();
+    w.Left = client.left();
+    w.Top = client.top();
+    w.ClientHeight = client.height();
+    w.ClientWidth = client.width();
+    w.ActiveGroup = NavBar->activeGroupIndex();
+    return w;
+}
+
+void TfrmVarnexMain::SetFormPosition()
+{
+    NavBar->setCollapsible(true);
+    NavBar->setCollapsed(false);
+    FillDatabaseLists();
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = FParts.ScreenSize ? FParts.ScreenSize() : (screen ? screen->size() : QSize(1920, 1080));
+    const QSize desktop = FParts.DesktopSize ? FParts.DesktopSize()
+                                             : (screen ? screen->virtualGeometry().size() : screenSize);
+    const TSettings &s = Settings();
+    const TFormPlacement p = ComputeFormPlacement(
+        screenSize, desktop, s.AppPositionMaximized,
+        QRect(s.AppPositionLeft, s.AppPositionTop, s.AppPositionWidth, s.AppPositionHeight));
+    setWindowState(Qt::WindowNoState);
+    resize(p.ClientSize);
+    if (p.Centred)
+        move((screenSize.width() - p.ClientSize.width()) / 2, (screenSize.height() - p.ClientSize.height()) / 2);
+    else
+        move(p.Position);
+    if (p.Maximized)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void TfrmVarnexMain::SetFlagsDefault()
+{
+    FForceClose = false;
+    FbDatabaseManage = false;
+    bCollectionAddSingel = false;
+    bCollectionAddAutomatic = false;
+    bCollectionAdvancedSearch = false;
+    FRibbonChange = true;
+}
+
+void TfrmVarnexMain::SetColorScheme()
+{
+    const TSettings &s = Settings();
+    Ribbon->setLook(s.ColorSchemeName, s.RibbonStyleName);
+    NavBar->setColorSchemeName(s.ColorSchemeName);
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.DMKovalt)
+        ctx.DMKovalt->SetSkinName(s.ColorSchemeName);
+    QPalette pal = labCurrentDatabase->palette();
+    pal.setColor(QPalette::WindowText, IsDarkSkin(s.ColorSchemeName) ? Qt::white : Qt::black);
+    labCurrentDatabase->setPalette(pal);
+}
+
+void TfrmVarnexMain::FillDatabaseLists()
+{
+    QList<TDatabaseListItem> items;
+    if (!Settings().IniDatabaseUserSettings.isEmpty())
+        FillDatabaseList(items);
+    for (QComboBox *combo : {static_cast<QComboBox *>(cbDatabaseList), cbDatabaseListBottom, cbEditDatabaseList}) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (const TDatabaseListItem &item : items)
+            combo->addItem(item.Text, item.Path);
+        combo->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    }
+}
+
+void TfrmVarnexMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    vx::runGuarded([this] { FormShow(); });
+}
+
+void TfrmVarnexMain::FormShow()
+{
+    const TSettings &s = Settings();
+    if (!s.StartHomeModule) {
+        const QSignalBlocker block(NavBar);
+        NavBar->setActiveGroupIndex(s.StartModule);
+    }
+    NavBarActiveGroupChanged();
+    tmrOnShow->stop();
+    tmrOnShow->start();
+    SetButtonHints(this);
+}
+
+void TfrmVarnexMain::tmrOnShowTimer()
+{
+    tmrOnShow->stop();
+    // Each step runs on its own: a failing upgrade check never keeps the others from running, and
+    // its network failures stay in the log.
+    if (FParts.CheckIfUpdateAvailable) {
+        try {
+            FParts.CheckIfUpdateAvailable();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "The upgrade check failed:" << e.what();
+        } catch (...) {
+            qWarning().noquote() << "The upgrade check failed.";
+        }
+    }
+    vx::runGuarded([this] { SetAboutPanel(); });
+    vx::runGuarded([this] { cbDatabaseList->setToolTip(cbDatabaseList->currentText().trimmed()); });
+    vx::runGuarded([this] { ShowFirstStart(); });
+}
+
+void TfrmVarnexMain::ShowFirstStart()
+{
+    if (Settings().FirstRun && FParts.ShowWelcome)
+        FParts.ShowWelcome(this);
+}
+
+void TfrmVarnexMain::SetAboutPanel()
+{
+    labAboutApp->setText(ApplicationTitle());
+    labVersion1->setText(Settings().AppVersionShow);
+    labVersion2->setText(ProductName() + QLatin1Char(' ') + Settings().AppVersionShow);
+}
+
+bool TfrmVarnexMain::Downloading(bool AShowMessage)
+{
+    const bool downloading = FfrmVarnexDlgDownload || panCAPIProgress->isVisible();
+    if (downloading && AShowMessage)
+        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsCannotManageWhileDownloading"),
+                                                 QStringLiteral("You cannot manage the database while downloading "
+                                                                "banknote information.")));
+    return downloading;
+}
+
+void TfrmVarnexMain::btnCAPISearchShowClick()
+{
+    panCAPIProgress->hide();
+    if (FfrmVarnexDlgDownload)
+        FfrmVarnexDlgDownload->show();
+}
+
+void TfrmVarnexMain::closeEvent(QCloseEvent *event)
+{
+    bool accept = true;
+    if (!vx::runGuarded([&] { FormClose(accept); }))
+        accept = false;
+    if (accept)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmVarnexMain::FormClose(bool &Accept)
+{
+    Accept = true;
+    if (!FForceClose && Settings().ConformationCloseApplication) {
+        const QString question = vx::translate(QStringLiteral("rsCloseApplication"),
+                                               QStringLiteral("Are you sure that you want to close")) +
+                                 QLatin1Char(' ') + ProductName() + QLatin1Char(' ') + YearGroup() + QLatin1Char('?');
+        Accept = vx::Dialogs::confirm(this, question) == vx::DialogButton::Yes;
+    }
+    if (!Accept)
+        return;
+    if (vx::ICollectionBrowser *browser = CollectionBrowser()) {
+        browser->DetachStatusViews();
+        browser->MngGridEvents(false);
+    }
+    if (vx::IStatisticsForm *stats = StatisticsForm())
+        stats->DetachStatusViews();
+}
+
+void TfrmVarnexMain::restoreAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+TfrmVarnexMain::~TfrmVarnexMain()
+{
+    vx::runGuarded([this] { FormDestroy(); });
+}
+
+void TfrmVarnexMain::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    // The home page ends before the settings are saved: what it leaves in the settings is kept.
+    delete FfrmVarnexHome.data();
+    MngUserSettings(gaSave);
+    if (FfrmVarnexDlgDownload && FCAPISearchThread) {
+        FCAPISearchThread->requestInterruption();
+        FCAPISearchThread->wait();
+        delete FCAPISearchThread.data();
+    }
+    // The module forms and the kept windows end while the window is still whole.
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (ctx && ctx->hasMainWindow() && &ctx->mainWindow() == static_cast<vx::IMainWindow *>(this))
+        ctx->setMainWindow(nullptr);
+    for (QPointer<QWidget> *form : {&FfrmVarnexCollection, &FfrmVarnexStatistics, &FfrmVarnexCollectionAddSingle,
+                                    &FfrmVarnexImportDataFromWeb, &FfrmVarnexDlgDownload})
+        delete form->data();
+    if (ctx) {
+        if (ctx->frmVarnexMain == this)
+            ctx->frmVarnexMain = nullptr;
+        if (ctx->DMVarnex && ctx->DMVarnex->frmVarnexMain == this)
+            ctx->DMVarnex->frmVarnexMain = nullptr;
+    }
+}

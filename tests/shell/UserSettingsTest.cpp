@@ -1,0 +1,262 @@
+#include "TestSupport.h"
+
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "platform/ini/IniFile.h"
+#include "shell/UserSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UserSettingsTest : ::testing::Test {
+    vx::AppContext ctx;
+    TSettings &s = ctx.settings();
+    QString ini;
+
+    void SetUp() override
+    {
+        s.AppGroup = QStringLiteral("2015");
+        s.ApplicationLanguage = -1;
+        s.UserStuffPath = vxtest::tempPath(QStringLiteral("user-%1/").arg(reinterpret_cast<quintptr>(this)));
+        ini = s.UserStuffPath + QStringLiteral("General.ini");
+    }
+    void writeFile(const QString &text)
+    {
+        QDir().mkpath(s.UserStuffPath);
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QString key(const QString &name) const { return vx::IniFile(ini).readString(QStringLiteral("Main"), name, QStringLiteral("<none>")); }
+};
+
+} // namespace
+
+TEST_F(UserSettingsTest, FirstLoadGivesTheDefaultsAndMakesTheUserFolders)
+{
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, QStringLiteral("/data/")));
+    EXPECT_EQ(s.ApplicationLanguage, 1);
+    EXPECT_TRUE(s.FirstRun);
+    EXPECT_EQ(s.Currency, QStringLiteral("$"));
+    EXPECT_EQ(s.ColorScheme, 1);
+    EXPECT_EQ(s.ColorSchemeName, QStringLiteral("Office2010Blue"));
+    EXPECT_EQ(s.RibbonStyle, 2);
+    EXPECT_EQ(s.RibbonStyleName, QStringLiteral("2010"));
+    EXPECT_EQ(s.CheckUpdate, 1);
+    EXPECT_TRUE(s.SortCatalogNoAsInteger);
+    EXPECT_FALSE(s.SortName);
+    ASSERT_TRUE(s.SortOmitWord.has_value());
+    EXPECT_EQ(s.SortOmitWord->size(), 43);
+    EXPECT_EQ(s.SortOmitWord->first(), QStringLiteral("the"));
+    EXPECT_EQ(s.DatabaseFolder, QStringLiteral("/data/"));
+    EXPECT_EQ(s.BackupFolder, QStringLiteral("/data/"));
+    EXPECT_EQ(s.StartModule, 1);
+    EXPECT_TRUE(s.ConformationDelete);
+    EXPECT_FALSE(s.ConformationCloseApplication);
+    EXPECT_TRUE(s.ConformationEditingOneByOne);
+    EXPECT_TRUE(s.MainDataStatusEdit);
+    EXPECT_TRUE(s.MainDataSetDblClickTableEdit);
+
+    EXPECT_TRUE(QFileInfo(s.UserStuffPath + QStringLiteral("Reports")).isDir());
+    EXPECT_TRUE(QFileInfo(s.UserStuffPath + QStringLiteral("Exports")).isDir());
+    EXPECT_EQ(s.UserReporsPath, s.UserStuffPath + QStringLiteral("Reports/"));
+    EXPECT_EQ(s.IniGeneralUserSettings, ini);
+    EXPECT_EQ(s.IniGridUserSettings, s.UserStuffPath + QStringLiteral("GridCustom_2015.ini"));
+    EXPECT_EQ(s.IniGridUserSettingsDefault, s.UserStuffPath + QStringLiteral("GridDefault_2015.ini"));
+    EXPECT_EQ(s.IniExportTXTUserSettings, s.UserStuffPath + QStringLiteral("ExportTXT.ini"));
+    EXPECT_EQ(s.IniExportHTMLUserSettings, s.UserStuffPath + QStringLiteral("ExportHTML.ini"));
+}
+
+TEST_F(UserSettingsTest, EverySavedKeyReadsBackAndOtherSectionsSurvive)
+{
+    writeFile(QStringLiteral("[Collection]\nVIEW=3\n[Main]\nCHECK_UPDATE_LAST_NEW_FORMAT=0\nCHECK_UPDATE_LAST=2026-01-02\n"
+                             "LAST_INSTALL_SEND=2026-01-03\nOWN_KEY=kept\n"));
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, QStringLiteral("/data/")));
+    s.ApplicationLanguage = 10;
+    s.Currency = QStringLiteral("€");
+    s.ColorScheme = 3;
+    s.ColorSchemeName = QStringLiteral("Office2007Black");
+    s.RibbonStyle = 1;
+    s.RibbonStyleName = QStringLiteral("2007");
+    s.CheckUpdate = 4;
+    s.SortName = s.SortSeries = true;
+    s.SortCatalogNoAsInteger = false;
+    s.SortOmitWord = QStringList{QStringLiteral("der"), QStringLiteral("two words"), QStringLiteral("say \"hi\""),
+                                 QStringLiteral("a;b")};
+    s.DatabaseFolder = QStringLiteral("/db folder/");
+    s.BackupFolder = QStringLiteral("/backups/");
+    s.StartHomeModule = true;
+    s.StartModule = 0; // the window's group is what is saved
+    s.ConformationDelete = false;
+    s.ConformationCloseApplication = true;
+    s.ConformationEditingOneByOne = false;
+    s.MainDataStatusEdit = false;
+    s.MainDataSetDblClickTableEdit = false;
+    s.RenameCustom1 = QStringLiteral("Grade");
+    s.RenameCustom2 = QStringLiteral("Box");
+    s.RenameCustom3 = QStringLiteral("Seller");
+    s.PictureDialogPositionLeft = 1;
+    s.PictureDialogPositionTop = 2;
+    s.PictureDialogPositionHeight = 3;
+    s.PictureDialogPositionWidth = 4;
+    s.PictureDialogDoublePositionLeft = 5;
+    s.PictureDialogDoublePositionTop = 6;
+    s.PictureDialogDoublePositionHeight = 7;
+    s.PictureDialogDoublePositionWidth = 8;
+    s.SubmitName = QStringLiteral("Ann");
+    s.SubmitEMail = QStringLiteral("ann@example.org");
+    s.ColnectUsername = QStringLiteral("ann1");
+    s.AuctionsCloseAfterSearch = true;
+    const TSettings saved = s;
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaSave, QString(), {true, 10, 20, 900, 1400, 2}));
+
+    vx::AppContext other;
+    TSettings &r = other.settings();
+    r.ApplicationLanguage = -1;
+    r.UserStuffPath = s.UserStuffPath;
+    ASSERT_TRUE(ManageUserSettingsFile(r, gaLoad, QStringLiteral("/elsewhere/")));
+    EXPECT_FALSE(r.FirstRun);
+    EXPECT_EQ(r.ApplicationLanguage, 10);
+    EXPECT_EQ(r.Currency, saved.Currency);
+    EXPECT_EQ(r.ColorScheme, 3);
+    EXPECT_EQ(r.ColorSchemeName, saved.ColorSchemeName);
+    EXPECT_EQ(r.RibbonStyle, 1);
+    EXPECT_EQ(r.RibbonStyleName, saved.RibbonStyleName);
+    EXPECT_EQ(r.CheckUpdate, 4);
+    EXPECT_EQ(r.LastCheckUpdate, QStringLiteral("2026-01-02"));
+    EXPECT_EQ(r.LastInstallSend, QStringLiteral("2026-01-03"));
+    EXPECT_TRUE(r.SortName && r.SortSeries);
+    EXPECT_FALSE(r.SortCatalogNoAsInteger);
+    EXPECT_EQ(r.SortOmitWord, saved.SortOmitWord);
+    EXPECT_EQ(r.DatabaseFolder, saved.DatabaseFolder);
+    EXPECT_EQ(r.BackupFolder, saved.BackupFolder);
+    EXPECT_TRUE(r.StartHomeModule);
+    EXPECT_EQ(r.StartModule, 2);
+    EXPECT_FALSE(r.ConformationDelete);
+    EXPECT_TRUE(r.ConformationCloseApplication);
+    EXPECT_FALSE(r.ConformationEditingOneByOne);
+    EXPECT_FALSE(r.MainDataStatusEdit);
+    EXPECT_FALSE(r.MainDataSetDblClickTableEdit);
+    EXPECT_EQ(QStringList({r.RenameCustom1, r.RenameCustom2, r.RenameCustom3}),
+              QStringList({saved.RenameCustom1, saved.RenameCustom2, saved.RenameCustom3}));
+    EXPECT_TRUE(r.AppPositionMaximized);
+    EXPECT_EQ(QList<int>({r.AppPositionLeft, r.AppPositionTop, r.AppPositionHeight, r.AppPositionWidth}),
+              QList<int>({10, 20, 900, 1400}));
+    EXPECT_EQ(QList<int>({r.PictureDialogPositionLeft, r.PictureDialogPositionTop, r.PictureDialogPositionHeight,
+                          r.PictureDialogPositionWidth, r.PictureDialogDoublePositionLeft,
+                          r.PictureDialogDoublePositionTop, r.PictureDialogDoublePositionHeight,
+                          r.PictureDialogDoublePositionWidth}),
+              QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(r.SubmitName, saved.SubmitName);
+    EXPECT_EQ(r.SubmitEMail, saved.SubmitEMail);
+    EXPECT_EQ(r.ColnectUsername, saved.ColnectUsername);
+    EXPECT_TRUE(r.AuctionsCloseAfterSearch);
+
+    vx::IniFile file(ini);
+    EXPECT_EQ(file.readString(QStringLiteral("Collection"), QStringLiteral("VIEW")), QStringLiteral("3"));
+    EXPECT_EQ(file.readString(QStringLiteral("Main"), QStringLiteral("OWN_KEY")), QStringLiteral("kept"));
+}
+
+TEST_F(UserSettingsTest, AnOlderFileLosesItsLastCheckDateOnce)
+{
+    writeFile(QStringLiteral("[Main]\nCHECK_UPDATE_LAST=2014-05-06\n"));
+    ManageUserSettingsFile(s, gaLoad, QString());
+    EXPECT_EQ(s.LastCheckUpdate, QString());
+    EXPECT_EQ(key(QStringLiteral("CHECK_UPDATE_LAST_NEW_FORMAT")), QStringLiteral("0"));
+
+    vx::IniFile(ini).writeString(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE_LAST"), QStringLiteral("2026-03-04"));
+    ManageUserSettingsFile(s, gaLoad, QString());
+    EXPECT_EQ(s.LastCheckUpdate, QStringLiteral("2026-03-04"));
+}
+
+TEST_F(UserSettingsTest, GarbledValuesAndAnUnreadableFileFallBackToTheDefaults)
+{
+    writeFile(QStringLiteral("garbage line\n[Main]\nCOLOR_SCHEME=blue\nSTART_MODULE=\nFIRTS_RUN=maybe\n"
+                             "SORT_CATALOG=7\nCURRENCY=\n\x01\x02\n"));
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, QString()));
+    EXPECT_EQ(s.ColorScheme, 1);
+    EXPECT_EQ(s.StartModule, 1);
+    EXPECT_TRUE(s.FirstRun);
+    EXPECT_TRUE(s.SortCatalogNoAsInteger); // any non-zero number is true
+    EXPECT_EQ(s.Currency, QString());      // a stored empty text stays empty
+
+    // A folder in place of the file: defaults, nothing lost, no crash.
+    vx::AppContext other;
+    TSettings &r = other.settings();
+    r.UserStuffPath = vxtest::tempPath(QStringLiteral("dir-ini/"));
+    QDir().mkpath(r.UserStuffPath + QStringLiteral("General.ini"));
+    EXPECT_FALSE(ManageUserSettingsFile(r, gaSave, QString()));
+    ManageUserSettingsFile(r, gaLoad, QString());
+    EXPECT_EQ(r.ColorSchemeName, QStringLiteral("Office2010Blue"));
+}
+
+TEST_F(UserSettingsTest, WithoutAUserFolderNothingIsReadOrWritten)
+{
+    // The home folder is a file: no documents folder, no user folder can be made.
+    const QString blocker = vxtest::tempPath(QStringLiteral("blocker"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", blocker.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (blocker + QStringLiteral("/config")).toUtf8());
+    s.UserStuffPath.clear();
+    s.Currency = QStringLiteral("kept");
+    const bool ran = ManageUserSettingsFile(s, gaLoad, QString());
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", xdg);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(s.UserStuffPath.isEmpty());
+    EXPECT_TRUE(s.IniGeneralUserSettings.isEmpty());
+    EXPECT_EQ(s.Currency, QStringLiteral("kept"));
+}
+
+TEST_F(UserSettingsTest, DefaultKeepsPositionFirstRunDatesAndAStoredUpdatePeriod)
+{
+    writeFile(QStringLiteral("[Main]\nCHECK_UPDATE_LAST_NEW_FORMAT=0\nCHECK_UPDATE=4\nFIRTS_RUN=0\n"
+                             "CHECK_UPDATE_LAST=2026-01-02\nAPP_POSITION_LEFT=33\nCURRENCY=EUR\n"));
+    ManageUserSettingsFile(s, gaLoad, QStringLiteral("/db/"));
+    s.SortOmitWord = QStringList{QStringLiteral("x")};
+    s.StartModule = 2;
+    ManageUserSettingsFile(s, gaDefault, QStringLiteral("/db/"));
+    EXPECT_EQ(s.CheckUpdate, 4);
+    EXPECT_FALSE(s.FirstRun);
+    EXPECT_EQ(s.LastCheckUpdate, QStringLiteral("2026-01-02"));
+    EXPECT_EQ(s.AppPositionLeft, 33);
+    EXPECT_EQ(s.Currency, QStringLiteral("$"));
+    EXPECT_EQ(s.StartModule, 1);
+    EXPECT_EQ(s.SortOmitWord->size(), 43);
+    EXPECT_EQ(key(QStringLiteral("CURRENCY")), QStringLiteral("EUR")) << "Default writes nothing";
+
+    vx::IniFile(ini).deleteKey(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"));
+    ManageUserSettingsFile(s, gaDefault, QString());
+    EXPECT_EQ(s.CheckUpdate, 2);
+}
+
+TEST(DelimitedTextTest, WordListsParseAndComposeLikeTheSettingsFile)
+{
+    const QString q = QStringLiteral("\"");
+    struct Case {
+        QString text;
+        QStringList words;
+    } cases[] = {
+        {QStringLiteral("the;a;an"), {QStringLiteral("the"), QStringLiteral("a"), QStringLiteral("an")}},
+        {QStringLiteral("  the a;an  "), {QStringLiteral("the"), QStringLiteral("a"), QStringLiteral("an")}},
+        {QStringLiteral("a;;b"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {QStringLiteral("a;"), {QStringLiteral("a"), QString()}},
+        {q + QStringLiteral("two words") + q + QStringLiteral(";x"), {QStringLiteral("two words"), QStringLiteral("x")}},
+        {q + QStringLiteral("say ") + q + q + QStringLiteral("hi") + q + q + q, {QStringLiteral("say \"hi\"")}},
+        {QString(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ParseDelimitedText(c.text), c.words);
+        EXPECT_EQ(ParseDelimitedText(ComposeDelimitedText(c.words)), c.words);
+    }
+    EXPECT_EQ(ComposeDelimitedText({QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("e")}),
+              QStringLiteral("\"a b\";\"c;d\";e"));
+}

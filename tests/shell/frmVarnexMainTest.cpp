@@ -1,0 +1,358 @@
+#include "TestSupport.h"
+
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
+#include "platform/ui/TabHost.h"
+#include "shell/ModulePlaceholders.h"
+#include "shell/frmVarnexMain.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace vx;
+
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    TfrmVarnexMainParts parts;
+    int welcomeShown = 0;
+
+    void SetUp() override
+    {
+        TSettings &s = ctx.settings();
+        s.AppGroup = QStringLiteral("2015");
+        s.AppVersionShow = QStringLiteral("2015 ver. 2.5");
+        s.ApplicationLanguage = -1;
+        QFile::remove(generalIni());
+        ctx.DMKovalt = ctx.own(new TDMKovalt);
+        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
+        ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+        parts.ShowWelcome = [this](QWidget *parent) {
+            EXPECT_NE(parent, nullptr);
+            ++welcomeShown;
+        };
+        parts.ScreenSize = [] { return QSize(1920, 1080); };
+        parts.DesktopSize = [] { return QSize(1920, 1080); };
+    }
+
+    static QString generalIni() { return UserDocumentsFolder() + QStringLiteral("Varnex/General.ini"); }
+    static void writeMain(const QString &lines)
+    {
+        QDir().mkpath(UserDocumentsFolder() + QStringLiteral("Varnex"));
+        QFile f(generalIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((QStringLiteral("[Main]\nCHECK_UPDATE_LAST_NEW_FORMAT=0\n") + lines).toUtf8());
+    }
+    static QString mainKey(const char *key)
+    {
+        return IniFile(generalIni()).readString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("<none>"));
+    }
+
+    // The window as the program makes it: created, owned by the context, shown; the one-shot work
+    // after the first show done.
+    TfrmVarnexMain *start() { return ctx.own(startUnowned()); }
+    TfrmVarnexMain *startUnowned()
+    {
+        auto *w = new TfrmVarnexMain(parts);
+        w->show();
+        settle();
+        return w;
+    }
+    static void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    static void destroy(TfrmVarnexMain *w) { AppContext::current().releaseObjects(); (void)w; }
+};
+
+QString activeFormClass(TfrmVarnexMain *w)
+{
+    QWidget *form = w->FormOnTab(w->pcForms->activePage());
+    return form ? QString::fromLatin1(form->metaObject()->className()) : QString();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartOpensTheCollectionCentredAndSavesTheDefaultsAtTheEnd)
+{
+    TfrmVarnexMain *w = start();
+    EXPECT_EQ(&frmVarnexMain(), w);
+    EXPECT_EQ(ctx.DMVarnex->frmVarnexMain, w);
+    ASSERT_NE(ctx.DMVarnexTemp, nullptr);
+    EXPECT_EQ(ctx.DMVarnexTemp->cdsFilterParameters->recordCount(), 29);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Varnex 2015"));
+    EXPECT_EQ(w->size(), QSize(1500, 940));
+    EXPECT_EQ(w->pos(), QPoint(210, 70));
+    EXPECT_FALSE(w->isMaximized());
+
+    EXPECT_EQ(w->NavBar->activeGroupIndex(), 1);
+    EXPECT_EQ(w->pcForms->pageCount(), 1);
+    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexCollectionPlaceholder"));
+    EXPECT_EQ(w->Ribbon->activeTab(), w->rtModulCollections);
+    EXPECT_FALSE(w->rtModulHome->isTabVisible());
+    EXPECT_TRUE(w->rtData->isTabVisible());
+    EXPECT_EQ(w->StatusBarMain->panelCount(), 2);
+
+    // the one-shot work after the first show
+    EXPECT_EQ(w->labAboutApp->text(), QStringLiteral("Varnex 2015"));
+    EXPECT_EQ(w->labVersion1->text(), QStringLiteral("2015 ver. 2.5"));
+    EXPECT_EQ(w->labVersion2->text(), QStringLiteral("Varnex 2015 ver. 2.5"));
+    EXPECT_EQ(welcomeShown, 1);
+    EXPECT_TRUE(Settings().FirstRun);
+
+    destroy(w);
+    EXPECT_EQ(mainKey("FIRTS_RUN"), QStringLiteral("0"));
+    EXPECT_EQ(mainKey("CURRENCY"), QStringLiteral("$"));
+    EXPECT_EQ(mainKey("COLOR_SCHEME_NAME"), QStringLiteral("Office2010Blue"));
+    EXPECT_EQ(mainKey("RIBBON_STYLE_NAME"), QStringLiteral("2010"));
+    EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("1"));
+    EXPECT_EQ(mainKey("APP_POSITION_WIDTH"), QStringLiteral("1500"));
+    EXPECT_EQ(mainKey("APP_POSITION_HEIGHT"), QStringLiteral("940"));
+}
+
+TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
+{
+    TfrmVarnexMain *w = start();
+    struct Step {
+        QAction *action;
+        int group;
+        const char *formClass;
+        RibbonTab *tab;
+        int pages;
+        bool exchangeMenus;
+    } steps[] = {
+        {w->acnModuleHome, 0, "TfrmVarnexHomePlaceholder", w->rtModulHome, 2, false},
+        {w->acnModuleStatistics, 2, "TfrmVarnexStatisticsPlaceholder", w->rtModulStatistics, 3, false},
+        {w->acnModuleCollection, 1, "TfrmVarnexCollectionPlaceholder", w->rtModulCollections, 3, true},
+        {w->acnModuleHome, 0, "TfrmVarnexHomePlaceholder", w->rtModulHome, 3, false},
+        {w->acnModuleCollection, 1, "TfrmVarnexCollectionPlaceholder", w->rtModulCollections, 3, true},
+    };
+    RibbonItem *buttons[] = {w->btnModuleHome, w->btnModuleCollection, w->btnModuleStatistics};
+    QPointer<QWidget> firstBrowser = w->FfrmVarnexCollection;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.formClass);
+        s.action->trigger();
+        EXPECT_EQ(w->NavBar->activeGroupIndex(), s.group);
+        EXPECT_EQ(activeFormClass(w), QLatin1String(s.formClass));
+        EXPECT_EQ(w->pcForms->pageCount(), s.pages);
+        EXPECT_EQ(w->Ribbon->activeTab(), s.tab);
+        for (RibbonTab *t : {w->rtModulHome, w->rtModulCollections, w->rtModulStatistics})
+            EXPECT_EQ(t->isTabVisible(), t == s.tab);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(buttons[i]->isDown(), i == s.group);
+        EXPECT_EQ(w->btnBarSubModule->caption(), s.action->text());
+        EXPECT_EQ(w->btnSubExportData->item()->isEnabled(), s.exchangeMenus);
+        EXPECT_EQ(w->btnSubImportData->item()->isEnabled(), s.exchangeMenus);
+        // the module's navigation panel stands in its group
+        auto *module = dynamic_cast<IModuleForm *>(w->FormOnTab(w->pcForms->activePage()));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->NavBarControl()->parentWidget(), w->NavBar->group(s.group)->control());
+        EXPECT_TRUE(module->NavBarControl()->isVisibleTo(w->NavBar->group(s.group)->control()));
+    }
+    EXPECT_EQ(w->FfrmVarnexCollection, firstBrowser) << "the browser is made once";
+    auto *browser = qobject_cast<TfrmVarnexCollectionPlaceholder *>(w->FfrmVarnexCollection);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->FNavBar, w->NavBar);
+    EXPECT_EQ(browser->FRibbon, w->Ribbon);
+    EXPECT_GE(browser->ActivateCount, 3);
+    EXPECT_EQ(browser->ForcedActivateCount, 0);
+    w->RefreshActiveForm();
+    EXPECT_EQ(browser->ForcedActivateCount, 1);
+    EXPECT_EQ(ModuleHost()->CollectionBrowser(), static_cast<ICollectionBrowser *>(browser));
+
+    // the navigation bar switches the same way as the buttons
+    w->NavBar->setActiveGroupIndex(2);
+    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatisticsPlaceholder"));
+    destroy(w);
+    EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("2")) << "the active group is what is stored";
+}
+
+TEST_F(MainWindowTest, RibbonTabsStayWhileRibbonChangeIsOff)
+{
+    TfrmVarnexMain *w = start();
+    w->FRibbonChange = false;
+    w->acnModuleStatistics->trigger();
+    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatisticsPlaceholder"));
+    EXPECT_EQ(w->Ribbon->activeTab(), w->rtModulCollections);
+    EXPECT_FALSE(w->rtModulStatistics->isTabVisible());
+}
+
+TEST_F(MainWindowTest, PagesTakeTheCaptionsTheFormsSetAndTheirSizeAsTag)
+{
+    TfrmVarnexMain *w = start();
+    QWidget *browser = w->FfrmVarnexCollection;
+    TabSheet *sheet = w->pcForms->pageOf(browser);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->caption(), QStringLiteral("Collection"));
+    EXPECT_TRUE(browser->windowTitle().isEmpty()) << "the caption moved to the page";
+    EXPECT_FALSE(sheet->isTabVisible());
+    browser->setWindowTitle(QStringLiteral("My Notes"));
+    EXPECT_EQ(sheet->caption(), QStringLiteral("My Notes"));
+    browser->setWindowTitle(QStringLiteral("   "));
+    EXPECT_EQ(sheet->caption(), QStringLiteral("My Notes"));
+
+    // a free child form maximised goes into a new page, tagged with its own size
+    auto *free = new TfrmVarnexStatisticsPlaceholder;
+    free->resize(800, 600);
+    free->show();
+    free->setWindowState(Qt::WindowMaximized);
+    TabSheet *freeSheet = w->pcForms->pageOf(free);
+    ASSERT_NE(freeSheet, nullptr);
+    EXPECT_EQ(freeSheet->tag(), 800 * 10000 + 600);
+    EXPECT_EQ(w->pcForms->activePage(), freeSheet);
+    EXPECT_TRUE(free->IsDocked());
+}
+
+TEST_F(MainWindowTest, AMinimisedFormParksInTheNavigationBarAndComesBack)
+{
+    TfrmVarnexMain *w = start();
+    auto *form = new TfrmVarnexStatisticsPlaceholder;
+    ctx.own(form);
+    form->setWindowTitle(QStringLiteral("Figures"));
+    form->show();
+    form->setWindowState(Qt::WindowMinimized);
+    ASSERT_EQ(w->NavBar->items().size(), 1);
+    NavigationItem *item = w->NavBar->items().first();
+    EXPECT_EQ(item->text(), QStringLiteral("Figures"));
+    EXPECT_EQ(form->MinimizedParent(), item);
+    EXPECT_FALSE(form->isVisible());
+
+    emit w->NavBar->itemClicked(item);
+    EXPECT_TRUE(w->NavBar->items().isEmpty());
+    EXPECT_EQ(form->MinimizedParent(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowState(), Qt::WindowNoState);
+
+    // null forms and tabs are ignored
+    w->HandleMinimize(nullptr);
+    w->HandleMaximize(nullptr);
+    w->SetTabCaption(nullptr, QStringLiteral("x"));
+    EXPECT_TRUE(w->NavBar->items().isEmpty());
+}
+
+TEST_F(MainWindowTest, CloseAsksOnlyWhenTheSettingSaysSoAndNoKeepsEverythingWorking)
+{
+    writeMain(QStringLiteral("CONFORMATION_CLOSE_APPLICATION=1\n"));
+    TfrmVarnexMain *w = start();
+    auto *browser = qobject_cast<TfrmVarnexCollectionPlaceholder *>(w->FfrmVarnexCollection);
+    ASSERT_NE(browser, nullptr);
+
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(browser->FGridEvents);
+    EXPECT_TRUE(browser->FStatusViewsAttached);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Are you sure that you want to close Varnex 2015?"));
+
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(browser->FGridEvents);
+    EXPECT_FALSE(browser->FStatusViewsAttached);
+
+    w->show();
+    w->FForceClose = true;
+    EXPECT_TRUE(w->close()) << "a forced close asks nothing";
+}
+
+TEST_F(MainWindowTest, StoredSettingsAreLoadedAtCreation)
+{
+    struct Case {
+        QString lines;
+        int group;
+        bool maximized;
+        QSize size;
+    } cases[] = {
+        {QStringLiteral("START_MODULE=2\nFIRTS_RUN=0\nAPP_POSITION_LEFT=40\nAPP_POSITION_TOP=30\n"
+                        "APP_POSITION_WIDTH=1100\nAPP_POSITION_HEIGHT=700\n"),
+         2, false, QSize(1100, 700)},
+        {QStringLiteral("START_MODULE=2\nSTART_HOME=1\nAPP_POSITION_MAXIMIZED=1\nCOLOR_SCHEME_NAME=Office2007Black\n"), 0,
+         true, QSize(1500, 940)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        writeMain(c.lines);
+        welcomeShown = 0;
+        TfrmVarnexMain *w = startUnowned();
+        EXPECT_EQ(w->NavBar->activeGroupIndex(), c.group);
+        EXPECT_EQ(w->isMaximized(), c.maximized);
+        if (!c.maximized) {
+            EXPECT_EQ(w->size(), c.size);
+            EXPECT_EQ(w->pos(), QPoint(40, 30));
+        }
+        EXPECT_EQ(w->Ribbon->colorSchemeName(), Settings().ColorSchemeName);
+        EXPECT_EQ(ctx.DMKovalt->SkinName(), Settings().ColorSchemeName);
+        EXPECT_EQ(welcomeShown, Settings().FirstRun ? 1 : 0);
+        delete w;
+        ctx.DMVarnexTemp = nullptr; // made again by the next window
+    }
+}
+
+TEST_F(MainWindowTest, AFailingUpgradeCheckNeverStopsTheRestOfTheFirstShowWork)
+{
+    parts.CheckIfUpdateAvailable = [] { throw std::runtime_error("network down"); };
+    TfrmVarnexMain *w = start(); // no dialog may appear: the responder fails on any
+    EXPECT_EQ(w->labAboutApp->text(), QStringLiteral("Varnex 2015"));
+    EXPECT_EQ(welcomeShown, 1);
+}
+
+TEST(FormPlacementTest, PlacementFollowsTheScreenAndTheStoredPosition)
+{
+    const QSize fullHd(1920, 1080);
+    struct Case {
+        const char *what;
+        QSize screen;
+        QSize desktop;
+        bool storedMax;
+        QRect stored;
+        bool maximized;
+        bool centred;
+        QSize size;
+    } cases[] = {
+        {"first run, large screen", fullHd, fullHd, false, QRect(), false, true, QSize(1500, 940)},
+        {"middle screen", QSize(1366, 900), QSize(1366, 900), false, QRect(), false, true, QSize(1200, 770)},
+        {"small screen opens maximised", QSize(1280, 800), QSize(1280, 800), false, QRect(), true, true,
+         QSize(1265, 785)},
+        {"stored maximised", fullHd, fullHd, true, QRect(5, 5, 1200, 800), true, true, QSize(1500, 940)},
+        {"stored position used", fullHd, fullHd, false, QRect(10, 20, 1200, 800), false, false, QSize(1200, 800)},
+        {"stored at 0,0 is centred", fullHd, fullHd, false, QRect(0, 0, 1200, 800), false, true, QSize(1200, 800)},
+        {"beyond the desktop's right edge", fullHd, fullHd, false, QRect(900, 20, 1200, 800), false, true,
+         QSize(1500, 940)},
+        {"beyond the desktop's bottom", fullHd, fullHd, false, QRect(10, 400, 1200, 800), false, true,
+         QSize(1500, 940)},
+        {"height of exactly 600", fullHd, fullHd, false, QRect(10, 20, 1200, 600), false, true, QSize(1500, 940)},
+        {"width of exactly 1000", fullHd, fullHd, false, QRect(10, 20, 1000, 800), false, true, QSize(1500, 940)},
+        {"small screen, unusable stored place", QSize(1024, 768), QSize(1024, 768), false, QRect(0, 0, 500, 400), true,
+         true, QSize(1009, 753)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFormPlacement p = ComputeFormPlacement(c.screen, c.desktop, c.storedMax, c.stored);
+        EXPECT_EQ(p.Maximized, c.maximized);
+        EXPECT_EQ(p.Centred, c.centred);
+        EXPECT_EQ(p.ClientSize, c.size);
+        if (!c.centred)
+            EXPECT_EQ(p.Position, c.stored.topLeft());
+    }
+}
