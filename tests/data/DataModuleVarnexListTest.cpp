@@ -181,7 +181,15 @@ TEST_F(DataModuleVarnexListTest, EveryListReturnsItsRowsInItsOrder)
     ASSERT_TRUE(dm->SetConnection(path));
     for (const ListCase &c : listCases()) {
         c.open(*list);
-        EXPECT_EQ(column(*c.set(*list), QLatin1String(c.field)), c.collection) << c.name;
+        QStringList got = column(*c.set(*list), QLatin1String(c.field));
+        // The condition column compares without regard to case, so 'Fine (F)' and 'fine (f)' are
+        // one group; which spelling stands for it is the engine's choice.
+        if (c.set(*list) == list->tabConditionInColl)
+            got = got.join(QLatin1Char('|')).toUpper().split(QLatin1Char('|'));
+        EXPECT_EQ(got, c.set(*list) == list->tabConditionInColl
+                           ? c.collection.join(QLatin1Char('|')).toUpper().split(QLatin1Char('|'))
+                           : c.collection)
+            << c.name;
     }
 }
 
@@ -195,7 +203,8 @@ TEST_F(DataModuleVarnexListTest, PeopleFilterMatchesItsTextLiterallyInAnyColumn)
         {QStringLiteral("o'n"), {"Bob O'Neil"}},
         {QStringLiteral("ANN"), {"ann", "Carl"}},   // the name, and a note
         {QStringLiteral("  fair"), {"ann"}},        // leading blanks are dropped
-        {QStringLiteral("bob "), {}},               // trailing ones are searched for
+        {QStringLiteral("ann "), {}},               // trailing ones are searched for
+        {QStringLiteral("bob "), {"Bob O'Neil"}},
         {QStringLiteral("') OR (1=1"), {}},
     };
     for (const auto &c : cases) {
@@ -227,7 +236,7 @@ TEST_F(DataModuleVarnexListTest, ApplicationStartOpensTheReferenceListsAndPrepar
     list->SetDataSetTagsDoDefault();
     EXPECT_FALSE(list->tabSeries->isActive());
     list->SetDataSetSeries(true);
-    dm->ADConnection1->executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", SERIES) VALUES ('Four', 'S0')"));
+    dm->ADConnection1->executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", SERIES) VALUES (4, 'Four', 'S0')"));
     list->SetDataSetTagsDoDefault();
     EXPECT_EQ(column(*list->tabSeries, QStringLiteral("SERIES")), (QStringList{"S0", "S1", "S2"}));
     EXPECT_FALSE(list->tabCurrency->isActive());
