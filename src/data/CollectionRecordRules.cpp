@@ -1,0 +1,162 @@
+#include "data/CollectionRecordRules.h"
+
+#include "core/KvxFunctions.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace CollectionRecordRules {
+
+QString CapitalFirstLetter(const QString &Text)
+{
+    if (Text.trimmed().isEmpty())
+        return Text;
+    const QChar first = Text.at(0);
+    if (first < QLatin1Char('a') || first > QLatin1Char('z'))
+        return Text;
+    QString out = Text;
+    out[0] = QChar(first.unicode() - 'a' + 'A');
+    return out;
+}
+
+QString SortKey(const QString &Text, const QStringList &OmitWords)
+{
+    return CapitalFirstLetter(SortNameWithoutOmitWord(Text, OmitWords));
+}
+
+QVariant DenominationSort(const QVariant &Denomination)
+{
+    if (Denomination.isNull())
+        return QVariant();
+    const QString number = FractionTextToNumber(Denomination.toString().trimmed()).remove(QLatin1Char(',')).trimmed();
+    if (!IsNumberText(number))
+        return QVariant();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+QVariant WorldPaperMoneyNumberK(const QVariant &Number)
+{
+    const QString text = Number.toString();
+    if (Number.isNull() || text.trimmed().isEmpty())
+        return QVariant();
+    const QString digits = DigitsOnly(text, true);
+    if (digits.isEmpty() || digits.size() > 9)
+        return QVariant();
+    return QVariant(digits.toInt());
+}
+
+QString NameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant &LastYear)
+{
+    return Name.toString() + QLatin1String("  (") + FirstYear.toString() + QLatin1String(" - ") + LastYear.toString()
+           + QLatin1Char(')');
+}
+
+QString NewGuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text)
+{
+    using vx::FieldType;
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString t = Text.trimmed();
+    switch (Type) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Unknown:
+        return QVariant(Text);
+    case FieldType::Integer:
+    case FieldType::BigInt: {
+        if (!wholeNumber.match(t).hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (Type == FieldType::Integer) {
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return std::nullopt;
+            return QVariant(int(v));
+        }
+        return QVariant(v);
+    }
+    case FieldType::Double: {
+        if (!number.match(t).hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        const double v = QLocale::c().toDouble(t, &ok);
+        return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
+    }
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? std::optional<QVariant>(QVariant(d)) : std::nullopt;
+    }
+    case FieldType::DateTime: {
+        QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        return dt.isValid() ? std::optional<QVariant>(QVariant(dt)) : std::nullopt;
+    }
+    case FieldType::Time: {
+        QTime tm = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+        if (!tm.isValid())
+            tm = QTime::fromString(t, QStringLiteral("HH:mm"));
+        return tm.isValid() ? std::optional<QVariant>(QVariant(tm)) : std::nullopt;
+    }
+    case FieldType::Boolean:
+        if (t == QLatin1String("-1") || t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return QVariant(true);
+        if (t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return QVariant(false);
+        return std::nullopt;
+    case FieldType::Blob:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> WebLinkUrl(const QString &Text)
+{
+    QString t = Text.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
+        t = t.mid(1, t.size() - 2).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+
+    // A scheme is a letter followed by letters, digits, "+", "-" or "." before the first ":". A
+    // host with a port ("example.com:8080", "localhost:80/x") is not a scheme.
+    static const QRegularExpression schemeRe(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(.*)$"));
+    static const QRegularExpression portRe(QStringLiteral("^[0-9]+(/.*)?$"));
+    const QRegularExpressionMatch m = schemeRe.match(t);
+    QString scheme;
+    if (m.hasMatch() && !portRe.match(m.captured(2)).hasMatch())
+        scheme = m.captured(1).toLower();
+    if (scheme.isEmpty()) {
+        t = QLatin1String("http://") + t;
+        scheme = QStringLiteral("http");
+    }
+    static const QStringList allowed = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                        QStringLiteral("mailto")};
+    if (!allowed.contains(scheme))
+        return std::nullopt;
+    const QUrl url(t, QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme().toLower() != scheme)
+        return std::nullopt;
+    if (scheme == QLatin1String("mailto")) {
+        if (url.path().trimmed().isEmpty())
+            return std::nullopt;
+    } else if (url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace CollectionRecordRules

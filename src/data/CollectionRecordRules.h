@@ -1,0 +1,49 @@
+#pragma once
+// Rules that keep the derived columns of a collection item in step with the columns they come
+// from, shared by every path that edits items (the browser's grid, the item editor, the multi-edit
+// dialogs, the imports). None of them touches a data set or the database.
+#include "platform/dataset/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <optional>
+
+namespace CollectionRecordRules {
+
+// The first character upper-cased when it is one of the letters a to z and the text is not blank
+// after trimming; everything else stays as it is (a leading blank keeps the next letter small,
+// accented letters are not changed).
+QString CapitalFirstLetter(const QString &Text);
+
+// Sort key of a name or series: the text without a leading word of OmitWords, trimmed, its first
+// letter upper-cased as above.
+QString SortKey(const QString &Text, const QStringList &OmitWords);
+
+// Numeric sort value of a denomination: the trimmed text through FractionTextToNumber, every ","
+// removed; null when that is no number (an unparsable denomination never stops a save).
+QVariant DenominationSort(const QVariant &Denomination);
+
+// The first run of digits of a catalogue number as an integer; null for a blank number, a number
+// without digits and a run of more than nine digits.
+QVariant WorldPaperMoneyNumberK(const QVariant &Number);
+
+// NAME + "  (" + FIRST_ISSUED_YEAR + " - " + LAST_ISSUED_YEAR + ")"; a missing part is empty.
+QString NameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant &LastYear);
+
+// A new GUID in its 38-character registry form: braces, upper-case hexadecimal digits.
+QString NewGuidText();
+
+// A default value stored as text, read for a column of the given type from its canonical form:
+// dates and times as yyyy-mm-dd (with " hh:mm:ss" for time stamps), whole numbers as plain digits
+// with an optional sign, other numbers with "." as decimal separator, flags as -1/0/1. Texts are
+// taken as they stand. No value when the text does not fit the type.
+std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text);
+
+// The address a web-link column opens: the text trimmed and without surrounding double quotes;
+// http, https, ftp and mailto addresses as they stand, an address without a scheme as http. No
+// address for any other scheme, for an address without a host, or for a blank text.
+std::optional<QUrl> WebLinkUrl(const QString &Text);
+
+} // namespace CollectionRecordRules
