@@ -2,16 +2,16 @@
 //
 //   bench_open [items]   (default 100000)
 //
-// A database file made by the program's creation code gets the items (with one holdings row and
-// one keyword link each) in one transaction. Then it is opened three times through
-// TDMVarnex::SetConnection and the lookup lists' start: the first opening finds the index
-// statistics of the empty file stale and recomputes them, later ones find nothing to do. Printed:
-// the seconds of each opening, of a bare attach with one read of the information row, and the
-// ratios against the bare attach.
+// A database file made by the program's creation code (with the full catalogue lists) gets the
+// items (with one holdings row and one keyword link each) in one transaction. Then it is opened
+// three times through TDMVarnex::SetConnection and the lookup lists' start: the first opening
+// finds the index statistics of the empty file stale and recomputes them, later ones find nothing
+// to do. Printed: the seconds of each opening and its ratio to the target of 1 second (a ratio
+// below 1 meets it), and for comparison a bare attach with one read of the information row.
 #include "core/AppContext.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
-#include "data/DatabaseSchema.h"
+#include "data/VarnexDataBaseManagment.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/db/FbStatement.h"
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("open.fdb"));
-    DatabaseSchema::createDatabaseFile(path);
+    MakeNewDatabaseFile(path, false);
 
     QElapsedTimer t;
     t.start();
@@ -104,10 +104,11 @@ int main(int argc, char **argv)
     const double first = programOpen(path);
     const double second = programOpen(path);
     const double third = programOpen(path);
+    constexpr double target = 1.0;
     std::printf("bare attach and read:          %.3f s\n", bare);
-    std::printf("first opening (stale stats):   %.3f s  ratio %.1f\n", first, first / bare);
-    std::printf("second opening:                %.3f s  ratio %.1f\n", second, second / bare);
-    std::printf("third opening:                 %.3f s  ratio %.1f\n", third, third / bare);
+    std::printf("first opening (stale stats):   %.3f s  ratio to %.0f s: %.2f\n", first, target, first / target);
+    std::printf("second opening:                %.3f s  ratio to %.0f s: %.2f\n", second, target, second / target);
+    std::printf("third opening:                 %.3f s  ratio to %.0f s: %.2f\n", third, target, third / target);
     FbEnvironment::shutdown();
     return 0;
 }

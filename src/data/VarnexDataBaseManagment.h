@@ -69,6 +69,10 @@ QString DatabaseInfoInsertSql(const QString &Line, int Section);
 QString DatabaseInfoFileName();
 QString SampleDataFileName();
 
+// False when FileName is there; otherwise shows the information box naming it ("Does not exist.",
+// "Reinstalling the application may fix this problem.") and returns true.
+bool ResourceFileMissing(const QString &FileName);
+
 // Which sections LoadDatabaseInfo writes.
 enum class TDatabaseInfoParts {
     All,          // countries, keywords and their names per language
@@ -179,14 +183,15 @@ enum TDatabaseNotExistsAnswer { dneSearch = 0, dneRemove = 1, dneCancel = 2 };
 struct TDatabaseDialogs {
     // The missing-file dialog for a listed file that is gone: a TDatabaseNotExistsAnswer.
     std::function<int(const QString &FileName, const QString &Path)> DatabaseNotExists;
-    // Runs after a file opened, before it becomes the current database: the lookup lists are
-    // prepared and the catalogue lookups refreshed.
+    // Runs after a file opened and its lookup lists were prepared, before it becomes the current
+    // database: the catalogue lookups are refreshed.
     std::function<void()> DatabaseOpened;
 };
 TDatabaseDialogs &DatabaseDialogs();
 
 // Opens Path (or a file chosen in an open dialog when Path is blank) on both connections of the
-// main data module and makes it the current database of the list. A missing file brings the
+// main data module, prepares the lookup lists of the lookup-list module (when there is one) and
+// makes it the current database of the list. A missing file brings the
 // missing-file dialog (search for it, remove it from the list, or cancel). True only when that
 // very file is open afterwards; on failure the connections are back on the database open before
 // and the list is unchanged.

@@ -84,15 +84,6 @@ DatabaseSchema::StatusNames activeStatusNames()
     return names;
 }
 
-// The information box of a resource file that is not there.
-bool resourceFileMissing(const QString &fileName)
-{
-    if (QFileInfo(fileName).isFile())
-        return false;
-    vx::Dialogs::information(dialogParent(), QDir::toNativeSeparators(fileName) + CRLF + rsDoesNotExist() + CRLF + rsReinstall());
-    return true;
-}
-
 // True when a connection of the main data module has File open.
 bool isOpenDatabase(const QString &file)
 {
@@ -182,6 +173,14 @@ void openUpdateSet(vx::DataSet &set, vx::FbConnection &connection, const QString
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+
+bool ResourceFileMissing(const QString &FileName)
+{
+    if (QFileInfo(FileName).isFile())
+        return false;
+    vx::Dialogs::information(dialogParent(), QDir::toNativeSeparators(FileName) + CRLF + rsDoesNotExist() + CRLF + rsReinstall());
+    return true;
+}
 
 QVector<QStringList> ReadSampleDataRecords(const QString &FileName)
 {
@@ -382,9 +381,9 @@ void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString
 bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *CreatedFile, const TDatabaseResources &Resources)
 {
     QWidget *parent = dialogParent();
-    if (resourceFileMissing(Resources.InfoFile))
+    if (ResourceFileMissing(Resources.InfoFile))
         return false;
-    if (WithSampleData && resourceFileMissing(Resources.SampleFile))
+    if (WithSampleData && ResourceFileMissing(Resources.SampleFile))
         return false;
 
     QString file;

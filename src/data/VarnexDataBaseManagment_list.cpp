@@ -5,6 +5,7 @@
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -240,6 +241,10 @@ bool OpenDatabaseFile(const QString &Path)
     const bool opened = dm.SetConnection(path) && dm.ADConnection1->Connected()
                         && SameDatabasePath(dm.ADConnection1->database(), path);
     if (opened) {
+        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+            busy->refresh();
+            ctx->DMVarnexList->SetDataSetApplicationStart();
+        }
         if (DatabaseDialogs().DatabaseOpened) {
             busy->refresh();
             DatabaseDialogs().DatabaseOpened();

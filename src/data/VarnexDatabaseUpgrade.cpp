@@ -8,6 +8,7 @@
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
@@ -27,16 +28,14 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 // Translatable texts of the upgrade and the check.
-QString rsUpdatingDatabase() { return QStringLiteral("Updating Database..."); }
-QString rsUpdatingRecords() { return QStringLiteral("Updating Records..."); }
-QString rsCheckingDatabase() { return QStringLiteral("Checking Database..."); }
-QString rsDoesNotExist() { return QStringLiteral("Does not exist."); }
-QString rsReinstalling() { return QStringLiteral("Reinstalling the application may fix this problem."); }
-QString rsErrorAtApplyingData() { return QStringLiteral("Error at Applying Data."); }
-QString rsRecordsUpdate() { return QStringLiteral("Database Update - Records Update"); }
-QString rsStepFailed() { return QStringLiteral("The database could not be brought to version %1."); }
-QString rsVersionStuck() { return QStringLiteral("The database stays at version %1 after the upgrade to version %2."); }
-QString rsCheckFailed() { return QStringLiteral("The database check could not make every change:"); }
+QString rsUpdatingDatabase() { return vx::translate(QStringLiteral("rsUpdatingDatabase"), QStringLiteral("Updating Database...")); }
+QString rsUpdatingRecords() { return vx::translate(QStringLiteral("rsUpdatingRecords"), QStringLiteral("Updating Records...")); }
+QString rsCheckingDatabase() { return vx::translate(QStringLiteral("rsCheckingDatabase"), QStringLiteral("Checking Database...")); }
+QString rsErrorAtApplyingData() { return vx::translate(QStringLiteral("rsErrorAtApplyingData"), QStringLiteral("Error at Applying Data.")); }
+QString rsRecordsUpdate() { return vx::translate(QStringLiteral("rsRecordsUpdate"), QStringLiteral("Database Update - Records Update")); }
+QString rsStepFailed() { return vx::translate(QStringLiteral("rsStepFailed"), QStringLiteral("The database could not be brought to version %1.")); }
+QString rsVersionStuck() { return vx::translate(QStringLiteral("rsVersionStuck"), QStringLiteral("The database stays at version %1 after the upgrade to version %2.")); }
+QString rsCheckFailed() { return vx::translate(QStringLiteral("rsCheckFailed"), QStringLiteral("The database check could not make every change:")); }
 
 // The hourglass cursor for a scope.
 class WaitCursor {
@@ -455,10 +454,8 @@ bool step105(vx::FbConnection &c)
                   {QStringLiteral("COLNECT_LOOKUP_LANGUAGE"), QStringLiteral("COLNECT_DATA_LANGUAGE")}, run);
 
     const QString file = DatabaseInfoFileName();
-    if (!QFileInfo::exists(file)) {
-        vx::Dialogs::information(dialogParent(), QDir::toNativeSeparators(file) + CRLF + rsDoesNotExist() + CRLF + rsReinstalling());
+    if (ResourceFileMissing(file))
         return false;
-    }
     // Names loaded by an earlier run of this step are not loaded twice.
     if (!tableHasRows(c, QStringLiteral("BAN_COUNTRY_LANGUAGE")) && !tableHasRows(c, QStringLiteral("BAN_KEYWORDS_LANGUAGE")))
         LoadDatabaseInfo(c, file, TDatabaseInfoParts::LanguagesOnly);

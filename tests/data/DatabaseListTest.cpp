@@ -4,7 +4,9 @@
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "data/VarnexDataBaseManagment.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
@@ -183,10 +185,19 @@ TEST_F(DatabaseListTest, OpeningAFileMakesItTheCurrentDatabase)
     const QString other = database(QStringLiteral("other.fdb"));
     writeList(QString(), {other});
 
+    // the lookup lists are ready before the hook runs
+    ctx.DMVarnexList = ctx.own(new TDMVarnexList(*dm));
+    bool listsReady = false;
+    DatabaseDialogs().DatabaseOpened = [&] {
+        ++opened;
+        listsReady = ctx.DMVarnexList->tabCountry->isActive() && ctx.DMVarnexList->tabStatusSys->isActive()
+                     && !ctx.DMVarnexList->tabSeries->isActive();
+    };
     ASSERT_TRUE(OpenDatabaseFile(QStringLiteral(" ") + quoted + QStringLiteral(" ")));
     EXPECT_EQ(dm->ADConnection1->database(), quoted);
     EXPECT_EQ(dm->ADConnection2->database(), quoted);
     EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(listsReady);
     EXPECT_EQ(list(), (QStringList{quoted, other, quoted}));
 
     // a blank path asks for the file, starting in the open database's folder
