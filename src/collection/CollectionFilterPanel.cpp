@@ -1,0 +1,807 @@
+#include "collection/CollectionFilterPanel.h"
+
+#include "collection/CollectionFilterPanelTexts.h"
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
+#include "data/CollectionQuery.h"
+#include "data/DataModuleVarnexList.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/CheckListCombo.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cmath>
+
+using namespace CollectionTexts;
+
+namespace {
+
+// The longest text a search or a quick filter compares: longer texts cannot match any column and
+// would only make the statement large.
+constexpr int kMaxSearchLength = 200;
+
+const QColor kActive1(250, 222, 112);
+const QColor kActive2(255, 216, 108);
+
+QComboBox *makeCombo(QWidget *parent, const char *name, const QStringList &items)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->addItems(items);
+    return c;
+}
+
+QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &pattern, int maxLength, const QString &placeholder = {})
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (!pattern.isEmpty())
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    e->setPlaceholderText(placeholder);
+    return e;
+}
+
+QStringList operatorItems()
+{
+    return {QStringLiteral("  ="), QStringLiteral("  >"), QStringLiteral("  <"), QStringLiteral(" <>")};
+}
+
+int pageSize()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    const int size = ctx ? ctx->settings().PageSize : 0;
+    return size > 0 ? size : 1000;
+}
+
+TDMVarnexTemp *scratch()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx ? ctx->DMVarnexTemp : nullptr;
+}
+
+TDMVarnexList *lookups()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx ? ctx->DMVarnexList : nullptr;
+}
+
+QString customName(int n)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx)
+        return QString();
+    const TSettings &s = ctx->settings();
+    return n == 0 ? s.RenameCustom1 : n == 1 ? s.RenameCustom2 : s.RenameCustom3;
+}
+
+// The caption a quick-filter combo shows for a parameter caption, and back.
+QString shownCaption(const QString &caption)
+{
+    for (int n = 0; n < 3; ++n)
+        if (caption == ParCustom(n) && !customName(n).trimmed().isEmpty())
+            return customName(n) + QStringLiteral(" - C%1").arg(n + 1);
+    return caption;
+}
+
+QString parameterCaption(const QString &shown)
+{
+    for (int n = 0; n < 3; ++n) {
+        const QString name = customName(n);
+        if (!name.trimmed().isEmpty() && shown.trimmed() == name.trimmed() + QStringLiteral(" - C%1").arg(n + 1))
+            return ParCustom(n);
+    }
+    return shown;
+}
+
+// A decimal typed with "." or "," as separator; no value for anything else.
+std::optional<double> parseDecimal(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+bool setError(QString *Error, const QString &message)
+{
+    if (Error)
+        *Error = message;
+    return false;
+}
+
+} // namespace
+
+CollectionFilterPanel::CollectionFilterPanel(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("panFilter"));
+    buildControls();
+}
+
+CollectionFilterPanel::~CollectionFilterPanel() = default;
+
+void CollectionFilterPanel::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    panGizmoFilter = new QFrame(this);
+    panGizmoFilter->setObjectName(QStringLiteral("panGizmoFilter"));
+    panGizmoFilter->setAutoFillBackground(true);
+    outer->addWidget(panGizmoFilter);
+    QWidget *p = panGizmoFilter;
+    auto *grid = new QGridLayout(p);
+    grid->setContentsMargins(6, 6, 6, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    // row 0: search, page range, caption
+    dbeFilterString = new vx::ButtonEdit(p);
+    dbeFilterString->setObjectName(QStringLiteral("dbeFilterString"));
+    dbeFilterString->addButton(vx::ButtonEdit::ButtonKind::Search);
+    dbeFilterString->addButton(vx::ButtonEdit::ButtonKind::Clear);
+    dbeFilterString->setMinimumWidth(217);
+    dbeFilterFields = makeCombo(p, "dbeFilterFields",
+                                {QStringLiteral("Search By All Fields"), QStringLiteral("Name"), QStringLiteral("Country"),
+                                 QStringLiteral("Series"), QStringLiteral("Denomination"), QStringLiteral("Currency"),
+                                 QStringLiteral("World Paper Money No."), QStringLiteral("Catalog No."),
+                                 QStringLiteral("Custom Index"), QStringLiteral("Custom 1"), QStringLiteral("Custom 2"),
+                                 QStringLiteral("Custom 3"), QStringLiteral("Auto Index"), QStringLiteral("Colnect No.")});
+    dbeParItemsFrom = new QSpinBox(p);
+    dbeParItemsFrom->setObjectName(QStringLiteral("dbeParItemsFrom"));
+    dbeParItemsTo = new QSpinBox(p);
+    dbeParItemsTo->setObjectName(QStringLiteral("dbeParItemsTo"));
+    for (QSpinBox *s : {dbeParItemsFrom, dbeParItemsTo})
+        s->setRange(0, std::numeric_limits<int>::max());
+    labItemsCount = new QLabel(p);
+    labItemsCount->setObjectName(QStringLiteral("labItemsCount"));
+    btnItemsPrior = new QPushButton(QStringLiteral("<"), p);
+    btnItemsPrior->setObjectName(QStringLiteral("btnItemsPrior"));
+    btnItemsNext = new QPushButton(QStringLiteral(">"), p);
+    btnItemsNext->setObjectName(QStringLiteral("btnItemsNext"));
+    labFilterCaption = new QLabel(p);
+    labFilterCaption->setObjectName(QStringLiteral("labFilterCaption"));
+    labFilterActive = new QLabel(FilterActive(), p);
+    labFilterActive->setObjectName(QStringLiteral("labFilterActive"));
+    auto *row0 = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{dbeFilterString, dbeFilterFields, btnItemsPrior, dbeParItemsFrom,
+                                                       dbeParItemsTo, labItemsCount, btnItemsNext, labFilterCaption,
+                                                       labFilterActive})
+        row0->addWidget(w);
+    row0->addStretch(1);
+    grid->addLayout(row0, 0, 0, 1, 12);
+
+    // rows 1-3: years, dates, values, quantity, quick filters, statuses
+    cbParFilterYear = makeCombo(p, "cbParFilterYear",
+                                {QStringLiteral("Year of Issue"), QStringLiteral("First Year of Issue"),
+                                 QStringLiteral("Last Year of Issue")});
+    dbeFilterParIssuedYearFrom = makeEdit(p, "dbeFilterParIssuedYearFrom", QStringLiteral("[0-9]{0,4}"), 4);
+    dbeFilterParIssuedYearTo = makeEdit(p, "dbeFilterParIssuedYearTo", QStringLiteral("[0-9]{0,4}"), 4);
+    const QStringList dateItems = {QStringLiteral("First Date of Issue"), QStringLiteral("Last Date of Issue"),
+                                   QStringLiteral("Purchase Date"),       QStringLiteral("Sale Date"),
+                                   QStringLiteral("Records Added"),       QStringLiteral("Records Last Edit")};
+    cbParFilterDate1 = makeCombo(p, "cbParFilterDate1", dateItems);
+    cbParFilterDate2 = makeCombo(p, "cbParFilterDate2", dateItems);
+    dbeFilterParDate1 = makeEdit(p, "dbeFilterParDate1", QStringLiteral("[0-9-]{0,10}"), 10, QStringLiteral("yyyy-mm-dd"));
+    dbeFilterParDate2 = makeEdit(p, "dbeFilterParDate2", QStringLiteral("[0-9-]{0,10}"), 10, QStringLiteral("yyyy-mm-dd"));
+    const QStringList valueItems = {
+        QStringLiteral("Selling Value"),           QStringLiteral("Price"),
+        QStringLiteral("Estimate Value"),          QStringLiteral("Catalog Value"),
+        QStringLiteral("Catalog Value 2"),         QStringLiteral("Purchased Value"),
+        QStringLiteral("Purchased Sum"),           QStringLiteral("Sold Value"),
+        QStringLiteral("Sold Sum"),                QStringLiteral("Selling Value Sum (SUM)"),
+        QStringLiteral("Price (SUM)"),             QStringLiteral("Estimate Value (SUM)"),
+        QStringLiteral("Catalog Value (SUM)"),     QStringLiteral("Catalog Value 2 (SUM)"),
+        QStringLiteral("Purchased Sum (SUM)"),     QStringLiteral("Sold Sum (SUM)")};
+    cbFilterParValue1 = makeCombo(p, "cbFilterParValue1", valueItems);
+    cbFilterParValue2 = makeCombo(p, "cbFilterParValue2", valueItems);
+    dbeFilterParValueType1 = makeCombo(p, "dbeFilterParValueType1", operatorItems());
+    dbeFilterParValueType2 = makeCombo(p, "dbeFilterParValueType2", operatorItems());
+    dbeFilterParQuantityType1 = makeCombo(p, "dbeFilterParQuantityType1", operatorItems());
+    dbeFilterParValue1 = makeEdit(p, "dbeFilterParValue1", QStringLiteral("[-+]?[0-9]*[.,]?[0-9]{0,4}"), 20);
+    dbeFilterParValue2 = makeEdit(p, "dbeFilterParValue2", QStringLiteral("[-+]?[0-9]*[.,]?[0-9]{0,4}"), 20);
+    cbFilterParQuantity1 = makeCombo(p, "cbFilterParQuantity1",
+                                     {QStringLiteral("Have Qty."), QStringLiteral("Wish Qty."), QStringLiteral("Trade Qty."),
+                                      QStringLiteral("Sell Qty."), QStringLiteral("Have Qty. (SUM)"),
+                                      QStringLiteral("Wish Qty. (SUM)"), QStringLiteral("Trade Qty. (SUM)"),
+                                      QStringLiteral("Sell Qty. (SUM)")});
+    dbeFilterParQuantity1 = makeEdit(p, "dbeFilterParQuantity1", QStringLiteral("[-+]?[0-9]{0,9}"), 10);
+    for (int n = 0; n < 3; ++n) {
+        cbParFilter[n] = makeCombo(p, QStringLiteral("cbParFilter%1").arg(n + 1).toLatin1().constData(), {});
+        dbeFilterParEdit[n] = makeEdit(p, QStringLiteral("dbeFilterPar%1Edit").arg(n + 1).toLatin1().constData(), {},
+                                       kMaxSearchLength);
+        dbeFilterParCheck[n] = new vx::CheckListCombo(p);
+        dbeFilterParCheck[n]->setObjectName(QStringLiteral("dbeFilterPar%1Check").arg(n + 1));
+        dbeFilterParCheck[n]->setDelimiter(QStringLiteral(", "));
+        connect(cbParFilter[n], &QComboBox::currentIndexChanged, this, [this, n] { cbParFilterPropertiesEditValueChanged(n); });
+        connect(dbeFilterParCheck[n], &vx::CheckListCombo::aboutToShowPopup, this, [this, n] { FillQuickFilterCheckList(n); });
+        connect(dbeFilterParCheck[n], &vx::CheckListCombo::changed, this,
+                [this, n] { dbeFilterParCheck[n]->setToolTip(dbeFilterParCheck[n]->text()); });
+    }
+    dbeFilterParStatus = new vx::CheckListCombo(p);
+    dbeFilterParStatus->setObjectName(QStringLiteral("dbeFilterParStatus"));
+    dbeFilterParStatus->setDelimiter(QStringLiteral(", "));
+    connect(dbeFilterParStatus, &vx::CheckListCombo::changed, this,
+            [this] { dbeFilterParStatus->setToolTip(dbeFilterParStatus->text()); });
+    for (QComboBox *c : {dbeFilterParValueType1, dbeFilterParValueType2, dbeFilterParQuantityType1}) {
+        c->setMaximumWidth(44);
+        c->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; }"));
+    }
+    for (QComboBox *c : {cbParFilterYear, cbParFilterDate1, cbParFilterDate2, cbFilterParValue1, cbFilterParValue2,
+                         cbFilterParQuantity1})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { SetFilterComboHints(); });
+
+    grid->addWidget(cbParFilterYear, 1, 0);
+    grid->addWidget(dbeFilterParIssuedYearFrom, 1, 1);
+    grid->addWidget(dbeFilterParIssuedYearTo, 1, 2);
+    grid->addWidget(cbParFilterDate1, 2, 0);
+    grid->addWidget(dbeFilterParDate1, 2, 1, 1, 2);
+    grid->addWidget(cbParFilterDate2, 3, 0);
+    grid->addWidget(dbeFilterParDate2, 3, 1, 1, 2);
+    grid->addWidget(cbFilterParValue1, 1, 3);
+    grid->addWidget(dbeFilterParValueType1, 1, 4);
+    grid->addWidget(dbeFilterParValue1, 1, 5);
+    grid->addWidget(cbFilterParValue2, 2, 3);
+    grid->addWidget(dbeFilterParValueType2, 2, 4);
+    grid->addWidget(dbeFilterParValue2, 2, 5);
+    grid->addWidget(cbFilterParQuantity1, 3, 3);
+    grid->addWidget(dbeFilterParQuantityType1, 3, 4);
+    grid->addWidget(dbeFilterParQuantity1, 3, 5);
+    for (int n = 0; n < 3; ++n) {
+        grid->addWidget(cbParFilter[n], n + 1, 6);
+        auto *editors = new QHBoxLayout;
+        editors->addWidget(dbeFilterParEdit[n]);
+        editors->addWidget(dbeFilterParCheck[n]);
+        grid->addLayout(editors, n + 1, 7);
+    }
+    auto *statusLabel = new QLabel(QStringLiteral("Status"), p);
+    statusLabel->setObjectName(QStringLiteral("labFilterParStatus"));
+    grid->addWidget(statusLabel, 1, 8);
+    grid->addWidget(dbeFilterParStatus, 1, 9);
+
+    // row 4: the filter-builder bar
+    panFilterBuilder = new QFrame(p);
+    panFilterBuilder->setObjectName(QStringLiteral("panFilterBuilder"));
+    panGizmoFilterBuilder = new QFrame(panFilterBuilder);
+    panGizmoFilterBuilder->setObjectName(QStringLiteral("panGizmoFilterBuilder"));
+    auto *fbOuter = new QHBoxLayout(panFilterBuilder);
+    fbOuter->setContentsMargins(0, 0, 0, 0);
+    fbOuter->addWidget(panGizmoFilterBuilder);
+    auto *fb = new QHBoxLayout(panGizmoFilterBuilder);
+    fb->setContentsMargins(2, 2, 2, 2);
+    imgbtnFilterBuilderClose = new QToolButton(panGizmoFilterBuilder);
+    imgbtnFilterBuilderClose->setObjectName(QStringLiteral("imgbtnFilterBuilderClose"));
+    imgbtnFilterBuilderClose->setText(QStringLiteral("x"));
+    chkFilterBuilderEnabled = new QCheckBox(panGizmoFilterBuilder);
+    chkFilterBuilderEnabled->setObjectName(QStringLiteral("chkFilterBuilderEnabled"));
+    labFilterBuilderText = new QLabel(panGizmoFilterBuilder);
+    labFilterBuilderText->setObjectName(QStringLiteral("labFilterBuilderText"));
+    btnFilterBuilderCustomize = new QPushButton(QStringLiteral("Customize..."), panGizmoFilterBuilder);
+    btnFilterBuilderCustomize->setObjectName(QStringLiteral("btnFilterBuilderCustomize"));
+    fb->addWidget(imgbtnFilterBuilderClose);
+    fb->addWidget(chkFilterBuilderEnabled);
+    fb->addWidget(labFilterBuilderText, 1);
+    fb->addWidget(btnFilterBuilderCustomize);
+    grid->addWidget(panFilterBuilder, 4, 0, 1, 12);
+
+    connect(dbeFilterString, &vx::ButtonEdit::buttonClicked, this, &CollectionFilterPanel::searchButtonClicked);
+    connect(dbeFilterString, &QLineEdit::returnPressed, this, [this] { searchButtonClicked(0); });
+    connect(dbeFilterString, &vx::ButtonEdit::entered, this, [this] { SetFilterStringPlaceholder(true); });
+    connect(dbeFilterString, &vx::ButtonEdit::exited, this, &CollectionFilterPanel::dbeFilterStringExit);
+
+    setFixedHeight(CollapsedHeight);
+    applyColors();
+}
+
+QList<QComboBox *> CollectionFilterPanel::FilterCombos() const
+{
+    return {cbParFilterYear,   cbParFilterDate1,     cbParFilterDate2, cbFilterParValue1, cbFilterParValue2,
+            cbFilterParQuantity1, cbParFilter[0], cbParFilter[1],   cbParFilter[2]};
+}
+
+void CollectionFilterPanel::InitFilterPanel()
+{
+    dbeFilterString->clear();
+    dbeFilterString->setPlaceholder(SearchRecords());
+    dbeFilterString->setTextColor(Qt::black);
+    FFilterString.clear();
+    dbeFilterFields->setCurrentIndex(0);
+    labFilterBuilderText->clear();
+    chkFilterBuilderEnabled->setChecked(false);
+    dbeParItemsFrom->setValue(0);
+    dbeParItemsTo->setValue(pageSize());
+    SetOpened(false);
+    m_fill1 = m_fill2 = Qt::white;
+    applyColors();
+    SetFilterComboHints();
+    labFilterActive->hide();
+    cbParFilterYear->setCurrentIndex(0);
+    cbParFilterDate1->setCurrentIndex(0);
+    cbParFilterDate2->setCurrentIndex(1);
+    cbFilterParValue1->setCurrentIndex(0);
+    cbFilterParValue2->setCurrentIndex(3);
+    cbFilterParQuantity1->setCurrentIndex(0);
+    labItemsCount->hide();
+    dbeFilterParIssuedYearFrom->clear();
+    dbeFilterParIssuedYearTo->clear();
+    panFilterBuilder->hide();
+    FMainFilterActive = false;
+    SetFilterOptions();
+    SetQuickFilterDefaults();
+    SetFilterOptions();
+}
+
+void CollectionFilterPanel::SetQuickFilterDefaults()
+{
+    const QString captions[3] = {ParCountry(), ParDenomination(), ParCurrency()};
+    for (int n = 0; n < 3; ++n) {
+        const QSignalBlocker block(cbParFilter[n]);
+        const QString shown = shownCaption(captions[n]);
+        int index = cbParFilter[n]->findText(shown);
+        if (index < 0) {
+            cbParFilter[n]->addItem(shown);
+            index = cbParFilter[n]->count() - 1;
+        }
+        cbParFilter[n]->setCurrentIndex(index);
+        dbeFilterParEdit[n]->hide();
+        dbeFilterParEdit[n]->clear();
+        dbeFilterParCheck[n]->show();
+    }
+    SetFilterComboHints();
+}
+
+void CollectionFilterPanel::SetFilterOptions()
+{
+    const QString fallback[3] = {ParCountry(), ParLocation(), ParAlbum()};
+    QString noted[3];
+    for (int n = 0; n < 3; ++n) {
+        noted[n] = cbParFilter[n]->currentText();
+        if (noted[n].trimmed().isEmpty())
+            noted[n] = shownCaption(fallback[n]);
+    }
+    TDMVarnexTemp *temp = scratch();
+    vx::DataSet *params = temp ? temp->cdsFilterParameters : nullptr;
+    for (int n = 0; n < 3; ++n) {
+        const QSignalBlocker block(cbParFilter[n]);
+        cbParFilter[n]->clear();
+        if (params && params->isActive()) {
+            for (int r = 0; r < params->recordCount(); ++r) {
+                const QString caption = shownCaption(params->valueAt(r, params->fieldIndex(QStringLiteral("ParameterName"))).toString());
+                const int type = params->valueAt(r, params->fieldIndex(QStringLiteral("ParameterType"))).toInt();
+                if (type == 3 || caption == noted[(n + 1) % 3] || caption == noted[(n + 2) % 3])
+                    continue;
+                cbParFilter[n]->addItem(caption);
+            }
+        }
+        int index = cbParFilter[n]->findText(noted[n]);
+        if (index < 0) {
+            cbParFilter[n]->addItem(noted[n]);
+            index = cbParFilter[n]->count() - 1;
+        }
+        cbParFilter[n]->setCurrentIndex(index);
+    }
+}
+
+void CollectionFilterPanel::SetFilterComboHints()
+{
+    for (QComboBox *c : FilterCombos())
+        c->setToolTip(c->currentText());
+}
+
+bool CollectionFilterPanel::SetMainFilterActive()
+{
+    bool active = false;
+    for (QLineEdit *e : {dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo, dbeFilterParDate1, dbeFilterParDate2,
+                         dbeFilterParValue1, dbeFilterParValue2, dbeFilterParQuantity1, dbeFilterParEdit[0],
+                         dbeFilterParEdit[1], dbeFilterParEdit[2]})
+        active = active || !e->text().trimmed().isEmpty();
+    for (vx::CheckListCombo *c : {dbeFilterParStatus, dbeFilterParCheck[0], dbeFilterParCheck[1], dbeFilterParCheck[2]})
+        active = active || !c->text().trimmed().isEmpty();
+    const QString search = dbeFilterString->text().trimmed();
+    active = active || (!search.isEmpty() && search != SearchRecords());
+    FMainFilterActive = active;
+    m_fill1 = active ? kActive1 : QColor(Qt::white);
+    m_fill2 = active ? kActive2 : QColor(Qt::white);
+    applyColors();
+    update();
+    return active;
+}
+
+void CollectionFilterPanel::applyColors()
+{
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, m_fill1);
+    gradient.setColorAt(1, m_fill2);
+    QPalette pal = panGizmoFilter->palette();
+    pal.setBrush(QPalette::Window, QBrush(gradient));
+    panGizmoFilter->setPalette(pal);
+    for (QComboBox *c : FilterCombos()) {
+        QPalette cp = c->palette();
+        cp.setColor(QPalette::Base, m_fill2);
+        cp.setColor(QPalette::Button, m_fill2);
+        c->setPalette(cp);
+    }
+}
+
+void CollectionFilterPanel::SetFilterStringPlaceholder(bool AEnter)
+{
+    if (AEnter) {
+        if (dbeFilterString->text() == SearchRecords())
+            dbeFilterString->clear();
+        dbeFilterString->setCursorPosition(0);
+        dbeFilterString->deselect();
+        dbeFilterString->setTextColor(Qt::black);
+        return;
+    }
+    if (dbeFilterString->text().trimmed().isEmpty()) {
+        dbeFilterString->clear();
+        dbeFilterString->setPlaceholder(SearchRecords());
+    }
+}
+
+void CollectionFilterPanel::dbeFilterStringExit()
+{
+    const QString text = dbeFilterString->text();
+    if (!text.trimmed().isEmpty() || FFilterString.isEmpty())
+        FFilterString = text;
+    else {
+        FFilterString.clear();
+        dbeFilterString->clear();
+    }
+    SetFilterStringPlaceholder(false);
+}
+
+void CollectionFilterPanel::searchButtonClicked(int index)
+{
+    if (index == 0) {
+        const QString text = dbeFilterString->text();
+        const QString previous = FFilterString;
+        FFilterString = text.trimmed().isEmpty() || text.trimmed() == SearchRecords() ? QString() : text;
+        CollectionFilterState probe;
+        if (!ReadFilterStateOrWarn(probe)) {
+            FFilterString = previous;
+            return;
+        }
+        emit searchRequested();
+        return;
+    }
+    if (index == 1) {
+        const bool wasActive = FMainFilterActive;
+        ResetFilters();
+        if (!wasActive && dbeFilterString->isEnabled()) {
+            dbeFilterString->clear();
+            dbeFilterString->setTextColor(Qt::black);
+            dbeFilterString->setFocus();
+        }
+        emit filtersCleared(wasActive);
+    }
+}
+
+void CollectionFilterPanel::ResetFilters()
+{
+    FFilterString.clear();
+    dbeFilterString->clear();
+    dbeFilterString->setPlaceholder(SearchRecords());
+    dbeFilterFields->setCurrentIndex(0);
+    dbeParItemsFrom->setValue(0);
+    dbeParItemsTo->setValue(pageSize());
+    for (QLineEdit *e : {dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo, dbeFilterParDate1, dbeFilterParDate2,
+                         dbeFilterParValue1, dbeFilterParValue2, dbeFilterParQuantity1})
+        e->clear();
+    for (QComboBox *c : {dbeFilterParValueType1, dbeFilterParValueType2, dbeFilterParQuantityType1})
+        c->setCurrentIndex(0);
+    dbeFilterParStatus->clearChecks();
+    for (int n = 0; n < 3; ++n) {
+        dbeFilterParEdit[n]->clear();
+        dbeFilterParCheck[n]->clearChecks();
+    }
+    SetMainFilterActive();
+}
+
+void CollectionFilterPanel::SetOpened(bool Opened)
+{
+    setFixedHeight(Opened ? OpenedHeight : CollapsedHeight);
+}
+
+bool CollectionFilterPanel::IsOpened() const
+{
+    return height() == OpenedHeight || maximumHeight() == OpenedHeight;
+}
+
+void CollectionFilterPanel::cbParFilterPropertiesEditValueChanged(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    SetFilterOptions();
+    SetQuickFilterEditor(n);
+    SetFilterComboHints();
+}
+
+void CollectionFilterPanel::SetQuickFilterEditor(int n)
+{
+    const QString caption = parameterCaption(cbParFilter[n]->currentText());
+    TDMVarnexTemp *temp = scratch();
+    vx::DataSet *params = temp ? temp->cdsFilterParameters : nullptr;
+    if (params && params->isActive()) {
+        const QVariant type = params->lookup(QStringLiteral("ParameterName"), {caption}, QStringLiteral("ParameterType"));
+        if (!type.isNull()) {
+            const bool text = type.toInt() == 1;
+            dbeFilterParEdit[n]->setVisible(text);
+            dbeFilterParCheck[n]->setVisible(!text);
+        }
+    }
+    if (dbeFilterParEdit[n]->isHidden())
+        dbeFilterParEdit[n]->clear();
+    dbeFilterParCheck[n]->clear();
+}
+
+vx::DataSet *CollectionFilterPanel::GetQuickFilterDataSet(const QString &Caption) const
+{
+    TDMVarnexList *l = lookups();
+    if (!l)
+        return nullptr;
+    struct Entry {
+        QString caption;
+        vx::DataSet *set;
+        void (TDMVarnexList::*open)(bool);
+    };
+    const Entry entries[] = {
+        {ParCountry(), l->tabCountryInColl, &TDMVarnexList::SetDataSetCountryInColl},
+        {ParDenomination(), l->tabDenomination, &TDMVarnexList::SetDataSetDenomination},
+        {ParCurrency(), l->tabCurrency, &TDMVarnexList::SetDataSetCurrency},
+        {Par("rsParComposition", "Composition"), l->tabComposition, &TDMVarnexList::SetDataSetComposition},
+        {Par("rsParSize", "Size"), l->tabSize, &TDMVarnexList::SetDataSetSize},
+        {Par("rsParShape", "Shape"), l->tabShape, &TDMVarnexList::SetDataSetShape},
+        {Par("rsParPrinter", "Printer"), l->tabPrinter, &TDMVarnexList::SetDataSetPrinter},
+        {Par("rsParSignature", "Signature"), l->tabSignature, &TDMVarnexList::SetDataSetSignature},
+        {ParCertifiedBy(), l->tabCertifiedBy, &TDMVarnexList::SetDataSetCertifiedBy},
+        {ParAlbum(), l->tabAlbum, &TDMVarnexList::SetDataSetAlbum},
+        {ParLocation(), l->tabLocation1, &TDMVarnexList::SetDataSetLocation1},
+        {Par("rsParGroup", "Group"), l->tabGroup, &TDMVarnexList::SetDataSetGroupName},
+        {ParCustom(2), l->tabCustom3, &TDMVarnexList::SetDataSetCustom3},
+        {ParPurchasedFrom(), l->tabPeoplePurchaseFromInColl, &TDMVarnexList::SetDataSetPeoplePurchaseFromInColl},
+        {ParSoldTo(), l->tabPeopleSoldToInColl, &TDMVarnexList::SetDataSetPeopleSoldToInColl},
+        {ParPeople(), l->tabPeopleInColl, &TDMVarnexList::SetDataSetPeopleInColl},
+        {ParCondition(), l->tabConditionInColl, &TDMVarnexList::SetDataSetConditionInColl},
+        {ParKeyword(), l->tabKeywordsInColl, &TDMVarnexList::SetDataSetKeywordsInColl},
+    };
+    const QString caption = parameterCaption(Caption);
+    for (const Entry &e : entries) {
+        if (caption != e.caption)
+            continue;
+        if (e.set && !e.set->isActive())
+            (l->*e.open)(true);
+        return e.set;
+    }
+    return nullptr;
+}
+
+QString CollectionFilterPanel::GetQuickFilterListField(const QString &Caption) const
+{
+    const QString caption = parameterCaption(Caption);
+    const std::pair<QString, const char *> fields[] = {
+        {ParCountry(), "NAME"},
+        {ParDenomination(), "DENOMINATION"},
+        {ParCurrency(), "CURRENCY"},
+        {Par("rsParComposition", "Composition"), "COMPOSITION"},
+        {Par("rsParSize", "Size"), "SIZE"},
+        {Par("rsParShape", "Shape"), "SHAPE"},
+        {Par("rsParPrinter", "Printer"), "PRINTER"},
+        {Par("rsParSignature", "Signature"), "SIGNATURE"},
+        {ParCertifiedBy(), "CERTIFIED_BY"},
+        {ParAlbum(), "LOCATION_ALBUM"},
+        {ParLocation(), "LOCATION1"},
+        {Par("rsParGroup", "Group"), "GROUP_NAME"},
+        {ParCustom(2), "CUSTOM3"},
+        {ParPurchasedFrom(), "NAME"},
+        {ParSoldTo(), "NAME"},
+        {ParPeople(), "NAME"},
+        {ParCondition(), "CONDITION"},
+        {ParKeyword(), "NAME"},
+    };
+    for (const auto &f : fields)
+        if (caption == f.first)
+            return QLatin1String(f.second);
+    return QString();
+}
+
+void CollectionFilterPanel::FillQuickFilterCheckList(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    const QString caption = cbParFilter[n]->currentText();
+    vx::DataSet *set = GetQuickFilterDataSet(caption);
+    const QString field = GetQuickFilterListField(caption);
+    vx::CheckListCombo *list = dbeFilterParCheck[n];
+    if (!set || !set->isActive() || field.isEmpty() || !set->hasField(field))
+        return;
+    const int column = set->fieldIndex(field);
+    bool rebuild = set->recordCount() != list->count();
+    for (int i = 0; !rebuild && i < list->count(); ++i)
+        rebuild = list->description(i) != set->valueAt(i, column).toString();
+    if (!rebuild)
+        return;
+    QStringList noted;
+    for (int i : list->checkedIndexes())
+        noted << list->description(i);
+    const QSignalBlocker block(list);
+    list->clear();
+    for (int r = 0; r < set->recordCount(); ++r) {
+        const QString text = set->valueAt(r, column).toString();
+        list->addItem(text, text, text.size() <= 13 ? text : TrimCopy(text, 10) + QStringLiteral("..."));
+    }
+    for (int i = 0; i < list->count(); ++i)
+        if (noted.contains(list->description(i)))
+            list->setChecked(i, true);
+}
+
+bool CollectionFilterPanel::readQuickFilter(int n, CollectionQuickFilter &Filter, QString *Error)
+{
+    Filter = CollectionQuickFilter();
+    const QString shown = cbParFilter[n]->currentText();
+    const QString caption = parameterCaption(shown);
+    const bool textShown = !dbeFilterParEdit[n]->isHidden();
+    const QString text = dbeFilterParEdit[n]->text();
+    vx::CheckListCombo *list = dbeFilterParCheck[n];
+
+    const std::pair<QString, CollectionQuickListKind> kinds[] = {
+        {ParCountry(), CollectionQuickListKind::Country},         {ParKeyword(), CollectionQuickListKind::Keyword},
+        {ParAlbum(), CollectionQuickListKind::Album},             {ParLocation(), CollectionQuickListKind::Location},
+        {ParCondition(), CollectionQuickListKind::Condition},     {ParCertifiedBy(), CollectionQuickListKind::CertifiedBy},
+        {ParPurchasedFrom(), CollectionQuickListKind::PurchasedFrom}, {ParSoldTo(), CollectionQuickListKind::SoldTo},
+        {ParPeople(), CollectionQuickListKind::People},
+    };
+    for (const auto &k : kinds)
+        if (caption == k.first)
+            Filter.kind = k.second;
+
+    TDMVarnexTemp *temp = scratch();
+    vx::DataSet *params = temp ? temp->cdsFilterParameters : nullptr;
+    if (params && params->isActive()) {
+        const QVariant field = params->lookup(QStringLiteral("ParameterName"), {caption}, QStringLiteral("ParameterFieldName"));
+        const QVariant type = params->lookup(QStringLiteral("ParameterName"), {caption}, QStringLiteral("ParameterType"));
+        Filter.hasParameterRow = !type.isNull();
+        Filter.parameterFieldName = field.toString();
+    }
+
+    if (textShown && !text.trimmed().isEmpty()) {
+        if (text.size() > kMaxSearchLength)
+            return setError(Error, QStringLiteral("The filter text of %1 is too long (at most %2 characters).")
+                                       .arg(shown)
+                                       .arg(kMaxSearchLength));
+        Filter.text = text;
+        Filter.containsMatch = caption == ParWorldPaperMoneyNo() || caption == ParCatalogNo();
+        return true;
+    }
+    if (list->isHidden() || list->text().trimmed().isEmpty())
+        return true;
+    vx::DataSet *set = GetQuickFilterDataSet(shown);
+    const QString listField = GetQuickFilterListField(shown);
+    if (!set || !set->isActive() || listField.isEmpty())
+        return true;
+    const bool byId = Filter.kind == CollectionQuickListKind::Country || Filter.kind == CollectionQuickListKind::Keyword
+                      || Filter.kind == CollectionQuickListKind::PurchasedFrom
+                      || Filter.kind == CollectionQuickListKind::SoldTo || Filter.kind == CollectionQuickListKind::People;
+    bool found = false;
+    for (int i : list->checkedIndexes()) {
+        const QVariant value = set->lookup(listField, {list->description(i)}, byId ? QStringLiteral("ID") : listField);
+        if (value.isNull())
+            continue;
+        found = true;
+        Filter.listValues << value.toString();
+    }
+    if (!found)
+        list->clearChecks();
+    return true;
+}
+
+bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QString *Error)
+{
+    CollectionFilterState s = State;
+
+    static const QRegularExpression yearRe(QStringLiteral("^[0-9]{1,4}$"));
+    const auto year = [&](QLineEdit *e, std::optional<int> &out) {
+        const QString t = e->text().trimmed();
+        out.reset();
+        if (t.isEmpty())
+            return true;
+        if (!yearRe.match(t).hasMatch())
+            return setError(Error, QStringLiteral("\"%1\" is not a year: enter a whole number of at most four digits.").arg(t));
+        out = t.toInt();
+        return true;
+    };
+    s.yearItem = qMax(0, cbParFilterYear->currentIndex());
+    if (!year(dbeFilterParIssuedYearFrom, s.yearFrom) || !year(dbeFilterParIssuedYearTo, s.yearTo))
+        return false;
+
+    const std::pair<QComboBox *, QLineEdit *> dates[2] = {{cbParFilterDate1, dbeFilterParDate1},
+                                                          {cbParFilterDate2, dbeFilterParDate2}};
+    for (int i = 0; i < 2; ++i) {
+        const QString t = dates[i].second->text().trimmed();
+        s.dates[i].item = qMax(0, dates[i].first->currentIndex());
+        s.dates[i].date = QDate();
+        if (t.isEmpty())
+            continue;
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid() || d.year() < 1)
+            return setError(Error, QStringLiteral("\"%1\" is not a date: enter it as yyyy-mm-dd.").arg(t));
+        s.dates[i].date = d;
+    }
+
+    const std::tuple<QComboBox *, QComboBox *, QLineEdit *> values[2] = {
+        {cbFilterParValue1, dbeFilterParValueType1, dbeFilterParValue1},
+        {cbFilterParValue2, dbeFilterParValueType2, dbeFilterParValue2}};
+    for (int i = 0; i < 2; ++i) {
+        const auto [item, op, edit] = values[i];
+        s.values[i].item = qMax(0, item->currentIndex());
+        s.values[i].op = qMax(0, op->currentIndex());
+        s.values[i].value.reset();
+        const QString t = edit->text().trimmed();
+        if (t.isEmpty())
+            continue;
+        s.values[i].value = parseDecimal(t);
+        if (!s.values[i].value)
+            return setError(Error, QStringLiteral("\"%1\" is not a value: enter a number such as 12.5 or 12,5.").arg(t));
+    }
+
+    s.quantityItem = qMax(0, cbFilterParQuantity1->currentIndex());
+    s.quantityOp = qMax(0, dbeFilterParQuantityType1->currentIndex());
+    s.quantity.reset();
+    static const QRegularExpression wholeRe(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    const QString q = dbeFilterParQuantity1->text().trimmed();
+    if (!q.isEmpty()) {
+        if (!wholeRe.match(q).hasMatch())
+            return setError(Error, QStringLiteral("\"%1\" is not a quantity: enter a whole number.").arg(q));
+        s.quantity = q.toLongLong();
+    }
+
+    s.panelStatusIds.clear();
+    if (!dbeFilterParStatus->text().trimmed().isEmpty())
+        for (const QVariant &tag : dbeFilterParStatus->checkedTags())
+            s.panelStatusIds << tag.toInt();
+
+    for (int n = 0; n < 3; ++n)
+        if (!readQuickFilter(n, s.quickFilters[n], Error))
+            return false;
+
+    const QString search = FFilterString.trimmed();
+    if (search.size() > kMaxSearchLength)
+        return setError(Error, QStringLiteral("The search text is too long (at most %1 characters).").arg(kMaxSearchLength));
+    s.searchText = search.isEmpty() || search == SearchRecords() ? QString() : FFilterString;
+    s.searchField = qMax(0, dbeFilterFields->currentIndex());
+
+    State = s;
+    return true;
+}
+
+bool CollectionFilterPanel::ReadFilterStateOrWarn(CollectionFilterState &State)
+{
+    QString error;
+    if (ReadFilterState(State, &error))
+        return true;
+    vx::Dialogs::warning(this, error);
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The ticks of the browser's view-by list (tabFilteredBy: CHECKED, ID, REC_COUNT, ...): keeping
+// the "all" row consistent with the user's tick, and the reload a short pause after a burst of
+// ticks, which takes the new count from the ticked rows' counts where that sum is exact.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QTimer;
+class QWidget;
+struct CollectionFilterState;
+
+namespace vx {
+class DataSet;
+}
+
+class CollectionViewByTicks : public QObject {
+    Q_OBJECT
+public:
+    explicit CollectionViewByTicks(QObject *parent = nullptr);
+
+    vx::DataSet *tabFilteredBy = nullptr;  // the browser's view-by list
+    QTimer *tmrViewByList = nullptr;       // 1000 ms, disabled at rest
+    QString AllText;                       // ID of the all row (resource text "all")
+    QString UndefinedText;                 // ID of the undefined row (resource text "undefined")
+
+    // --- hooks into the browser ---
+    std::function<int()> GetViewByIndex;
+    // A filter-panel, search or filter-builder condition is set (the view-by-status ticks do not
+    // count: the list's counts are taken within them).
+    std::function<bool()> OtherConditionsSet;
+    std::function<void(bool Recount, int Count)> SetDataSetMain;
+    std::function<void()> SetFilterCaption;
+    QWidget *Form = nullptr;
+    QWidget *FocusAfterReload = nullptr;   // dbgViewByList
+
+    // The user ticked or unticked the current row.
+    void tvViewByListCheckedPropertiesEditValueChanged();
+    // Keeps "all" consistent with that tick; true when the page must be reloaded.
+    bool ManageViewByListChecks();
+    void tmrViewByListTimer();
+
+    // The count after the ticks when the ticked rows' counts add up to it exactly: only value rows
+    // ticked, a field with one value per item, and no other condition. Otherwise none (recount).
+    std::optional<int> TickedRowsCount(bool OtherConditions) const;
+    // The view-by items whose field holds one value per item (country and the plain columns).
+    static bool SingleValued(int ViewByIndex);
+
+    // The ticks as the condition builder reads them.
+    void ReadViewByTicks(CollectionFilterState &State) const;
+};

@@ -1,0 +1,493 @@
+#include "collection/CollectionRecordEvents.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QWidget>
+
+using vx::DataSet;
+namespace Rules = CollectionRecordRules;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QStringList omitWords()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx ? ctx->settings().SortOmitWord.value_or(QStringList()) : QStringList();
+}
+
+// Old and current value differ; null differs from any value.
+bool changed(const DataSet &ds, const QString &field)
+{
+    if (!ds.hasField(field))
+        return false;
+    const QVariant a = ds.oldValue(field);
+    const QVariant b = ds.value(field);
+    const bool an = a.isNull() || !a.isValid();
+    const bool bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an != bn;
+    return a != b;
+}
+
+void setIfPresent(DataSet &ds, const char *field, const QVariant &value)
+{
+    if (ds.hasField(QLatin1String(field)))
+        ds.setValue(QLatin1String(field), value);
+}
+
+// Capital first letter and the sort key of NAME or SERIES, when the column changed.
+void keepSortKey(DataSet &ds, const QString &column, const QString &sortColumn)
+{
+    if (!ds.hasField(column) || !changed(ds, column))
+        return;
+    const QVariant value = ds.value(column);
+    if (!value.isNull() && !value.toString().trimmed().isEmpty())
+        ds.setValue(column, Rules::CapitalFirstLetter(value.toString()));
+    if (ds.hasField(sortColumn))
+        ds.setValue(sortColumn, Rules::SortKey(ds.value(column).toString(), omitWords()));
+}
+
+// The columns a one-row edit reacts to, with the lookup-list routines and the view-by item of each.
+struct WatchedColumn {
+    const char *column;
+    int viewByIndex;
+    QList<std::pair<const char *, void (TDMVarnexList::*)(bool)>> lists;
+};
+
+const QList<WatchedColumn> &watchedColumns()
+{
+    static const QList<WatchedColumn> columns = {
+        {"COU_ID", 0, {{"SetDataSetCountry", &TDMVarnexList::SetDataSetCountry}, {"SetDataSetCountryInColl", &TDMVarnexList::SetDataSetCountryInColl}}},
+        {"SERIES", 1, {{"SetDataSetSeries", &TDMVarnexList::SetDataSetSeries}}},
+        {"ISSUED_YEAR", 2, {}},
+        {"FIRST_ISSUED_YEAR", 3, {}},
+        {"LAST_ISSUED_YEAR", 4, {}},
+        {"DENOMINATION", 6, {{"SetDataSetDenomination", &TDMVarnexList::SetDataSetDenomination}}},
+        {"CURRENCY", 7, {{"SetDataSetCurrency", &TDMVarnexList::SetDataSetCurrency}}},
+        {"COMPOSITION", 8, {{"SetDataSetComposition", &TDMVarnexList::SetDataSetComposition}}},
+        {"SIZE", 9, {{"SetDataSetSize", &TDMVarnexList::SetDataSetSize}}},
+        {"SHAPE", 10, {{"SetDataSetShape", &TDMVarnexList::SetDataSetShape}}},
+        {"PRINTER", 11, {{"SetDataSetPrinter", &TDMVarnexList::SetDataSetPrinter}}},
+        {"SIGNATURE", 12, {{"SetDataSetSignature", &TDMVarnexList::SetDataSetSignature}}},
+        {"GROUP_NAME", 13, {{"SetDataSetGroupName", &TDMVarnexList::SetDataSetGroupName}}},
+        {"CUSTOM3", 14, {{"SetDataSetCustom3", &TDMVarnexList::SetDataSetCustom3}}},
+    };
+    return columns;
+}
+
+} // namespace
+
+CollectionRecordEvents::CollectionRecordEvents(CollectionEditFlags &flags, QObject *parent)
+    : QObject(parent), m_flags(flags)
+{
+    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+const QStringList &CollectionRecordEvents::ComputedColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("NAME_YEAR"),          QStringLiteral("INDEX_AUTO_SHOW"),       QStringLiteral("STATUS_ID"),
+        QStringLiteral("STATUS_NAME"),        QStringLiteral("NEW_SORT"),              QStringLiteral("SUM_QUANTITY_HAVE"),
+        QStringLiteral("SUM_QUANTITY_WISH"),  QStringLiteral("SUM_QUANTITY_TRADE"),    QStringLiteral("SUM_QUANTITY_SELL"),
+        QStringLiteral("SUM_VALUE_SELL"),     QStringLiteral("SUM_VALUE_PRICE"),       QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"),
+        QStringLiteral("SUM_VALUE_CATALOG"),  QStringLiteral("SUM_VALUE_CATALOG_2"),   QStringLiteral("SUM_PURCHASE_SUM"),
+        QStringLiteral("SUM_SALE_SUM")};
+    return columns;
+}
+
+QWidget *CollectionRecordEvents::parentWidget() const
+{
+    return DialogParent;
+}
+
+void CollectionRecordEvents::attach()
+{
+    using namespace std::placeholders;
+    if (tabCollectionList) {
+        tabCollectionList->afterInsert = [this](DataSet &ds) { tabCollectionListAfterInsert(ds); };
+        tabCollectionList->beforePost = [this](DataSet &ds) { tabCollectionListBeforePost(ds); };
+        tabCollectionList->afterPost = [this](DataSet &ds) { tabCollectionListAfterPost(ds); };
+        tabCollectionList->afterApplyUpdates = [this](DataSet &ds) { tabCollectionListAfterApplyUpdates(ds); };
+        tabCollectionList->beforeDelete = [this](DataSet &ds) { tabCollectionListBeforeDelete(ds); };
+        tabCollectionList->afterOpen = [this](DataSet &ds) { tabCollectionListAfterOpen(ds); };
+    }
+    if (tabPurchases) {
+        tabPurchases->afterInsert = [this](DataSet &ds) { tabPurchasesAfterInsert(ds); };
+        tabPurchases->afterPost = [this](DataSet &ds) { tabPurchasesAfterPost(ds); };
+    }
+    if (tabSales) {
+        tabSales->afterInsert = [this](DataSet &ds) { tabSalesAfterInsert(ds); };
+        tabSales->afterPost = [this](DataSet &ds) { tabSalesAfterPost(ds); };
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Page query
+// ---------------------------------------------------------------------------------------------------
+
+void CollectionRecordEvents::tabCollectionListAfterInsert(DataSet &ds)
+{
+    setIfPresent(ds, "RECORD_ADDED", QDate::currentDate());
+    if (ds.hasField(QStringLiteral("ID")) && !ds.value(QStringLiteral("ID")).isNull())
+        setIfPresent(ds, "INDEX_AUTO_SHOW", ZeroPad(ds.value(QStringLiteral("ID")).toLongLong(), 7));
+    setIfPresent(ds, "NEW_SORT", 0);
+    setIfPresent(ds, "UNIQUE_GUID", Rules::NewGuidText());
+    if (HomeLatestAddedRefresh)
+        HomeLatestAddedRefresh();
+    ApplyDefaultValues();
+}
+
+QStringList CollectionRecordEvents::ApplyDefaultValues()
+{
+    QStringList applied;
+    if (!tabCollectionList || !tabCollectionList->isEditing())
+        return applied;
+    DataSet &row = *tabCollectionList;
+    TDMVarnex &dm = DMVarnex();
+    DataSet *defaults = dm.tabDefaultValues;
+    if (!defaults)
+        return applied;
+    if (!defaults->isActive())
+        dm.SetDataSetDefaultValues();
+    if (!defaults->isActive())
+        return applied;
+
+    const int tableField = defaults->fieldIndex(QStringLiteral("TABLE_NAME"));
+    const int nameField = defaults->fieldIndex(QStringLiteral("FIELD_NAME"));
+    const int valueField = defaults->fieldIndex(QStringLiteral("FIELD_VALUE"));
+    if (tableField < 0 || nameField < 0 || valueField < 0)
+        return applied;
+    const QString useInImport = QStringLiteral("USE_IN_AUTOMATIC_IMPORT");
+
+    QList<int> rows;
+    bool importAllowed = false;
+    for (int r = 0; r < defaults->recordCount(); ++r) {
+        if (defaults->valueAt(r, tableField).toString() != QLatin1String("BAN_COLLECTION"))
+            continue;
+        if (defaults->valueAt(r, nameField).toString() == useInImport) {
+            if (!importAllowed)
+                importAllowed = defaults->valueAt(r, valueField).toString() == QLatin1String("-1");
+            continue;
+        }
+        rows << r;
+    }
+    if (m_flags.FMultiInsert && !importAllowed)
+        return applied;
+
+    QStringList skipped;
+    const QStringList keys = row.keyFields();
+    for (int r : rows) {
+        const QString column = defaults->valueAt(r, nameField).toString().trimmed();
+        const QVariant stored = defaults->valueAt(r, valueField);
+        const int index = row.fieldIndex(column);
+        if (index < 0 || keys.contains(column, Qt::CaseInsensitive) || (row.fieldDef(index).flags & vx::Calculated)
+            || !(row.fieldDef(index).flags & vx::InUpdate)) {
+            skipped << QStringLiteral("%1 = \"%2\" (no such column)").arg(column, stored.toString());
+            continue;
+        }
+        if (stored.isNull()) {
+            row.setValue(index, QVariant());
+            applied << column;
+            continue;
+        }
+        const std::optional<QVariant> value = Rules::ParseDefaultValue(row.fieldDef(index).type, stored.toString());
+        if (!value) {
+            skipped << QStringLiteral("%1 = \"%2\"").arg(column, stored.toString());
+            continue;
+        }
+        try {
+            row.setValue(index, *value);
+            applied << column;
+        } catch (const vx::DataSetError &) {
+            skipped << QStringLiteral("%1 = \"%2\"").arg(column, stored.toString());
+        }
+    }
+    if (!skipped.isEmpty())
+        vx::Dialogs::warning(parentWidget(),
+                             QStringLiteral("These default values do not fit their columns and were not used:") + CRLF
+                                 + skipped.join(CRLF));
+    return applied;
+}
+
+void CollectionRecordEvents::tabCollectionListBeforePost(DataSet &ds)
+{
+    if (m_flags.FManageSums)
+        return;
+    m_flags.FDataSetState = ds.state();
+    if (ds.state() == DataSet::State::Edit)
+        setIfPresent(ds, "RECORD_LAST_EDIT", QDate::currentDate());
+    keepSortKey(ds, QStringLiteral("NAME"), QStringLiteral("NAME_SORT"));
+    keepSortKey(ds, QStringLiteral("SERIES"), QStringLiteral("SERIES_SORT"));
+}
+
+void CollectionRecordEvents::tabCollectionListAfterPost(DataSet &)
+{
+    if (m_flags.FDetailsEdit || m_flags.FMainGridEdit)
+        SaveMainDataSetEdit();
+}
+
+void CollectionRecordEvents::tabCollectionListAfterApplyUpdates(DataSet &)
+{
+    if (!m_flags.FMultiInsert && m_flags.FDataSetState == DataSet::State::Insert && InsertApplied)
+        InsertApplied();
+    m_flags.FDataSetState = DataSet::State::Inactive;
+    m_flags.FDeleted = false;
+}
+
+void CollectionRecordEvents::tabCollectionListBeforeDelete(DataSet &)
+{
+    m_flags.FDeleted = true;
+}
+
+void CollectionRecordEvents::tabCollectionListAfterOpen(DataSet &ds)
+{
+    for (const QString &column : ComputedColumns())
+        if (ds.hasField(column))
+            ds.setFieldFlags(column, vx::Calculated);
+}
+
+CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
+{
+    CollectionEditChanges result;
+    if (!tabCollectionList)
+        return result;
+    DataSet &ds = *tabCollectionList;
+    vx::HandlerDetach detachAfterPost(ds.afterPost);
+    if (SetDetailsHandlersAttached)
+        SetDetailsHandlersAttached(false);
+    struct Finally {
+        CollectionRecordEvents *self;
+        ~Finally()
+        {
+            self->m_flags.FDetailsEdit = false;
+            self->m_flags.FMainGridEdit = false;
+            if (self->SetDetailsHandlersAttached)
+                self->SetDetailsHandlersAttached(true);
+        }
+    } finally{this};
+
+    if (m_flags.FDetailsEdit && SetDetailsEdit)
+        SetDetailsEdit(false);
+    if (m_flags.FMainGridEdit && SetMainGridEdit)
+        SetMainGridEdit(false);
+
+    if (!RecordChanged(ds)) {
+        ds.cancel();
+        ds.cancelUpdates();
+        return result;
+    }
+
+    for (const WatchedColumn &w : watchedColumns())
+        if (changed(ds, QLatin1String(w.column)))
+            result.changedColumns << QLatin1String(w.column);
+    const bool nameChanged = changed(ds, QStringLiteral("NAME"));
+    if (nameChanged)
+        result.changedColumns << QStringLiteral("NAME");
+    for (const char *c : {"COU_ID", "SERIES", "FIRST_ISSUED_YEAR", "LAST_ISSUED_YEAR", "DENOMINATION", "CURRENCY"})
+        result.catalogueDataChanged = result.catalogueDataChanged || result.changedColumns.contains(QLatin1String(c));
+    if (!result.catalogueDataChanged)
+        for (const char *c : {"NAME", "WORLD_PAPER_MONEY_NUMBER", "FIRST_ISSUED_DATE", "LAST_ISSUED_DATE", "MINTAGE",
+                              "COMPOSITION", "PRINTER"})
+            if (changed(ds, QLatin1String(c))) {
+                result.catalogueDataChanged = true;
+                break;
+            }
+    const auto has = [&result](const char *c) { return result.changedColumns.contains(QLatin1String(c)); };
+
+    if (!ds.isEditing())
+        ds.edit();
+    if (has("COU_ID") && ds.hasField(QStringLiteral("COU_NAME"))) {
+        const QVariant id = ds.value(QStringLiteral("COU_ID"));
+        if (id.isNull())
+            ds.setValue(QStringLiteral("COU_NAME"), QVariant());
+        else if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+            DataSet *countries = ctx->DMVarnexList->tabCountry;
+            if (countries && countries->isActive()) {
+                const QVariant name = countries->lookup(QStringLiteral("ID"), {id}, QStringLiteral("NAME"));
+                if (name.isValid() && !name.isNull())
+                    ds.setValue(QStringLiteral("COU_NAME"), name);
+            }
+        }
+    }
+    if (result.catalogueDataChanged)
+        setIfPresent(ds, "RECORD_LAST_COLNECT_DATA_EDIT", QDateTime::currentDateTime());
+    if (has("NAME") || has("FIRST_ISSUED_YEAR") || has("LAST_ISSUED_YEAR"))
+        setIfPresent(ds, "NAME_YEAR",
+                     Rules::NameYear(ds.value(QStringLiteral("NAME")), ds.value(QStringLiteral("FIRST_ISSUED_YEAR")),
+                                     ds.value(QStringLiteral("LAST_ISSUED_YEAR"))));
+    if (has("DENOMINATION"))
+        setIfPresent(ds, "DENOMINATION_SORT", Rules::DenominationSort(ds.value(QStringLiteral("DENOMINATION"))));
+    if (ds.hasField(QStringLiteral("WORLD_PAPER_MONEY_NUMBER")))
+        setIfPresent(ds, "WORLD_PAPER_MONEY_NUMBER_K",
+                     Rules::WorldPaperMoneyNumberK(ds.value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"))));
+
+    try {
+        if (ds.isEditing())
+            ds.post();
+    } catch (const std::exception &e) {
+        vx::Dialogs::error(parentWidget(), RS(SiLang::rsErrorAtPostingData) + CRLF + RS(SiLang::rsForm) + FormName
+                                               + QStringLiteral(", ") + RS(SiLang::rsDataSet) + ds.objectName() + CRLF
+                                               + RS(SiLang::rsErrorMessage) + QString::fromUtf8(e.what()));
+        ds.cancel();
+        ds.cancelUpdates();
+        return result;
+    }
+
+    TDMVarnex &dm = DMVarnex();
+    if (!dm.SaveCachedUpdates(FormName, {&ds}, {}, nullptr, false, parentWidget())) {
+        ds.cancel();
+        ds.cancelUpdates();
+        return result;
+    }
+    result.saved = true;
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    TDMVarnexList *lists = ctx ? ctx->DMVarnexList : nullptr;
+    const int viewBy = GetViewByIndex ? GetViewByIndex() : -1;
+    for (const WatchedColumn &w : watchedColumns()) {
+        if (!result.changedColumns.contains(QLatin1String(w.column)))
+            continue;
+        for (const auto &list : w.lists) {
+            if (lists)
+                (lists->*list.second)(true);
+            result.refreshedLists << QLatin1String(list.first);
+        }
+        if (w.viewByIndex == viewBy && !result.viewByRebuilt) {
+            result.viewByRebuilt = true;
+            if (RefrestDataSetFilteredBy)
+                RefrestDataSetFilteredBy();
+        }
+    }
+    dm.FReconcileErrors.clear();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Purchases and sales
+// ---------------------------------------------------------------------------------------------------
+
+void CollectionRecordEvents::afterInsertRow(DataSet &ds, const char *quantity, const char *value, const char *sum)
+{
+    QVariant id;
+    if (CurrentItemId)
+        id = CurrentItemId();
+    else if (tabCollectionList && tabCollectionList->isActive() && !tabCollectionList->isEmpty())
+        id = tabCollectionList->value(QStringLiteral("ID"));
+    setIfPresent(ds, "COL_ID", id);
+    setIfPresent(ds, quantity, 0);
+    setIfPresent(ds, value, 0);
+    setIfPresent(ds, sum, 0);
+}
+
+void CollectionRecordEvents::tabPurchasesAfterInsert(DataSet &ds)
+{
+    afterInsertRow(ds, "PURCHASE_QUANTITY", "PURCHASE_VALUE", "PURCHASE_SUM");
+}
+
+void CollectionRecordEvents::tabSalesAfterInsert(DataSet &ds)
+{
+    afterInsertRow(ds, "SALE_QUANTITY", "SALE_VALUE", "SALE_SUM");
+}
+
+void CollectionRecordEvents::afterPostHoldings(DataSet &ds, bool purchases)
+{
+    bool &editing = purchases ? m_flags.FBottomGridPurchasesEdit : m_flags.FBottomGridSalesEdit;
+    struct Finally {
+        CollectionRecordEvents *self;
+        bool purchases;
+        bool &editing;
+        ~Finally()
+        {
+            const auto &gridEditing = purchases ? self->SetPurchasesGridEditing : self->SetSalesGridEditing;
+            if (gridEditing)
+                gridEditing(false);
+            editing = false;
+            if (self->SetBottomGridEvents)
+                self->SetBottomGridEvents(false);
+        }
+    } finally{this, purchases, editing};
+    if (editing)
+        saveHoldings(&ds, purchases);
+    if (CalculateSumLater)
+        CalculateSumLater();
+    if (RefreshRecordSums)
+        RefreshRecordSums(ds.objectName());
+    if (ManageCumulativeDataSet)
+        ManageCumulativeDataSet();
+}
+
+void CollectionRecordEvents::tabPurchasesAfterPost(DataSet &ds)
+{
+    afterPostHoldings(ds, true);
+}
+
+void CollectionRecordEvents::tabSalesAfterPost(DataSet &ds)
+{
+    afterPostHoldings(ds, false);
+}
+
+bool CollectionRecordEvents::SavePurchases()
+{
+    return saveHoldings(tabPurchases, true);
+}
+
+bool CollectionRecordEvents::SaveSales()
+{
+    return saveHoldings(tabSales, false);
+}
+
+bool CollectionRecordEvents::saveHoldings(DataSet *set, bool purchases)
+{
+    if (!set || !set->isActive())
+        return false;
+    bool saved = false;
+    bool personChanged = false;
+    {
+        vx::ControlsDisabled disabled(*set);
+        personChanged = !set->isEmpty() && changed(*set, QStringLiteral("PEO_ID"));
+        TDMVarnex &dm = DMVarnex();
+        saved = dm.SaveCachedUpdates(FormName, {set}, {}, nullptr, false, parentWidget());
+        if (!saved) {
+            set->cancel();
+            set->cancelUpdates();
+        }
+    }
+    if (personChanged) {
+        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+            if (purchases)
+                ctx->DMVarnexList->SetDataSetPeoplePurchaseFromInColl(true);
+            else
+                ctx->DMVarnexList->SetDataSetPeopleSoldToInColl(true);
+        }
+    }
+    const int viewBy = GetViewByIndex ? GetViewByIndex() : -1;
+    if ((viewBy == (purchases ? 19 : 20) || viewBy == 21) && RefrestDataSetFilteredBy)
+        RefrestDataSetFilteredBy();
+    if (ManageCumulativeDataSet)
+        ManageCumulativeDataSet();
+    return saved;
+}
+
+bool CollectionRecordEvents::OpenWebLink(const QString &Text)
+{
+    const std::optional<QUrl> url = Rules::WebLinkUrl(Text);
+    if (!url) {
+        if (!Text.trimmed().isEmpty())
+            vx::Dialogs::warning(parentWidget(),
+                                 QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto addresses are opened.")
+                                     .arg(Text.trimmed()));
+        return false;
+    }
+    return OpenUrl ? OpenUrl(*url) : false;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The behaviour attached to the browser's page of items (tabCollectionList) and to the purchases
+// and sales of the current item: the start values of a new item, the derived columns kept in step
+// before a row is posted, the immediate one-row save of a value typed into the browser's grid or
+// details grid, the immediate save of a purchase or sale row typed into the holdings grids, and the
+// counters that follow an applied insert. The browser owns the data sets and the flags and plugs
+// in its own routines through the hooks; without the browser (tests) an empty hook does nothing.
+#include "platform/dataset/DataSet.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// The browser's editing flags this behaviour reads and writes.
+struct CollectionEditFlags {
+    vx::DataSet::State FDataSetState = vx::DataSet::State::Inactive; // captured by the before-post event
+    bool FDeleted = false;
+    bool FMultiInsert = false;             // catalogue-search rows are being appended
+    bool FDetailsEdit = false;             // a cell of the details grid is being edited
+    bool FMainGridEdit = false;            // a cell of the grid views is being edited
+    bool FBottomGridPurchasesEdit = false; // a cell of the purchases grid is being edited
+    bool FBottomGridSalesEdit = false;     // a cell of the sales grid is being edited
+    bool FManageSums = false;              // the row-sum routine writes the current row
+};
+
+// The columns of a one-row edit whose change the save reacts to.
+struct CollectionEditChanges {
+    QStringList changedColumns; // of COU_ID, SERIES, ISSUED_YEAR, ... CUSTOM3, NAME (upper case)
+    bool catalogueDataChanged = false;
+    bool saved = false;         // the row was written
+    QStringList refreshedLists; // names of the lookup-list routines that ran ("SetDataSetSeries", ...)
+    bool viewByRebuilt = false;
+};
+
+class CollectionRecordEvents : public QObject {
+    Q_OBJECT
+public:
+    CollectionRecordEvents(CollectionEditFlags &flags, QObject *parent = nullptr);
+
+    // The data sets (the browser's); any may be null.
+    vx::DataSet *tabCollectionList = nullptr;
+    vx::DataSet *tabPurchases = nullptr;
+    vx::DataSet *tabSales = nullptr;
+    QString FormName = QStringLiteral("frmVarnexCollection"); // in error texts
+    QWidget *DialogParent = nullptr;
+
+    // --- hooks into the browser (Part of its other routines) ---
+    std::function<void(bool)> SetDetailsEdit;           // editing option of the details grid
+    std::function<void(bool)> SetMainGridEdit;          // in-place editing of the grid views
+    std::function<void(bool)> SetDetailsHandlersAttached; // exit and key-down handlers of vgDetails
+    std::function<int()> GetViewByIndex;                // item of the view-by combo, -1 none
+    std::function<void()> RefrestDataSetFilteredBy;     // rebuild the view-by list
+    std::function<void(const QString &)> RefreshRecordSums; // by the detail data set's name
+    std::function<void()> ManageCumulativeDataSet;
+    std::function<void()> CalculateSumLater;            // restart trmCalculateSum
+    std::function<void(bool)> SetBottomGridEvents;
+    std::function<void(bool)> SetPurchasesGridEditing;  // in-place editing of tvPurchased
+    std::function<void(bool)> SetSalesGridEditing;      // in-place editing of tvSales
+    std::function<void()> InsertApplied;                // an insert outside the catalogue import was saved:
+                                                        // counts + 1 and SetNumberOfRecordsCaption(true)
+    std::function<void()> HomeLatestAddedRefresh;       // the main window's FbHomeLatestAddedRefresh := true
+    std::function<QVariant()> CurrentItemId;            // ID of the current item (default: tabCollectionList's ID)
+
+    // Assigns the event handlers of the data sets that are set.
+    void attach();
+
+    // --- page query events ---
+    void tabCollectionListAfterInsert(vx::DataSet &DataSet);
+    void tabCollectionListBeforePost(vx::DataSet &DataSet);
+    void tabCollectionListAfterPost(vx::DataSet &DataSet);
+    void tabCollectionListAfterApplyUpdates(vx::DataSet &DataSet);
+    void tabCollectionListBeforeDelete(vx::DataSet &DataSet);
+    // Marks the computed columns of the page as local (never written).
+    void tabCollectionListAfterOpen(vx::DataSet &DataSet);
+
+    // Writes the stored default values into the row being inserted. A value that does not fit its
+    // column is skipped and reported in one message; the new row goes on in any case. Returns the
+    // columns that were set.
+    QStringList ApplyDefaultValues();
+
+    // Completes and saves at once an edit typed into the grid or the details grid.
+    CollectionEditChanges SaveMainDataSetEdit();
+
+    // --- purchases and sales ---
+    void tabPurchasesAfterInsert(vx::DataSet &DataSet);
+    void tabSalesAfterInsert(vx::DataSet &DataSet);
+    void tabPurchasesAfterPost(vx::DataSet &DataSet);
+    void tabSalesAfterPost(vx::DataSet &DataSet);
+    bool SavePurchases();
+    bool SaveSales();
+
+    // Opens a web-link column's address through the shell: http, https, ftp and mailto only (no
+    // scheme: http); anything else is refused with a message. True when it was handed on.
+    bool OpenWebLink(const QString &Text);
+    // Where OpenWebLink hands the address (default: QDesktopServices::openUrl).
+    std::function<bool(const QUrl &)> OpenUrl;
+
+    // The computed columns of the page query, never written back.
+    static const QStringList &ComputedColumns();
+
+private:
+    void afterInsertRow(vx::DataSet &DataSet, const char *quantity, const char *value, const char *sum);
+    void afterPostHoldings(vx::DataSet &DataSet, bool purchases);
+    bool saveHoldings(vx::DataSet *set, bool purchases);
+    QWidget *parentWidget() const;
+
+    CollectionEditFlags &m_flags;
+};

@@ -1,0 +1,336 @@
+#include "collection/CollectionStatusLists.h"
+
+#include "collection/CollectionFilterPanelTexts.h"
+#include "core/AppContext.h"
+#include "core/BusyWindows.h"
+#include "core/KvxFunctions.h"
+#include "core/ModuleContracts.h"
+#include "data/CollectionQuery.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/CheckListCombo.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QWidget>
+
+using vx::DataSet;
+
+namespace {
+
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+DataSet *makeSet(QObject *parent, const char *name)
+{
+    auto *set = new DataSet(parent);
+    set->setObjectName(QLatin1String(name));
+    return set;
+}
+
+void openStatusQuery(DataSet *set, const QString &sql)
+{
+    set->close();
+    set->setConnection(DMVarnex().ADConnection1.get());
+    set->setUpdateTable(QStringLiteral("BAN_STATUS"));
+    set->setKeyFields({QStringLiteral("ID")});
+    set->setSql(sql);
+    set->open();
+}
+
+void addSortIndex(DataSet *set, const QStringList &fields)
+{
+    if (set->hasIndex(QStringLiteral("SortFields")))
+        set->deleteIndex(QStringLiteral("SortFields"));
+    vx::IndexDef index;
+    index.name = QStringLiteral("SortFields");
+    index.fields = fields;
+    set->addIndex(index);
+    set->setIndexName(index.name);
+}
+
+// A finished row from field values by name; fields not named stay null.
+void appendNamedRow(DataSet *set, const QList<std::pair<const char *, QVariant>> &values)
+{
+    QVariantList row;
+    for (int i = 0; i < set->fieldCount(); ++i)
+        row << QVariant();
+    for (const auto &v : values) {
+        const int index = set->fieldIndex(QLatin1String(v.first));
+        if (index >= 0)
+            row[index] = v.second;
+    }
+    set->appendRow(row);
+}
+
+bool isTicked(const QVariant &v)
+{
+    return v.toInt() == 1;
+}
+
+void setTick(DataSet &ds, int row, int value)
+{
+    ds.setPosition(row);
+    ds.edit();
+    ds.setValue(QStringLiteral("CHECKED"), value);
+    ds.post();
+}
+
+QWidget *mainWidget()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
+}
+
+} // namespace
+
+CollectionStatusLists::CollectionStatusLists(QObject *parent) : QObject(parent)
+{
+    tabViewByStatusGroup = makeSet(this, "tabViewByStatusGroup");
+    tabViewByStatusList = makeSet(this, "tabViewByStatusList");
+    tabStatusGroup = makeSet(this, "tabStatusGroup");
+    tabStatusList = makeSet(this, "tabStatusList");
+    tabTemp = makeSet(this, "tabStatusTemp");
+    // ticks and the shown names are local to the lists, never written
+    tabStatusGroup->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
+    tabStatusList->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
+    tabViewByStatusGroup->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
+    tabViewByStatusList->setFieldFlags({QStringLiteral("CHECKED"), QStringLiteral("NAME_SHOW")}, vx::Calculated);
+
+    tmrViewByListStatus = new QTimer(this);
+    tmrViewByListStatus->setObjectName(QStringLiteral("tmrViewByListStatus"));
+    tmrViewByListStatus->setInterval(1000);
+    tmrViewByListStatus->setSingleShot(true);
+    connect(tmrViewByListStatus, &QTimer::timeout, this,
+            [this] { vx::runGuarded([this] { tmrViewByListStatusTimer(); }); });
+}
+
+CollectionStatusLists::~CollectionStatusLists() = default;
+
+QString CollectionStatusLists::StatusShortText(const QString &name)
+{
+    return name.size() <= 13 ? name : TrimCopy(name, 10) + QStringLiteral("...");
+}
+
+void CollectionStatusLists::SetStatusGrid()
+{
+    Hourglass hourglass;
+    vx::ControlsDisabled d1(*tabStatusGroup);
+    vx::ControlsDisabled d2(*tabStatusList);
+    openStatusQuery(tabStatusGroup,
+                    QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1)ORDER BY    STAT.POS "));
+    addSortIndex(tabStatusGroup, {QStringLiteral("POS")});
+    openStatusQuery(tabStatusList, QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0)"
+                                                  "ORDER BY    STAT.GROUP_ID, STAT.POS "));
+    addSortIndex(tabStatusList, {QStringLiteral("GROUP_ID"), QStringLiteral("POS")});
+}
+
+bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
+{
+    Hourglass hourglass;
+    bool result = true;
+    {
+        vx::ControlsDisabled d1(*tabViewByStatusGroup);
+        vx::ControlsDisabled d2(*tabViewByStatusList);
+        QList<int> kept;
+        QVariant currentId;
+        DataSet &list = *tabViewByStatusList;
+        if (ALocate && list.isActive()) {
+            currentId = list.value(QStringLiteral("ID"));
+            const int idField = list.fieldIndex(QStringLiteral("ID"));
+            const int checkField = list.fieldIndex(QStringLiteral("CHECKED"));
+            for (int r = 0; r < list.recordCount(); ++r)
+                if (isTicked(list.valueAt(r, checkField)) && list.valueAt(r, idField).toInt() != AllId)
+                    kept << list.valueAt(r, idField).toInt();
+        }
+
+        openStatusQuery(tabViewByStatusGroup,
+                        QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    "
+                                       "(STAT.ID IN (SELECT GROUP_ID FROM BAN_STATUS WHERE (IS_GROUP = 0) AND                 "
+                                       "(ID IN (SELECT STA_ID FROM BAN_COL_STA_LINK GROUP BY STA_ID)) GROUP BY "
+                                       "BAN_STATUS.GROUP_ID)) ORDER BY    STAT.POS "));
+        appendNamedRow(tabViewByStatusGroup, {{"ID", 0}, {"NAME", CollectionTexts::System()}, {"POS", 0}});
+
+        const bool arabic = vx::activeLanguage() == 11;
+        const QString display =
+            arabic ? QStringLiteral("   STAT.NAME || ' ... ' || CAST(COUNT(LNK.ID) AS VARCHAR(10)) AS NAME_SHOW ")
+                   : QStringLiteral("   STAT.NAME || ' (' || CAST(COUNT(LNK.ID) AS VARCHAR(10)) || ')' AS NAME_SHOW ");
+        openStatusQuery(tabViewByStatusList,
+                        QStringLiteral("SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(LNK.ID) AS "
+                                       "REC_COUNT, ")
+                            + display
+                            + QStringLiteral("FROM    BAN_STATUS AS STAT LEFT OUTER JOIN    BAN_COL_STA_LINK LNK ON (STAT.ID = "
+                                             "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, "
+                                             "STAT.GROUP_ID, STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    "
+                                             "STAT.GROUP_ID, STAT.POS "));
+        appendNamedRow(&list, {{"ID", AllId},
+                               {"GROUP_ID", 0},
+                               {"NAME", CollectionTexts::All()},
+                               {"NAME_SHOW", CollectionTexts::All()},
+                               {"POS", 1},
+                               {"CHECKED", 1}});
+        appendNamedRow(&list, {{"ID", UndefinedId},
+                               {"GROUP_ID", 0},
+                               {"NAME", CollectionTexts::Undefined()},
+                               {"NAME_SHOW", CollectionTexts::Undefined()},
+                               {"POS", 2},
+                               {"CHECKED", 0}});
+
+        if (ALocate) {
+            bool any = false;
+            for (int id : kept)
+                if (list.locate(QStringLiteral("ID"), id)) {
+                    setTick(list, list.position(), 1);
+                    any = true;
+                }
+            if (any && list.locate(QStringLiteral("ID"), AllId))
+                setTick(list, list.position(), 0);
+            if (!any && !kept.isEmpty())
+                result = false;
+            if (currentId.isNull() || !list.locate(QStringLiteral("ID"), currentId))
+                list.first();
+        } else {
+            list.first();
+        }
+    }
+    if (vx::IModuleHost *host = vx::ModuleHost())
+        if (vx::IStatisticsForm *statistics = host->StatisticsForm())
+            statistics->SetViewByStatusGrid(true);
+    if (ListsReloaded)
+        ListsReloaded();
+    return result;
+}
+
+void CollectionStatusLists::SetStatusFilter()
+{
+    Hourglass hourglass;
+    vx::ControlsDisabled disabled(*tabTemp);
+    QVariantList checked;
+    if (dbeFilterParStatus && !dbeFilterParStatus->text().trimmed().isEmpty())
+        checked = dbeFilterParStatus->checkedTags();
+    tabTemp->close();
+    tabTemp->setConnection(DMVarnex().ADConnection1.get());
+    tabTemp->setUpdateTable(QStringLiteral("BAN_STATUS"));
+    tabTemp->setKeyFields({QStringLiteral("ID")});
+    tabTemp->setSql(QStringLiteral(
+        "SELECT   S.NAME,   S.ID FROM   (SELECT ID, POS FROM BAN_STATUS WHERE IS_GROUP = 1) G   INNER JOIN BAN_STATUS S ON "
+        "(G.ID = S.GROUP_ID)   INNER JOIN BAN_COL_STA_LINK LNK ON (S.ID = LNK.STA_ID) GROUP BY    S.ID, S.NAME, G.POS, "
+        "S.POS ORDER BY   G.POS, S.POS "));
+    tabTemp->open();
+    if (!dbeFilterParStatus)
+        return;
+    {
+        const QSignalBlocker block(dbeFilterParStatus);
+        dbeFilterParStatus->clear();
+        const int nameField = tabTemp->fieldIndex(QStringLiteral("NAME"));
+        const int idField = tabTemp->fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; r < tabTemp->recordCount(); ++r) {
+            const QString name = tabTemp->valueAt(r, nameField).toString();
+            dbeFilterParStatus->addItem(name, tabTemp->valueAt(r, idField).toInt(), StatusShortText(name));
+        }
+        dbeFilterParStatus->setCheckedTags(checked);
+    }
+    emit dbeFilterParStatus->changed();
+}
+
+void CollectionStatusLists::tvViewByStatusListCHECKEDPropertiesEditValueChanged()
+{
+    tmrViewByListStatus->stop();
+    tmrViewByListStatus->start();
+}
+
+bool CollectionStatusLists::ManageViewByStatusChecks()
+{
+    DataSet &ds = *tabViewByStatusList;
+    if (!ds.isActive() || ds.isEmpty())
+        return false;
+    if (ds.isEditing())
+        ds.post();
+    const int currentId = ds.value(QStringLiteral("ID")).toInt();
+    const bool currentTicked = isTicked(ds.value(QStringLiteral("CHECKED")));
+    bool reload = false;
+    {
+        vx::ControlsDisabled disabled(ds);
+        const int idField = ds.fieldIndex(QStringLiteral("ID"));
+        const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+        if (currentId == AllId) {
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                const bool rowTicked = isTicked(ds.valueAt(r, checkField));
+                if (ds.valueAt(r, idField).toInt() == AllId) {
+                    if (!rowTicked)
+                        setTick(ds, r, 1);
+                } else if (rowTicked) {
+                    setTick(ds, r, 0);
+                    reload = true;
+                }
+            }
+        } else if (currentTicked) {
+            for (int r = 0; r < ds.recordCount(); ++r)
+                if (ds.valueAt(r, idField).toInt() == AllId && isTicked(ds.valueAt(r, checkField)))
+                    setTick(ds, r, 0);
+            reload = true;
+        } else {
+            bool any = false;
+            for (int r = 0; r < ds.recordCount(); ++r)
+                any = any || isTicked(ds.valueAt(r, checkField));
+            if (!any)
+                for (int r = 0; r < ds.recordCount(); ++r)
+                    if (ds.valueAt(r, idField).toInt() == AllId)
+                        setTick(ds, r, 1);
+            reload = true;
+        }
+    }
+    ds.locate(QStringLiteral("ID"), currentId);
+    return reload;
+}
+
+void CollectionStatusLists::tmrViewByListStatusTimer()
+{
+    tmrViewByListStatus->stop();
+    if (!ManageViewByStatusChecks())
+        return;
+    {
+        KvxBusyGuard busy(mainWidget(), Form);
+        if (SetDataSetFilteredBy)
+            SetDataSetFilteredBy();
+        if (LoadPageWithRecount)
+            LoadPageWithRecount();
+        if (SetFilterCaption)
+            SetFilterCaption();
+    }
+    if (FocusAfterReload && FocusAfterReload->isVisible() && FocusAfterReload->isEnabled())
+        FocusAfterReload->setFocus();
+}
+
+void CollectionStatusLists::ReadStatusTicks(CollectionFilterState &State) const
+{
+    State.statusAllTicked = false;
+    State.statusUndefinedTicked = false;
+    State.statusIds.clear();
+    const DataSet &ds = *tabViewByStatusList;
+    if (!ds.isActive())
+        return;
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        if (!isTicked(ds.valueAt(r, checkField)))
+            continue;
+        const int id = ds.valueAt(r, idField).toInt();
+        if (id == AllId) {
+            State.statusAllTicked = true;
+            State.statusIds.clear();
+            return;
+        }
+        if (id == UndefinedId)
+            State.statusUndefinedTicked = true;
+        else
+            State.statusIds << id;
+    }
+}

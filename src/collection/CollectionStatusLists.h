@@ -1,0 +1,68 @@
+#pragma once
+// The browser's three lists of statuses: the view-by-status list of the navigation panel (every
+// status in use with its count, plus the "all" and "undefined" rows; ticks filter the page), the
+// filter panel's status check list (statuses in use) and the status panel of the current item (all
+// groups and statuses). Ticks live only in the in-memory rows and are never written.
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class QTimer;
+class QWidget;
+struct CollectionFilterState;
+
+namespace vx {
+class DataSet;
+class CheckListCombo;
+} // namespace vx
+
+class CollectionStatusLists : public QObject {
+    Q_OBJECT
+public:
+    // Row identifiers of the special rows of the view-by-status list.
+    static constexpr int AllId = -1;
+    static constexpr int UndefinedId = -2;
+
+    explicit CollectionStatusLists(QObject *parent = nullptr);
+    ~CollectionStatusLists() override;
+
+    // The data sets (made here, on the main connection of the main data module when opened).
+    vx::DataSet *tabViewByStatusGroup = nullptr;
+    vx::DataSet *tabViewByStatusList = nullptr;
+    vx::DataSet *tabStatusGroup = nullptr;
+    vx::DataSet *tabStatusList = nullptr;
+    vx::DataSet *tabTemp = nullptr;
+    // The filter panel's status check list (the panel's dbeFilterParStatus); may be null.
+    vx::CheckListCombo *dbeFilterParStatus = nullptr;
+    // 1000 ms, disabled at rest; restarted by every tick in the view-by-status list.
+    QTimer *tmrViewByListStatus = nullptr;
+
+    // --- hooks into the browser ---
+    std::function<void()> SetDataSetFilteredBy;      // rebuild the view-by list within the statuses (ALocate true)
+    std::function<void()> LoadPageWithRecount;       // SetDataSetMain(true, -1)
+    std::function<void()> SetFilterCaption;
+    std::function<void()> ListsReloaded;             // after SetViewByStatusGrid (expand the groups)
+    QWidget *Form = nullptr;                         // disabled with the main window during the reload
+    QWidget *FocusAfterReload = nullptr;             // dbgViewByStatus
+
+    void SetStatusGrid();
+    // Reloads the view-by-status list; with ALocate the ticks and the current row survive. False
+    // when ticks were kept but none of their statuses is listed any more.
+    bool SetViewByStatusGrid(bool ALocate);
+    // Refills the filter panel's status list, keeping its checked statuses.
+    void SetStatusFilter();
+
+    // Call when the user ticked or unticked the current row of the view-by-status list.
+    void tvViewByStatusListCHECKEDPropertiesEditValueChanged();
+    // Keeps "all" consistent with the tick the user just made on the current row; true when the
+    // page must be reloaded.
+    bool ManageViewByStatusChecks();
+    void tmrViewByListStatusTimer();
+
+    // The ticks of the view-by-status list as the condition builder reads them.
+    void ReadStatusTicks(CollectionFilterState &state) const;
+
+    // The edit text of a status in the filter panel's check list: the name when it has at most 13
+    // characters, else its first ten characters trimmed followed by "...".
+    static QString StatusShortText(const QString &name);
+};

@@ -1,0 +1,239 @@
+#include "CollectionFilterPanelDatabase.h"
+
+#include "collection/CollectionFilterPanel.h"
+#include "data/CollectionQuery.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/CheckListCombo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+// The panel over a context with the scratch module (the quick-filter captions); no database.
+class CollectionFilterPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx.settings().PageSize = 1000;
+        temp = ctx.own(new TDMVarnexTemp);
+        ctx.DMVarnexTemp = temp;
+        panel = std::make_unique<CollectionFilterPanel>();
+        panel->InitFilterPanel();
+    }
+    vx::AppContext ctx;
+    vx::QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    TDMVarnexTemp *temp = nullptr;
+    std::unique_ptr<CollectionFilterPanel> panel;
+};
+
+QStringList items(QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(CollectionFilterPanelTest, StartsCollapsedEmptyWithCountryDenominationAndCurrency)
+{
+    EXPECT_EQ(panel->height(), CollectionFilterPanel::CollapsedHeight);
+    EXPECT_TRUE(panel->dbeFilterString->isPlaceholderShown());
+    EXPECT_EQ(panel->dbeFilterString->placeholder(), QStringLiteral("Search Records"));
+    EXPECT_EQ(panel->dbeParItemsFrom->value(), 0);
+    EXPECT_EQ(panel->dbeParItemsTo->value(), 1000);
+    EXPECT_EQ(panel->cbParFilterDate2->currentIndex(), 1);
+    EXPECT_EQ(panel->cbFilterParValue2->currentIndex(), 3);
+    EXPECT_EQ(panel->cbParFilter[0]->currentText(), QStringLiteral("Country"));
+    EXPECT_EQ(panel->cbParFilter[1]->currentText(), QStringLiteral("Denomination"));
+    EXPECT_EQ(panel->cbParFilter[2]->currentText(), QStringLiteral("Currency"));
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(panel->dbeFilterParEdit[n]->isHidden());
+        EXPECT_FALSE(panel->dbeFilterParCheck[n]->isHidden());
+        // no field can be chosen in two quick filters, and date fields are never offered
+        for (int m = 0; m < 3; ++m)
+            if (m != n)
+                EXPECT_FALSE(items(panel->cbParFilter[n]).contains(panel->cbParFilter[m]->currentText()));
+        EXPECT_FALSE(items(panel->cbParFilter[n]).contains(QStringLiteral("Purchase Date")));
+    }
+    EXPECT_TRUE(panel->panFilterBuilder->isHidden());
+    EXPECT_FALSE(panel->MainFilterActive());
+    EXPECT_EQ(panel->FillColor1(), QColor(Qt::white));
+}
+
+TEST_F(CollectionFilterPanelTest, HighlightFollowsEveryFilterEditorButNotThePageRange)
+{
+    QLineEdit *const editors[] = {panel->dbeFilterParIssuedYearFrom, panel->dbeFilterParIssuedYearTo,
+                                  panel->dbeFilterParDate1,          panel->dbeFilterParDate2,
+                                  panel->dbeFilterParValue1,         panel->dbeFilterParValue2,
+                                  panel->dbeFilterParQuantity1,      panel->dbeFilterParEdit[1]};
+    for (QLineEdit *e : editors) {
+        e->setText(QStringLiteral("1990"));
+        EXPECT_TRUE(panel->SetMainFilterActive()) << e->objectName().toStdString();
+        EXPECT_EQ(panel->FillColor1(), QColor(250, 222, 112));
+        EXPECT_EQ(panel->FillColor2(), QColor(255, 216, 108));
+        EXPECT_EQ(panel->cbParFilter[2]->palette().color(QPalette::Base), QColor(255, 216, 108));
+        e->setText(QStringLiteral("   "));
+        EXPECT_FALSE(panel->SetMainFilterActive()) << e->objectName().toStdString();
+        EXPECT_EQ(panel->cbParFilter[2]->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+    panel->dbeFilterParStatus->addItem(QStringLiteral("Have"), 1);
+    panel->dbeFilterParStatus->setChecked(0, true);
+    EXPECT_TRUE(panel->SetMainFilterActive());
+    panel->ResetFilters();
+    EXPECT_FALSE(panel->MainFilterActive());
+    panel->dbeParItemsFrom->setValue(2000);
+    EXPECT_FALSE(panel->SetMainFilterActive());
+}
+
+TEST_F(CollectionFilterPanelTest, LeavingTheSearchBoxBlankRestoresTheGreyPlaceholder)
+{
+    panel->SetFilterStringPlaceholder(true);
+    EXPECT_EQ(panel->dbeFilterString->textColor(), QColor(Qt::black));
+    panel->dbeFilterString->setText(QStringLiteral("    "));
+    emit panel->dbeFilterString->exited();
+    EXPECT_TRUE(panel->dbeFilterString->isPlaceholderShown());
+    EXPECT_TRUE(panel->FFilterString.trimmed().isEmpty());
+    CollectionFilterState s;
+    ASSERT_TRUE(panel->ReadFilterState(s));
+    EXPECT_TRUE(s.searchText.isEmpty());
+}
+
+// Each bad input either filters or is refused with a message; what is accepted is read as a number
+// or a date, never handed on as typed text.
+TEST_F(CollectionFilterPanelTest, BadInputIsReadOrRefused)
+{
+    struct Case {
+        QLineEdit *CollectionFilterPanel::*editor;
+        const char *text;
+        bool accepted;
+        std::function<void(const CollectionFilterState &)> check;
+    };
+    using P = CollectionFilterPanel;
+    const Case cases[] = {
+        {&P::dbeFilterParIssuedYearFrom, "0990", true, [](auto &s) { EXPECT_EQ(s.yearFrom, 990); }},
+        {&P::dbeFilterParIssuedYearFrom, "-5", false, {}},
+        {&P::dbeFilterParIssuedYearFrom, "19 90", false, {}},
+        {&P::dbeFilterParIssuedYearFrom, "", true, [](auto &s) { EXPECT_FALSE(s.yearFrom.has_value()); }},
+        {&P::dbeFilterParIssuedYearTo, "12a", false, {}},
+        {&P::dbeFilterParDate1, "0001-01-01", true, [](auto &s) { EXPECT_EQ(s.dates[0].date, QDate(1, 1, 1)); }},
+        {&P::dbeFilterParDate1, "1990-02-30", false, {}},
+        {&P::dbeFilterParDate2, "'; DROP", false, {}},
+        {&P::dbeFilterParValue1, "12,5", true, [](auto &s) { EXPECT_DOUBLE_EQ(*s.values[0].value, 12.5); }},
+        {&P::dbeFilterParValue1, "0.12345", true, [](auto &s) { EXPECT_DOUBLE_EQ(*s.values[0].value, 0.1235); }},
+        {&P::dbeFilterParValue2, "1.000,5", false, {}},
+        {&P::dbeFilterParValue2, "1e9", false, {}},
+        {&P::dbeFilterParQuantity1, "3", true, [](auto &s) { EXPECT_EQ(s.quantity, 3); }},
+        {&P::dbeFilterParQuantity1, "2.5", false, {}},
+    };
+    for (const Case &c : cases) {
+        panel->ResetFilters();
+        (panel.get()->*c.editor)->setText(QString::fromUtf8(c.text));
+        CollectionFilterState s;
+        s.searchField = 77; // left as it was when refused
+        QString error;
+        EXPECT_EQ(panel->ReadFilterState(s, &error), c.accepted) << c.text;
+        if (c.accepted && c.check)
+            c.check(s);
+        if (!c.accepted) {
+            EXPECT_FALSE(error.isEmpty()) << c.text;
+            EXPECT_EQ(s.searchField, 77) << c.text;
+        }
+    }
+
+    // an end year below the start year is kept for the condition, which takes the range either way
+    panel->ResetFilters();
+    panel->dbeFilterParIssuedYearFrom->setText(QStringLiteral("1990"));
+    panel->dbeFilterParIssuedYearTo->setText(QStringLiteral("1980"));
+    CollectionFilterState s;
+    ASSERT_TRUE(panel->ReadFilterState(s));
+    EXPECT_EQ(s.yearFrom, 1990);
+    EXPECT_EQ(s.yearTo, 1980);
+}
+
+TEST_F(CollectionFilterPanelTest, SearchTextsReachTheStateAsTypedOrAreRefusedWhenTooLong)
+{
+    int searches = 0;
+    QObject::connect(panel.get(), &CollectionFilterPanel::searchRequested, [&] { ++searches; });
+    for (const char *text : {"O'Neil", "50% off_x", "Österreich ½", "\"quoted\""}) {
+        panel->dbeFilterString->setText(QString::fromUtf8(text));
+        panel->dbeFilterString->clickButton(0);
+        CollectionFilterState s;
+        ASSERT_TRUE(panel->ReadFilterState(s));
+        EXPECT_EQ(s.searchText, QString::fromUtf8(text));
+    }
+    EXPECT_EQ(searches, 4);
+
+    dialogs.expectMessage(vx::Dialogs::Kind::Warning);
+    panel->dbeFilterString->setText(QString(201, QLatin1Char('x')));
+    panel->dbeFilterString->clickButton(0);
+    EXPECT_EQ(searches, 4);
+    EXPECT_EQ(panel->FFilterString, QStringLiteral("\"quoted\"")); // the search in force stays
+    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("too long")));
+}
+
+TEST_F(CollectionFilterPanelTest, ClearButtonResetsAndTellsWhetherAFilterWasInForce)
+{
+    QList<bool> cleared;
+    QObject::connect(panel.get(), &CollectionFilterPanel::filtersCleared, [&](bool wasActive) { cleared << wasActive; });
+    panel->dbeFilterParIssuedYearFrom->setText(QStringLiteral("1990"));
+    panel->dbeFilterParValueType1->setCurrentIndex(2);
+    panel->SetMainFilterActive();
+    panel->dbeFilterString->clickButton(1);
+    EXPECT_TRUE(panel->dbeFilterParIssuedYearFrom->text().isEmpty());
+    EXPECT_EQ(panel->dbeFilterParValueType1->currentIndex(), 0);
+    EXPECT_FALSE(panel->MainFilterActive());
+    panel->dbeFilterString->clickButton(1);
+    EXPECT_EQ(cleared, (QList<bool>{true, false}));
+}
+
+TEST_F(CollectionFilterPanelTest, RenamedCustomFieldIsOfferedByItsNameAndReadAsItsColumn)
+{
+    ctx.settings().RenameCustom1 = QStringLiteral("Box");
+    panel->SetFilterOptions();
+    const int index = panel->cbParFilter[1]->findText(QStringLiteral("Box - C1"));
+    ASSERT_GE(index, 0);
+    panel->cbParFilter[1]->setCurrentIndex(index); // a text field: the text editor shows
+    EXPECT_FALSE(panel->dbeFilterParEdit[1]->isHidden());
+    EXPECT_TRUE(panel->dbeFilterParCheck[1]->isHidden());
+    panel->dbeFilterParEdit[1]->setText(QStringLiteral("A'1"));
+    CollectionFilterState s;
+    ASSERT_TRUE(panel->ReadFilterState(s));
+    EXPECT_TRUE(s.quickFilters[1].hasParameterRow);
+    EXPECT_EQ(s.quickFilters[1].parameterFieldName, QStringLiteral("COL.CUSTOM1"));
+    EXPECT_EQ(s.quickFilters[1].text, QStringLiteral("A'1"));
+    EXPECT_FALSE(s.quickFilters[1].containsMatch);
+}
+
+namespace {
+class CollectionFilterPanelDbTest : public CollectionDatabaseTest {};
+} // namespace
+
+TEST_F(CollectionFilterPanelDbTest, QuickFilterCheckListGivesCountryIdsAndQuotedValues)
+{
+    connect();
+    exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, \"NAME\", SYS) VALUES (901, 'Atlantis', 0)"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", COU_ID, COU_NAME, DENOMINATION) VALUES (1, 'A', 901, "
+                        "'Atlantis', 'O''5')"));
+    CollectionFilterPanel panel;
+    panel.InitFilterPanel();
+    panel.FillQuickFilterCheckList(0);
+    panel.FillQuickFilterCheckList(1);
+    ASSERT_EQ(panel.dbeFilterParCheck[0]->count(), 1);
+    panel.dbeFilterParCheck[0]->setChecked(0, true);
+    ASSERT_EQ(panel.dbeFilterParCheck[1]->count(), 1);
+    panel.dbeFilterParCheck[1]->setChecked(0, true);
+    CollectionFilterState s;
+    ASSERT_TRUE(panel.ReadFilterState(s));
+    EXPECT_EQ(s.quickFilters[0].kind, CollectionQuickListKind::Country);
+    EXPECT_EQ(s.quickFilters[0].listValues, QStringList{QStringLiteral("901")});
+    EXPECT_EQ(s.quickFilters[1].kind, CollectionQuickListKind::Plain);
+    EXPECT_EQ(s.quickFilters[1].listValues, QStringList{QStringLiteral("O'5")});
+    EXPECT_EQ(s.quickFilters[1].parameterFieldName, QStringLiteral("COL.DENOMINATION"));
+    EXPECT_TRUE(panel.SetMainFilterActive());
+}
