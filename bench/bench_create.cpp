@@ -5,8 +5,11 @@
 // Each run makes a new file through CreateNewDatabase (schema, start rows, every country and
 // keyword with their names per language from the shipped DatabaseInfo.dat), once without and once
 // with the sample items. Printed: the median seconds of each kind and its ratio to the target of
-// 3 seconds (a ratio below 1 meets it).
+// 3 seconds (a ratio below 1 meets it), and the two parts of a creation on their own: the schema
+// with its start rows, and the loading of the catalogue lists.
+#include "data/DatabaseSchema.h"
 #include "data/VarnexDataBaseManagment.h"
+#include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 
 #include <QApplication>
@@ -29,13 +32,32 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+double secondsSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The schema alone, then the lists alone, on one new file.
+std::pair<double, double> createInParts(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    DatabaseSchema::createDatabaseFile(path);
+    const double schema = secondsSince(t);
+    t.restart();
+    {
+        FbConnection connection(path);
+        LoadDatabaseInfo(connection, DatabaseInfoFileName());
+    }
+    const double lists = secondsSince(t);
+    QFile::remove(path);
+    return {schema, lists};
+}
+
 double createOnce(const QString &path, bool withSampleData)
 {
     QElapsedTimer t;
     t.start();
     if (!CreateNewDatabase(path, withSampleData))
         std::fprintf(stderr, "the database was not created: %s\n", qPrintable(path));
-    const double s = double(t.nsecsElapsed()) / 1e9;
+    const double s = secondsSince(t);
     QFile::remove(path);
     return s;
 }
@@ -63,6 +85,14 @@ int main(int argc, char **argv)
                     *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
                     TargetSeconds, m / TargetSeconds);
     }
+    std::vector<double> schema, lists;
+    for (int i = 0; i < runs; ++i) {
+        const auto [s, l] = createInParts(dir.filePath(QStringLiteral("parts %1.fdb").arg(i)));
+        schema.push_back(s);
+        lists.push_back(l);
+    }
+    std::printf("  of which the schema and start rows: median %.3f s; the catalogue lists: median %.3f s\n",
+                median(schema), median(lists));
     FbEnvironment::shutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
-#include "platform/db/FbScript.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
 
 #include <QFile>
 #include <QVector>
@@ -321,24 +322,45 @@ QStringList creationScript(const StatusNames &names)
     return tableStatements() + startRowStatements(names) + foreignKeyStatements();
 }
 
+namespace {
+
+// Runs the statements in one transaction; the first one the engine refuses raises FbError naming it
+// and nothing of the transaction stays.
+void runInOneTransaction(vx::FbConnection &connection, const QStringList &statements)
+{
+    vx::FbTransaction tr(connection);
+    for (const QString &sql : statements) {
+        try {
+            vx::FbStatement::exec(tr, sql);
+        } catch (const vx::FbError &e) {
+            throw vx::FbError(QStringLiteral("%1\n  %2").arg(sql, e.message()), e.sqlCode(), e.gdsCode());
+        }
+    }
+    tr.commit();
+}
+
+} // namespace
+
 void createDatabaseFile(const QString &path, const StatusNames &names)
 {
     vx::FbConnection connection(path);
     connection.create();
-    vx::FbScript script(connection);
-    const bool ok = script.run(creationScript(names));
-    if (ok)
-        return;
-    QString message = QStringLiteral("The new database %1 could not be completed:").arg(path);
-    for (const auto &e : script.errors())
-        message += QStringLiteral("\n%1\n  %2").arg(e.statement, e.message);
     try {
-        connection.drop();
-    } catch (const vx::FbError &) {
-        connection.close();
-        QFile::remove(path);
+        // The tables with their keys, indexes, generators and triggers in one transaction; the
+        // start rows and foreign keys in a second, since rows cannot go into a table whose creation
+        // is not yet committed. Two commits instead of one per statement.
+        runInOneTransaction(connection, tableStatements());
+        runInOneTransaction(connection, startRowStatements(names) + foreignKeyStatements());
+    } catch (const vx::FbError &e) {
+        const QString message = QStringLiteral("The new database %1 could not be completed:\n%2").arg(path, e.message());
+        try {
+            connection.drop();
+        } catch (const vx::FbError &) {
+            connection.close();
+            QFile::remove(path);
+        }
+        throw vx::FbError(message);
     }
-    throw vx::FbError(message);
 }
 
 } // namespace DatabaseSchema
