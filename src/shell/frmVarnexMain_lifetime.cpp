@@ -160,10 +160,13 @@ TUserSettingsWindowValues TfrmVarnexMain::WindowValues() const
 {
     TUserSettingsWindowValues w;
     w.Maximized = isMaximized();
-    // A maximised window keeps the place it had before, so that it comes back there.
+    // Left and top are those of the frame (where the placement moves the window back to), height
+    // and width those of the client area. A maximised window keeps the place it had before, so
+    // that it comes back there.
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
     const QRect client = isMaximized() ? normalGeometry() : geometry();
-    w.Left = client.left();
-    w.Top = client.top();
+    w.Left = client.left() - frameOffset.x();
+    w.Top = client.top() - frameOffset.y();
     w.ClientHeight = client.height();
     w.ClientWidth = client.width();
     w.ActiveGroup = NavBar->activeGroupIndex();

@@ -76,7 +76,8 @@ void TfrmVarnexMain::HandleMaximize(QWidget *AForm)
     if (!item)
         return;
     NavBar->removeItem(item);
-    delete item;
+    // The click of this very item may be what brings the form back: it goes once that has ended.
+    item->deleteLater();
     child->SetMinimizedParent(nullptr);
 }
 
@@ -160,11 +161,18 @@ int TfrmVarnexMain::FindTabOfFormClass(const QMetaObject *FormClass) const
 
 void TfrmVarnexMain::MaximizeFormFromNavBar(vx::NavigationItem *Item)
 {
+    if (!Item)
+        return;
+    // Collected first: bringing a form back changes the set of widgets.
+    QList<QPointer<QWidget>> forms;
     for (QWidget *w : QApplication::allWidgets()) {
         auto *child = dynamic_cast<KvxTDIChildForm *>(w);
         if (child && child->GetMinimizedParent() == Item)
-            child->ActivateEx();
+            forms << w;
     }
+    for (const QPointer<QWidget> &w : forms)
+        if (auto *child = dynamic_cast<KvxTDIChildForm *>(w.data()))
+            child->ActivateEx();
 }
 
 void TfrmVarnexMain::NavBarActiveGroupChanged()

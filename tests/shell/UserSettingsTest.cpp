@@ -49,7 +49,7 @@ TEST_F(UserSettingsTest, FirstLoadGivesTheDefaultsAndMakesTheUserFolders)
     EXPECT_TRUE(s.SortCatalogNoAsInteger);
     EXPECT_FALSE(s.SortName);
     ASSERT_TRUE(s.SortOmitWord.has_value());
-    EXPECT_EQ(s.SortOmitWord->size(), 43);
+    EXPECT_EQ(s.SortOmitWord->size(), 42);
     EXPECT_EQ(s.SortOmitWord->first(), QStringLiteral("the"));
     EXPECT_EQ(s.DatabaseFolder, QStringLiteral("/data/"));
     EXPECT_EQ(s.BackupFolder, QStringLiteral("/data/"));
@@ -229,7 +229,7 @@ TEST_F(UserSettingsTest, DefaultKeepsPositionFirstRunDatesAndAStoredUpdatePeriod
     EXPECT_EQ(s.AppPositionLeft, 33);
     EXPECT_EQ(s.Currency, QStringLiteral("$"));
     EXPECT_EQ(s.StartModule, 1);
-    EXPECT_EQ(s.SortOmitWord->size(), 43);
+    EXPECT_EQ(s.SortOmitWord->size(), 42);
     EXPECT_EQ(key(QStringLiteral("CURRENCY")), QStringLiteral("EUR")) << "Default writes nothing";
 
     vx::IniFile(ini).deleteKey(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"));

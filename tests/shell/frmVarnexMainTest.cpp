@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -83,6 +84,7 @@ struct MainWindowTest : ::testing::Test {
         t.start();
         while (t.elapsed() < 50)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void destroy(TfrmVarnexMain *w) { AppContext::current().releaseObjects(); (void)w; }
 };
@@ -130,6 +132,9 @@ TEST_F(MainWindowTest, FirstStartOpensTheCollectionCentredAndSavesTheDefaultsAtT
     EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("1"));
     EXPECT_EQ(mainKey("APP_POSITION_WIDTH"), QStringLiteral("1500"));
     EXPECT_EQ(mainKey("APP_POSITION_HEIGHT"), QStringLiteral("940"));
+    // the place the window is moved back to at the next start, not the client area's
+    EXPECT_EQ(mainKey("APP_POSITION_LEFT"), QStringLiteral("210"));
+    EXPECT_EQ(mainKey("APP_POSITION_TOP"), QStringLiteral("70"));
 }
 
 TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
@@ -233,13 +238,17 @@ TEST_F(MainWindowTest, AMinimisedFormParksInTheNavigationBarAndComesBack)
     form->setWindowTitle(QStringLiteral("Figures"));
     form->show();
     form->setWindowState(Qt::WindowMinimized);
+    settle(); // the window system's own report of the new state comes too
     ASSERT_EQ(w->NavBar->items().size(), 1);
     NavigationItem *item = w->NavBar->items().first();
     EXPECT_EQ(item->text(), QStringLiteral("Figures"));
     EXPECT_EQ(form->MinimizedParent(), item);
     EXPECT_FALSE(form->isVisible());
 
-    emit w->NavBar->itemClicked(item);
+    QPointer<NavigationItem> gone = item;
+    item->click(); // the item goes while its own click runs
+    settle();
+    EXPECT_TRUE(gone.isNull());
     EXPECT_TRUE(w->NavBar->items().isEmpty());
     EXPECT_EQ(form->MinimizedParent(), nullptr);
     EXPECT_TRUE(form->isVisible());
@@ -276,37 +285,66 @@ TEST_F(MainWindowTest, CloseAsksOnlyWhenTheSettingSaysSoAndNoKeepsEverythingWork
     EXPECT_TRUE(w->close()) << "a forced close asks nothing";
 }
 
-TEST_F(MainWindowTest, StoredSettingsAreLoadedAtCreation)
+TEST_F(MainWindowTest, StoredSettingsAndTheScreenPlaceTheWindowAtCreation)
 {
+    const QSize fullHd(1920, 1080);
     struct Case {
+        const char *what;
+        QSize screen;
         QString lines;
         int group;
         bool maximized;
-        QSize size;
+        QRect geometry; // when not maximised
     } cases[] = {
-        {QStringLiteral("START_MODULE=2\nFIRTS_RUN=0\nAPP_POSITION_LEFT=40\nAPP_POSITION_TOP=30\n"
+        {"stored place", fullHd,
+         QStringLiteral("START_MODULE=2\nFIRTS_RUN=0\nAPP_POSITION_LEFT=40\nAPP_POSITION_TOP=30\n"
                         "APP_POSITION_WIDTH=1100\nAPP_POSITION_HEIGHT=700\n"),
-         2, false, QSize(1100, 700)},
-        {QStringLiteral("START_MODULE=2\nSTART_HOME=1\nAPP_POSITION_MAXIMIZED=1\nCOLOR_SCHEME_NAME=Office2007Black\n"), 0,
-         true, QSize(1500, 940)},
+         2, false, QRect(40, 30, 1100, 700)},
+        {"stored maximised, home start", fullHd,
+         QStringLiteral("START_MODULE=2\nSTART_HOME=1\nAPP_POSITION_MAXIMIZED=1\nCOLOR_SCHEME_NAME=Office2007Black\n"), 0,
+         true, QRect()},
+        {"stored place beyond the right edge", fullHd,
+         QStringLiteral("FIRTS_RUN=0\nAPP_POSITION_LEFT=900\nAPP_POSITION_TOP=30\nAPP_POSITION_WIDTH=1100\n"
+                        "APP_POSITION_HEIGHT=700\n"),
+         1, false, QRect(210, 70, 1500, 940)},
+        {"middle screen", QSize(1366, 900), QString(), 1, false, QRect(83, 65, 1200, 770)},
+        {"small screen", QSize(1280, 800), QString(), 1, true, QRect()},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.lines.toStdString());
+        SCOPED_TRACE(c.what);
         writeMain(c.lines);
+        parts.ScreenSize = parts.DesktopSize = [size = c.screen] { return size; };
         welcomeShown = 0;
         TfrmVarnexMain *w = startUnowned();
         EXPECT_EQ(w->NavBar->activeGroupIndex(), c.group);
         EXPECT_EQ(w->isMaximized(), c.maximized);
-        if (!c.maximized) {
-            EXPECT_EQ(w->size(), c.size);
-            EXPECT_EQ(w->pos(), QPoint(40, 30));
-        }
+        if (!c.maximized)
+            EXPECT_EQ(QRect(w->pos(), w->size()), c.geometry);
         EXPECT_EQ(w->Ribbon->colorSchemeName(), Settings().ColorSchemeName);
         EXPECT_EQ(ctx.DMKovalt->SkinName(), Settings().ColorSchemeName);
         EXPECT_EQ(welcomeShown, Settings().FirstRun ? 1 : 0);
         delete w;
         ctx.DMVarnexTemp = nullptr; // made again by the next window
     }
+}
+
+// A home page that leaves a value in the settings when it ends.
+class HomeWritingOnItsEnd : public TfrmVarnexHomePlaceholder {
+    Q_OBJECT
+public:
+    ~HomeWritingOnItsEnd() override { Settings().Currency = QStringLiteral("CHF"); }
+};
+
+TEST_F(MainWindowTest, TheHomePageEndsBeforeTheSettingsAreSaved)
+{
+    parts.ModuleForms[ModuleHome] = {&HomeWritingOnItsEnd::staticMetaObject,
+                                     [] { return static_cast<QWidget *>(new HomeWritingOnItsEnd); }};
+    TfrmVarnexMain *w = start();
+    w->acnModuleHome->trigger();
+    ASSERT_EQ(activeFormClass(w), QStringLiteral("HomeWritingOnItsEnd"));
+    destroy(w);
+    EXPECT_EQ(mainKey("CURRENCY"), QStringLiteral("CHF"));
+    EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("0"));
 }
 
 TEST_F(MainWindowTest, AFailingUpgradeCheckNeverStopsTheRestOfTheFirstShowWork)
@@ -356,3 +394,5 @@ TEST(FormPlacementTest, PlacementFollowsTheScreenAndTheStoredPosition)
             EXPECT_EQ(p.Position, c.stored.topLeft());
     }
 }
+
+#include "frmVarnexMainTest.moc"

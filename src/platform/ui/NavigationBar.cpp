@@ -223,8 +223,15 @@ NavigationItem *NavigationBar::addItem(const QString &caption, const QString &hi
 
 void NavigationBar::removeItem(NavigationItem *item)
 {
-    if (item && item->parentWidget() == m_itemArea)
-        delete item;
+    if (!item || item->parentWidget() != m_itemArea)
+        return;
+    // The caller frees the item; it may be inside its own click handler, so it is only taken out
+    // of the bar here.
+    m_itemLayout->removeWidget(item);
+    item->hide();
+    item->setParent(nullptr);
+    disconnect(item, nullptr, this, nullptr);
+    updateItemsVisibility();
 }
 
 QList<NavigationItem *> NavigationBar::items() const

@@ -79,6 +79,7 @@ public:
     int collapsedWidth() const { return 50; }
 
     NavigationItem *addItem(const QString &caption, const QString &hint = QString(), const QIcon &icon = QIcon());
+    // Takes the item out of the bar; the caller frees it then (deleteLater() when inside its click).
     void removeItem(NavigationItem *item);
     QList<NavigationItem *> items() const;
 

@@ -118,8 +118,12 @@ TEST(NavigationBar, ItemsStandForMinimisedForms)
     statistics->click();
     EXPECT_EQ(clicked, QList<vx::NavigationItem *>{statistics});
 
-    // The host frees the item of a form that comes back, by the bar or by itself.
+    // The host takes the item of a form that comes back out of the bar and frees it, or frees it
+    // at once.
     w.bar->removeItem(statistics);
+    EXPECT_EQ(statistics->parentWidget(), nullptr);
+    EXPECT_EQ(w.bar->items(), QList<vx::NavigationItem *>{browser});
+    delete statistics;
     delete browser;
     EXPECT_TRUE(w.bar->items().isEmpty());
     EXPECT_FALSE(itemArea->isVisible());
