@@ -14,6 +14,7 @@
 #include "platform/db/FbEnvironment.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/frmVarnexMain.h"
 
 VarnexApplication::VarnexApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -53,7 +54,7 @@ StartUpParts programParts()
     InstallDatabaseDialogs();
     parts.runStartDialog = RunStartSelectDatabaseDialog;
     parts.createMainWindow = [](vx::AppContext &ctx) -> vx::IMainWindow * {
-        auto *window = ctx.own(new StandInMainWindow);
+        auto *window = ctx.own(new TfrmVarnexMain);
         window->show();
         return window;
     };
