@@ -30,22 +30,6 @@ bool VarnexApplication::notify(QObject *receiver, QEvent *event)
 
 namespace {
 
-// A second start asked for the window: the main window when there is one, else the dialog that
-// is open (the start dialog).
-void restoreRunningWindow(vx::AppContext &ctx)
-{
-    if (ctx.hasMainWindow()) {
-        ctx.mainWindow().restoreAndRaise();
-        return;
-    }
-    if (QWidget *w = QApplication::activeModalWidget()) {
-        if (w->isMinimized())
-            w->showNormal();
-        w->raise();
-        w->activateWindow();
-    }
-}
-
 StartUpParts programParts()
 {
     StartUpParts parts;
@@ -85,10 +69,8 @@ int RunVarnex(int argc, char **argv)
     {
         vx::AppContext ctx;
         QObject::connect(&instance, &SingleInstance::restoreRequested, &instance,
-                         vx::guard([&ctx] { restoreRunningWindow(ctx); }));
-        if (!lastReport.isEmpty())
-            vx::Dialogs::information(nullptr, QStringLiteral("The program ended unexpectedly the last time it ran. "
-                                                             "A report was saved in the file:\n%1").arg(lastReport));
+                         vx::guard([&ctx] { RestoreRunningWindow(ctx); }));
+        TellCrashReportOfLastRun(lastReport);
         if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, programParts()).exitCode; }))
             exitCode = 1;
     } // the context frees the windows and modules, the settings object last

@@ -1,6 +1,7 @@
 #include "app/VarnexStartUp.h"
 
 #include "core/AppContext.h"
+#include "core/BusyWindows.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -8,20 +9,25 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QSysInfo>
 #include <QUuid>
 #include <unistd.h>
 
-QString ProductNameText() { return vx::translate(QStringLiteral("rsProductName"), QStringLiteral("Varnex")); }
-QString YearGroupText() { return vx::translate(QStringLiteral("rsYearGroup"), QStringLiteral("2015")); }
+QString ProductNameText() { return RS(SiLang::rsProductName); }
+QString YearGroupText() { return RS(SiLang::rsYearGroup); }
 
 void CreateTextsAndStyles(vx::AppContext &ctx)
 {
     ctx.DMVarnexSiLangStrings = ctx.own(new TDMVarnexSiLangStrings);
     ctx.DMKovalt = ctx.own(new TDMKovalt);
+    // The busy windows take their look and texts from the two modules; the service keeps no state.
+    static TBusyWindowService busyWindows;
+    ctx.setBusyService(&busyWindows);
 }
 QString ApplicationTitleText() { return ProductNameText() + QLatin1Char(' ') + YearGroupText(); }
 
@@ -32,6 +38,29 @@ QString ClientIdentityText()
         machine = QUuid::createUuid().toByteArray();
     const QByteArray seed = machine + '/' + QByteArray::number(qulonglong(::getuid()));
     return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+void TellCrashReportOfLastRun(const QString &reportPath)
+{
+    if (reportPath.isEmpty())
+        return;
+    vx::Dialogs::information(nullptr, QStringLiteral("The program ended unexpectedly the last time it ran. "
+                                                     "A report was saved in the file:\n%1")
+                                          .arg(QDir::toNativeSeparators(reportPath)));
+}
+
+void RestoreRunningWindow(vx::AppContext &ctx)
+{
+    if (ctx.hasMainWindow()) {
+        ctx.mainWindow().restoreAndRaise();
+        return;
+    }
+    if (QWidget *w = QApplication::activeModalWidget()) {
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)

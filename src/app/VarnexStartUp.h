@@ -45,8 +45,15 @@ struct StartUpResult {
 // objects are created in ctx, which frees them when it ends.
 StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts);
 
+// Tells the user where the crash report of the last run was kept (nothing when there is none).
+void TellCrashReportOfLastRun(const QString &reportPath);
+
+// A second start asked for the window: restores and raises the main window when there is one,
+// else the modal dialog that is open (the start dialog).
+void RestoreRunningWindow(vx::AppContext &ctx);
+
 // Step 7 of the program: the translation-strings module, then the shared styles module (which
-// prepares the date format and loads the translation file).
+// prepares the date format and loads the translation file); the busy windows are plugged in.
 void CreateTextsAndStyles(vx::AppContext &ctx);
 
 // Texts of the application title.

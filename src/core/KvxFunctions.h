@@ -149,9 +149,10 @@ enum : int {
 int ShellExecuteWait(QWidget *Wnd, const QString &FileName, const QString &Params, int Flags);
 
 // Deletes a folder tree (or a single file) silently and for good. Refuses (returns false) an
-// empty, relative or root path, the home folder itself and the folders above it, and any path that
-// is not inside the home folder or the system's temporary folder; a symbolic link is removed
-// itself, never followed.
+// empty, relative or root path and any path that is not inside the user folder (the settings'
+// UserStuffPath, or the documents folder and "Varnex" before it is set) or the system's temporary
+// folder, those two folders, the home folder and every folder holding one of them included; a
+// symbolic link is removed itself, never followed.
 bool DeleteDirectory(const QString &Path);
 
 // "major.minor.patch" of the running kernel, "x" and "64" or "32" for the processor architecture

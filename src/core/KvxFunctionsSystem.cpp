@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
+#include "core/KvxSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,14 +111,31 @@ bool isInside(const QString &path, const QString &folder)
     return path.startsWith(base + QLatin1Char('/'));
 }
 
+// The user folder: the settings' UserStuffPath when the program has set it, else the folder it
+// will be (the documents folder and "Varnex").
+QString userFolder()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (ctx && !ctx->settings().UserStuffPath.trimmed().isEmpty())
+        return ctx->settings().UserStuffPath;
+    return GetMyDocumentsFolder() + QStringLiteral("/Varnex");
+}
+
+// Strictly inside the user folder or the system's temporary folder (also through their real
+// places when they are links); never one of those folders, the home folder, or a folder that holds
+// one of them.
 bool insideAllowedFolder(const QString &path)
 {
-    // never the home folder itself or a folder that holds it
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (path == home || isInside(home, path) || path == QFileInfo(home).canonicalFilePath())
-        return false;
-    const QStringList roots{QDir::homePath(), QDir::tempPath()};
+    const QStringList roots{userFolder(), QDir::tempPath()};
+    for (const QString &kept : roots + QStringList{QDir::homePath()}) {
+        const QString clean = QDir::cleanPath(kept);
+        const QString canonical = QFileInfo(kept).canonicalFilePath();
+        if (path == clean || isInside(clean, path) || (!canonical.isEmpty() && (path == canonical || isInside(canonical, path))))
+            return false;
+    }
     for (const QString &root : roots) {
+        if (QDir::isRelativePath(root))
+            continue;
         if (isInside(path, root))
             return true;
         const QString canonicalRoot = QFileInfo(root).canonicalFilePath();

@@ -1,18 +1,16 @@
 #include "core/KvxSettings.h"
 
 #include "core/AppContext.h"
+#include "core/KvxFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 TSettings &Settings() { return vx::AppContext::current().settings(); }
 
 QString UserDocumentsFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    QString folder = GetMyDocumentsFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;

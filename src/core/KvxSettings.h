@@ -103,5 +103,5 @@ enum TApplicationLanguage {
 // user settings make it: when UserStuffPath is empty it is set and the folder is created; when it
 // cannot be created UserStuffPath is emptied again. Returns whether UserStuffPath is set.
 bool PrepareUserStuffPath(TSettings &settings);
-// The documents folder the user folder lives in, with a trailing '/'.
+// The documents folder the user folder lives in (GetMyDocumentsFolder), with a trailing '/'.
 QString UserDocumentsFolder();

@@ -1,4 +1,5 @@
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
 #include "data/VarnexDatabaseUpgrade.h"
 
 #include "core/AppContext.h"
@@ -22,12 +23,12 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 // Translatable texts of this module.
-QString rsErrorAtOpeningDatabase() { return QStringLiteral("Error at Opening Database."); }
-QString rsErrorAtApplyingData() { return QStringLiteral("Error at Applying Data."); }
-QString rsErrorMessage() { return QStringLiteral("Error Message: "); }
-QString rsForm() { return QStringLiteral("Form: "); }
-QString rsDataSet() { return QStringLiteral("DataSet: "); }
-QString rsUpdateKind() { return QStringLiteral("UpdateKind: "); }
+QString rsErrorAtOpeningDatabase() { return RS(SiLang::rsErrorAtOpeningDatabase); }
+QString rsErrorAtApplyingData() { return RS(SiLang::rsErrorAtApplyingData); }
+QString rsErrorMessage() { return RS(SiLang::rsErrorMessage); }
+QString rsForm() { return RS(SiLang::rsForm); }
+QString rsDataSet() { return RS(SiLang::rsDataSet); }
+QString rsUpdateKind() { return RS(SiLang::rsUpdateKind); }
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <QString>
 
 #define VX_SILANG_STRINGS(X)                                                                   \
+    X(rsProductName, "Varnex")                                                                 \
+    X(rsYearGroup, "2015")                                                                     \
     X(rsLoading, "Loading ...")                                                                \
     X(rsInvalidImage, "Invalid image")                                                         \
     X(rsOpeningDatabase, "Opening Database...")                                                \

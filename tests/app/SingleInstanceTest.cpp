@@ -39,6 +39,14 @@ bool notifyFromOutside(const QString &userFolder)
     return result.get();
 }
 
+QString lockOwnerPid(const QString &lockFile)
+{
+    QFile f(lockFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readLine()).trimmed();
+}
+
 // The program itself, started with its own home folder.
 class ProgramProcess {
 public:
@@ -55,16 +63,40 @@ public:
     }
     static QString userFolder(const QString &home) { return home + QStringLiteral("/Documents/Varnex/"); }
 
+    // Starts the program and waits until it holds the single-instance lock file.
+    ::testing::AssertionResult startAndHoldTheLock(const QString &lockFile)
+    {
+        process.start();
+        if (!process.waitForStarted(10000))
+            return ::testing::AssertionFailure() << "the program did not start";
+        if (!waitFor([&] { return lockOwnerPid(lockFile) == pid(); }))
+            return ::testing::AssertionFailure() << process.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Starts the program and waits for its end.
+    ::testing::AssertionResult startAndWaitForTheEnd()
+    {
+        process.start();
+        if (!process.waitForStarted(10000))
+            return ::testing::AssertionFailure() << "the program did not start";
+        if (!waitFor([&] { return process.state() == QProcess::NotRunning; }))
+            return ::testing::AssertionFailure() << "the program did not end";
+        return ::testing::AssertionSuccess();
+    }
+    QString pid() const { return QString::number(process.processId()); }
+
     QProcess process;
 };
 
-QString lockOwnerPid(const QString &lockFile)
+// A user folder whose database list names a fresh copy of the template database.
+void listADatabase(const QString &home, const QString &fileName)
 {
-    QFile f(lockFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(f.readLine()).trimmed();
+    const QString db = vxtest::copyTemplateDatabase(fileName);
+    QDir().mkpath(ProgramProcess::userFolder(home));
+    ASSERT_TRUE(vxtest::writeFileBytes(ProgramProcess::userFolder(home) + QStringLiteral("Database.ini"),
+                                       QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(db).toUtf8()));
 }
+
 
 } // namespace
 
@@ -105,9 +137,7 @@ TEST(SingleInstanceTest, ASecondStartOfTheProgramRestoresTheFirstAndEndsWithZero
     int restored = 0;
     QObject::connect(&running, &SingleInstance::restoreRequested, [&restored] { ++restored; });
 
-    program.process.start();
-    ASSERT_TRUE(program.process.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return program.process.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(program.startAndWaitForTheEnd());
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
     EXPECT_EQ(restored, 1);
@@ -116,23 +146,13 @@ TEST(SingleInstanceTest, ASecondStartOfTheProgramRestoresTheFirstAndEndsWithZero
 TEST(SingleInstanceTest, ALockLeftByAKilledRunDoesNotBlock)
 {
     const QString home = vxtest::tempPath(QStringLiteral("home2"));
-    const QString db = vxtest::copyTemplateDatabase(QStringLiteral("killed.fdb"));
-    QDir().mkpath(ProgramProcess::userFolder(home));
-    {
-        QFile ini(ProgramProcess::userFolder(home) + QStringLiteral("Database.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(db).toUtf8());
-    }
+    listADatabase(home, QStringLiteral("killed.fdb"));
     SingleInstance probe(ProgramProcess::userFolder(home));
     const QString lockFile = probe.lockFileName();
 
     // the program opens the listed file and runs with its main window until it is killed
     ProgramProcess program(home);
-    program.process.start();
-    ASSERT_TRUE(program.process.waitForStarted(10000));
-    const QString pid = QString::number(program.process.processId());
-    ASSERT_TRUE(waitFor([&] { return lockOwnerPid(lockFile) == pid; }))
-        << program.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(program.startAndHoldTheLock(lockFile));
     EXPECT_FALSE(probe.tryAcquire());
     program.process.kill();
     ASSERT_TRUE(program.process.waitForFinished(10000));
@@ -145,4 +165,25 @@ TEST(SingleInstanceTest, ALockLeftByAKilledRunDoesNotBlock)
     QObject::connect(&next, &SingleInstance::restoreRequested, [&restored] { ++restored; });
     EXPECT_TRUE(notifyFromOutside(ProgramProcess::userFolder(home)));
     EXPECT_EQ(restored, 1);
+}
+
+TEST(SingleInstanceTest, TwoStartsOfTheProgramTheSecondEndsWithZeroAndTheFirstRunsOn)
+{
+    const QString home = vxtest::tempPath(QStringLiteral("home3"));
+    listADatabase(home, QStringLiteral("twice.fdb"));
+    const QString lockFile = SingleInstance(ProgramProcess::userFolder(home)).lockFileName();
+
+    ProgramProcess first(home);
+    ASSERT_TRUE(first.startAndHoldTheLock(lockFile));
+
+    ProgramProcess second(home);
+    ASSERT_TRUE(second.startAndWaitForTheEnd());
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    // the first runs on and keeps its lock
+    EXPECT_EQ(lockOwnerPid(lockFile), first.pid());
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    first.process.kill();
+    ASSERT_TRUE(first.process.waitForFinished(10000));
 }

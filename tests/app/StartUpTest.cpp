@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "app/StandInWindows.h"
 #include "app/VarnexStartUp.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
@@ -9,6 +8,8 @@
 #include "data/DataModuleVarnex.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -110,27 +111,52 @@ TEST_F(StartUpTest, AListedDatabaseOpensAndTheMainWindowFollowsTheModules)
 
 TEST_F(StartUpTest, WithoutAListedFileTheStartDialogDecides)
 {
+    enum class List { Missing, NoCurrentEntry, AFolder, Garbage };
     struct Case {
         const char *name;
-        bool writeList;       // Database.ini exists (with no current entry)
+        List list;
         std::optional<int> answer;
     };
     const Case cases[] = {
-        {"no list, dialog closed", false, std::nullopt},
-        {"empty list, dialog closed", true, std::nullopt},
-        {"no list, German chosen", false, 10},
+        {"no list, dialog closed", List::Missing, std::nullopt},
+        {"empty list, dialog closed", List::NoCurrentEntry, std::nullopt},
+        {"no list, German chosen", List::Missing, 10},
+        {"list that cannot be read, dialog closed", List::AFolder, std::nullopt},
+        {"list that cannot be read, English chosen", List::AFolder, 1},
+        {"list of binary garbage, dialog closed", List::Garbage, std::nullopt},
     };
+    const QString listPath = UserDocumentsFolder() + QStringLiteral("Varnex/Database.ini");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(UserDocumentsFolder() + QStringLiteral("Varnex/Database.ini"));
-        if (c.writeList)
+        QFile::remove(listPath);
+        QDir(listPath).removeRecursively();
+        switch (c.list) {
+        case List::Missing:
+            break;
+        case List::NoCurrentEntry:
             writeDatabaseList(QString());
+            break;
+        case List::AFolder:
+            ASSERT_TRUE(QDir().mkpath(listPath + QStringLiteral("/DatabaseMain")));
+            break;
+        case List::Garbage: {
+            QDir().mkpath(QFileInfo(listPath).path());
+            QFile f(listPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray bytes;
+            for (int i = 0; i < 4096; ++i)
+                bytes.append(char((i * 131 + 7) % 256));
+            f.write(QByteArray("[DatabaseMain]\nDatabaseName=") + bytes);
+            break;
+        }
+        }
         AppContext local;
         Recorder r;
         r.startDialogAnswer = c.answer;
         const StartUpResult result = RunStartUp(local, r.parts());
         EXPECT_TRUE(result.startDialogShown);
         EXPECT_FALSE(result.connected);
+        EXPECT_TRUE(local.DMVarnex->FDatabaseName.isEmpty());
         if (c.answer) {
             EXPECT_TRUE(result.goOn);
             EXPECT_EQ(r.languageAtMainWindow, *c.answer);
@@ -142,6 +168,7 @@ TEST_F(StartUpTest, WithoutAListedFileTheStartDialogDecides)
             EXPECT_FALSE(local.hasMainWindow());
         }
     }
+    QDir(listPath).removeRecursively();
 }
 
 TEST_F(StartUpTest, AListedFileThatIsMissingOrDamaged)
@@ -154,44 +181,43 @@ TEST_F(StartUpTest, AListedFileThatIsMissingOrDamaged)
         EXPECT_TRUE(RunStartUp(local, r.parts()).startDialogShown);
     }
 
-    // damaged: the opening error once, then the main window without a database
-    const QString damaged = vxtest::tempPath(QStringLiteral("damaged.fdb"));
-    {
-        QFile f(damaged);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(20000, '\x7f'));
+    // damaged or not a database at all: the opening error once, then the main window without a
+    // database
+    const QByteArray realDatabase = vxtest::readFileBytes(vxtest::copyTemplateDatabase());
+    ASSERT_GT(realDatabase.size(), 65536);
+    struct Case {
+        const char *name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"random bytes", QByteArray(20000, '\x7f')},
+        {"a text file", QByteArray("[DatabaseMain]\nnot a database\n").repeated(100)},
+        {"an empty file", QByteArray()},
+        {"a database cut after its first pages", realDatabase.left(32768)},
+        {"a database with its header page wiped", QByteArray(16384, '\0') + realDatabase.mid(16384)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damaged = vxtest::tempPath(QStringLiteral("damaged.fdb"));
+        vxtest::writeFileBytes(damaged, c.content);
+        writeDatabaseList(damaged);
+        AppContext local;
+        Recorder r;
+        QueuedDialogResponder answers{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+        answers.expectMessage(Dialogs::Kind::Error);
+        const StartUpResult result = RunStartUp(local, r.parts());
+        EXPECT_EQ(answers.requests().size(), 1);
+        EXPECT_TRUE(answers.requests().value(0).text.startsWith(QStringLiteral("Error at Opening Database.")));
+        EXPECT_FALSE(result.startDialogShown);
+        EXPECT_FALSE(result.connected);
+        EXPECT_TRUE(result.goOn);
+        EXPECT_TRUE(r.steps.contains(QStringLiteral("main window")));
+        EXPECT_FALSE(local.DMVarnex->ADConnection1->Connected());
+        EXPECT_FALSE(local.DMVarnex->ADConnection2->Connected());
+        EXPECT_EQ(local.DMVarnex->FDatabaseName, QStringLiteral("damaged.fdb"));
+        // the file is left as it was
+        EXPECT_EQ(vxtest::readFileBytes(damaged), c.content);
     }
-    writeDatabaseList(damaged);
-    dialogs.expectMessage(Dialogs::Kind::Error);
-    const StartUpResult r = RunStartUp(ctx, rec.parts());
-    EXPECT_EQ(dialogs.requests().size(), 1);
-    EXPECT_TRUE(dialogs.requests()[0].text.startsWith(QStringLiteral("Error at Opening Database.")));
-    EXPECT_FALSE(r.startDialogShown);
-    EXPECT_FALSE(r.connected);
-    EXPECT_TRUE(r.goOn);
-    EXPECT_TRUE(rec.steps.contains(QStringLiteral("main window")));
-    EXPECT_FALSE(ctx.DMVarnex->ADConnection1->Connected());
-    EXPECT_EQ(ctx.DMVarnex->FDatabaseName, QStringLiteral("damaged.fdb"));
-}
-
-TEST_F(StartUpTest, TheStandInStartDialogOpensAChosenFile)
-{
-    ctx.DMVarnex = ctx.own(new TDMVarnex);
-    const QString damaged = vxtest::tempPath(QStringLiteral("bad.fdb"));
-    {
-        QFile f(damaged);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a database");
-    }
-    const QString db = vxtest::copyTemplateDatabase();
-    // a file that does not open asks again; cancelling leaves without a database
-    dialogs.expectPath(Dialogs::Kind::OpenFile, damaged)
-        .expectMessage(Dialogs::Kind::Error)
-        .expectPath(Dialogs::Kind::OpenFile, QString());
-    EXPECT_FALSE(RunStandInStartDialog(ctx).has_value());
-    dialogs.expectPath(Dialogs::Kind::OpenFile, db);
-    EXPECT_EQ(RunStandInStartDialog(ctx), std::optional<int>(1));
-    EXPECT_TRUE(ctx.DMVarnex->ADConnection1->Connected());
 }
 
 TEST_F(StartUpTest, TheTextsModuleComesBeforeTheStylesModule)
@@ -201,6 +227,51 @@ TEST_F(StartUpTest, TheTextsModuleComesBeforeTheStylesModule)
     ASSERT_NE(ctx.DMKovalt, nullptr);
     EXPECT_EQ(&DMKovalt(), ctx.DMKovalt);
     EXPECT_EQ(ProductNameText(), QStringLiteral("Varnex"));
+    // the busy windows of the program are plugged in: a long operation shows a real window
+    {
+        auto window = ctx.busy().show(IBusyService::Kind::Message, QStringLiteral("Opening Database..."));
+        QWidget *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmVarnexDlgLoadingMsgOnly") && w->isVisible())
+                shown = w;
+        EXPECT_NE(shown, nullptr);
+    }
     ctx.releaseObjects();
     EXPECT_EQ(ctx.DMKovalt, nullptr);
+}
+
+TEST_F(StartUpTest, ASecondStartRestoresTheMainWindowOrElseTheOpenDialog)
+{
+    // no main window yet: the modal dialog that is open (the start dialog) comes back
+    QDialog startDialog;
+    startDialog.setWindowModality(Qt::ApplicationModal);
+    startDialog.show();
+    startDialog.showMinimized();
+    ASSERT_EQ(QApplication::activeModalWidget(), &startDialog);
+    RestoreRunningWindow(ctx);
+    EXPECT_FALSE(startDialog.isMinimized());
+    EXPECT_TRUE(startDialog.isVisible());
+    startDialog.hide();
+
+    // with a main window, that window is asked
+    struct CountingWindow : IMainWindow {
+        int restored = 0;
+        QWidget *widget() override { return nullptr; }
+        void restoreAndRaise() override { ++restored; }
+    } window;
+    ctx.setMainWindow(&window);
+    RestoreRunningWindow(ctx);
+    EXPECT_EQ(window.restored, 1);
+    ctx.setMainWindow(nullptr);
+    RestoreRunningWindow(ctx); // nothing open: nothing happens
+}
+
+TEST_F(StartUpTest, TheStartTellsWhereTheReportOfACrashedRunIs)
+{
+    TellCrashReportOfLastRun(QString()); // a clean last run: nothing is shown
+    const QString report = vxtest::tempPath(QStringLiteral("Varnex/crash-report-20260101-120000.txt"));
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    TellCrashReportOfLastRun(report);
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_TRUE(dialogs.requests()[0].text.endsWith(QStringLiteral("\n") + report)) << dialogs.requests()[0].text.toStdString();
 }

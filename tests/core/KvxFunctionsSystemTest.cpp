@@ -1,5 +1,8 @@
 #include "core/KvxFunctions.h"
 
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -14,6 +17,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(KvxForms, DisableAndEnableTouchOnlyDirectChildren)
 {
@@ -65,6 +71,32 @@ TEST(KvxForms, CaptionsBecomeHints)
     EXPECT_EQ(radio->toolTip(), QStringLiteral("Save & close"));
 }
 
+namespace {
+// IsDebuggerAttached in a child process, traced by this one or not: 1 true, 0 false, -1 failure.
+int debuggerSeenByChild(bool traced)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(3);
+        ::_exit(IsDebuggerAttached() ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    const int code = WEXITSTATUS(status);
+    return code <= 1 ? code : -1;
+}
+} // namespace
+
+TEST(KvxSystem, DebuggerIsSeenThroughTheTracer)
+{
+    EXPECT_EQ(debuggerSeenByChild(false), 0);
+    EXPECT_EQ(debuggerSeenByChild(true), 1);
+}
+
 TEST(KvxSystem, FileSize)
 {
     const QString path = vxtest::tempPath(QStringLiteral("big.bin"));
@@ -111,20 +143,40 @@ TEST(KvxSystem, ShellExecuteWait)
 TEST(KvxSystem, DeleteDirectoryRefusesUnsafePaths)
 {
     const QString home = vxtest::testHome();
-    const QString tree = home + QStringLiteral("/export-tmp");
+    // a temporary folder of its own, so that the home folder of the test is not inside it
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QString tmp = home + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    struct RestoreTmp {
+        QByteArray saved;
+        ~RestoreTmp() { saved.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", saved); }
+    } restoreTmp{savedTmp};
+    ASSERT_EQ(QDir::tempPath(), tmp);
+
+    const QString user = GetMyDocumentsFolder() + QStringLiteral("/Varnex");
+    const QString tree = user + QStringLiteral("/export-tmp");
     QDir().mkpath(tree + QStringLiteral("/sub"));
     QFile(tree + QStringLiteral("/sub/a.txt")).open(QIODevice::WriteOnly);
-    const QString keep = home + QStringLiteral("/keep");
+    const QString keep = user + QStringLiteral("/keep");
     QDir().mkpath(keep);
     QFile(keep + QStringLiteral("/b.txt")).open(QIODevice::WriteOnly);
-    const QString link = home + QStringLiteral("/link");
+    const QString link = user + QStringLiteral("/link");
     ASSERT_TRUE(QFile::link(keep, link));
+    // outside the user folder, though in the home folder
+    const QString elsewhere = home + QStringLiteral("/photos");
+    QDir().mkpath(elsewhere);
+    const QString linkOut = user + QStringLiteral("/sub-link/photos");
+    ASSERT_TRUE(QFile::link(home, user + QStringLiteral("/sub-link")));
 
-    const char *refused[] = {"", "   ", "relative/path", "/", "/etc", "/usr/../etc", "/tmp"};
-    for (const char *p : refused)
-        EXPECT_FALSE(DeleteDirectory(QString::fromLatin1(p))) << p;
-    EXPECT_FALSE(DeleteDirectory(QDir::homePath()));
+    const QString refused[] = {QString(), QStringLiteral("   "), QStringLiteral("relative/path"), QStringLiteral("/"),
+                               QStringLiteral("/etc"), QStringLiteral("/usr/../etc"), tmp, home, QFileInfo(home).path(),
+                               GetMyDocumentsFolder(), user, user + QStringLiteral("/"), elsewhere,
+                               user + QStringLiteral("/../../photos"), linkOut};
+    for (const QString &p : refused)
+        EXPECT_FALSE(DeleteDirectory(p)) << p.toStdString();
     EXPECT_TRUE(QDir(QStringLiteral("/etc")).exists());
+    EXPECT_TRUE(QDir(elsewhere).exists());
 
     EXPECT_TRUE(DeleteDirectory(tree));
     EXPECT_FALSE(QFileInfo::exists(tree));
@@ -139,6 +191,16 @@ TEST(KvxSystem, DeleteDirectoryRefusesUnsafePaths)
     inTemp.setAutoRemove(false);
     EXPECT_TRUE(DeleteDirectory(inTemp.path()));
     EXPECT_FALSE(QFileInfo::exists(inTemp.path()));
+
+    // the user folder the settings name
+    vx::AppContext context;
+    const QString chosen = home + QStringLiteral("/chosen/Varnex/");
+    context.settings().UserStuffPath = chosen;
+    QDir().mkpath(chosen + QStringLiteral("Exports/x"));
+    QDir().mkpath(user + QStringLiteral("/other"));
+    EXPECT_FALSE(DeleteDirectory(user + QStringLiteral("/other")));
+    EXPECT_FALSE(DeleteDirectory(chosen));
+    EXPECT_TRUE(DeleteDirectory(chosen + QStringLiteral("Exports")));
 }
 
 TEST(KvxSystem, VersionAndIdentity)

@@ -7,6 +7,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
@@ -259,4 +260,25 @@ TEST_F(DataModuleVarnexTest, ScriptsSkipRefusedStatementsAndCommandsRunText)
     dm->ADCommand1->CommandText = QStringLiteral("UPDATE T_NEW SET ID = ID + ? WHERE ID = 7");
     EXPECT_EQ(dm->ADCommand1->Execute({5}), 1);
     EXPECT_EQ(scalarOn(*dm->ADConnection1, QStringLiteral("SELECT ID FROM T_NEW")).toInt(), 12);
+}
+
+TEST_F(DataModuleVarnexTest, ErrorTextsFollowTheActiveLanguage)
+{
+    Translator translator;
+    for (const auto &[key, german] : {std::pair{"rsErrorAtOpeningDatabase", "Fehler beim Öffnen der Datenbank."},
+                                      std::pair{"rsErrorMessage", "Fehlermeldung: "},
+                                      std::pair{"rsErrorAtApplyingData", "Fehler beim Übernehmen der Daten."},
+                                      std::pair{"rsForm", "Formular: "},
+                                      std::pair{"rsDataSet", "Datenmenge: "}})
+        translator.file().setText(QString::fromLatin1(key), kLanguageGerman, QString::fromUtf8(german));
+    translator.setActiveLanguage(kLanguageGerman);
+
+    const QString damaged = damagedFile();
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(dm->SetConnection(damaged));
+    EXPECT_TRUE(dialogs.requests().last().text.startsWith(
+        QString::fromUtf8("Fehler beim Öffnen der Datenbank.\r\nFehlermeldung: ")))
+        << dialogs.requests().last().text.toStdString();
+    EXPECT_EQ(TDMVarnex::ApplyFailedText(QStringLiteral("frmX"), QStringLiteral("tabY")),
+              QString::fromUtf8("Fehler beim Übernehmen der Daten.\r\nFormular: frmX, Datenmenge: tabY"));
 }
