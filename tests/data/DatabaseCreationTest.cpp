@@ -2,6 +2,7 @@
 // an existing file, and input that must be refused without leaving anything behind.
 #include "CatalogueTable.h"
 #include "TestSupport.h"
+#include "WriteProtection.h"
 
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace vx;
 
@@ -352,15 +352,16 @@ TEST_F(DatabaseCreationTest, ABlankPathAsksForTheFileAndAFolderThatCannotBeWritt
     EXPECT_EQ(created, folder + QStringLiteral("O'Brien \"Ž\u00f6\u5fb7\".fdb"));
     EXPECT_EQ(scalarIn(created, QStringLiteral("SELECT COUNT(*) FROM BAN_STATUS")).toInt(), 7);
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the super-user writes into any folder";
     const QString locked = vxtest::tempPath(QStringLiteral("locked"));
     QDir().mkpath(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray list = fileBytes(ctx.settings().IniDatabaseUserSettings);
+    vxtest::WriteProtection protection(locked);
+    ASSERT_TRUE(protection.active());
     dialogs.expectMessage(Dialogs::Kind::Error);
     EXPECT_FALSE(CreateNewDatabase(locked + QStringLiteral("/x.fdb"), false));
+    EXPECT_TRUE(dialogs.requests().last().text.startsWith(QStringLiteral("The database cannot be created in this folder")));
     EXPECT_EQ(filesIn(locked), QStringList());
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(fileBytes(ctx.settings().IniDatabaseUserSettings), list);
 }
 
 } // namespace

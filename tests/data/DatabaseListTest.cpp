@@ -1,5 +1,6 @@
 // The list of known databases (Database.ini) and the opening of a file through it.
 #include "TestSupport.h"
+#include "WriteProtection.h"
 
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
@@ -222,19 +223,30 @@ TEST_F(DatabaseListTest, AFileThatDoesNotOpenChangesNeitherTheListNorTheOpenData
     ASSERT_TRUE(OpenDatabaseFile(current));
     const QByteArray before = fileBytes(listFile);
 
-    const QString damaged = vxtest::tempPath(QStringLiteral("damaged.fdb"));
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(40000, 'x'));
-    f.close();
-    dialogs.expectMessage(Dialogs::Kind::Error);
-    EXPECT_FALSE(OpenDatabaseFile(damaged));
-    EXPECT_TRUE(dialogs.requests().last().text.startsWith(QStringLiteral("Error at Opening Database.")));
-    EXPECT_EQ(fileBytes(listFile), before);
-    EXPECT_TRUE(dm->ADConnection1->Connected());
-    EXPECT_EQ(dm->ADConnection1->database(), current);
-    EXPECT_EQ(dm->ADConnection2->database(), current);
-    EXPECT_EQ(opened, 1);
+    auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString damaged = writeFile(vxtest::tempPath(QStringLiteral("damaged.fdb")), QByteArray(40000, 'x'));
+    const QString foreign = writeFile(vxtest::tempPath(QStringLiteral("picture.fdb")),
+                                      QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(20000, '\0'));
+    const QString readOnly = database(QStringLiteral("read only.fdb"));
+    vxtest::WriteProtection protection(readOnly);
+    ASSERT_TRUE(protection.active());
+
+    for (const QString &file : {damaged, foreign, readOnly}) {
+        SCOPED_TRACE(file.toStdString());
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(OpenDatabaseFile(file));
+        EXPECT_TRUE(dialogs.requests().last().text.startsWith(QStringLiteral("Error at Opening Database.")));
+        EXPECT_EQ(fileBytes(listFile), before);
+        EXPECT_TRUE(dm->ADConnection1->Connected());
+        EXPECT_EQ(dm->ADConnection1->database(), current);
+        EXPECT_EQ(dm->ADConnection2->database(), current);
+        EXPECT_EQ(opened, 1);
+    }
 }
 
 TEST_F(DatabaseListTest, AMissingFileIsSearchedForRemovedOrLeft)
