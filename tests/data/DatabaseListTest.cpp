@@ -123,6 +123,30 @@ TEST_F(DatabaseListTest, TheListShowsTheCurrentEntryFirstAndKeepsEachPathAsItemD
     EXPECT_EQ(items.at(1).Path, quoted);
 }
 
+TEST_F(DatabaseListTest, ANameWithBlanksQuotesAndLettersBeyondAsciiIsListedAndOpenedByItsPath)
+{
+    const QString odd = database(QStringLiteral("O'Brien \"\u017d\u00f6 \u5fb7\" [1].fdb"));
+    const QString other = database(QStringLiteral("other.fdb"));
+    ASSERT_TRUE(OpenDatabaseFile(odd));
+    ASSERT_TRUE(OpenDatabaseFile(other));
+    EXPECT_EQ(list(), (QStringList{other, odd, other}));
+
+    QList<TDatabaseListItem> items;
+    FillDatabaseList(items);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(1).Path, odd);
+    ASSERT_TRUE(OpenDatabaseFile(items.at(1).Path));
+    EXPECT_EQ(dm->ADConnection1->database(), odd);
+    // the current entry is read back as it was written when the program starts
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+    ASSERT_TRUE(dm->SetConnection(QString()));
+    EXPECT_EQ(dm->ADConnection1->database(), odd);
+    ASSERT_TRUE(OpenDatabaseFile(other));
+    EXPECT_TRUE(RemoveDatabaseFromList(items.at(1).Path));
+    EXPECT_EQ(list(), (QStringList{other, other}));
+}
+
 TEST_F(DatabaseListTest, RemovingMovesTheLaterEntriesUpAndRefusesTheCurrentDatabase)
 {
     struct Case {
