@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "core/AppContext.h"
+#include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "data/VarnexDatabaseUpgrade.h"
 #include "platform/dataset/DataSet.h"
@@ -10,6 +11,8 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -201,9 +204,19 @@ TEST_F(DatabaseUpgradeTest, OldHoldingsMoveRowByRow)
              none},
         });
     }
+    // the earlier edition's grid layouts name the item columns that change; the user's own stay
+    const QString layouts = UserDocumentsFolder() + QStringLiteral("Varnex/");
+    QDir().mkpath(layouts);
+    for (const char *name : {"GridCustom2015.ini", "GridCustom_2015.ini"}) {
+        QFile f(layouts + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Grid]\n");
+    }
     ASSERT_TRUE(dm->SetConnection(path));
     dm->ADConnection1->Close();
     dm->ADConnection2->Close();
+    EXPECT_FALSE(QFile::exists(layouts + QStringLiteral("GridCustom2015.ini")));
+    EXPECT_TRUE(QFile::exists(layouts + QStringLiteral("GridCustom_2015.ini")));
 
     EXPECT_EQ(query(path, QStringLiteral(
                   "SELECT C.\"NAME\", '[' || Q.CONDITION || ']', COALESCE(Q.CERTIFIED_BY, '-'), COALESCE(Q.LOCATION_ALBUM, '-'), "
