@@ -160,9 +160,55 @@ void TfrmVarnexMain::CreateRibbon()
         connect(item, &QAction::triggered, this, vx::guard([this, i] { SetCollectionGridView(i); }));
     }
     btnBarSubView->setPicture(Glyph(70));
+    // Until the module form binds them, the buttons of its commands wait disabled.
+    const auto unbound = [](vx::RibbonItem *item, bool checkStyle, const QIcon &icon) {
+        item->setCheckStyle(checkStyle);
+        item->setIcon(icon);
+        item->setEnabled(false);
+        return item;
+    };
+    const auto large = [&](vx::RibbonGroup *g, const char *name, const QString &caption, bool check, int glyph) {
+        return unbound(g->addLargeButton(QLatin1String(name), caption)->item(), check, Glyph(glyph));
+    };
+    const auto small = [&](vx::RibbonGroup *g, const char *name, const QString &caption, int glyph) {
+        return unbound(g->addCheckButton(QLatin1String(name), caption)->item(), true, Glyph(glyph));
+    };
+    btnCollectionShowDetail = large(view, "btnCollectionShowDetail", QStringLiteral("Show Detail"), true, 74);
+    btnCollectionShowDetailsBottom =
+        large(view, "btnCollectionShowDetailsBottom", QStringLiteral("Show Bottom Details"), true, 75);
+    vx::RibbonGroup *layout = rtModulCollections->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
+    btnSubCollectionPictureSize =
+        layout->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
+    btnSubCollectionPictureSize->setPicture(Glyph(76));
+    btnSubCollectionPictureSize->item()->setEnabled(false);
+    const auto sizeItem = [&](const char *name, const QString &caption) {
+        return unbound(btnSubCollectionPictureSize->addItem(QLatin1String(name), caption), true, QIcon());
+    };
+    btnGridPictureSmall = sizeItem("btnGridPictureSmall", QStringLiteral("Small"));
+    btnGridPictureMedium = sizeItem("btnGridPictureMedium", QStringLiteral("Medium"));
+    btnGridPictureLarge = sizeItem("btnGridPictureLarge", QStringLiteral("Large"));
+    btnGridPictureQualitySmall = sizeItem("btnGridPictureQualitySmall", QStringLiteral("Low Quality Images"));
+    btnGridPictureQualityLarge = sizeItem("btnGridPictureQualityLarge", QStringLiteral("High Quality Images"));
+    btnCollectionShowGridLines = small(layout, "btnCollectionShowGridLines", QStringLiteral("Show Grid Lines"), 77);
+    btnCollectionAutoWidth = small(layout, "btnCollectionAutoWidth", QStringLiteral("Auto Width"), 78);
+    btnCollectionShowIndicator = small(layout, "btnCollectionShowIndicator", QStringLiteral("Show Indicator"), 79);
+    btnCollectionGridShowFooter = small(layout, "btnCollectionGridShowFooter", QStringLiteral("Show Footer - Sums"), 82);
+    vx::RibbonGroup *search = rtModulCollections->addGroup(QStringLiteral("rbgCollectionSearch"), QStringLiteral("Search"));
+    btnCollectionAdvancedSearch =
+        large(search, "btnCollectionAdvancedSearch", QStringLiteral("Advanced Search"), true, 83);
 
-    // Statistics: the form's diagram commands bind to its actions when it exists.
-    rtModulStatistics->addGroup(QStringLiteral("rbgStatisticsView"), QStringLiteral("View"));
+    // Statistics: the form's diagram and filter commands.
+    vx::RibbonGroup *diagram =
+        rtModulStatistics->addGroup(QStringLiteral("rbgStatisticsView"), QStringLiteral("Diagram"));
+    btnStatisticsViewBar = large(diagram, "btnStatisticsViewBar", QStringLiteral("Bar Diagram"), true, 84);
+    btnStatisticsViewColumn = large(diagram, "btnStatisticsViewColumn", QStringLiteral("Column Diagram"), true, 85);
+    btnStatisticsViewLine = large(diagram, "btnStatisticsViewLine", QStringLiteral("Line Diagram"), true, 86);
+    btnStatisticsViewPie = large(diagram, "btnStatisticsViewPie", QStringLiteral("Pie Diagram"), true, 87);
+    vx::RibbonGroup *filter =
+        rtModulStatistics->addGroup(QStringLiteral("rbgStatisticsFilter"), QStringLiteral("Filter"));
+    btnStatisticsAdvancedSearch =
+        large(filter, "btnStatisticsAdvancedSearch", QStringLiteral("Advanced Filter"), true, 83);
+    btnStatisticsShowAll = large(filter, "btnStatisticsShowAll", QStringLiteral("Clear Filter"), false, 88);
 
     // Data
     vx::RibbonGroup *lookup = rtData->addGroup(QStringLiteral("rbgLookupData"), QStringLiteral("Lookup Data"));
@@ -202,6 +248,7 @@ void TfrmVarnexMain::CreateBackstage()
     db->addButton(QStringLiteral("bvbDatabaseBackup"), QStringLiteral("Backup Database"), acnDatabaseBackup);
     db->addButton(QStringLiteral("bvbDatabaseRestore"), QStringLiteral("Restore Database"), acnDatabaseRestore);
     auto *openRow = new QWidget(db);
+    openRow->setMaximumWidth(640);
     auto *openLayout = new QHBoxLayout(openRow);
     openLayout->setContentsMargins(0, 8, 0, 0);
     cbEditDatabaseList = new QComboBox(openRow);

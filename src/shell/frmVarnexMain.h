@@ -170,6 +170,27 @@ public:
     vx::RibbonItem *btnCollectionGridViewDetailPicture = nullptr;
     vx::RibbonItem *btnCollectionGridViewCardDetailPicture = nullptr;
     vx::RibbonItem *btnCollectionGridViewCardPicture = nullptr;
+    // Buttons of the Collection and Statistics tabs that the module forms bind to their own actions
+    // and whose down and enabled states they set; disabled until bound.
+    vx::RibbonItem *btnCollectionShowDetail = nullptr;
+    vx::RibbonItem *btnCollectionShowDetailsBottom = nullptr;
+    vx::RibbonSubMenu *btnSubCollectionPictureSize = nullptr;
+    vx::RibbonItem *btnGridPictureSmall = nullptr;
+    vx::RibbonItem *btnGridPictureMedium = nullptr;
+    vx::RibbonItem *btnGridPictureLarge = nullptr;
+    vx::RibbonItem *btnGridPictureQualitySmall = nullptr;
+    vx::RibbonItem *btnGridPictureQualityLarge = nullptr;
+    vx::RibbonItem *btnCollectionShowGridLines = nullptr;
+    vx::RibbonItem *btnCollectionAutoWidth = nullptr;
+    vx::RibbonItem *btnCollectionShowIndicator = nullptr;
+    vx::RibbonItem *btnCollectionGridShowFooter = nullptr;
+    vx::RibbonItem *btnCollectionAdvancedSearch = nullptr;
+    vx::RibbonItem *btnStatisticsViewBar = nullptr;
+    vx::RibbonItem *btnStatisticsViewColumn = nullptr;
+    vx::RibbonItem *btnStatisticsViewLine = nullptr;
+    vx::RibbonItem *btnStatisticsViewPie = nullptr;
+    vx::RibbonItem *btnStatisticsAdvancedSearch = nullptr;
+    vx::RibbonItem *btnStatisticsShowAll = nullptr;
     QTimer *tmrOnShow = nullptr;
     QTimer *tmrCAPISearch = nullptr;
     QTimer *tmrCAPIForceStop = nullptr;

@@ -116,6 +116,7 @@ TEST_F(MainWindowTest, FirstStartOpensTheCollectionCentredAndSavesTheDefaultsAtT
     EXPECT_FALSE(w->rtModulHome->isTabVisible());
     EXPECT_TRUE(w->rtData->isTabVisible());
     EXPECT_EQ(w->StatusBarMain->panelCount(), 2);
+    EXPECT_FALSE(w->btnStatisticsViewBar->isEnabled()) << "waits for the statistics form's action";
 
     // the one-shot work after the first show
     EXPECT_EQ(w->labAboutApp->text(), QStringLiteral("Varnex 2015"));

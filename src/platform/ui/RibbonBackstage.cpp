@@ -46,6 +46,7 @@ RibbonButton *RibbonBackstagePage::addButton(const QString &name, const QString 
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setMinimumWidth(220);
+    button->setFixedHeight(44); // picture beside the caption: no room for a caption below
     if (action)
         button->bind(action);
     m_content->addWidget(button, 0, Qt::AlignLeft);
