@@ -25,9 +25,8 @@ void CreateTextsAndStyles(vx::AppContext &ctx)
 {
     ctx.DMVarnexSiLangStrings = ctx.own(new TDMVarnexSiLangStrings);
     ctx.DMKovalt = ctx.own(new TDMKovalt);
-    // The busy windows take their look and texts from the two modules; the service keeps no state.
-    static TBusyWindowService busyWindows;
-    ctx.setBusyService(&busyWindows);
+    // The busy windows take their look and texts from the two modules.
+    ctx.setBusyService(ctx.own(new TBusyWindowService));
 }
 QString ApplicationTitleText() { return ProductNameText() + QLatin1Char(' ') + YearGroupText(); }
 

@@ -52,6 +52,7 @@ void AppContext::releaseObjects()
     frmVarnexMain = nullptr;
     DMVarnexTemp = nullptr;
     m_mainWindow = nullptr;
+    m_busy = nullptr;
 }
 
 IBusyService &AppContext::busy()

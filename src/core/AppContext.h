@@ -45,7 +45,8 @@ public:
     {
         return own(object.release());
     }
-    // Frees every owned object now, last created first, and clears the pointers below.
+    // Frees every owned object now, last created first, and clears the pointers below and the
+    // plugged-in services.
     void releaseObjects();
 
     // The global objects in their order of creation (null until made).

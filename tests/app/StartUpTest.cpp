@@ -238,6 +238,10 @@ TEST_F(StartUpTest, TheTextsModuleComesBeforeTheStylesModule)
     }
     ctx.releaseObjects();
     EXPECT_EQ(ctx.DMKovalt, nullptr);
+    // with the modules gone, the busy service is gone too: nothing is shown any more
+    ctx.busy().show(IBusyService::Kind::Loading);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("frmVarnexDlgLoading") && w->isVisible());
 }
 
 TEST_F(StartUpTest, ASecondStartRestoresTheMainWindowOrElseTheOpenDialog)
