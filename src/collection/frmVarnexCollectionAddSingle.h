@@ -1,0 +1,251 @@
+#pragma once
+#include "data/CollectionItemSave.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace vx {
+class DataLink;
+class DataSet;
+class DataSetModel;
+class GridView;
+class Ribbon;
+class StatusBar;
+} // namespace vx
+
+// The modal editor of one item of the collection. One instance lives for the whole run. It owns no
+// item row: the browser points it at its page query, whose current row is in insert or edit state
+// when the editor opens, and every editor writes into that row. The rows that hang on the item
+// (keyword links, further pictures, statuses, quantities, purchases, sales) live in the editor's own
+// cached sets until SaveRecord writes them with the item in one transaction.
+//
+// The browser's side: SetValuesDefault, SetCollectionList, FiViewBy, FClone and FSourceID before
+// opening; afterwards FChanged, FOK, FCancel and the final flags; RecordSaved after every successful
+// save, RecordDeleted after a delete.
+class TfrmVarnexCollectionAddSingle : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmVarnexCollectionAddSingle(QWidget *parent = nullptr); // FormCreate
+    ~TfrmVarnexCollectionAddSingle() override;
+
+    // --- opening (called by the browser) ---
+    void SetValuesDefault();
+    // Points dsCollectionList at the browser's page query (null detaches it).
+    void SetCollectionList(vx::DataSet *CollectionList);
+    vx::DataSet *CollectionList() const { return FCollectionList; }
+    int FiViewBy = -1;
+    bool FClone = false;
+    QString FSourceID;
+
+    // --- results read by the browser after closing ---
+    bool FChanged = false;
+    bool FCancel = false;
+    bool FOK = false;
+    bool FFinalKeywordsChanged = false;
+    bool FFinalStatusChanged = false;
+    bool FFinalQuantitesChanged = false;
+    bool FFinalPurchasesChanged = false;
+    bool FFinalSalesChanged = false;
+
+    // --- what changed in the current record since it was loaded or last saved ---
+    bool FbImagesChanged = false;
+    bool FbKeywordsChanged = false;
+    bool FbStatusChanged = false;
+    bool FbQuantitesChanged = false;
+    bool FbPurchasesChanged = false;
+    bool FbSalesChanged = false;
+
+    // --- operations ---
+    void FormShow();
+    // The close decision: true when the window may close; sets the modal result.
+    bool FormClose();
+    void SetDataSetDetails();
+    void CloneRecord(const QString &ASourceID);
+    void SetLookupTexts();
+    void CalculateSums();
+    // Saves the bound row with every detail row in one transaction. AAsk asks first when something
+    // changed; AMoving is a move to another row. True: saved, nothing to save, or discarded on
+    // request. False: failed (reported) — every edit is kept so the user can correct and retry.
+    bool SaveRecord(bool AAsk, bool AMoving);
+
+    // --- command handlers ---
+    void acnSaveExecute();
+    void acnSaveCloseExecute();
+    void acnSaveNewExecute();
+    void acnSaveNewCloneExecute();
+    void acnDeleteExecute();
+    void acnCancelExecute();
+    void acnCancelCloseExecute();
+    void acnFirstExecute();
+    void acnPreviousExecute();
+    void acnNextExecute();
+    void acnLastExecute();
+    void CountryButtonClick();
+    void WebLink1ButtonClick();
+    void WebLink2ButtonClick();
+    void dbeNameExit();
+    void dbeSeriesExit();
+    // Opens the list of a free-text box when it is not open yet (entering, clicking, typing).
+    void LookupEnter(QComboBox *Box);
+    // Opens the country list editor modally (the main window plugs it in).
+    std::function<void(QWidget *Parent)> ShowCountryList;
+
+    // --- components ---
+    vx::Ribbon *dxRibbon1 = nullptr;
+    QAction *acnSave = nullptr;
+    QAction *acnSaveClose = nullptr;
+    QAction *acnSaveNew = nullptr;
+    QAction *acnSaveNewClone = nullptr;
+    QAction *acnDelete = nullptr;
+    QAction *acnCancel = nullptr;
+    QAction *acnCancelClose = nullptr;
+    QAction *acnFirst = nullptr;
+    QAction *acnPrevious = nullptr;
+    QAction *acnNext = nullptr;
+    QAction *acnLast = nullptr;
+    vx::StatusBar *dxStatusBar1 = nullptr;
+
+    QLabel *dbeImageFront = nullptr;
+    QLabel *dbeImageBack = nullptr;
+    QLineEdit *dbeName = nullptr;
+    QComboBox *dbeCountryName = nullptr;
+    QToolButton *dbeCountryNameButton = nullptr;
+    QLineEdit *dbeIssuedYear = nullptr;
+    QComboBox *dbeDenomination = nullptr;
+    QComboBox *dbeSeries = nullptr;
+    QLineEdit *dbeMintage = nullptr;
+    QComboBox *dbeCurrency = nullptr;
+    QLineEdit *dbeWorldPaperMoneyNumber = nullptr;
+    QLineEdit *dbeCatalogNumber = nullptr;
+    QLabel *ldbColnectCatalogNo = nullptr;
+    QLineEdit *dbeFirstIssuedYear = nullptr;
+    QLineEdit *dbeLastIssuedYear = nullptr;
+    QDateEdit *dbeFirstIssuedDate = nullptr;
+    QDateEdit *dbeLastIssuedDate = nullptr;
+    QComboBox *dbeComposition = nullptr;
+    QComboBox *dbeSize = nullptr;
+    QComboBox *dbeShape = nullptr;
+    QComboBox *dbePrinter = nullptr;
+    QComboBox *dbeSignature = nullptr;
+    QLineEdit *dbeIndexAuto = nullptr;
+    QLineEdit *dbeUniqueNumber = nullptr;
+    QLineEdit *dbeIndexCustom = nullptr;
+    QComboBox *dbeGroupName = nullptr;
+    QLineEdit *dbeCustom1 = nullptr;
+    QLineEdit *dbeCustom2 = nullptr;
+    QComboBox *dbeCustom3 = nullptr;
+    QLabel *labCustom1 = nullptr;
+    QLabel *labCustom2 = nullptr;
+    QLabel *labCustom3 = nullptr;
+    QPlainTextEdit *dbeDescription = nullptr;
+    QPlainTextEdit *dbeNote = nullptr;
+    QLineEdit *dbeWebLink1 = nullptr;
+    QLineEdit *dbeWebLink2 = nullptr;
+    QToolButton *dbeWebLink1Button = nullptr;
+    QToolButton *dbeWebLink2Button = nullptr;
+    QLineEdit *dbeTempEdit = nullptr;
+    QTabWidget *PC1 = nullptr;
+    QCheckBox *chkQuantitesChangeStatuses = nullptr;
+
+    vx::GridView *dbeKeywords = nullptr; // view of the keyword links
+    vx::GridView *dbgStatus = nullptr;   // the statuses with their check boxes
+    vx::GridView *dbgQuantites = nullptr;
+    vx::GridView *dbgPurchased = nullptr;
+    vx::GridView *dbeSales = nullptr;
+    vx::GridView *dbgList = nullptr;     // further pictures
+    QLineEdit *dbePurchaseSUM = nullptr;
+    QLineEdit *dbeSaleSUM = nullptr;
+    QLineEdit *dbeSUM = nullptr;
+    QLineEdit *dbePurchaseAVG = nullptr;
+    QLineEdit *dbeSaleAVG = nullptr;
+
+    // --- data sets ---
+    vx::DataLink *dsCollectionList = nullptr; // the editors of the bound row
+    vx::DataSet *tabKeywordsAlready = nullptr;
+    vx::DataSet *tabImages = nullptr;
+    vx::DataSet *tabStatusGroup = nullptr;
+    vx::DataSet *tabStatusList = nullptr;
+    vx::DataSet *tabQuantites = nullptr;
+    vx::DataSet *tabPurchases = nullptr;
+    vx::DataSet *tabSales = nullptr;
+    vx::DataSet *tabTemp = nullptr;
+    vx::DataSet *cdsQuantitesShow = nullptr;
+    QTimer *tmrCalculateSum = nullptr;
+
+signals:
+    // A save wrote the bound row (its ID) and everything hanging on it.
+    void RecordSaved(qint64 ID);
+    // The current item was deleted.
+    void RecordDeleted(qint64 ID);
+
+public slots:
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // construction (frmVarnexCollectionAddSingle.cpp)
+    void createActions();
+    void createEditors(QWidget *top);
+    void createPages();
+    void createDataSets();
+    void bindEditors();
+    void setEditorLimits();
+    void SetFormDefaults();
+    void SetCurrencyFormat();
+    void SetCustomFieldName();
+    void SetStatusBarDates();
+    void fillCountryList();
+    void loadKeywords(const QString &ID);
+    void loadImages(const QString &ID);
+    void loadStatuses(const QString &ID);
+    void loadQuantities(const QString &ID);
+    void loadPurchasesSales(const QString &ID);
+    void cdsQuantitesShowBeforePost(vx::DataSet &DataSet);
+    void holdingsAfterInsert(vx::DataSet &DataSet, const char *prefix);
+    void holdingsAfterPost(bool &Flag);
+    QString CurrentID() const;
+    // The statements of the keyword links and the further pictures of one item (its ID as parameter).
+    static QString KeywordLinksSql();
+    static QString ImagesSql();
+
+    // navigation and commands (frmVarnexCollectionAddSingle_navigation.cpp)
+    void FocusHandOver();
+    void Move(void (vx::DataSet::*step)());
+    void CancelDetailEdits(bool includeHoldings);
+
+    // saving (frmVarnexCollectionAddSingle_save.cpp)
+    bool ItemUnchanged() const;
+    void DiscardChanges();
+    void ShowPostingError(vx::DataSet *DataSet, const QString &Message);
+    void RefreshLookupLists(const ItemColumnChanges &Changes);
+    void SetViewByChanged(const ItemColumnChanges &Changes);
+    QList<int> CheckedStatusIds(bool systemOnly, QStringList *sysIndexes = nullptr);
+
+    QPointer<vx::DataSet> FCollectionList;
+    vx::DataSetModel *FKeywordsModel = nullptr;
+    vx::DataSetModel *FStatusModel = nullptr;
+    vx::DataSetModel *FQuantitesModel = nullptr;
+    vx::DataSetModel *FPurchasesModel = nullptr;
+    vx::DataSetModel *FSalesModel = nullptr;
+    vx::DataSetModel *FImagesModel = nullptr;
+    bool FSaving = false;       // SaveRecord is posting or writing: row posts are not user edits
+    bool FClosing = false;
+};

@@ -1,0 +1,484 @@
+#include "TestSupport.h"
+
+#include "collection/frmVarnexCollectionAddSingle.h"
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "platform/dataset/DataLink.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+// Three items: 1 with a keyword, two statuses, quantities, a purchase and a picture; 2 plain; 3 plain.
+void fillItems(TADConnection &c)
+{
+    for (const char *sql : {
+             "INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (901, 'Ships', 0)",
+             "INSERT INTO BAN_COLLECTION (ID, \"NAME\", COU_ID, COU_NAME, SERIES, DENOMINATION, CURRENCY, \"SIZE\", SHAPE, "
+             "FIRST_ISSUED_YEAR, LAST_ISSUED_YEAR, WORLD_PAPER_MONEY_NUMBER, UNIQUE_NUMBER, UNIQUE_GUID, "
+             "RECORD_LAST_COLNECT_SEND, RECORD_ADDED) VALUES (1, 'One', NULL, NULL, 'Odd series', '10', 'Peso', '70x140', "
+             "'Oblong', 1990, 1995, 'P-12', 4711, '{A}', '2020-01-01 10:00:00', '2019-05-06')",
+             "INSERT INTO BAN_COLLECTION (ID, \"NAME\", SERIES) VALUES (2, 'Two', 'S')",
+             "INSERT INTO BAN_COLLECTION (ID, \"NAME\") VALUES (3, 'Three')",
+             "INSERT INTO BAN_COL_KEY_LINK (KEY_ID, COL_ID) VALUES (901, 1)",
+             "INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (1, 2)",
+             "INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (1, 7)",
+             "INSERT INTO BAN_COLLECTION_QUANTITES (ID, COL_ID, CONDITION, QUANTITY_HAVE) VALUES (50, 1, 'Fine (F)', 2)",
+             "INSERT INTO BAN_COLLECTION_QUANTITES (ID, COL_ID, CONDITION, QUANTITY_WISH) VALUES (51, 1, 'Fine (F)', 1)",
+             "INSERT INTO BAN_COLLECTION_QUANTITES (ID, COL_ID, CONDITION, LOCATION1) VALUES (52, 1, 'Mint', 'Box')",
+             "INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_SUM) VALUES (1, 2, 20)",
+             "INSERT INTO BAN_IMAGE (COL_ID, \"NAME\", POS, IMAGE) VALUES (1, 'Watermark', 1, x'FFD8FFE0')",
+         })
+        c.executeImmediate(QString::fromUtf8(sql));
+    c.executeImmediate(QStringLiteral("SET GENERATOR BAN_COLLECTION_ID_GEN TO 100"));
+    c.executeImmediate(QStringLiteral("SET GENERATOR BAN_COLLECTION_QUANTITES_ID_GEN TO 100"));
+}
+
+QVariant scalar(TADConnection &c, const QString &sql)
+{
+    FbTransaction tr(c, FbTransaction::Mode::ReadOnly);
+    FbStatement st(tr, sql);
+    st.execute();
+    return st.fetch() ? st.value(0) : QVariant();
+}
+
+struct ItemEditorTest : ::testing::Test {
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    DataSet *page = nullptr; // the browser's page query
+    TfrmVarnexCollectionAddSingle *form = nullptr;
+
+    void SetUp() override
+    {
+        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
+        ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+        fillItems(db());
+        page = ctx.own(new DataSet);
+        page->setObjectName(QStringLiteral("tabCollectionList"));
+        page->setConnection(&db());
+        page->setUpdateTable(QStringLiteral("BAN_COLLECTION"));
+        page->setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COLLECTION_ID_GEN"));
+        page->setSql(QStringLiteral(
+            "SELECT COL.*, COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
+            "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')' AS NAME_YEAR, "
+            "RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, CAST('' AS VARCHAR(100)) AS STATUS_ID, "
+            "CAST(0 AS DOUBLE PRECISION) AS SUM_VALUE_SELL, CAST(0 AS INT) AS NEW_SORT FROM BAN_COLLECTION COL ORDER BY COL.ID"));
+        page->open();
+        page->setFieldFlags({QStringLiteral("NAME_YEAR"), QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("STATUS_ID"),
+                             QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("NEW_SORT")},
+                            Calculated);
+        // what the browser's record events give a new row and an edited one
+        page->afterInsert = [](DataSet &ds) {
+            ds.setValue(QStringLiteral("RECORD_ADDED"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+            ds.setValue(QStringLiteral("INDEX_AUTO_SHOW"), ds.value(QStringLiteral("ID")).toString().rightJustified(7, u'0'));
+            ds.setValue(QStringLiteral("UNIQUE_GUID"), QUuid::createUuid().toString().toUpper());
+        };
+        page->beforePost = [](DataSet &ds) {
+            if (ds.state() == DataSet::State::Edit)
+                ds.setValue(QStringLiteral("RECORD_LAST_EDIT"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        };
+        form = ctx.own(new TfrmVarnexCollectionAddSingle);
+    }
+
+    TADConnection &db() { return *ctx.DMVarnex->ADConnection1; }
+    QVariant sql(const QString &text) { return scalar(db(), text); }
+    QVariant sql(const char *text) { return scalar(db(), QString::fromUtf8(text)); }
+
+    // The browser's opening: the row in edit (or insert) state, the editor pointed at the page.
+    void open(int id, bool insert = false, int viewBy = -1)
+    {
+        ASSERT_TRUE(page->locate(QStringLiteral("ID"), id));
+        if (insert)
+            page->insert();
+        else
+            page->edit();
+        form->SetValuesDefault();
+        form->SetCollectionList(page);
+        form->FiViewBy = viewBy;
+        form->show();
+    }
+
+    void type(QLineEdit *e, const QString &text)
+    {
+        e->setText(text);
+        emit e->textEdited(text);
+    }
+    void type(QComboBox *c, const QString &text) { c->setEditText(text); }
+
+    // Sets a cell of a detail grid as the user does.
+    void setCell(DataSetModel *model, int row, const char *field, const QVariant &v)
+    {
+        ASSERT_TRUE(model->setData(model->index(row, model->columnOfField(QString::fromLatin1(field))), v));
+    }
+
+    DataSetModel *modelOf(GridView *g) { return qobject_cast<DataSetModel *>(g->model()); }
+
+    QString quantityRows()
+    {
+        QStringList out;
+        DataSet *s = form->cdsQuantitesShow;
+        for (int r = 0; r < s->recordCount(); ++r)
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(s->valueAt(r, s->fieldIndex(QStringLiteral("POS"))).toString(),
+                            s->valueAt(r, s->fieldIndex(QStringLiteral("CONDITION"))).toString(),
+                            s->valueAt(r, s->fieldIndex(QStringLiteral("ID"))).toString(),
+                            s->valueAt(r, s->fieldIndex(QStringLiteral("QUANTITY_HAVE"))).toString(),
+                            s->valueAt(r, s->fieldIndex(QStringLiteral("QUANTITY_WISH"))).toString());
+        return out.join(u' ');
+    }
+};
+
+TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
+{
+    ctx.settings().RenameCustom1 = QStringLiteral("Grade");
+    ctx.settings().RenameCustom2 = QStringLiteral("   ");
+    open(1);
+    EXPECT_EQ(form->dbeName->text(), QStringLiteral("One"));
+    // a stored value that no list holds yet still shows in its box
+    EXPECT_EQ(form->dbeSeries->currentText(), QStringLiteral("Odd series"));
+    EXPECT_EQ(form->dbeIndexAuto->text(), QStringLiteral("0000001"));
+    EXPECT_EQ(form->labCustom1->text(), QStringLiteral("Grade:"));
+    EXPECT_EQ(form->labCustom2->text(), QStringLiteral("Custom 2:"));
+    EXPECT_EQ(form->labCustom3->text(), QStringLiteral("Custom 3:"));
+    EXPECT_EQ(form->tabKeywordsAlready->recordCount(), 1);
+    EXPECT_EQ(form->tabKeywordsAlready->value(QStringLiteral("KEY_NAME")).toString(), QStringLiteral("Ships"));
+    EXPECT_EQ(form->tabImages->recordCount(), 1);
+    EXPECT_EQ(form->tabPurchases->recordCount(), 1);
+    EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(20.0, 'f', 2));
+    // condition rows in list order, then a second row of one condition and an unknown condition
+    EXPECT_EQ(quantityRows(), QStringLiteral("1|||0|0 2|Uncirculated (UNC)||0|0 3|Extremely Fine (EF/XF)||0|0 "
+                                             "4|Fine (F)|50|2| 5|Fine (F)|51||1 6|Mint|52||"));
+    QList<int> checked;
+    for (int r = 0; r < form->tabStatusList->recordCount(); ++r)
+        if (form->tabStatusList->valueAt(r, form->tabStatusList->fieldIndex(QStringLiteral("CHECKED"))).toInt() == 1)
+            checked << form->tabStatusList->valueAt(r, form->tabStatusList->fieldIndex(QStringLiteral("ID"))).toInt();
+    EXPECT_EQ(checked, (QList<int>{2, 7}));
+    EXPECT_FALSE(form->FbQuantitesChanged);
+    EXPECT_TRUE(form->dxStatusBar1 != nullptr);
+}
+
+TEST_F(ItemEditorTest, EditorsTakeNoMoreThanTheirColumnsHold)
+{
+    open(2);
+    const struct {
+        QWidget *editor;
+        int limit;
+    } cases[] = {{form->dbeShape, 50},  {form->dbeSize, 50},          {form->dbeName, 200},
+                 {form->dbeCustom3, 100}, {form->dbeCatalogNumber, 20}, {form->dbeDenomination, 50}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.editor->objectName().toStdString());
+        auto *box = qobject_cast<QComboBox *>(c.editor);
+        QLineEdit *e = box ? box->lineEdit() : qobject_cast<QLineEdit *>(c.editor);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->maxLength(), c.limit);
+    }
+}
+
+TEST_F(ItemEditorTest, SaveWritesDerivedColumnsAndEveryDetailSet)
+{
+    ctx.settings().ConformationEditingOneByOne = false;
+    open(1, false, 10);
+    type(form->dbeName, QStringLiteral("One again"));
+    type(form->dbeDenomination, QStringLiteral("2,5"));
+    type(form->dbeWorldPaperMoneyNumber, QStringLiteral("A10-B20"));
+    type(form->dbeShape, QStringLiteral("Round"));
+    // quantities: the Have row of Fine cleared (its stored row goes), the Wish row kept, UNC filled
+    DataSetModel *q = modelOf(form->dbgQuantites);
+    setCell(q, 3, "QUANTITY_HAVE", 0);
+    setCell(q, 1, "QUANTITY_HAVE", 3);
+    form->cdsQuantitesShow->first(); // leaving the row posts it
+    EXPECT_TRUE(form->FbQuantitesChanged);
+    // statuses: 7 is no system status, so it is linked but not listed in STATUS_ID
+    DataSetModel *st = modelOf(form->dbgStatus);
+    ASSERT_TRUE(form->tabStatusList->locate(QStringLiteral("ID"), 3));
+    setCell(st, form->tabStatusList->position(), "CHECKED", 1);
+    EXPECT_TRUE(form->FbStatusChanged);
+
+    form->acnSave->trigger();
+
+    EXPECT_EQ(sql("SELECT NAME FROM BAN_COLLECTION WHERE ID = 1").toString(), QStringLiteral("One again"));
+    EXPECT_DOUBLE_EQ(sql("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 1").toDouble(), 25.0);
+    EXPECT_EQ(sql("SELECT WORLD_PAPER_MONEY_NUMBER_K FROM BAN_COLLECTION WHERE ID = 1").toInt(), 10);
+    EXPECT_FALSE(sql("SELECT RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION WHERE ID = 1").isNull());
+    EXPECT_EQ(page->value(QStringLiteral("NAME_YEAR")).toString(), QStringLiteral("One again  (1990 - 1995)"));
+    EXPECT_EQ(page->value(QStringLiteral("STATUS_ID")).toString(), QStringLiteral("1,2"));
+    EXPECT_EQ(sql("SELECT LIST(STA_ID) FROM (SELECT STA_ID FROM BAN_COL_STA_LINK WHERE COL_ID = 1 ORDER BY STA_ID)").toString(),
+              QStringLiteral("2,3,7"));
+    EXPECT_EQ(sql("SELECT LIST(ID || ':' || COALESCE(QUANTITY_HAVE, 0) || '/' || COALESCE(QUANTITY_WISH, 0) || ':' || CONDITION) "
+                  "FROM (SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 1 ORDER BY ID)")
+                  .toString(),
+              QStringLiteral("51:0/1:Fine (F),52:0/0:Mint,101:3/0:Uncirculated (UNC)"));
+    EXPECT_TRUE(form->FChanged); // the view-by list groups by shape
+    EXPECT_TRUE(form->FFinalQuantitesChanged);
+    EXPECT_TRUE(form->FFinalStatusChanged);
+    EXPECT_FALSE(form->FbQuantitesChanged);
+    EXPECT_EQ(page->state(), DataSet::State::Edit);
+    EXPECT_EQ(form->dbeName->text(), QStringLiteral("One again"));
+}
+
+TEST_F(ItemEditorTest, OnlyCatalogueColumnsStampTheCatalogueEditAndNullCountryNamesEqualEmptyOnes)
+{
+    // item 2 has no country: its NULL name equals the empty text of an empty country box
+    open(2, false, 0);
+    type(form->dbeSize, QStringLiteral("60x120"));
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT \"SIZE\" FROM BAN_COLLECTION WHERE ID = 2").toString(), QStringLiteral("60x120"));
+    EXPECT_TRUE(sql("SELECT RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION WHERE ID = 2").isNull());
+    EXPECT_TRUE(sql("SELECT COU_NAME FROM BAN_COLLECTION WHERE ID = 2").isNull());
+    EXPECT_FALSE(form->FChanged);
+
+    // choosing a country names it and stamps the catalogue edit
+    ASSERT_GT(form->dbeCountryName->count(), 0);
+    form->dbeCountryName->setCurrentIndex(0);
+    const QString country = form->dbeCountryName->currentText();
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT COU_NAME FROM BAN_COLLECTION WHERE ID = 2").toString(), country);
+    EXPECT_EQ(sql("SELECT COU_ID FROM BAN_COLLECTION WHERE ID = 2"), form->dbeCountryName->currentData());
+    EXPECT_FALSE(sql("SELECT RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION WHERE ID = 2").isNull());
+    EXPECT_TRUE(form->FChanged);
+}
+
+TEST_F(ItemEditorTest, AFailedSaveRollsEverythingBackAndKeepsEveryEdit)
+{
+    db().executeImmediate(QStringLiteral("CREATE EXCEPTION E_NO_SALES 'no sales today'"));
+    db().executeImmediate(QStringLiteral("CREATE TRIGGER T_NO_SALES FOR BAN_COLLECTION_SALES ACTIVE BEFORE INSERT AS "
+                                         "BEGIN EXCEPTION E_NO_SALES; END"));
+    open(2);
+    type(form->dbeName, QStringLiteral("Two renamed"));
+    form->tabPurchases->append();
+    form->tabPurchases->setValue(QStringLiteral("PURCHASE_VALUE"), 5.0);
+    form->tabPurchases->post();
+    form->tabSales->append();
+    form->tabSales->setValue(QStringLiteral("SALE_VALUE"), 7.0);
+    form->tabSales->post();
+    const int purchasesBefore = sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES").toInt();
+
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    form->acnSave->trigger();
+
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    const QString box = dialogs.requests().last().text;
+    EXPECT_TRUE(box.contains(QStringLiteral("Error at Applying Data."))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("DataSet: tabSales"))) << box.toStdString();
+    // nothing of the save is in the database
+    EXPECT_EQ(sql("SELECT NAME FROM BAN_COLLECTION WHERE ID = 2").toString(), QStringLiteral("Two"));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES").toInt(), purchasesBefore);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_SALES").toInt(), 0);
+    // the editor still holds every edit, on the same row
+    EXPECT_EQ(form->dbeName->text(), QStringLiteral("Two renamed"));
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_EQ(form->tabPurchases->recordCount(), 1);
+    EXPECT_EQ(form->tabSales->recordCount(), 1);
+    EXPECT_TRUE(form->FbPurchasesChanged);
+    EXPECT_TRUE(form->FbSalesChanged);
+
+    // moving on does not leave the row either while the save fails
+    ctx.settings().ConformationEditingOneByOne = false;
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    form->acnNext->trigger();
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_EQ(form->tabSales->recordCount(), 1);
+
+    // once the cause is gone the same edits save
+    db().executeImmediate(QStringLiteral("DROP TRIGGER T_NO_SALES"));
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT NAME FROM BAN_COLLECTION WHERE ID = 2").toString(), QStringLiteral("Two renamed"));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_SALES WHERE COL_ID = 2").toInt(), 1);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2").toInt(), 1);
+    EXPECT_TRUE(form->FFinalSalesChanged);
+}
+
+TEST_F(ItemEditorTest, SaveAndCloseThatFailsKeepsTheEditorOpen)
+{
+    open(2);
+    type(form->dbeDenomination, QStringLiteral("1.2.3")); // digits and points, but no number
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    form->acnSaveClose->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->FOK);
+    EXPECT_FALSE(form->FCancel);
+    EXPECT_EQ(form->dbeDenomination->currentText(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(page->state(), DataSet::State::Edit);
+
+    type(form->dbeDenomination, QStringLiteral("1/2"));
+    form->acnSaveClose->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->FOK);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(sql("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 2").toDouble(), 0.5);
+}
+
+TEST_F(ItemEditorTest, MovingSavesAsTheSettingSaysAndStopsAtTheEnds)
+{
+    struct Case {
+        bool confirm;
+        DialogButton answer; // None: no question expected
+        const char *storedName;
+    } cases[] = {
+        {false, DialogButton::None, "Changed"},
+        {true, DialogButton::Yes, "Changed"},
+        {true, DialogButton::No, "Two"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        db().executeImmediate(QStringLiteral("UPDATE BAN_COLLECTION SET NAME = 'Two' WHERE ID = 2"));
+        page->refresh();
+        ctx.settings().ConformationEditingOneByOne = c.confirm;
+        open(2);
+        type(form->dbeName, QStringLiteral("Changed"));
+        if (c.answer != DialogButton::None)
+            dialogs.expectMessage(Dialogs::Kind::Confirmation, c.answer);
+        form->acnNext->trigger();
+        EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 3);
+        EXPECT_EQ(page->state(), DataSet::State::Edit);
+        EXPECT_EQ(form->dbeName->text(), QStringLiteral("Three"));
+        EXPECT_EQ(sql("SELECT NAME FROM BAN_COLLECTION WHERE ID = 2").toString(), QString::fromLatin1(c.storedName));
+        // nothing changed on the last row: no question, and past the end the same row reloads
+        form->acnNext->trigger();
+        EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 3);
+        form->acnFirst->trigger();
+        EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 1);
+        EXPECT_EQ(form->tabKeywordsAlready->recordCount(), 1);
+        form->FCancel = true;
+        form->close();
+    }
+}
+
+TEST_F(ItemEditorTest, KeywordAndPurchaseChangesCountWhenSavedThroughAMove)
+{
+    ctx.settings().ConformationEditingOneByOne = false;
+    open(2, false, 5);
+    // a keyword link added by a command, a purchase typed straight into its grid
+    form->tabKeywordsAlready->append();
+    form->tabKeywordsAlready->setValue(QStringLiteral("KEY_ID"), 901);
+    form->tabKeywordsAlready->post();
+    form->FbKeywordsChanged = true;
+    DataSetModel *p = modelOf(form->dbgPurchased);
+    form->tabPurchases->append();
+    form->tabPurchases->post();
+    setCell(p, 0, "PURCHASE_VALUE", 12.5);
+    form->tabPurchases->post();
+    EXPECT_TRUE(form->FbPurchasesChanged);
+
+    form->acnNext->trigger();
+
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 3);
+    EXPECT_FALSE(sql("SELECT RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION WHERE ID = 2").isNull());
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COL_KEY_LINK WHERE COL_ID = 2").toInt(), 1);
+    EXPECT_DOUBLE_EQ(sql("SELECT PURCHASE_VALUE FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2").toDouble(), 12.5);
+    EXPECT_TRUE(form->FFinalKeywordsChanged);
+    EXPECT_TRUE(form->FFinalPurchasesChanged);
+    EXPECT_TRUE(form->FChanged); // the view-by list groups by keywords
+    EXPECT_FALSE(form->FbKeywordsChanged);
+}
+
+TEST_F(ItemEditorTest, ClosingAsksWhenSomethingChangedAndNoDropsIt)
+{
+    ctx.settings().ConformationEditingOneByOne = false;
+    open(2);
+    form->tabPurchases->append();
+    form->tabPurchases->post();
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2").toInt(), 0);
+    EXPECT_EQ(page->state(), DataSet::State::Browse);
+
+    // nothing changed: the window closes without a question
+    open(2);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ItemEditorTest, CloneCopiesTheItemWithItsKeywordsAndPicturesOnly)
+{
+    ASSERT_TRUE(page->locate(QStringLiteral("ID"), 1));
+    form->FClone = true;
+    form->FSourceID = QStringLiteral("1");
+    open(1, true);
+    form->FClone = false;
+    const int newID = page->value(QStringLiteral("ID")).toInt();
+    EXPECT_GT(newID, 100);
+    EXPECT_EQ(form->dbeName->text(), QStringLiteral("One"));
+    EXPECT_EQ(form->tabKeywordsAlready->recordCount(), 1);
+    EXPECT_EQ(form->tabImages->recordCount(), 1);
+    EXPECT_EQ(form->tabPurchases->recordCount(), 0);
+    form->acnSaveClose->trigger();
+    ASSERT_TRUE(form->FOK);
+
+    const QString row = QStringLiteral(" FROM BAN_COLLECTION WHERE ID = %1").arg(newID);
+    EXPECT_EQ(sql(QStringLiteral("SELECT SERIES") + row).toString(), QStringLiteral("Odd series"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT WORLD_PAPER_MONEY_NUMBER_K") + row).toInt(), 12);
+    EXPECT_TRUE(sql(QStringLiteral("SELECT UNIQUE_NUMBER") + row).isNull());
+    EXPECT_TRUE(sql(QStringLiteral("SELECT RECORD_LAST_COLNECT_SEND") + row).isNull());
+    EXPECT_NE(sql(QStringLiteral("SELECT UNIQUE_GUID") + row).toString(), QStringLiteral("{A}"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT CAST(RECORD_ADDED AS DATE)") + row).toDate(), QDate::currentDate());
+    EXPECT_EQ(page->value(QStringLiteral("INDEX_AUTO_SHOW")).toString(), QString::number(newID).rightJustified(7, u'0'));
+    const QString of = QStringLiteral(" WHERE COL_ID = %1").arg(newID);
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_KEY_LINK") + of).toInt(), 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT NAME FROM BAN_IMAGE") + of).toString(), QStringLiteral("Watermark"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT OCTET_LENGTH(IMAGE) FROM BAN_IMAGE") + of).toInt(), 4);
+    for (const char *table : {"BAN_COL_STA_LINK", "BAN_COLLECTION_QUANTITES", "BAN_COLLECTION_PURCHASES", "BAN_COLLECTION_SALES"})
+        EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)) + of).toInt(), 0) << table;
+}
+
+TEST_F(ItemEditorTest, CancelOnANewItemDropsIt)
+{
+    open(2, true);
+    type(form->dbeName, QStringLiteral("Never saved"));
+    form->acnCancel->trigger();
+    EXPECT_EQ(page->recordCount(), 3);
+    EXPECT_EQ(page->state(), DataSet::State::Edit);
+    EXPECT_EQ(form->dbeName->text(), QStringLiteral("Two"));
+    form->acnCancelClose->trigger();
+    EXPECT_TRUE(form->FCancel);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION").toInt(), 3);
+}
+
+TEST_F(ItemEditorTest, DeleteRemovesTheItemWithEverythingOnItAndShowsTheNextOne)
+{
+    ctx.settings().ConformationDelete = true;
+    open(1);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    form->acnDelete->trigger();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION").toInt(), 3);
+
+    ctx.settings().ConformationDelete = false;
+    form->acnDelete->trigger();
+    for (const char *table : {"BAN_COL_KEY_LINK", "BAN_COL_STA_LINK", "BAN_COLLECTION_QUANTITES", "BAN_COLLECTION_PURCHASES", "BAN_IMAGE"})
+        EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COL_ID = 1").arg(QString::fromLatin1(table))).toInt(), 0) << table;
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION WHERE ID = 1").toInt(), 0);
+    EXPECT_TRUE(form->FChanged);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_EQ(form->dbeName->text(), QStringLiteral("Two"));
+    EXPECT_EQ(form->tabKeywordsAlready->recordCount(), 0);
+
+    // the last items: deleting the only one left closes the editor as cancelled
+    form->acnDelete->trigger();
+    form->acnDelete->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->FCancel);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION").toInt(), 0);
+}
+
+} // namespace
