@@ -210,11 +210,12 @@ void TfrmVarnexMain::SetFlagsDefault()
 void TfrmVarnexMain::SetColorScheme()
 {
     const TSettings &s = Settings();
-    Ribbon->setLook(s.ColorSchemeName, s.RibbonStyleName);
-    NavBar->setColorSchemeName(s.ColorSchemeName);
+    // The shared skin first: the ribbon and the navigation bar draw parts in the program's colours.
     vx::AppContext &ctx = vx::AppContext::current();
     if (ctx.DMKovalt)
         ctx.DMKovalt->SetSkinName(s.ColorSchemeName);
+    Ribbon->setLook(s.ColorSchemeName, s.RibbonStyleName);
+    NavBar->setColorSchemeName(s.ColorSchemeName);
     QPalette pal = labCurrentDatabase->palette();
     pal.setColor(QPalette::WindowText, IsDarkSkin(s.ColorSchemeName) ? Qt::white : Qt::black);
     labCurrentDatabase->setPalette(pal);

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
+#include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
@@ -323,6 +324,11 @@ TEST_F(MainWindowTest, StoredSettingsAndTheScreenPlaceTheWindowAtCreation)
             EXPECT_EQ(QRect(w->pos(), w->size()), c.geometry);
         EXPECT_EQ(w->Ribbon->colorSchemeName(), Settings().ColorSchemeName);
         EXPECT_EQ(ctx.DMKovalt->SkinName(), Settings().ColorSchemeName);
+        // the navigation panel's area is drawn in the scheme's colours, dark for a dark one
+        const QWidget *area = w->NavBar->activeGroup()->control();
+        const QPoint corner = area->mapTo(w->NavBar, QPoint(area->width() - 3, area->height() - 3));
+        const QColor background = w->NavBar->grab().toImage().pixelColor(corner);
+        EXPECT_EQ(background.lightness() < 128, IsDarkSkin(Settings().ColorSchemeName)) << background.name().toStdString();
         EXPECT_EQ(welcomeShown, Settings().FirstRun ? 1 : 0);
         delete w;
         ctx.DMVarnexTemp = nullptr; // made again by the next window
