@@ -1,9 +1,12 @@
-// Lists every translatable text of the program: the keys of every window (built offscreen) and the
-// resource strings, each with its English text.
+// Lists every translatable text of the program: the keys of every window (built offscreen), the
+// resource strings, and, with --sources, every text that code translates under a literal key
+// (vx::translate(QStringLiteral("rsKey"), QStringLiteral("English"))), each with its English text.
 //
-//   vx_translation_keys                 prints "key<TAB>English" lines
-//   vx_translation_keys --check FILE    lists the keys without German in FILE; exit code 1 if any
-//   vx_translation_keys --merge FILE    adds the missing keys to FILE with their English text
+//   vx_translation_keys [--sources DIR]                 prints "key<TAB>English" lines
+//   vx_translation_keys [--sources DIR] --check FILE    lists the keys without German in FILE;
+//                                                       exit code 1 if any
+//   vx_translation_keys [--sources DIR] --merge FILE    adds the missing keys to FILE with their
+//                                                       English text
 #include "TranslationKeyForms.h"
 
 #include "core/AppContext.h"
@@ -11,9 +14,111 @@
 #include "platform/i18n/Translator.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+
+// Reads the C++ string literal that starts at text[pos] ('"'); pos moves past it. False when there
+// is none.
+bool readLiteral(const QString &text, qsizetype &pos, QString &value)
+{
+    if (pos >= text.size() || text.at(pos) != QLatin1Char('"'))
+        return false;
+    QString out;
+    for (qsizetype i = pos + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            pos = i + 1;
+            value = out;
+            return true;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar e = text.at(++i);
+            out += e == QLatin1Char('n') ? QChar(u'\n') : e == QLatin1Char('t') ? QChar(u'\t') : e;
+            continue;
+        }
+        if (c == QLatin1Char('\n'))
+            return false;
+        out += c;
+    }
+    return false;
+}
+
+void skipSpace(const QString &text, qsizetype &pos)
+{
+    while (pos < text.size() && text.at(pos).isSpace())
+        ++pos;
+}
+
+// Skips a wrapper of a literal: QStringLiteral( QLatin1String( QString::fromUtf8( ...
+bool skipWrapper(const QString &text, qsizetype &pos)
+{
+    static const QStringList wrappers{QStringLiteral("QStringLiteral("), QStringLiteral("QLatin1String("),
+                                      QStringLiteral("QString::fromUtf8("), QStringLiteral("QString::fromLatin1("),
+                                      QStringLiteral("u\"")};
+    for (const QString &w : wrappers)
+        if (text.mid(pos, w.size()) == w) {
+            pos += w.endsWith(QLatin1Char('"')) ? w.size() - 1 : w.size();
+            skipSpace(text, pos);
+            return true;
+        }
+    return false;
+}
+
+// The keys that code passes as one literal to translate(), with the English text when that is
+// literal too (adjacent literals joined), in the order found.
+QList<vx::TranslationKey> sourceKeys(const QString &folder)
+{
+    QList<vx::TranslationKey> keys;
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QString call = QStringLiteral("translate(");
+        for (qsizetype at = text.indexOf(call); at >= 0; at = text.indexOf(call, at + 1)) {
+            if (at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == QLatin1Char('_')))
+                continue; // another function whose name ends in "translate"
+            qsizetype pos = at + call.size();
+            skipSpace(text, pos);
+            const bool wrapped = skipWrapper(text, pos);
+            QString key;
+            if (!readLiteral(text, pos, key) || key.isEmpty())
+                continue;
+            skipSpace(text, pos);
+            if (wrapped) {
+                if (pos >= text.size() || text.at(pos) != QLatin1Char(')'))
+                    continue;
+                ++pos;
+                skipSpace(text, pos);
+            }
+            if (pos >= text.size() || text.at(pos) != QLatin1Char(','))
+                continue; // a key built at run time
+            ++pos;
+            skipSpace(text, pos);
+            skipWrapper(text, pos);
+            QString english, part;
+            while (readLiteral(text, pos, part)) {
+                english += part;
+                skipSpace(text, pos);
+            }
+            keys.append({key, english});
+        }
+    }
+    return keys;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,7 +126,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnex"));
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    QString sources;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--sources")); i > 0 && i + 1 < args.size()) {
+        sources = args.at(i + 1);
+        args.remove(i, 2);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -36,6 +146,16 @@ int main(int argc, char **argv)
     for (int i = 0; i < TDMVarnexSiLangStrings::EntryCount(); ++i) {
         const auto id = SiLang::Id(i);
         keys.append({TDMVarnexSiLangStrings::Name(id), TDMVarnexSiLangStrings::English(id)});
+    }
+    if (!sources.isEmpty()) {
+        QSet<QString> known;
+        for (const vx::TranslationKey &k : keys)
+            known.insert(k.key);
+        for (const vx::TranslationKey &k : sourceKeys(sources))
+            if (!known.contains(k.key)) {
+                known.insert(k.key);
+                keys.append(k);
+            }
     }
 
     if (args.size() >= 3 && args.at(1) == QLatin1String("--check")) {

@@ -1,18 +1,67 @@
-// Every translatable text of the program (the window keys and the resource strings, as the key
-// listing tool finds them) has a German text in the shipped translation file.
+// Every translatable text of the program (the window keys, the resource strings and the texts that
+// code translates under a literal key, as the key listing tool finds them) has a German text in
+// the shipped translation file.
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+namespace {
+
+QString keyTool() { return vxtest::binDir() + QStringLiteral("/../tools/vx_translation_keys"); }
+
+// Runs the key listing tool; its exit code and everything it wrote.
+std::pair<int, QString> runKeyTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(keyTool(), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return {-1, QString()};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(TranslationCoverage, TextsThatCodeTranslatesUnderALiteralKeyAreListedAndChecked)
+{
+    ASSERT_TRUE(QFileInfo(keyTool()).isExecutable()) << "build the key listing tool first";
+    const QString sources = vxtest::tempPath(QStringLiteral("src"));
+    QDir().mkpath(sources + QStringLiteral("/sub"));
+    ASSERT_TRUE(vxtest::writeFileBytes(sources + QStringLiteral("/sub/Form.cpp"), R"(
+QString a() { return vx::translate(QStringLiteral("rsFixtureKey"),
+                                   QStringLiteral("Two \"parts\" "
+                                                  "joined")); }
+QString b(const QString &n) { return vx::translate(QStringLiteral("pre.") + n, QStringLiteral("computed")); }
+QString c() { return mytranslate(QStringLiteral("rsOtherFunction"), QStringLiteral("x")); }
+QString d(const QString &e) { return translate(QStringLiteral("rsEnglishFromCode"), e); }
+)"));
+    const auto [listed, list] = runKeyTool({QStringLiteral("--sources"), sources});
+    EXPECT_EQ(listed, 0);
+    EXPECT_TRUE(list.contains(QStringLiteral("\nrsFixtureKey\tTwo \"parts\" joined\n"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("\nrsEnglishFromCode\t\n"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("pre.")));
+    EXPECT_FALSE(list.contains(QStringLiteral("rsOtherFunction")));
+    EXPECT_TRUE(list.contains(QStringLiteral("\nrsLoading\tLoading ...\n"))); // the resource strings too
+
+    // a translation file with German for one of them names the others and fails
+    const QString file = vxtest::tempPath(QStringLiteral("Part.sil"));
+    ASSERT_TRUE(vxtest::writeFileBytes(file, "rsFixtureKey\tTwo\t\t\t\t\t\t\t\t\tZwei\n"));
+    const auto [checked, report] = runKeyTool({QStringLiteral("--sources"), sources, QStringLiteral("--check"), file});
+    EXPECT_EQ(checked, 1);
+    EXPECT_FALSE(report.contains(QStringLiteral("no German: rsFixtureKey"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("no German: rsEnglishFromCode"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("no German: rsLoading"))) << report.toStdString();
+}
+
 TEST(TranslationCoverage, EveryKeyHasGerman)
 {
-    const QString tool = vxtest::binDir() + QStringLiteral("/../tools/vx_translation_keys");
+    const QString tool = keyTool();
     ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the key listing tool first: " << tool.toStdString();
     const QString file = vxtest::sourceDir() + QStringLiteral("/resources/Varnex.sil");
     QProcess p;
-    p.start(tool, {QStringLiteral("--check"), file});
+    p.start(tool, {QStringLiteral("--sources"), vxtest::sourceDir() + QStringLiteral("/src"), QStringLiteral("--check"), file});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
