@@ -343,6 +343,8 @@ void TfrmVarnexMain::CreateBody()
     panCAPIProgress->hide();
     pageLayout->addWidget(panCAPIProgress);
     connect(btnCAPISearchShow, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexMain::btnCAPISearchShowClick));
+    for (QWidget *w : {panCAPIProgress, static_cast<QWidget *>(labDownloading), static_cast<QWidget *>(labRemainingTime)})
+        w->installEventFilter(this);
 
     splNavBar->addWidget(NavBar);
     splNavBar->addWidget(pageArea);

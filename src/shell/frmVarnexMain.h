@@ -64,6 +64,9 @@ struct TfrmVarnexMainParts {
     std::function<void()> CheckIfUpdateAvailable;
     // The welcome window of the first run, shown modally with the main window as parent.
     std::function<void(QWidget *parent)> ShowWelcome;
+    // Opens the results of a finished catalogue search (the progress panel's button once its
+    // download window is gone).
+    std::function<void()> OpenCAPISearchResults;
     // The module forms by navigation group. Each makes a new form (parent-less); the window puts it
     // into its page. The defaults are the placeholder forms.
     std::array<TKvxFormClass, 3> ModuleForms;
@@ -227,6 +230,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // A double click on the progress panel or its texts does what its button does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateActions();

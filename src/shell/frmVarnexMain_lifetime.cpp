@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -291,7 +292,8 @@ void TfrmVarnexMain::SetAboutPanel()
 
 bool TfrmVarnexMain::Downloading(bool AShowMessage)
 {
-    const bool downloading = FfrmVarnexDlgDownload || panCAPIProgress->isVisible();
+    // The panel's own visibility: it counts also while the window itself is minimised.
+    const bool downloading = FfrmVarnexDlgDownload || !panCAPIProgress->isHidden();
     if (downloading && AShowMessage)
         vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsCannotManageWhileDownloading"),
                                                  QStringLiteral("You cannot manage the database while downloading "
@@ -304,6 +306,18 @@ void TfrmVarnexMain::btnCAPISearchShowClick()
     panCAPIProgress->hide();
     if (FfrmVarnexDlgDownload)
         FfrmVarnexDlgDownload->show();
+    else if (FParts.OpenCAPISearchResults)
+        FParts.OpenCAPISearchResults();
+}
+
+bool TfrmVarnexMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == panCAPIProgress || watched == labDownloading || watched == labRemainingTime)) {
+        btnCAPISearchShow->click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmVarnexMain::closeEvent(QCloseEvent *event)

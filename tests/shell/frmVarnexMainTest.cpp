@@ -23,6 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QProgressBar>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -352,6 +355,62 @@ TEST_F(MainWindowTest, TheHomePageEndsBeforeTheSettingsAreSaved)
     destroy(w);
     EXPECT_EQ(mainKey("CURRENCY"), QStringLiteral("CHF"));
     EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("0"));
+}
+
+TEST_F(MainWindowTest, ViewButtonsSwitchTheBrowserGridAndTheViewShownOnlyStaysDown)
+{
+    TfrmVarnexMain *w = start();
+    auto *browser = qobject_cast<TfrmVarnexCollectionPlaceholder *>(w->FfrmVarnexCollection);
+    ASSERT_NE(browser, nullptr);
+    RibbonItem *views[] = {w->btnCollectionGridViewDetail, w->btnCollectionGridViewDetailPicture,
+                           w->btnCollectionGridViewCardDetailPicture, w->btnCollectionGridViewCardPicture};
+    const int setButtons = browser->SetButtonsCount;
+    views[3]->trigger();
+    EXPECT_EQ(browser->FGridView, 3);
+    EXPECT_EQ(browser->SetButtonsCount, setButtons + 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(views[i]->isDown(), i == 3) << i;
+    EXPECT_EQ(w->btnBarSubView->picture().cacheKey(), views[3]->icon().cacheKey());
+
+    // pressing the button of the view shown leaves it down and changes nothing else
+    views[3]->trigger();
+    EXPECT_TRUE(views[3]->isDown());
+    EXPECT_EQ(browser->FGridView, 3);
+    EXPECT_EQ(browser->SetButtonsCount, setButtons + 1);
+}
+
+TEST_F(MainWindowTest, WhileADownloadRunsTheDatabaseStaysAndTheProgressPanelLeadsToTheDownload)
+{
+    int resultsOpened = 0;
+    parts.OpenCAPISearchResults = [&] { ++resultsOpened; };
+    TfrmVarnexMain *w = start();
+    EXPECT_FALSE(w->Downloading(true)) << "no download, no message";
+
+    w->panCAPIProgress->show();
+    w->hide(); // the panel counts by its own state, also while the window is out of sight
+    dialogs.expectMessage(Dialogs::Kind::Warning, DialogButton::Ok);
+    EXPECT_TRUE(w->Downloading(true));
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("You cannot manage the database while downloading banknote information."));
+    w->show();
+
+    // a double click on the panel's text does what its button does: without a download window the
+    // results open
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->labDownloading, &doubleClick);
+    EXPECT_TRUE(w->panCAPIProgress->isHidden());
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_FALSE(w->Downloading(false));
+
+    // with a download window, that window comes back instead
+    auto *download = new QWidget; // freed by the main window
+    w->FfrmVarnexDlgDownload = download;
+    EXPECT_TRUE(w->Downloading(false));
+    w->panCAPIProgress->show();
+    w->btnCAPISearchShow->click();
+    EXPECT_TRUE(download->isVisible());
+    EXPECT_EQ(resultsOpened, 1);
 }
 
 TEST_F(MainWindowTest, AFailingUpgradeCheckNeverStopsTheRestOfTheFirstShowWork)
