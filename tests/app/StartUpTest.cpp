@@ -81,7 +81,8 @@ protected:
 
 TEST_F(StartUpTest, AListedDatabaseOpensAndTheMainWindowFollowsTheModules)
 {
-    const QString db = vxtest::copyTemplateDatabase();
+    // a name with letters beyond ASCII and blanks, as collectors name their files
+    const QString db = vxtest::copyTemplateDatabase(QString::fromUtf8("Sammlung Österreich – 1. Teil.fdb"));
     writeDatabaseList(db);
     const StartUpResult r = RunStartUp(ctx, rec.parts());
 
