@@ -104,6 +104,11 @@ TFormPlacement ComputeFormPlacement(const QSize &Screen, const QSize &Desktop, b
 
 void TfrmVarnexMain::FormCreate()
 {
+    // The window's font, 11 pixels high, which its children take over.
+    QFont windowFont = font();
+    windowFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
     vx::AppContext &ctx = vx::AppContext::current();
     ctx.frmVarnexMain = this;
     // Child forms ask the main window for their host while the window is still being made.
