@@ -445,7 +445,7 @@ void step104(vx::FbConnection &c)
 }
 
 // False when the resource file is missing: the step stops and the file stays at version 104.
-bool step105(vx::FbConnection &c)
+bool step105(vx::FbConnection &c, const QString &infoFile)
 {
     const Runner run = raisingRunner(c);
     ensureTable(c, QStringLiteral("BAN_COUNTRY_LANGUAGE"), run);
@@ -453,18 +453,17 @@ bool step105(vx::FbConnection &c)
     ensureColumns(c, QStringLiteral("COM_DATABASE"),
                   {QStringLiteral("COLNECT_LOOKUP_LANGUAGE"), QStringLiteral("COLNECT_DATA_LANGUAGE")}, run);
 
-    const QString file = DatabaseInfoFileName();
-    if (ResourceFileMissing(file))
+    if (ResourceFileMissing(infoFile))
         return false;
     // Names loaded by an earlier run of this step are not loaded twice.
     if (!tableHasRows(c, QStringLiteral("BAN_COUNTRY_LANGUAGE")) && !tableHasRows(c, QStringLiteral("BAN_KEYWORDS_LANGUAGE")))
-        LoadDatabaseInfo(c, file, TDatabaseInfoParts::LanguagesOnly);
+        LoadDatabaseInfo(c, infoFile, TDatabaseInfoParts::LanguagesOnly);
     execute(c, QStringLiteral("UPDATE COM_DATABASE SET COLNECT_LOOKUP_LANGUAGE = 'en', COLNECT_DATA_LANGUAGE = 'en'"));
     return true;
 }
 
 // Runs one step; true when it finished and its version was written.
-bool runStep(vx::FbConnection &c, int step, vx::IBusyWindow &window)
+bool runStep(vx::FbConnection &c, int step, vx::IBusyWindow &window, const QString &infoFile)
 {
     window.setStatus(rsUpdatingDatabase());
     window.setProgressVisible(false);
@@ -475,7 +474,7 @@ bool runStep(vx::FbConnection &c, int step, vx::IBusyWindow &window)
     case 103: step103(c); break;
     case 104: step104(c); break;
     case 105:
-        if (!step105(c))
+        if (!step105(c, infoFile))
             return false;
         break;
     default:
@@ -553,6 +552,11 @@ int RefreshStaleIndexStatistics(vx::FbConnection &connection)
 
 void UpgradeDatabase(TDMVarnex &dm)
 {
+    UpgradeDatabase(dm, DatabaseInfoFileName());
+}
+
+void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile)
+{
     if (g_upgrading || !dm.ADConnection1->Connected())
         return;
     g_upgrading = true;
@@ -569,7 +573,7 @@ void UpgradeDatabase(TDMVarnex &dm)
             const int step = version < 101 ? 101 : version + 1;
             bool finished = false;
             try {
-                finished = runStep(c, step, *window);
+                finished = runStep(c, step, *window, InfoFile);
             } catch (...) {
                 throw EError(rsStepFailed().arg(step) + CRLF + vx::exceptionMessage(std::current_exception()));
             }

@@ -18,6 +18,10 @@ class FbConnection;
 // stops the upgrade with EError naming the step. Without an open main connection, or at the
 // current version, nothing is changed. Afterwards index statistics that are stale are recomputed.
 void UpgradeDatabase(TDMVarnex &dm);
+// The same with the catalogue file that step 105 reads its names per language from (the shipped
+// DatabaseInfo.dat above). When that file is missing, the step tells the user and stops: the file
+// keeps version 104 with the step's new tables and columns, and the step runs again later.
+void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile);
 void UpgradeDatabase(); // on DMVarnex()
 
 // Adds every table of the current schema a file lacks (whole: columns, key, indexes, generator,

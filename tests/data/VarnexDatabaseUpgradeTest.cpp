@@ -276,6 +276,31 @@ TEST_F(DatabaseUpgradeTest, AFailedHoldingsMoveKeepsTheOldColumnsAndRunsAgainLat
               QStringList{QStringLiteral("Uncirculated (UNC) PMG 1 5")});
 }
 
+// Without the catalogue file the last step says so and stops at 104 with its new tables in place;
+// with the file back it finishes.
+TEST_F(DatabaseUpgradeTest, AMissingCatalogueFileStopsTheLastStepUntilItIsThere)
+{
+    const QString path = makeOldFile(104);
+    dm->OnUpgradeDatabase = [] {}; // the test runs the upgrade itself
+    ASSERT_TRUE(dm->SetConnection(path));
+    const QString missing = vxtest::tempPath(QStringLiteral("nowhere/DatabaseInfo.dat"));
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    UpgradeDatabase(*dm, missing);
+    EXPECT_TRUE(dialogs.requests().back().text.startsWith(missing + QStringLiteral("\r\nDoes not exist.")))
+        << qPrintable(dialogs.requests().back().text);
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 104);
+    {
+        FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
+        EXPECT_EQ(rows(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY_LANGUAGE")), QStringList{QStringLiteral("0")});
+    }
+
+    UpgradeDatabase(*dm);
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("COLNECT_DATA_LANGUAGE")).toString(), QStringLiteral("en"));
+    FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
+    EXPECT_NE(rows(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY_LANGUAGE")), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(DatabaseUpgradeTest, AVersionThatDoesNotRiseStopsWithAnError)
 {
     // No information row: the steps run but nothing records their version.
