@@ -3,6 +3,8 @@
 // tabbed child-form host (minimise to the navigation bar, maximise back, page captions).
 #include "shell/frmVarnexMain.h"
 
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
@@ -61,7 +63,10 @@ void TfrmVarnexMain::HandleMinimize(QWidget *AForm)
     if (!AForm)
         return;
     AForm->hide();
-    vx::NavigationItem *item = NavBar->addItem(AForm->windowTitle(), AForm->windowTitle(), QIcon());
+    QIcon picture;
+    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMKovalt)
+        picture = ctx->DMKovalt->MainImageList.Icon(12);
+    vx::NavigationItem *item = NavBar->addItem(AForm->windowTitle(), AForm->windowTitle(), picture);
     item->setVisible(true);
     if (auto *child = dynamic_cast<KvxTDIChildForm *>(AForm))
         child->SetMinimizedParent(item);

@@ -247,6 +247,8 @@ TEST_F(MainWindowTest, AMinimisedFormParksInTheNavigationBarAndComesBack)
     ASSERT_EQ(w->NavBar->items().size(), 1);
     NavigationItem *item = w->NavBar->items().first();
     EXPECT_EQ(item->text(), QStringLiteral("Figures"));
+    EXPECT_EQ(item->toolTip(), QStringLiteral("Figures"));
+    EXPECT_FALSE(item->icon().isNull());
     EXPECT_EQ(form->MinimizedParent(), item);
     EXPECT_FALSE(form->isVisible());
 
