@@ -32,7 +32,8 @@ bool changed(const DataSet &ds, const QString &field)
 {
     if (!ds.hasField(field))
         return false;
-    const QVariant a = ds.oldValue(field);
+    // a row being inserted has no stored values yet
+    const QVariant a = ds.state() == DataSet::State::Insert ? QVariant() : ds.oldValue(field);
     const QVariant b = ds.value(field);
     const bool an = a.isNull() || !a.isValid();
     const bool bn = b.isNull() || !b.isValid();

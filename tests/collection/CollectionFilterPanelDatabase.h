@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 class CollectionDatabaseTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ctx.settings().PageSize = 1000;
