@@ -3,6 +3,7 @@
 
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "platform/crash/Guard.h"
@@ -1043,38 +1044,31 @@ void TfrmVarnexCollectionAddSingle::CountryButtonClick()
         ShowCountryList(this);
 }
 
+// Opens a web-link column's address; addresses of other schemes than http, https, ftp and mailto
+// are not opened.
+void TfrmVarnexCollectionAddSingle::OpenWebLink(const char *Field)
+{
+    if (dsCollectionList)
+        dsCollectionList->commit();
+    if (!FCollectionList || !FCollectionList->isActive() || FCollectionList->isEmpty())
+        return;
+    if (const auto url = CollectionRecordRules::WebLinkUrl(FCollectionList->value(QString::fromLatin1(Field)).toString()))
+        QDesktopServices::openUrl(*url);
+}
+
 void TfrmVarnexCollectionAddSingle::WebLink1ButtonClick()
 {
-    const QString link = FCollectionList ? FCollectionList->value(QStringLiteral("WEB_LINK1")).toString().trimmed() : QString();
-    if (!link.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromUserInput(link));
+    OpenWebLink("WEB_LINK1");
 }
 
 void TfrmVarnexCollectionAddSingle::WebLink2ButtonClick()
 {
-    const QString link = FCollectionList ? FCollectionList->value(QStringLiteral("WEB_LINK2")).toString().trimmed() : QString();
-    if (!link.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromUserInput(link));
+    OpenWebLink("WEB_LINK2");
 }
-
-namespace {
-
-QString capitalised(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return text;
-    QString t = text;
-    const QChar c = t.at(0);
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-        t[0] = c.toUpper();
-    return t;
-}
-
-} // namespace
 
 void TfrmVarnexCollectionAddSingle::dbeNameExit()
 {
-    const QString t = capitalised(dbeName->text());
+    const QString t = CollectionRecordRules::CapitalFirstLetter(dbeName->text());
     if (t != dbeName->text()) {
         dbeName->setText(t);
         if (dsCollectionList)
@@ -1084,7 +1078,7 @@ void TfrmVarnexCollectionAddSingle::dbeNameExit()
 
 void TfrmVarnexCollectionAddSingle::dbeSeriesExit()
 {
-    const QString t = capitalised(dbeSeries->currentText());
+    const QString t = CollectionRecordRules::CapitalFirstLetter(dbeSeries->currentText());
     if (t != dbeSeries->currentText()) {
         dbeSeries->setEditText(t);
         if (dsCollectionList)

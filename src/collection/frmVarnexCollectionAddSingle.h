@@ -222,6 +222,7 @@ private:
     void holdingsAfterInsert(vx::DataSet &DataSet, const char *prefix);
     void holdingsAfterPost(bool &Flag);
     QString CurrentID() const;
+    void OpenWebLink(const char *Field);
     // The statements of the keyword links and the further pictures of one item (its ID as parameter).
     static QString KeywordLinksSql();
     static QString ImagesSql();

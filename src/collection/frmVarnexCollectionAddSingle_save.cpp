@@ -3,6 +3,7 @@
 
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
@@ -160,16 +161,7 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
 
     // 2.-7. what changed, and the columns derived from it
     ItemColumnChanges changes;
-    QVariant denominationSort;
-    try {
-        ItemColumnsChanged(item, changes);
-        if (changes.Denomination)
-            denominationSort = ItemDenominationSort(item.value(QStringLiteral("DENOMINATION")).toString());
-    } catch (const std::exception &) {
-        // a denomination that is no number: nothing is posted or written, the row stays as edited
-        vx::reportException(std::current_exception(), this);
-        return false;
-    }
+    ItemColumnsChanged(item, changes);
     if (!changes.CatalogueData)
         changes.CatalogueData =
             (FbImagesChanged && item.value(QStringLiteral("COLNECT_IMAGE_FRONT_EXISTS")).toInt() == 0
@@ -201,13 +193,16 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
         if (changes.CatalogueData)
             item.setValue(QStringLiteral("RECORD_LAST_COLNECT_DATA_EDIT"), QDateTime::currentDateTime());
         if ((changes.Name || changes.FirstIssuedYear || changes.LastIssuedYear) && item.hasField(QStringLiteral("NAME_YEAR")))
-            item.setValue(QStringLiteral("NAME_YEAR"), ItemNameYear(item.value(QStringLiteral("NAME")),
-                                                                   item.value(QStringLiteral("FIRST_ISSUED_YEAR")),
-                                                                   item.value(QStringLiteral("LAST_ISSUED_YEAR"))));
+            item.setValue(QStringLiteral("NAME_YEAR"),
+                          CollectionRecordRules::NameYear(item.value(QStringLiteral("NAME")),
+                                                          item.value(QStringLiteral("FIRST_ISSUED_YEAR")),
+                                                          item.value(QStringLiteral("LAST_ISSUED_YEAR"))));
+        // a denomination that is no number sorts as null; the save goes on
         if (changes.Denomination)
-            item.setValue(QStringLiteral("DENOMINATION_SORT"), denominationSort);
+            item.setValue(QStringLiteral("DENOMINATION_SORT"),
+                          CollectionRecordRules::DenominationSort(item.value(QStringLiteral("DENOMINATION"))));
         item.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K"),
-                      ItemWorldPaperMoneyNumberK(item.value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER")).toString()));
+                      CollectionRecordRules::WorldPaperMoneyNumberK(item.value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"))));
         if (FbStatusChanged && item.hasField(QStringLiteral("STATUS_ID"))) {
             QStringList sysIndexes;
             CheckedStatusIds(true, &sysIndexes);

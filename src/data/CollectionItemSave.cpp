@@ -1,6 +1,5 @@
 #include "CollectionItemSave.h"
 
-#include "core/KvxFunctions.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/SaveUpdates.h"
@@ -100,37 +99,6 @@ bool CountryNameChanged(const QVariant &OldName, const QString &ShownName)
 {
     const QString old = isNull(OldName) ? QString() : OldName.toString();
     return old != ShownName;
-}
-
-QString ItemNameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant &LastYear)
-{
-    auto text = [](const QVariant &v) { return isNull(v) ? QString() : v.toString(); };
-    return text(Name) + QStringLiteral("  (") + text(FirstYear) + QStringLiteral(" - ") + text(LastYear)
-           + QStringLiteral(")");
-}
-
-QVariant ItemDenominationSort(const QString &Denomination)
-{
-    QString t = FractionTextToNumber(Denomination.trimmed());
-    t.remove(QLatin1Char(','));
-    t = t.trimmed();
-    if (!IsNumberText(t))
-        return QVariant();
-    bool ok = false;
-    const double v = t.toDouble(&ok); // QString::toDouble reads "." as the decimal point
-    if (!ok)
-        throw EError(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-    return v;
-}
-
-QVariant ItemWorldPaperMoneyNumberK(const QString &Number)
-{
-    if (Number.trimmed().isEmpty())
-        return QVariant();
-    const QString d = DigitsOnly(Number, true);
-    if (d.trimmed().isEmpty() || d.size() > 9)
-        return QVariant();
-    return d.toInt();
 }
 
 bool QuantityRowEmpty(const vx::DataSet &Show)

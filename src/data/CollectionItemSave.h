@@ -49,17 +49,6 @@ void ItemColumnsChanged(const vx::DataSet &Item, ItemColumnChanges &Changes);
 // same.
 bool CountryNameChanged(const QVariant &OldName, const QString &ShownName);
 
-// NAME + "  (" + FIRST_ISSUED_YEAR + " - " + LAST_ISSUED_YEAR + ")", null values as empty texts.
-QString ItemNameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant &LastYear);
-
-// The numeric sort value of a denomination; null for a text that is no number. A text made only of
-// digits, "," and "." that still is no number (two decimal points) raises EError.
-QVariant ItemDenominationSort(const QString &Denomination);
-
-// The first run of digits of the catalogue number as an integer; null for a blank number, one
-// without digits, or a run longer than 9 digits.
-QVariant ItemWorldPaperMoneyNumberK(const QString &Number);
-
 // A row of the quantity table holds nothing: no quantity, no value, no place, no certifier.
 bool QuantityRowEmpty(const vx::DataSet &Show);
 

@@ -308,22 +308,26 @@ TEST_F(ItemEditorTest, AFailedSaveRollsEverythingBackAndKeepsEveryEdit)
 
 TEST_F(ItemEditorTest, SaveAndCloseThatFailsKeepsTheEditorOpen)
 {
+    db().executeImmediate(QStringLiteral("CREATE EXCEPTION E_LOCKED 'locked'"));
+    db().executeImmediate(QStringLiteral("CREATE TRIGGER T_LOCKED FOR BAN_COLLECTION ACTIVE BEFORE UPDATE AS "
+                                         "BEGIN EXCEPTION E_LOCKED; END"));
     open(2);
-    type(form->dbeDenomination, QStringLiteral("1.2.3")); // digits and points, but no number
+    type(form->dbeDenomination, QStringLiteral("1.2.3")); // digits and points, but no number: sorts as null
     dialogs.expectMessage(Dialogs::Kind::Error);
     form->acnSaveClose->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->FOK);
     EXPECT_FALSE(form->FCancel);
     EXPECT_EQ(form->dbeDenomination->currentText(), QStringLiteral("1.2.3"));
-    EXPECT_EQ(page->state(), DataSet::State::Edit);
+    EXPECT_EQ(page->value(QStringLiteral("DENOMINATION")).toString(), QStringLiteral("1.2.3"));
 
-    type(form->dbeDenomination, QStringLiteral("1/2"));
+    db().executeImmediate(QStringLiteral("DROP TRIGGER T_LOCKED"));
     form->acnSaveClose->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->FOK);
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(sql("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 2").toDouble(), 0.5);
+    EXPECT_EQ(sql("SELECT DENOMINATION FROM BAN_COLLECTION WHERE ID = 2").toString(), QStringLiteral("1.2.3"));
+    EXPECT_TRUE(sql("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 2").isNull());
 }
 
 TEST_F(ItemEditorTest, MovingSavesAsTheSettingSaysAndStopsAtTheEnds)
