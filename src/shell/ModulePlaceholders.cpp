@@ -60,3 +60,13 @@ TfrmVarnexStatisticsPlaceholder::TfrmVarnexStatisticsPlaceholder(QWidget *parent
       TModulePlaceholderBody(this, QStringLiteral("frmVarnexStatistics"), QStringLiteral("Statistics"))
 {
 }
+
+TKvxFormClass ModuleFormClass(vx::ModuleGroup Group)
+{
+    switch (Group) {
+    case vx::ModuleHome: return FormClassOf<TfrmVarnexHomePlaceholder>();
+    case vx::ModuleCollection: return FormClassOf<TfrmVarnexCollectionPlaceholder>();
+    case vx::ModuleStatistics: return FormClassOf<TfrmVarnexStatisticsPlaceholder>();
+    }
+    return TKvxFormClass();
+}

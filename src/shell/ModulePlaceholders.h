@@ -9,6 +9,18 @@
 
 class QLabel;
 
+// A form class with the factory the main window makes its form by.
+template <typename T>
+TKvxFormClass FormClassOf()
+{
+    return TKvxFormClass{&T::staticMetaObject, [] { return static_cast<QWidget *>(new T); }};
+}
+
+// The form each navigation group opens by default: the home page, the collection browser, the
+// statistics form. A group whose form is not built yet opens its placeholder; the real form takes
+// its place here, one line per group.
+TKvxFormClass ModuleFormClass(vx::ModuleGroup Group);
+
 // Shared parts of the placeholders: the navigation panel and a caption in the middle of the page.
 class TModulePlaceholderBody {
 public:

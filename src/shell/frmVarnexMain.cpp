@@ -34,24 +34,15 @@ QIcon Glyph(int index)
     return ctx->DMKovalt->MainImageList.Icon(index);
 }
 
-template <typename T>
-TKvxFormClass FormClassOf()
-{
-    return TKvxFormClass{&T::staticMetaObject, [] { return static_cast<QWidget *>(new T); }};
-}
-
 } // namespace
 
 TfrmVarnexMain::TfrmVarnexMain(TfrmVarnexMainParts Parts, QWidget *parent)
     : QMainWindow(parent), FParts(std::move(Parts))
 {
     setObjectName(QStringLiteral("frmVarnexMain"));
-    if (!FParts.ModuleForms[vx::ModuleHome].Meta)
-        FParts.ModuleForms[vx::ModuleHome] = FormClassOf<TfrmVarnexHomePlaceholder>();
-    if (!FParts.ModuleForms[vx::ModuleCollection].Meta)
-        FParts.ModuleForms[vx::ModuleCollection] = FormClassOf<TfrmVarnexCollectionPlaceholder>();
-    if (!FParts.ModuleForms[vx::ModuleStatistics].Meta)
-        FParts.ModuleForms[vx::ModuleStatistics] = FormClassOf<TfrmVarnexStatisticsPlaceholder>();
+    for (vx::ModuleGroup group : {vx::ModuleHome, vx::ModuleCollection, vx::ModuleStatistics})
+        if (!FParts.ModuleForms[group].Meta)
+            FParts.ModuleForms[group] = ModuleFormClass(group);
 
     CreateActions();
     CreateRibbon();

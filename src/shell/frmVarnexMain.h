@@ -68,7 +68,7 @@ struct TfrmVarnexMainParts {
     // download window is gone).
     std::function<void()> OpenCAPISearchResults;
     // The module forms by navigation group. Each makes a new form (parent-less); the window puts it
-    // into its page. The defaults are the placeholder forms.
+    // into its page. An empty one is taken from ModuleFormClass().
     std::array<TKvxFormClass, 3> ModuleForms;
     // Screen and desktop sizes for the placement (default: those of the primary screen).
     std::function<QSize()> ScreenSize;

@@ -349,8 +349,7 @@ public:
 
 TEST_F(MainWindowTest, TheHomePageEndsBeforeTheSettingsAreSaved)
 {
-    parts.ModuleForms[ModuleHome] = {&HomeWritingOnItsEnd::staticMetaObject,
-                                     [] { return static_cast<QWidget *>(new HomeWritingOnItsEnd); }};
+    parts.ModuleForms[ModuleHome] = FormClassOf<HomeWritingOnItsEnd>();
     TfrmVarnexMain *w = start();
     w->acnModuleHome->trigger();
     ASSERT_EQ(activeFormClass(w), QStringLiteral("HomeWritingOnItsEnd"));
