@@ -28,6 +28,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -790,6 +791,7 @@ void TfrmVarnexCollectionAddSingle::FormShow()
     dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
     SetCurrencyFormat();
     SetCustomFieldName();
+    ManageGridLayouts(1);
     SetLabelHints(this);
     SetButtonHints(this);
     fillCountryList();
@@ -837,6 +839,47 @@ void TfrmVarnexCollectionAddSingle::SetCustomFieldName()
             label.first->setText(vx::translate(kForm + QLatin1Char('.') + label.first->objectName() + QStringLiteral(".Caption"),
                                                QString::fromLatin1(label.second)));
     }
+}
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+void TfrmVarnexCollectionAddSingle::ManageGridLayouts(int AType, int AView)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QList<vx::GridView *> views = {dbgQuantites, dbgPurchased, dbeSales};
+        const QString factory = Settings().IniGridUserSettingsDefault;
+        if (AType == 1) {
+            // the layouts as built are the factory layouts; the user's own are put on top
+            if (!factory.isEmpty()) {
+                QString text = readText(factory);
+                for (vx::GridView *g : views)
+                    g->storeLayout(text);
+                QFile f(factory);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(text.toUtf8());
+            }
+            const QString user = Settings().IniGridUserSettings;
+            if (!user.isEmpty() && QFile::exists(user)) {
+                const QString text = readText(user);
+                for (vx::GridView *g : views)
+                    g->restoreLayout(text);
+            }
+        } else if (AType == 2 && AView >= 1 && AView <= views.size() && QFile::exists(factory)) {
+            views[AView - 1]->restoreLayout(readText(factory));
+        }
+    } catch (...) {
+        // a layout that cannot be stored or read leaves the grids as they are
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void TfrmVarnexCollectionAddSingle::SetStatusBarDates()

@@ -77,6 +77,10 @@ public:
     void CloneRecord(const QString &ASourceID);
     void SetLookupTexts();
     void CalculateSums();
+    // AType 1: stores the holdings grids' layouts as built into the factory layout file, then
+    // restores each from the user's layout file. AType 2: restores view AView (1 quantities,
+    // 2 purchases, 3 sales) from the factory file. Errors are ignored; the user file is never written.
+    void ManageGridLayouts(int AType, int AView = 0);
     // Saves the bound row with every detail row in one transaction. AAsk asks first when something
     // changed; AMoving is a move to another row. True: saved, nothing to save, or discarded on
     // request. False: failed (reported) — every edit is kept so the user can correct and retry.

@@ -175,6 +175,31 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_TRUE(form->dxStatusBar1 != nullptr);
 }
 
+TEST_F(ItemEditorTest, HoldingsGridsTakeTheUsersLayoutAndKeepTheFactoryOne)
+{
+    TSettings &s = ctx.settings();
+    s.IniGridUserSettingsDefault = vxtest::tempPath(QStringLiteral("GridDefault.ini"));
+    s.IniGridUserSettings = vxtest::tempPath(QStringLiteral("GridCustom.ini"));
+    QString user;
+    {
+        GridView probe;
+        probe.setObjectName(form->dbgPurchased->objectName());
+        probe.setColumns(form->dbgPurchased->columns());
+        probe.setColumnVisible(probe.columnIndex(QStringLiteral("NOTE")), false);
+        probe.storeLayout(user);
+    }
+    ASSERT_TRUE(vxtest::writeFileBytes(s.IniGridUserSettings, user.toUtf8()));
+    open(2);
+    GridView *g = form->dbgPurchased;
+    EXPECT_FALSE(g->column(g->columnIndex(QStringLiteral("NOTE"))).visible);
+    const QString factory = QString::fromUtf8(vxtest::readFileBytes(s.IniGridUserSettingsDefault));
+    for (GridView *view : {form->dbgQuantites, form->dbgPurchased, form->dbeSales})
+        EXPECT_TRUE(factory.contains(QLatin1Char('[') + view->objectName() + QLatin1Char(']'))) << view->objectName().toStdString();
+    form->ManageGridLayouts(2, 2);
+    EXPECT_TRUE(g->column(g->columnIndex(QStringLiteral("NOTE"))).visible);
+    EXPECT_EQ(vxtest::readFileBytes(s.IniGridUserSettings), user.toUtf8()); // the user's file is left alone
+}
+
 TEST_F(ItemEditorTest, EditorsTakeNoMoreThanTheirColumnsHold)
 {
     open(2);
@@ -236,6 +261,13 @@ TEST_F(ItemEditorTest, SaveWritesDerivedColumnsAndEveryDetailSet)
 
 TEST_F(ItemEditorTest, OnlyCatalogueColumnsStampTheCatalogueEditAndNullCountryNamesEqualEmptyOnes)
 {
+    // saving without a change still writes the row: the browser's rules stamp the last edit
+    open(3);
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT CAST(RECORD_LAST_EDIT AS DATE) FROM BAN_COLLECTION WHERE ID = 3").toDate(), QDate::currentDate());
+    form->FCancel = true;
+    form->close();
+
     // item 2 has no country: its NULL name equals the empty text of an empty country box
     open(2, false, 0);
     type(form->dbeSize, QStringLiteral("60x120"));
