@@ -795,7 +795,8 @@ void TfrmVarnexCollectionAddSingle::FormShow()
     SetLabelHints(this);
     SetButtonHints(this);
     fillCountryList();
-    if (FCollectionList && FCollectionList->isActive() && !dsCollectionList)
+    // bound again at each opening: the page may have been opened anew since
+    if (FCollectionList && FCollectionList->isActive())
         bindEditors();
     SetDataSetDetails();
     if (FClone)
@@ -894,8 +895,10 @@ void TfrmVarnexCollectionAddSingle::SetStatusBarDates()
                                                      : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     };
     const QString added = text("RECORD_ADDED"), edited = text("RECORD_LAST_EDIT");
-    dxStatusBar1->setPanelText(0, added.trimmed().isEmpty() ? QString() : QStringLiteral("Record Added: ") + added);
-    dxStatusBar1->setPanelText(1, edited.trimmed().isEmpty() ? QString() : QStringLiteral("Record Last Edit: ") + edited);
+    const QString addedCaption = vx::translate(kForm + QStringLiteral(".rsRecordAdded"), QStringLiteral("Record Added"));
+    const QString editedCaption = vx::translate(kForm + QStringLiteral(".rsRecordLastEdit"), QStringLiteral("Record Last Edit"));
+    dxStatusBar1->setPanelText(0, added.trimmed().isEmpty() ? QString() : addedCaption + QStringLiteral(": ") + added);
+    dxStatusBar1->setPanelText(1, edited.trimmed().isEmpty() ? QString() : editedCaption + QStringLiteral(": ") + edited);
 }
 
 void TfrmVarnexCollectionAddSingle::SetDataSetDetails()

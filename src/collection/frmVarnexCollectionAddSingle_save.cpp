@@ -145,6 +145,17 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
         vx::reportException(std::current_exception(), this);
         return false;
     }
+    // a detail row still being edited in its grid is the user's change: posting it now sets its flag
+    // before anything is decided
+    for (DataSet *set : {tabPurchases, tabSales, cdsQuantitesShow, tabStatusList}) {
+        try {
+            if (set->isActive() && set->isEditing())
+                set->post();
+        } catch (const std::exception &) {
+            ShowPostingError(set, vx::exceptionMessage(std::current_exception()));
+            return false;
+        }
+    }
 
     // 1. asking
     if (AAsk) {

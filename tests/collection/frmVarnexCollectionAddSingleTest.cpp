@@ -13,6 +13,7 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/StatusBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -163,6 +164,8 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_EQ(form->tabImages->recordCount(), 1);
     EXPECT_EQ(form->tabPurchases->recordCount(), 1);
     EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(20.0, 'f', 2));
+    EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Record Added: 2019-05-06"));
+    EXPECT_EQ(form->dxStatusBar1->panelText(1), QString());
     // condition rows in list order, then a second row of one condition and an unknown condition
     EXPECT_EQ(quantityRows(), QStringLiteral("1|||0|0 2|Uncirculated (UNC)||0|0 3|Extremely Fine (EF/XF)||0|0 "
                                              "4|Fine (F)|50|2| 5|Fine (F)|51||1 6|Mint|52||"));
@@ -172,7 +175,6 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
             checked << form->tabStatusList->valueAt(r, form->tabStatusList->fieldIndex(QStringLiteral("ID"))).toInt();
     EXPECT_EQ(checked, (QList<int>{2, 7}));
     EXPECT_FALSE(form->FbQuantitesChanged);
-    EXPECT_TRUE(form->dxStatusBar1 != nullptr);
 }
 
 TEST_F(ItemEditorTest, HoldingsGridsTakeTheUsersLayoutAndKeepTheFactoryOne)
@@ -430,8 +432,7 @@ TEST_F(ItemEditorTest, ClosingAsksWhenSomethingChangedAndNoDropsIt)
 {
     ctx.settings().ConformationEditingOneByOne = false;
     open(2);
-    form->tabPurchases->append();
-    form->tabPurchases->post();
+    form->tabPurchases->append(); // still being typed when the window closes
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
     form->close();
     EXPECT_FALSE(form->isVisible());
