@@ -157,7 +157,9 @@ void TfrmVarnexCollectionAddSingle::CloneRecord(const QString &ASourceID)
             if (target < 0 || kNotCloned.contains(name, Qt::CaseInsensitive))
                 continue;
             // computed columns of the page (status, sums) are not the source's to give
-            if ((FCollectionList->fieldDef(target).flags & vx::Calculated) && name.compare(QStringLiteral("NAME_YEAR"), Qt::CaseInsensitive))
+            const vx::FieldFlags flags = FCollectionList->fieldDef(target).flags;
+            const bool written = (flags & vx::InUpdate) && !(flags & vx::Calculated);
+            if (!written && name.compare(QStringLiteral("NAME_YEAR"), Qt::CaseInsensitive))
                 continue;
             FCollectionList->setValue(target, tabTemp->value(i));
         }

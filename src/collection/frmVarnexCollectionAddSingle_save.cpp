@@ -342,6 +342,7 @@ void TfrmVarnexCollectionAddSingle::acnDeleteExecute()
                 vx::Dialogs::error(this, dm.ApplyErrorText(objectName(), vx::exceptionMessage(std::current_exception())));
                 for (DataSet *set : sets)
                     dropChanges(set);
+                item.locate(QStringLiteral("ID"), id); // the item stays the current one
             }
         }
         FChanged = true;

@@ -499,7 +499,20 @@ TEST_F(ItemEditorTest, DeleteRemovesTheItemWithEverythingOnItAndShowsTheNextOne)
     form->acnDelete->trigger();
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION").toInt(), 3);
 
+    // a delete the database refuses leaves the item with everything on it
     ctx.settings().ConformationDelete = false;
+    db().executeImmediate(QStringLiteral("CREATE EXCEPTION E_KEEP 'keep it'"));
+    db().executeImmediate(QStringLiteral("CREATE TRIGGER T_KEEP FOR BAN_IMAGE ACTIVE BEFORE DELETE AS BEGIN EXCEPTION E_KEEP; END"));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    form->acnDelete->trigger();
+    EXPECT_TRUE(dialogs.requests().last().text.contains(QStringLiteral("tabImages"))) << dialogs.requests().last().text.toStdString();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION WHERE ID = 1").toInt(), 1);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COL_STA_LINK WHERE COL_ID = 1").toInt(), 2);
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 1);
+    EXPECT_EQ(page->recordCount(), 3);
+    EXPECT_EQ(form->tabKeywordsAlready->recordCount(), 1);
+    db().executeImmediate(QStringLiteral("DROP TRIGGER T_KEEP"));
+
     form->acnDelete->trigger();
     for (const char *table : {"BAN_COL_KEY_LINK", "BAN_COL_STA_LINK", "BAN_COLLECTION_QUANTITES", "BAN_COLLECTION_PURCHASES", "BAN_IMAGE"})
         EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COL_ID = 1").arg(QString::fromLatin1(table))).toInt(), 0) << table;
