@@ -828,6 +828,17 @@ void GridView::setStatusImages(const QHash<QString, QPixmap> &images)
     refreshPictures();
 }
 
+void GridView::setStatusStrip(const QStringList &keys, const QHash<QString, QPixmap> &unlitImages)
+{
+    m_statusStrip.clear();
+    for (const QString &k : keys)
+        m_statusStrip << k.trimmed();
+    m_unlitStatusImages.clear();
+    for (auto it = unlitImages.cbegin(); it != unlitImages.cend(); ++it)
+        m_unlitStatusImages.insert(it.key().trimmed(), it.value());
+    refreshPictures();
+}
+
 // --- column customisation -----------------------------------------------------------------------
 
 QMenu *GridView::createColumnMenu(QWidget *parent)

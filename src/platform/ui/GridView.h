@@ -153,6 +153,13 @@ public:
     // Icons of the status keys of StatusIcons columns (a per-language set is simply set again).
     void setStatusImages(const QHash<QString, QPixmap> &images);
     QPixmap statusImage(const QString &key) const { return m_statusImages.value(key.trimmed()); }
+    // A status strip: StatusIcons cells then draw every key of the strip in this order, with the
+    // image of setStatusImages when the cell's list holds the key (lit) and the unlit image
+    // otherwise; the strip runs across or down the cell, whichever gives the larger icons. An empty
+    // strip draws only the keys a cell holds.
+    void setStatusStrip(const QStringList &keys, const QHash<QString, QPixmap> &unlitImages);
+    QStringList statusStrip() const { return m_statusStrip; }
+    QPixmap unlitStatusImage(const QString &key) const { return m_unlitStatusImages.value(key.trimmed()); }
 
     // --- layout ----------------------------------------------------------------------------
     // The section name of the layout is the grid's objectName ("GridView" when it has none).
@@ -256,6 +263,8 @@ private:
     QList<QPersistentModelIndex> m_selectionOrder;
     PictureProvider m_pictures;
     QHash<QString, QPixmap> m_statusImages;
+    QStringList m_statusStrip;
+    QHash<QString, QPixmap> m_unlitStatusImages;
     mutable QHash<int, QVariant> m_footerCache;
     mutable bool m_footerValid = false;
 };

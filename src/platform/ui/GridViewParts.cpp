@@ -4,6 +4,7 @@
 #include "platform/ui/GridView.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -251,7 +252,33 @@ void GridCellDelegate::paintPicture(GridView *grid, QPainter *painter, const QRe
 
 void GridCellDelegate::paintStatus(GridView *grid, QPainter *painter, const QRect &rect, int row, int column)
 {
-    const QStringList keys = grid->columnModel()->rawValue(row, column).toString().split(u',', Qt::SkipEmptyParts);
+    QStringList keys = grid->columnModel()->rawValue(row, column).toString().split(u',', Qt::SkipEmptyParts);
+    for (QString &k : keys)
+        k = k.trimmed();
+    const QStringList strip = grid->statusStrip();
+    if (!strip.isEmpty()) {
+        // Every key of the strip, lit when the cell holds it; across or down, whichever is larger.
+        const int n = int(strip.size());
+        const int across = std::min({32, rect.height() - 2, (rect.width() - 2) / n - 1});
+        const int down = std::min({32, rect.width() - 2, (rect.height() - 2) / n - 1});
+        const bool vertical = down > across;
+        const int side = qMax(0, vertical ? down : across);
+        if (side <= 0)
+            return;
+        for (int i = 0; i < n; ++i) {
+            const QString &k = strip.at(i);
+            const QPixmap pm = keys.contains(k) ? grid->statusImage(k) : grid->unlitStatusImage(k);
+            if (pm.isNull())
+                continue;
+            const QRect target = vertical ? QRect(rect.x() + 1, rect.y() + 1 + i * (side + 1), side, side)
+                                          : QRect(rect.x() + 1 + i * (side + 1), rect.y() + 1, side, side);
+            painter->save();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter->drawPixmap(target, pm);
+            painter->restore();
+        }
+        return;
+    }
     const int side = qMax(0, qMin(16, rect.height() - 2));
     int x = rect.x() + 2;
     for (const QString &k : keys) {
