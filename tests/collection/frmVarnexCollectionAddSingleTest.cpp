@@ -426,6 +426,15 @@ TEST_F(ItemEditorTest, KeywordAndPurchaseChangesCountWhenSavedThroughAMove)
     EXPECT_TRUE(form->FFinalPurchasesChanged);
     EXPECT_TRUE(form->FChanged); // the view-by list groups by keywords
     EXPECT_FALSE(form->FbKeywordsChanged);
+
+    // a picture of the user's own on item 3, saved by moving back
+    page->setValue(QStringLiteral("IMAGE_FRONT_SMALL"), QByteArray("\xFF\xD8\xFF\xE0", 4));
+    form->FbImagesChanged = true;
+    form->acnPrevious->trigger();
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_FALSE(sql("SELECT RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION WHERE ID = 3").isNull());
+    EXPECT_EQ(sql("SELECT OCTET_LENGTH(IMAGE_FRONT_SMALL) FROM BAN_COLLECTION WHERE ID = 3").toInt(), 4);
+    EXPECT_FALSE(form->FbImagesChanged);
 }
 
 TEST_F(ItemEditorTest, ClosingAsksWhenSomethingChangedAndNoDropsIt)
