@@ -1,6 +1,7 @@
 #include "core/KvxFunctions.h"
 
 #include <QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +23,10 @@ TEST(KvxText, ZeroPad)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZeroPad(c.v, c.w), QLatin1String(c.want)) << c.v << " width " << c.w;
+    // a huge width gives a bounded text instead of exhausting the memory
+    EXPECT_LE(ZeroPad(7, std::numeric_limits<int>::max()).size(), 1000);
+    EXPECT_TRUE(ZeroPad(7, std::numeric_limits<int>::max()).endsWith(QLatin1String("007")));
+    EXPECT_EQ(ZeroPad(std::numeric_limits<qint64>::min(), 2), QStringLiteral("-9223372036854775808"));
 }
 
 TEST(KvxText, DigitsAndNumberTexts)
