@@ -5,6 +5,7 @@
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
 #include "app/VarnexStartUp.h"
+#include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
@@ -38,7 +39,10 @@ StartUpParts programParts()
     InstallDatabaseDialogs();
     parts.runStartDialog = RunStartSelectDatabaseDialog;
     parts.createMainWindow = [](vx::AppContext &ctx) -> vx::IMainWindow * {
-        auto *window = ctx.own(new TfrmVarnexMain);
+        TfrmVarnexMainParts windowParts;
+        // the single-item editor: made once by the main window and kept for the whole run
+        windowParts.CreateCollectionAddSingle = [] { return static_cast<QWidget *>(new TfrmVarnexCollectionAddSingle); };
+        auto *window = ctx.own(new TfrmVarnexMain(std::move(windowParts)));
         window->show();
         return window;
     };

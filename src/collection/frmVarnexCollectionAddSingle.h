@@ -1,5 +1,6 @@
 #pragma once
 #include "data/CollectionItemSave.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -20,7 +21,6 @@ class QWidget;
 
 namespace vx {
 class DataLink;
-class DataSet;
 class DataSetModel;
 class GridView;
 class Ribbon;
