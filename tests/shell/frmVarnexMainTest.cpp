@@ -42,6 +42,8 @@ struct MainWindowTest : ::testing::Test {
 
     void SetUp() override
     {
+        // the window's own behaviour is checked with the collection placeholder in its page
+        parts.ModuleForms[ModuleCollection] = FormClassOf<TfrmVarnexCollectionPlaceholder>();
         TSettings &s = ctx.settings();
         s.AppGroup = QStringLiteral("2015");
         s.AppVersionShow = QStringLiteral("2015 ver. 2.5");
@@ -79,6 +81,11 @@ struct MainWindowTest : ::testing::Test {
     {
         auto *w = new TfrmVarnexMain(parts);
         w->show();
+        // the first-show work runs from a one-shot timer: wait for it, however busy the machine is
+        QElapsedTimer t;
+        t.start();
+        while (w->tmrOnShow->isActive() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         settle();
         return w;
     }
