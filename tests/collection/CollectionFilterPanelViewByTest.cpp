@@ -65,7 +65,7 @@ TEST_F(CollectionViewByTicksTest, TickingValuesUnticksAllAndCountsFromTheList)
     click("101");
     EXPECT_TRUE(ticks.ManageViewByListChecks());
     click("102");
-    EXPECT_FALSE(ticks.ManageViewByListChecks() && false);
+    EXPECT_TRUE(ticks.ManageViewByListChecks());
     EXPECT_EQ(ticked(), (QStringList{"101", "102"}));
     EXPECT_EQ(list.value(QStringLiteral("ID")).toString(), QStringLiteral("102")); // back on the clicked row
 
