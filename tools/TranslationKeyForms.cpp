@@ -1,5 +1,7 @@
 #include "TranslationKeyForms.h"
 
+#include "app/frmVarnexDlgDatabaseNotExists.h"
+#include "app/frmVarnexDlgStartSelectDatabase.h"
 #include "core/BusyWindows.h"
 
 template <typename T>
@@ -14,5 +16,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDlgLoading", make<TfrmVarnexDlgLoading>},
         {"frmVarnexDlgLoadingMsgOnly", make<TfrmVarnexDlgLoadingMsgOnly>},
         {"frmVarnexDlgProgress", make<TfrmVarnexDlgProgress>},
+        {"frmVarnexDlgStartSelectDatabase", make<TfrmVarnexDlgStartSelectDatabase>},
+        {"frmVarnexDlgDatabaseNotExists", make<TfrmVarnexDlgDatabaseNotExists>},
     };
 }
