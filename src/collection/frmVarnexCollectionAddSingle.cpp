@@ -436,6 +436,8 @@ void TfrmVarnexCollectionAddSingle::createPages()
         xf->addRow(named(new QLabel(QStringLiteral("Custom Index:")), "labIndexCustom"), dbeIndexCustom);
         g->addWidget(size, 0, 0);
         g->addWidget(index, 0, 1);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(1, 1);
     }
     // Personal
     {
@@ -507,27 +509,33 @@ void TfrmVarnexCollectionAddSingle::createPages()
         auto *v = new QVBoxLayout(w);
         FQuantitesModel = new vx::DataSetModel(cdsQuantitesShow, this);
         QList<GridColumn> cols;
-        auto col = [&cols](const char *field, const char *caption, GridColumnKind kind = GridColumnKind::Text) {
+        auto col = [&cols](int band, const char *field, const char *caption, GridColumnKind kind = GridColumnKind::Text) {
             GridColumn c{QStringLiteral("tvQuantites") + QString::fromLatin1(field), QString::fromLatin1(field),
                          QString::fromLatin1(caption), 90};
             c.kind = kind;
+            c.band = band;
             cols << c;
         };
-        col("CONDITION", "Condition");
-        col("CERTIFIED_BY", "Certified By");
-        col("QUANTITY_HAVE", "Quantity", GridColumnKind::Number);
-        col("QUANTITY_WISH", "Quantity", GridColumnKind::Number);
-        col("QUANTITY_TRADE", "Quantity", GridColumnKind::Number);
-        col("QUANTITY_SELL", "Quantity", GridColumnKind::Number);
-        col("VALUE_SELL", "Value", GridColumnKind::Money);
-        col("VALUE_PRICE", "Price", GridColumnKind::Money);
-        col("VALUE_ESTIMATE_VALUE", "Est.Value", GridColumnKind::Money);
-        col("VALUE_CATALOG", "Value", GridColumnKind::Money);
-        col("VALUE_CATALOG_2", "Value 2", GridColumnKind::Money);
-        col("LOCATION_ALBUM", "Album");
-        col("LOCATION_ALBUM_PAGE", "Album (Page)", GridColumnKind::Number);
-        col("LOCATION1", "Location");
+        col(0, "CONDITION", "Condition");
+        col(0, "CERTIFIED_BY", "Certified By");
+        col(1, "QUANTITY_HAVE", "Quantity", GridColumnKind::Number);
+        col(2, "QUANTITY_WISH", "Quantity", GridColumnKind::Number);
+        col(3, "QUANTITY_TRADE", "Quantity", GridColumnKind::Number);
+        col(4, "QUANTITY_SELL", "Quantity", GridColumnKind::Number);
+        col(4, "VALUE_SELL", "Value", GridColumnKind::Money);
+        col(5, "VALUE_PRICE", "Price", GridColumnKind::Money);
+        col(5, "VALUE_ESTIMATE_VALUE", "Est.Value", GridColumnKind::Money);
+        col(6, "VALUE_CATALOG", "Value", GridColumnKind::Money);
+        col(6, "VALUE_CATALOG_2", "Value 2", GridColumnKind::Money);
+        col(7, "LOCATION_ALBUM", "Album");
+        col(7, "LOCATION_ALBUM_PAGE", "Album (Page)", GridColumnKind::Number);
+        col(7, "LOCATION1", "Location");
         dbgQuantites = gridOver("dbgQuantites", FQuantitesModel, cols, true);
+        QList<vx::GridBand> bands;
+        for (const char *b : {"Condition", "Have", "Wish", "Trade", "Sell", "Value", "Catalog", "Album"})
+            bands << vx::GridBand{QStringLiteral("tvQuantitesBand") + QString::fromLatin1(b), QString::fromLatin1(b), true};
+        dbgQuantites->setBands(bands);
+        dbgQuantites->setViewKind(vx::GridView::ViewKind::BandedTable);
         chkQuantitesChangeStatuses = named(new QCheckBox(QStringLiteral("Change statuses depending on quantities")),
                                            "chkQuantitesChangeStatuses");
         v->addWidget(dbgQuantites, 1);
@@ -571,6 +579,8 @@ void TfrmVarnexCollectionAddSingle::createPages()
         g->addWidget(dbgPurchased, 0, 0);
         g->addWidget(dbeSales, 1, 0);
         g->addWidget(sums, 0, 1, 2, 1);
+        g->setColumnStretch(0, 3);
+        g->setColumnStretch(1, 1);
     }
     // Images
     {
@@ -619,6 +629,10 @@ void TfrmVarnexCollectionAddSingle::createDataSets()
     tabSales->afterInsert = [this](DataSet &ds) { holdingsAfterInsert(ds, "SALE"); };
     tabPurchases->afterPost = [this](DataSet &) { holdingsAfterPost(FbPurchasesChanged); };
     tabSales->afterPost = [this](DataSet &) { holdingsAfterPost(FbSalesChanged); };
+
+    // the person columns show the person's name
+    for (DataSet *ds : {tabPurchases, tabSales})
+        ds->setLookup(QStringLiteral("PEO_ID"), {DMVarnexList().tabPeople, QStringLiteral("ID"), QStringLiteral("NAME"), QString()});
 
     TDMVarnex &dm = DMVarnex();
     for (DataSet *ds : {tabKeywordsAlready, tabImages, tabStatusGroup, tabStatusList, tabQuantites, tabPurchases, tabSales, tabTemp})
@@ -795,6 +809,8 @@ void TfrmVarnexCollectionAddSingle::FormShow()
     SetLabelHints(this);
     SetButtonHints(this);
     fillCountryList();
+    if (!DMVarnexList().tabPeople->isActive())
+        DMVarnexList().SetDataSetPeople(true);
     // bound again at each opening: the page may have been opened anew since
     if (FCollectionList && FCollectionList->isActive())
         bindEditors();

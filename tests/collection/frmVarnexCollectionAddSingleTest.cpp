@@ -44,7 +44,8 @@ void fillItems(TADConnection &c)
              "INSERT INTO BAN_COLLECTION_QUANTITES (ID, COL_ID, CONDITION, QUANTITY_HAVE) VALUES (50, 1, 'Fine (F)', 2)",
              "INSERT INTO BAN_COLLECTION_QUANTITES (ID, COL_ID, CONDITION, QUANTITY_WISH) VALUES (51, 1, 'Fine (F)', 1)",
              "INSERT INTO BAN_COLLECTION_QUANTITES (ID, COL_ID, CONDITION, LOCATION1) VALUES (52, 1, 'Mint', 'Box')",
-             "INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_SUM) VALUES (1, 2, 20)",
+             "INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed')",
+             "INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_SUM, PEO_ID) VALUES (1, 2, 20, 301)",
              "INSERT INTO BAN_IMAGE (COL_ID, \"NAME\", POS, IMAGE) VALUES (1, 'Watermark', 1, x'FFD8FFE0')",
          })
         c.executeImmediate(QString::fromUtf8(sql));
@@ -164,6 +165,7 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_EQ(form->tabImages->recordCount(), 1);
     EXPECT_EQ(form->tabPurchases->recordCount(), 1);
     EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(20.0, 'f', 2));
+    EXPECT_EQ(form->dbgPurchased->cellText(0, form->dbgPurchased->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Zed"));
     EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Record Added: 2019-05-06"));
     EXPECT_EQ(form->dxStatusBar1->panelText(1), QString());
     // condition rows in list order, then a second row of one condition and an unknown condition
