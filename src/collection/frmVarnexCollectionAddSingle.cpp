@@ -487,10 +487,13 @@ void TfrmVarnexCollectionAddSingle::createPages()
         FStatusModel = new vx::DataSetModel(tabStatusList, this);
         GridColumn check{QStringLiteral("tvStatusListCHECKED"), QStringLiteral("CHECKED"), QString(), 30};
         check.kind = GridColumnKind::Check;
+        // the statuses under the name of their group, in group order
+        GridColumn group{QStringLiteral("tvStatusGroupNAME"), QStringLiteral("GROUP_ID"), QString(), 120};
         dbgStatus = gridOver("dbgStatus", FStatusModel,
-                             {check, GridColumn{QStringLiteral("tvStatusListNAME"), QStringLiteral("NAME"),
-                                                QStringLiteral("Status"), 200}},
+                             {group, check,
+                              GridColumn{QStringLiteral("tvStatusListNAME"), QStringLiteral("NAME"), QStringLiteral("Status"), 200}},
                              true);
+        tabStatusList->setLookup(QStringLiteral("GROUP_ID"), {tabStatusGroup, QStringLiteral("ID"), QStringLiteral("NAME"), QString()});
         h->addWidget(dbeKeywords);
         h->addWidget(dbgStatus);
         // a ticked status box is posted at once and marks the statuses changed

@@ -176,6 +176,8 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
         if (form->tabStatusList->valueAt(r, form->tabStatusList->fieldIndex(QStringLiteral("CHECKED"))).toInt() == 1)
             checked << form->tabStatusList->valueAt(r, form->tabStatusList->fieldIndex(QStringLiteral("ID"))).toInt();
     EXPECT_EQ(checked, (QList<int>{2, 7}));
+    const int group = form->dbgStatus->columnIndex(QStringLiteral("GROUP_ID"));
+    EXPECT_EQ(form->dbgStatus->cellText(form->tabStatusList->recordCount() - 1, group), QStringLiteral("Custom Tags"));
     EXPECT_FALSE(form->FbQuantitesChanged);
 }
 
