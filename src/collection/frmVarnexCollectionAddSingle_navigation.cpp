@@ -167,38 +167,29 @@ void TfrmVarnexCollectionAddSingle::CloneRecord(const QString &ASourceID)
         const int newID = CurrentID().toInt();
         SetDataSetDetails();
 
-        tabTemp->setUpdateTable(QStringLiteral("BAN_COL_KEY_LINK"));
-        tabTemp->setSql(KeywordLinksSql());
-        tabTemp->setParams({ASourceID.toInt()});
-        tabTemp->open();
-        for (tabTemp->first(); !tabTemp->isEmpty() && !tabTemp->eof(); tabTemp->next()) {
-            posting = tabKeywordsAlready;
-            tabKeywordsAlready->append();
-            tabKeywordsAlready->setValue(QStringLiteral("KEY_ID"), tabTemp->value(QStringLiteral("KEY_ID")));
-            tabKeywordsAlready->setValue(QStringLiteral("KEY_NAME"), tabTemp->value(QStringLiteral("KEY_NAME")));
-            tabKeywordsAlready->setValue(QStringLiteral("COL_ID"), newID);
-            tabKeywordsAlready->post();
-            posting = nullptr;
-        }
-        tabTemp->close();
-
-        tabTemp->setUpdateTable(QStringLiteral("BAN_IMAGE"));
-        tabTemp->setKeyFields({QStringLiteral("ID")});
-        tabTemp->setSql(ImagesSql());
-        tabTemp->setParams({ASourceID.toInt()});
-        tabTemp->open();
-        for (tabTemp->first(); !tabTemp->isEmpty() && !tabTemp->eof(); tabTemp->next()) {
-            posting = tabImages;
-            tabImages->append();
-            for (const char *f : {"NAME", "NOTES", "PRIMAR", "IMAGE", "POS"})
-                tabImages->setValue(QString::fromLatin1(f), tabTemp->value(QString::fromLatin1(f)));
-            tabImages->setValue(QStringLiteral("COL_ID"), newID);
-            tabImages->post();
-            posting = nullptr;
-        }
-        tabTemp->close();
+        // the source's rows of one detail set, copied as new rows of the copy
+        auto copyRows = [&](DataSet *target, const char *table, const QString &sql, std::initializer_list<const char *> fields) {
+            tabTemp->close();
+            tabTemp->setUpdateTable(QString::fromLatin1(table));
+            tabTemp->setKeyFields({QStringLiteral("ID")});
+            tabTemp->setSql(sql);
+            tabTemp->setParams({ASourceID.toInt()});
+            tabTemp->open();
+            for (tabTemp->first(); !tabTemp->isEmpty() && !tabTemp->eof(); tabTemp->next()) {
+                posting = target;
+                target->append();
+                for (const char *f : fields)
+                    target->setValue(QString::fromLatin1(f), tabTemp->value(QString::fromLatin1(f)));
+                target->setValue(QStringLiteral("COL_ID"), newID);
+                target->post();
+                posting = nullptr;
+            }
+            tabTemp->close();
+        };
+        copyRows(tabKeywordsAlready, "BAN_COL_KEY_LINK", KeywordLinksSql(), {"KEY_ID", "KEY_NAME"});
+        copyRows(tabImages, "BAN_IMAGE", ImagesSql(), {"NAME", "NOTES", "PRIMAR", "IMAGE", "POS"});
         tabImages->first();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         const QString message = vx::exceptionMessage(std::current_exception());
         tabTemp->close();
         if (posting)
