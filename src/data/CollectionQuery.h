@@ -137,6 +137,15 @@ QStringList KnownCollectionSortFields(const QStringList &sortFields);
 // The query
 // ---------------------------------------------------------------------------------------------------
 
+// The page statement: the items of the page (first rows after skip, in the order of the sort list
+// and then COL.ID) with every column of the item, NAME_YEAR, INDEX_AUTO_SHOW, the status lists
+// STATUS_ID and STATUS_NAME, NEW_SORT and the holding sums. The page's keys are found with the sort
+// keys alone; the wide rows and sums are read for those keys only.
+QString CollectionPageStatement(const QString &where, const QStringList &sortFields, const QStringList &sortDescFields,
+                                int first, int skip);
+// The count statement for a condition.
+QString CollectionCountStatement(const QString &where);
+
 // The page window of the browser: the first row to skip and the end of the page.
 struct CollectionPageRange {
     int start = 0;

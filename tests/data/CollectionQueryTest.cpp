@@ -1,0 +1,445 @@
+#include "CollectionFiller.h"
+#include "TestSupport.h"
+
+#include "data/CollectionQuery.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <gtest/gtest.h>
+
+using vx::DataSet;
+using vx::FbConnection;
+using vx::FbStatement;
+using vx::FbTransaction;
+
+namespace {
+
+// ----- texts -----------------------------------------------------------------------------------
+
+TEST(CollectionQueryTextTest, ConditionTexts)
+{
+    struct Case {
+        const char *what;
+        std::function<void(CollectionFilterState &)> set;
+        QStringList contains;    // parts the condition must hold
+        QStringList lacks = {};  // parts it must not hold
+    } cases[] = {
+        {"nothing set", [](CollectionFilterState &) {}, {}},
+        {"all row of the status list wins over ticked rows",
+         [](CollectionFilterState &s) { s.statusAllTicked = true; s.statusIds = {2, 3}; }, {}},
+        {"all row of the view-by list wins over ticked rows",
+         [](CollectionFilterState &s) { s.viewByIndex = 1; s.viewByAllTicked = true; s.viewByValues = {QStringLiteral("A")}; }, {}},
+        {"years entered backwards are swapped and compared as numbers",
+         [](CollectionFilterState &s) { s.yearFrom = 1990; s.yearTo = 1980; },
+         {QStringLiteral(" WHERE  (COL.ISSUED_YEAR BETWEEN 1980 AND 1990) ")}},
+        {"equal years give one equality",
+         [](CollectionFilterState &s) { s.yearItem = 2; s.yearFrom = 1990; s.yearTo = 1990; },
+         {QStringLiteral("(COL.LAST_ISSUED_YEAR = 1990)")}},
+        {"one year alone",
+         [](CollectionFilterState &s) { s.yearItem = 1; s.yearTo = 1975; }, {QStringLiteral("(COL.FIRST_ISSUED_YEAR = 1975)")}},
+        {"dates as yyyy-mm-dd, same item not reordered",
+         [](CollectionFilterState &s) {
+             s.dates[0] = {0, QDate(2001, 5, 31)};
+             s.dates[1] = {0, QDate(2000, 1, 2)};
+         },
+         {QStringLiteral("COL.FIRST_ISSUED_DATE BETWEEN '2001-05-31' AND '2000-01-02'")}},
+        {"dates on different items add two equalities",
+         [](CollectionFilterState &s) {
+             s.dates[0] = {4, QDate(2020, 2, 3)};
+             s.dates[1] = {2, QDate(2019, 12, 24)};
+         },
+         {QStringLiteral("(COL.RECORD_ADDED = '2020-02-03')  AND "), QStringLiteral("L.PURCHASE_DATE = '2019-12-24'")}},
+        {"a decimal value is written with a point",
+         [](CollectionFilterState &s) { s.values[0] = {1, 1, 12.5}; }, {QStringLiteral("L.VALUE_PRICE > 12.5")}},
+        {"two equal-operator values on one item give a range",
+         [](CollectionFilterState &s) {
+             s.values[0] = {10, 0, 5};
+             s.values[1] = {10, 0, 7.25};
+         },
+         {QStringLiteral("ROUND(SUM(COALESCE(L.VALUE_PRICE, 0)), 4) FROM BAN_COLLECTION_QUANTITES L WHERE L.COL_ID = COL.ID) BETWEEN 5 AND 7.25")}},
+        {"quantity sums",
+         [](CollectionFilterState &s) { s.quantityItem = 4; s.quantityOp = 3; s.quantity = 2; },
+         {QStringLiteral("SUM(COALESCE(L.QUANTITY_HAVE, 0)) FROM BAN_COLLECTION_QUANTITES L WHERE L.COL_ID = COL.ID) <> 2")}},
+        {"a quote in a quick-filter text is doubled",
+         [](CollectionFilterState &s) {
+             s.quickFilters[0].hasParameterRow = true;
+             s.quickFilters[0].parameterFieldName = QStringLiteral("COL.NAME");
+             s.quickFilters[0].text = QStringLiteral("O'Brien");
+         },
+         {QStringLiteral("(COL.NAME COLLATE UNICODE_CI LIKE 'O''Brien%')")}},
+        {"a quick filter on a number column compares its text, without collation",
+         [](CollectionFilterState &s) {
+             s.quickFilters[1].hasParameterRow = true;
+             s.quickFilters[1].parameterFieldName = QStringLiteral("COL.MINTAGE");
+             s.quickFilters[1].text = QStringLiteral("100");
+         },
+         {QStringLiteral("(CAST(COL.MINTAGE AS VARCHAR(40)) LIKE '100%')")}, {QStringLiteral("COLLATE")}},
+        {"an unknown column of a quick filter adds nothing",
+         [](CollectionFilterState &s) {
+             s.quickFilters[2].hasParameterRow = true;
+             s.quickFilters[2].parameterFieldName = QStringLiteral("COL.ID); DROP TABLE X; --");
+             s.quickFilters[2].text = QStringLiteral("a");
+         },
+         {}},
+        {"a caption without a parameter row adds nothing",
+         [](CollectionFilterState &s) {
+             s.quickFilters[0].parameterFieldName = QStringLiteral("COL.NAME");
+             s.quickFilters[0].text = QStringLiteral("a");
+         },
+         {}},
+        {"catalogue numbers match anywhere",
+         [](CollectionFilterState &s) {
+             s.quickFilters[0].hasParameterRow = true;
+             s.quickFilters[0].parameterFieldName = QStringLiteral("COL.CATALOG_NUMBER");
+             s.quickFilters[0].containsMatch = true;
+             s.quickFilters[0].text = QStringLiteral("12");
+         },
+         {QStringLiteral("LIKE '%12%'")}},
+        {"identifiers that are no numbers are dropped",
+         [](CollectionFilterState &s) {
+             s.quickFilters[0].hasParameterRow = true;
+             s.quickFilters[0].kind = CollectionQuickListKind::Country;
+             s.quickFilters[0].listValues = {QStringLiteral("5"), QStringLiteral("1) OR (1=1")};
+         },
+         {QStringLiteral("(COL.COU_ID IN (5))")}, {QStringLiteral("1=1")}},
+        {"the filter builder text enters in parentheses, last",
+         [](CollectionFilterState &s) {
+             s.yearFrom = 1900;
+             s.filterBuilderEnabled = true;
+             s.filterBuilderText = QStringLiteral("COL.SERIES = 'A' OR COL.SERIES = 'B'");
+         },
+         {QStringLiteral(" AND  (COL.SERIES = 'A' OR COL.SERIES = 'B') ")}},
+        {"a disabled filter builder is ignored",
+         [](CollectionFilterState &s) {
+             s.filterBuilderText = QStringLiteral("COL.SERIES = 'A'");
+         },
+         {}},
+        {"the search in the auto index compares the padded identifier",
+         [](CollectionFilterState &s) { s.searchField = 12; s.searchText = QStringLiteral("0000123"); },
+         {QStringLiteral("(RIGHT('0000000' || COL.ID, 7) COLLATE UNICODE_CI LIKE '0000123%')")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionFilterState s;
+        c.set(s);
+        const QString where = BuildCollectionCondition(s);
+        if (c.contains.isEmpty())
+            EXPECT_EQ(where, QString()) << where.toStdString();
+        else
+            EXPECT_TRUE(where.startsWith(QLatin1String(" WHERE "))) << where.toStdString();
+        for (const QString &part : c.contains)
+            EXPECT_TRUE(where.contains(part)) << where.toStdString() << "\n lacks " << part.toStdString();
+        for (const QString &part : c.lacks)
+            EXPECT_FALSE(where.contains(part)) << where.toStdString();
+    }
+}
+
+TEST(CollectionQueryTextTest, SortOrderKeepsKnownNamesAndEndsWithTheIdentifier)
+{
+    struct Case {
+        QStringList fields, desc;
+        QString order;
+    } cases[] = {
+        {{}, {}, QStringLiteral(" ORDER BY COL.ID")},
+        {{QStringLiteral(" name_sort ")}, {QStringLiteral("NAME_SORT")}, QStringLiteral(" ORDER BY COL.NAME_SORT DESC ,COL.ID")},
+        {{QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("SUM_SALE_SUM"), QStringLiteral("SUM_PURCHASE_SUM"), QStringLiteral("STATUS_NAME")},
+         {},
+         QStringLiteral(" ORDER BY Q.SUM_VALUE_PRICE,S.SUM_SALE_SUM,P.SUM_PURCHASE_SUM,STATUS_NAME,COL.ID")},
+        {{QStringLiteral("NO_SUCH_COLUMN"), QStringLiteral("X; DROP TABLE Y"), QStringLiteral("SERIES_SORT")}, {},
+         QStringLiteral(" ORDER BY COL.SERIES_SORT,COL.ID")},
+        {{QStringLiteral("ID"), QStringLiteral("NAME")}, {QStringLiteral("id")}, QStringLiteral(" ORDER BY COL.ID DESC ")},
+        {{QStringLiteral("IMAGE_FRONT_SMALL")}, {}, QStringLiteral(" ORDER BY COL.ID")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BuildCollectionSortOrder(c.fields, c.desc), c.order) << c.fields.join(',').toStdString();
+    EXPECT_EQ(KnownCollectionSortFields({QStringLiteral("name_year"), QStringLiteral("BOGUS"), QStringLiteral("NAME_YEAR"), QStringLiteral("CUSTOM1")}),
+              QStringList({QStringLiteral("NAME_YEAR"), QStringLiteral("CUSTOM1")}));
+}
+
+TEST(CollectionQueryTextTest, PageRangeIsClamped)
+{
+    struct Case {
+        CollectionPageRange in;
+        int count;
+        CollectionPageRange out;
+    } cases[] = {
+        {{0, 1000}, 5000, {0, 1000}},
+        {{4000, 5000}, 4500, {4000, 5000}},
+        {{5000, 6000}, 4500, {0, 1000}},   // start past the count
+        {{4500, 5500}, 4500, {0, 1000}},   // start at the count
+        {{-20, 500}, 100, {0, 500}},
+        {{300, 300}, 1000, {300, 1300}},   // end not above start
+        {{300, 100}, 0, {300, 1300}},      // nothing matches: the range is kept
+    };
+    for (const Case &c : cases) {
+        const CollectionPageRange r = CollectionQuery::clampRange(c.in, c.count, 1000);
+        EXPECT_EQ(r.start, c.out.start) << c.in.start << ".." << c.in.end << " of " << c.count;
+        EXPECT_EQ(r.end, c.out.end) << c.in.start << ".." << c.in.end << " of " << c.count;
+    }
+}
+
+TEST(CollectionQueryTextTest, StatusBarTexts)
+{
+    struct Case {
+        int count, view, selected;
+        bool visible;
+        const char *panel0, *panel1, *items;
+    } cases[] = {
+        {250, 250, 0, true, "Showing 250 records", "", "of 250"},
+        {5000, 1000, 3, true, "Showing 1000 of 5000 records", "3 selected records", "of 5000"},
+        {0, 0, 0, true, "", "", "of 0"},
+        {5000, 1000, 3, false, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        const CollectionStatusTexts t = CollectionStatusBarTexts(c.count, c.view, c.selected, c.visible);
+        EXPECT_EQ(t.panel0, QLatin1String(c.panel0));
+        EXPECT_EQ(t.panel1, QLatin1String(c.panel1));
+        EXPECT_EQ(t.itemsCount, QLatin1String(c.items));
+        EXPECT_EQ(t.itemsCountVisible, c.visible);
+    }
+}
+
+// ----- on a real collection ----------------------------------------------------------------------
+
+int scalar(FbConnection &db, const QString &sql)
+{
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    return FbStatement::scalar(tr, sql).toInt();
+}
+
+// Rows of a statement as text, every column; the status lists with their items sorted (the
+// engine's list aggregate keeps no order of its own).
+QStringList rowsOf(FbConnection &db, const QString &sql)
+{
+    QStringList out;
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    FbStatement st(tr, sql);
+    st.execute();
+    while (st.fetch()) {
+        QStringList values;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            QString v = st.isNull(c) ? QStringLiteral("<null>") : st.value(c).toString();
+            if (st.column(c).name.startsWith(QLatin1String("STATUS_"))) {
+                QStringList items = v.split(QLatin1Char(','));
+                items.sort();
+                v = items.join(QLatin1Char(','));
+            }
+            values << st.column(c).name + QLatin1Char('=') + v;
+        }
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+class CollectionQueryDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.setDatabase(vxtest::copyTemplateDatabase());
+        db.open();
+        vxtest::fillCollection(db, {kItems, 3, false});
+        have = scalar(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1"));
+        keyword = scalar(db, QStringLiteral("SELECT FIRST 1 KEY_ID FROM BAN_COL_KEY_LINK GROUP BY KEY_ID ORDER BY COUNT(*) DESC"));
+    }
+
+    // The items a condition selects, in identifier order.
+    QList<int> matching(const QString &where)
+    {
+        return vxtest::integerColumn(db, QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + where + QStringLiteral(" ORDER BY COL.ID"));
+    }
+
+    static constexpr int kItems = 700;
+    FbConnection db;
+    int have = 0;
+    int keyword = 0;
+};
+
+TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBenchmarkCase)
+{
+    constexpr int pageSize = 150;
+    for (const vxtest::BrowseCase &c : vxtest::browseCases(have, keyword)) {
+        SCOPED_TRACE(c.name.toStdString());
+        const CollectionFilterState state = vxtest::browseCaseState(c);
+        CollectionQuery query(db);
+        query.takeSnapshot(state);
+        const int count = query.count();
+        const int written = c.writtenWhere.isEmpty()
+                                ? scalar(db, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS"))
+                                : scalar(db, vxtest::writtenCountStatement(c.writtenWhere));
+        EXPECT_EQ(count, written);
+        EXPECT_EQ(count, int(matching(c.writtenWhere).size()));
+        ASSERT_GT(count, 0);
+        const QString order = vxtest::writtenOrder(c.sortFields, c.sortDescFields);
+        // the first page, one in the middle and the last
+        for (int start : {0, (count / 2 / pageSize) * pageSize, ((count - 1) / pageSize) * pageSize}) {
+            const QStringList mine = rowsOf(db, CollectionPageStatement(query.where(), query.sortFields(), query.sortDescFields(), pageSize, start));
+            const QStringList theirs = rowsOf(db, vxtest::writtenPageStatement(c.writtenWhere, order, pageSize, start));
+            ASSERT_EQ(mine.size(), theirs.size()) << "page at " << start;
+            for (int i = 0; i < mine.size(); ++i)
+                ASSERT_EQ(mine[i].toStdString(), theirs[i].toStdString()) << "page at " << start << ", row " << i;
+        }
+    }
+}
+
+TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
+{
+    // the original texts where they are sound; each case runs both and compares the items
+    const QString H = QString::number(have);
+    const QString K = QString::number(keyword);
+    struct Case {
+        const char *what;
+        std::function<void(CollectionFilterState &)> set;
+        QString written;
+    } cases[] = {
+        {"status and undefined", [&](CollectionFilterState &s) { s.statusIds = {have}; s.statusUndefinedTicked = true; },
+         QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (%1)))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK)))) ").arg(H)},
+        {"keyword and undefined in the view-by list",
+         [&](CollectionFilterState &s) { s.viewByIndex = 5; s.viewByValues = {K}; s.viewByUndefinedTicked = true; },
+         QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COL_KEY_LINK WHERE KEY_ID IN (%1)))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COL_KEY_LINK)))) ").arg(K)},
+        {"series value and undefined",
+         [&](CollectionFilterState &s) { s.viewByIndex = 1; s.viewByValues = {QStringLiteral("Series 7")}; s.viewByUndefinedTicked = true; },
+         QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('Series 7','')) ")},
+        {"country undefined", [&](CollectionFilterState &s) { s.viewByIndex = 0; s.viewByUndefinedTicked = true; },
+         QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (-1)) ")},
+        {"album with undefined",
+         [&](CollectionFilterState &s) { s.viewByIndex = 17; s.viewByValues = {QStringLiteral("Album A")}; s.viewByUndefinedTicked = true; },
+         QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE LOCATION_ALBUM IN ('Album A')))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE (COALESCE(LOCATION_ALBUM, '') <> ''))))) ")},
+        {"people", [&](CollectionFilterState &s) { s.viewByIndex = 21; s.viewByValues = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}; },
+         QStringLiteral(" WHERE  ((COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE PEO_ID IN (1,2,3))) OR  ((COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_SALES WHERE PEO_ID IN (1,2,3))))) ")},
+        {"year range", [&](CollectionFilterState &s) { s.yearFrom = 1990; s.yearTo = 1900; },
+         QStringLiteral(" WHERE  (COL.ISSUED_YEAR BETWEEN '1900' AND '1990') ")},
+        {"values", [&](CollectionFilterState &s) { s.values[0] = {9, 1, 20.5}; s.values[1] = {5, 2, 100}; },
+         QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID HAVING ROUND(SUM(COALESCE(VALUE_SELL, 0)), 4) > 20.5 ))  AND "
+                        " (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE PURCHASE_VALUE < 100 )) ")},
+        {"quantity", [&](CollectionFilterState &s) { s.quantityItem = 6; s.quantityOp = 1; s.quantity = 0; },
+         QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID HAVING SUM(COALESCE(QUANTITY_TRADE, 0)) > 0 )) ")},
+        {"purchase dates", [&](CollectionFilterState &s) { s.dates[0] = {2, QDate(2011, 1, 1)}; s.dates[1] = {2, QDate(2014, 12, 31)}; },
+         QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE PURCHASE_DATE BETWEEN '2011-01-01' AND '2014-12-31' )) ")},
+        {"people quick filter",
+         [&](CollectionFilterState &s) {
+             s.quickFilters[2].hasParameterRow = true;
+             s.quickFilters[2].kind = CollectionQuickListKind::People;
+             s.quickFilters[2].listValues = {QStringLiteral("4"), QStringLiteral("9")};
+         },
+         QStringLiteral(" WHERE  (COL.ID IN   (SELECT COL_ID FROM     (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE (PEO_ID IN (4,9))      UNION "
+                        "     SELECT COL_ID FROM BAN_COLLECTION_SALES WHERE (PEO_ID IN (4,9)))      GROUP BY COL_ID) )")},
+        {"condition quick filter",
+         [&](CollectionFilterState &s) {
+             s.quickFilters[0].hasParameterRow = true;
+             s.quickFilters[0].kind = CollectionQuickListKind::Condition;
+             s.quickFilters[0].listValues = {QStringLiteral("UNC"), QStringLiteral("XF")};
+         },
+         QStringLiteral(" WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_QUANTITES WHERE  (CONDITION IN ('UNC','XF'))) )")},
+        {"panel status and search in one field",
+         [&](CollectionFilterState &s) { s.panelStatusIds = {have}; s.searchField = 5; s.searchText = QStringLiteral("dollar"); },
+         QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (%1)))  AND  (COL.CURRENCY  COLLATE UNICODE_CI LIKE 'dollar%') ").arg(H)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionFilterState s;
+        c.set(s);
+        const QList<int> expected = matching(c.written);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_LT(expected.size(), kItems);
+        EXPECT_EQ(matching(BuildCollectionCondition(s)), expected);
+    }
+}
+
+TEST_F(CollectionQueryDbTest, MendedConditionsOnARealCollection)
+{
+    // a link row without an item must not hide the items without statuses or keywords
+    db.executeImmediate(QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (NULL, %1)").arg(have));
+    db.executeImmediate(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (NULL, %1)").arg(keyword));
+    const QList<int> noStatus = matching(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.COL_ID = COL.ID)"));
+    const QList<int> noKeyword = matching(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM BAN_COL_KEY_LINK L WHERE L.COL_ID = COL.ID)"));
+    ASSERT_FALSE(noStatus.isEmpty());
+    ASSERT_FALSE(noKeyword.isEmpty());
+    const QList<int> noPurchase = matching(QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM BAN_COLLECTION_PURCHASES L WHERE L.COL_ID = COL.ID)"));
+
+    CollectionFilterState s;
+    s.statusUndefinedTicked = true;
+    EXPECT_EQ(matching(BuildCollectionCondition(s)), noStatus);
+    // "undefined" alone on keywords and the sub-select items filters to the items without a value
+    s = {};
+    s.viewByIndex = 5;
+    s.viewByUndefinedTicked = true;
+    EXPECT_EQ(matching(BuildCollectionCondition(s)), noKeyword);
+    s.viewByIndex = 19;
+    EXPECT_EQ(matching(BuildCollectionCondition(s)), noPurchase);
+
+    // a quick filter on the mintage runs and finds by the number's digits
+    s = {};
+    s.quickFilters[0].hasParameterRow = true;
+    s.quickFilters[0].parameterFieldName = QStringLiteral("COL.MINTAGE");
+    s.quickFilters[0].text = QStringLiteral("12");
+    EXPECT_EQ(matching(BuildCollectionCondition(s)),
+              matching(QStringLiteral(" WHERE CAST(COL.MINTAGE AS VARCHAR(30)) STARTING WITH '12'")));
+
+    // the view-by list on years compares numbers; undefined finds the items without a year
+    s = {};
+    s.viewByIndex = 2;
+    s.viewByValues = {QStringLiteral("1900"), QStringLiteral("1901")};
+    s.viewByUndefinedTicked = true;
+    EXPECT_EQ(matching(BuildCollectionCondition(s)),
+              matching(QStringLiteral(" WHERE COL.ISSUED_YEAR IN (1900, 1901) OR COL.ISSUED_YEAR IS NULL")));
+
+    // identifier lists of any length: every item identifier, ticked as countries and as people
+    const QList<int> all = matching(QString());
+    s = {};
+    s.viewByIndex = 0;
+    for (int i = 1; i <= 6000; i += 2)
+        s.viewByValues << QString::number(i);
+    for (int id : vxtest::integerColumn(db, QStringLiteral("SELECT ID FROM BAN_COUNTRY")))
+        s.viewByValues << QString::number(id);
+    EXPECT_EQ(matching(BuildCollectionCondition(s)), matching(QStringLiteral(" WHERE COL.COU_ID IS NOT NULL")));
+    CollectionFilterState texts;
+    texts.viewByIndex = 1;
+    for (int i = 0; i < 3000; ++i)
+        texts.viewByValues << QStringLiteral("Series %1").arg(i);
+    EXPECT_EQ(matching(BuildCollectionCondition(texts)), matching(QStringLiteral(" WHERE COL.SERIES IS NOT NULL")));
+}
+
+TEST_F(CollectionQueryDbTest, LoadTakesItsSnapshotAtRecountAndClampsTheRange)
+{
+    CollectionQuery query(db);
+    DataSet page;
+    CollectionFilterState state;
+    state.statusIds = {have};
+    state.sortFields = {QStringLiteral("SUM_VALUE_PRICE")};
+    CollectionPageRange range{0, 100};
+    query.load(page, true, -1, state, range, 100);
+    const int haveCount = query.recCount();
+    EXPECT_EQ(haveCount, int(matching(query.where()).size()));
+    EXPECT_EQ(page.recordCount(), 100);
+    EXPECT_EQ(query.recCountView(), 100);
+    EXPECT_EQ(page.updateTable(), QStringLiteral("BAN_COLLECTION"));
+    for (const char *f : {"NAME_YEAR", "INDEX_AUTO_SHOW", "STATUS_ID", "STATUS_NAME", "NEW_SORT", "SUM_SALE_SUM", "DESCRIPTION"})
+        EXPECT_TRUE(page.hasField(QLatin1String(f))) << f;
+
+    // paging keeps the snapshot although the editors changed meanwhile
+    const QString where = query.where();
+    state.statusIds.clear();
+    state.searchText = QStringLiteral("Royal");
+    range = {haveCount - 10, haveCount + 90};
+    query.load(page, false, -1, state, range, 100);
+    EXPECT_EQ(query.where(), where);
+    EXPECT_EQ(query.recCount(), haveCount);
+    EXPECT_EQ(page.recordCount(), 10);
+    EXPECT_EQ(query.recCountView(), 10);
+
+    // a recount under a stronger filter puts a page start past the new count back to the first page
+    query.load(page, true, -1, state, range, 100);
+    EXPECT_NE(query.where(), where);
+    EXPECT_LT(query.recCount(), haveCount - 10);
+    EXPECT_EQ(range.start, 0);
+    EXPECT_EQ(range.end, 100);
+
+    // without a condition the count is read from the statistics row
+    query.load(page, true, -1, CollectionFilterState(), range, 100);
+    EXPECT_EQ(query.where(), QString());
+    EXPECT_EQ(query.recCount(), kItems);
+}
+
+} // namespace
