@@ -129,7 +129,8 @@ void StoreQuantityRows(vx::DataSet &Show, vx::DataSet &Stored, ItemColumnChanges
             Show.setValue(CHANGED, 2);
             Show.post();
         } else {
-            if (!isNull(id) && Stored.locate(ID, id))
+            const bool stored = !isNull(id) && Stored.locate(ID, id);
+            if (stored)
                 Stored.edit();
             else
                 Stored.append();
@@ -138,7 +139,9 @@ void StoreQuantityRows(vx::DataSet &Show, vx::DataSet &Stored, ItemColumnChanges
             const QVariant page = Show.value(QStringLiteral("LOCATION_ALBUM_PAGE"));
             Stored.setValue(QStringLiteral("LOCATION_ALBUM_PAGE"), isNull(page) || page.toInt() == 0 ? QVariant() : page);
             Stored.post();
-            if (isNull(id)) {
+            // a new stored row: the table row stands for it from now on (also when the row it stood
+            // for was removed by an earlier try that failed)
+            if (!stored) {
                 Show.edit();
                 Show.setValue(ID, Stored.value(ID));
                 Show.post();

@@ -368,6 +368,27 @@ TEST_F(ItemEditorTest, SaveAndCloseThatFailsKeepsTheEditorOpen)
     EXPECT_TRUE(sql("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 2").isNull());
 }
 
+TEST_F(ItemEditorTest, AQuantityClearedInAFailedSaveAndFilledAgainIsStored)
+{
+    db().executeImmediate(QStringLiteral("CREATE EXCEPTION E_LOCKED 'locked'"));
+    db().executeImmediate(QStringLiteral("CREATE TRIGGER T_LOCKED FOR BAN_COLLECTION ACTIVE BEFORE UPDATE AS "
+                                         "BEGIN EXCEPTION E_LOCKED; END"));
+    open(1);
+    DataSetModel *q = modelOf(form->dbgQuantites);
+    setCell(q, 3, "QUANTITY_HAVE", 0); // the stored row 50 is to go
+    form->cdsQuantitesShow->first();
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT QUANTITY_HAVE FROM BAN_COLLECTION_QUANTITES WHERE ID = 50").toInt(), 2);
+
+    db().executeImmediate(QStringLiteral("DROP TRIGGER T_LOCKED"));
+    setCell(q, 3, "QUANTITY_HAVE", 5);
+    form->cdsQuantitesShow->first();
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT SUM(QUANTITY_HAVE) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 1 AND CONDITION = 'Fine (F)'").toInt(), 5);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 1").toInt(), 3);
+}
+
 TEST_F(ItemEditorTest, MovingSavesAsTheSettingSaysAndStopsAtTheEnds)
 {
     struct Case {
