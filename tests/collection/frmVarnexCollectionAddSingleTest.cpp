@@ -2,6 +2,7 @@
 
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
+#include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
@@ -204,6 +205,22 @@ TEST_F(ItemEditorTest, HoldingsGridsTakeTheUsersLayoutAndKeepTheFactoryOne)
     form->ManageGridLayouts(2, 2);
     EXPECT_TRUE(g->column(g->columnIndex(QStringLiteral("NOTE"))).visible);
     EXPECT_EQ(vxtest::readFileBytes(s.IniGridUserSettings), user.toUtf8()); // the user's file is left alone
+}
+
+TEST_F(ItemEditorTest, FreeTextListsOpenOnFirstUseAndKeepTheShownValue)
+{
+    open(2);
+    EXPECT_FALSE(ctx.DMVarnexList->tabSeries->isActive());
+    EXPECT_EQ(form->dbeSeries->count(), 0);
+    form->LookupEnter(form->dbeSeries);
+    EXPECT_TRUE(ctx.DMVarnexList->tabSeries->isActive());
+    QStringList items;
+    for (int i = 0; i < form->dbeSeries->count(); ++i)
+        items << form->dbeSeries->itemText(i);
+    EXPECT_TRUE(items.contains(QStringLiteral("Odd series")));
+    EXPECT_EQ(form->dbeSeries->currentText(), QStringLiteral("S"));
+    EXPECT_EQ(page->state(), DataSet::State::Edit);
+    EXPECT_FALSE(RecordChanged(*page));
 }
 
 TEST_F(ItemEditorTest, EditorsTakeNoMoreThanTheirColumnsHold)
