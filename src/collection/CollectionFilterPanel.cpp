@@ -429,6 +429,12 @@ bool CollectionFilterPanel::SetMainFilterActive()
     return active;
 }
 
+void CollectionFilterPanel::SetFilterActiveLabel()
+{
+    const bool coloured = m_fill1 != QColor(Qt::white) || m_fill2 != QColor(Qt::white);
+    labFilterActive->setVisible(FMainFilterActive || !labFilterCaption->isHidden() || coloured);
+}
+
 void CollectionFilterPanel::applyColors()
 {
     QLinearGradient gradient(0, 0, 0, 1);

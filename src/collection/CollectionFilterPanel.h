@@ -88,6 +88,9 @@ public:
     // Highlights the panel when any filter editor holds a non-blank text; returns FMainFilterActive.
     bool SetMainFilterActive();
     bool MainFilterActive() const { return FMainFilterActive; }
+    // "(Filter Active)" shows while a filter is set, the filter caption is visible or the panel is
+    // coloured.
+    void SetFilterActiveLabel();
     void SetFilterStringPlaceholder(bool AEnter);
     // Back to the placeholder, every filter editor cleared, operators "=", page range 0 .. PageSize.
     void ResetFilters();

@@ -7,11 +7,13 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
+#include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QTimer>
 #include <QWidget>
 
 using vx::DataSet;
@@ -94,6 +96,16 @@ CollectionRecordEvents::CollectionRecordEvents(CollectionEditFlags &flags, QObje
     : QObject(parent), m_flags(flags)
 {
     OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    const auto oneShot = [this](const char *name, void (CollectionRecordEvents::*handler)()) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setInterval(1);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, handler] { vx::runGuarded([this, handler] { (this->*handler)(); }); });
+        return timer;
+    };
+    tmrDetailsKeyDown = oneShot("tmrDetailsKeyDown", &CollectionRecordEvents::tmrDetailsKeyDownTimer);
+    tmrDetailsCountryValidate = oneShot("tmrDetailsCountryValidate", &CollectionRecordEvents::tmrDetailsCountryValidateTimer);
 }
 
 const QStringList &CollectionRecordEvents::ComputedColumns()
@@ -115,7 +127,6 @@ QWidget *CollectionRecordEvents::parentWidget() const
 
 void CollectionRecordEvents::attach()
 {
-    using namespace std::placeholders;
     if (tabCollectionList) {
         tabCollectionList->afterInsert = [this](DataSet &ds) { tabCollectionListAfterInsert(ds); };
         tabCollectionList->beforePost = [this](DataSet &ds) { tabCollectionListBeforePost(ds); };
@@ -123,7 +134,26 @@ void CollectionRecordEvents::attach()
         tabCollectionList->afterApplyUpdates = [this](DataSet &ds) { tabCollectionListAfterApplyUpdates(ds); };
         tabCollectionList->beforeDelete = [this](DataSet &ds) { tabCollectionListBeforeDelete(ds); };
         tabCollectionList->afterOpen = [this](DataSet &ds) { tabCollectionListAfterOpen(ds); };
+        tabCollectionList->afterScroll = [this](DataSet &ds) { tabCollectionListAfterScroll(ds); };
     }
+    for (DataSet *set : {tabPurchases, tabSales})
+        if (set)
+            set->beforeClose = [](DataSet &ds) { ClearDataSetSort(&ds); };
+    if (tabKeywords) {
+        tabKeywords->afterInsert = [this](DataSet &ds) {
+            setIfPresent(ds, "COL_ID", CurrentItemId ? CurrentItemId() : tabCollectionList ? tabCollectionList->value(QStringLiteral("ID")) : QVariant());
+        };
+        tabKeywords->afterOpen = [](DataSet &ds) {
+            if (ds.hasField(QStringLiteral("KEY_NAME")))
+                ds.setFieldFlags(QStringLiteral("KEY_NAME"), vx::Calculated);
+        };
+    }
+    if (tabFilteredBy)
+        tabFilteredBy->afterOpen = [](DataSet &ds) {
+            for (const char *f : {"SORT", "ID", "REC_COUNT", "NAME", "CHECKED"})
+                if (ds.hasField(QLatin1String(f)))
+                    ds.setFieldFlags(QLatin1String(f), vx::Calculated);
+        };
     if (tabPurchases) {
         tabPurchases->afterInsert = [this](DataSet &ds) { tabPurchasesAfterInsert(ds); };
         tabPurchases->afterPost = [this](DataSet &ds) { tabPurchasesAfterPost(ds); };
@@ -257,6 +287,53 @@ void CollectionRecordEvents::tabCollectionListAfterOpen(DataSet &ds)
     for (const QString &column : ComputedColumns())
         if (ds.hasField(column))
             ds.setFieldFlags(column, vx::Calculated);
+}
+
+void CollectionRecordEvents::tabCollectionListAfterScroll(DataSet &ds)
+{
+    const bool catalogue = ds.isActive() && !ds.isEmpty() && ds.hasField(QStringLiteral("UNIQUE_NUMBER"))
+                           && !ds.value(QStringLiteral("UNIQUE_NUMBER")).toString().isEmpty();
+    if (SetCataloguePageAvailable)
+        SetCataloguePageAvailable(catalogue);
+    if (RestartDetailsTimer)
+        RestartDetailsTimer();
+}
+
+void CollectionRecordEvents::DetailsEditEnded()
+{
+    if (!m_flags.FDetailsEdit)
+        return;
+    tmrDetailsKeyDown->stop();
+    tmrDetailsKeyDown->start();
+}
+
+void CollectionRecordEvents::tmrDetailsKeyDownTimer()
+{
+    tmrDetailsKeyDown->stop();
+    if (tabCollectionList && tabCollectionList->isEditing())
+        tabCollectionList->post(); // the before-post rules, then the one-row save
+    else if (SetDetailsEdit)
+        SetDetailsEdit(false);
+}
+
+void CollectionRecordEvents::DetailsCountryValidated()
+{
+    tmrDetailsCountryValidate->stop();
+    tmrDetailsCountryValidate->start();
+}
+
+void CollectionRecordEvents::tmrDetailsCountryValidateTimer()
+{
+    tmrDetailsCountryValidate->stop();
+    if (!tabCollectionList || !tabCollectionList->isActive() || !tabCollectionList->hasField(QStringLiteral("COU_NAME"))
+        || !DetailsCountryText)
+        return;
+    const QString shown = DetailsCountryText();
+    if (tabCollectionList->oldValue(QStringLiteral("COU_NAME")).toString() == shown)
+        return;
+    if (!tabCollectionList->isEditing())
+        tabCollectionList->edit();
+    tabCollectionList->setValue(QStringLiteral("COU_NAME"), shown);
 }
 
 CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()

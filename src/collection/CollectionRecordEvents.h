@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <functional>
 
+class QTimer;
 class QWidget;
 
 // The browser's editing flags this behaviour reads and writes.
@@ -45,6 +46,11 @@ public:
     vx::DataSet *tabCollectionList = nullptr;
     vx::DataSet *tabPurchases = nullptr;
     vx::DataSet *tabSales = nullptr;
+    vx::DataSet *tabKeywords = nullptr;     // keyword links of the current item
+    vx::DataSet *tabFilteredBy = nullptr;   // the view-by list
+    // 1 ms one-shot timers of the details grid (made here; the browser may hand its own instead).
+    QTimer *tmrDetailsKeyDown = nullptr;
+    QTimer *tmrDetailsCountryValidate = nullptr;
     QString FormName = QStringLiteral("frmVarnexCollection"); // in error texts
     QWidget *DialogParent = nullptr;
 
@@ -64,6 +70,11 @@ public:
                                                         // counts + 1 and SetNumberOfRecordsCaption(true)
     std::function<void()> HomeLatestAddedRefresh;       // the main window's FbHomeLatestAddedRefresh := true
     std::function<QVariant()> CurrentItemId;            // ID of the current item (default: tabCollectionList's ID)
+    // After a scroll: whether the current row came from the catalogue service (acnGoToColnect,
+    // btnQuickOnlineSearchColnect, btnImageHQ), then the detail panels' timer is restarted.
+    std::function<void(bool)> SetCataloguePageAvailable;
+    std::function<void()> RestartDetailsTimer;
+    std::function<QString()> DetailsCountryText;        // display text of the details grid's country row
 
     // Assigns the event handlers of the data sets that are set.
     void attach();
@@ -76,6 +87,15 @@ public:
     void tabCollectionListBeforeDelete(vx::DataSet &DataSet);
     // Marks the computed columns of the page as local (never written).
     void tabCollectionListAfterOpen(vx::DataSet &DataSet);
+    void tabCollectionListAfterScroll(vx::DataSet &DataSet);
+
+    // --- details grid ---
+    // Enter in the details grid or leaving it while a cell is edited: restart tmrDetailsKeyDown.
+    void DetailsEditEnded();
+    void tmrDetailsKeyDownTimer();
+    // The country row was validated: restart tmrDetailsCountryValidate.
+    void DetailsCountryValidated();
+    void tmrDetailsCountryValidateTimer();
 
     // Writes the stored default values into the row being inserted. A value that does not fit its
     // column is skipped and reported in one message; the new row goes on in any case. Returns the

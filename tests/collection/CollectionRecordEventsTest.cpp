@@ -272,3 +272,30 @@ TEST_F(CollectionRecordEventsTest, WebLinksOpenOnlyForWebAndMailAddresses)
     EXPECT_FALSE(events.OpenWebLink(QStringLiteral("file:///etc/passwd")));
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))}));
 }
+
+TEST_F(CollectionRecordEventsTest, EnterInTheDetailsGridSavesTheEditAndTheCountryRowCopiesItsName)
+{
+    ASSERT_TRUE(page.locate(QStringLiteral("ID"), 3));
+    QStringList detailsEdit;
+    events.SetDetailsEdit = [&](bool on) { detailsEdit << QString::number(on); };
+    flags.FDetailsEdit = true;
+    page.edit();
+    page.setValue(QStringLiteral("CURRENCY"), QStringLiteral("Peso"));
+    events.DetailsEditEnded();
+    EXPECT_TRUE(events.tmrDetailsKeyDown->isActive());
+    events.tmrDetailsKeyDownTimer();
+    EXPECT_EQ(stored(3, "CURRENCY").toString(), QStringLiteral("Peso"));
+    EXPECT_FALSE(flags.FDetailsEdit);
+    EXPECT_EQ(detailsEdit, QStringList{"0"});
+
+    // nothing being edited: the grid only leaves edit mode
+    flags.FDetailsEdit = true;
+    events.tmrDetailsKeyDownTimer();
+    EXPECT_EQ(detailsEdit, (QStringList{"0", "0"}));
+
+    events.DetailsCountryText = [] { return QStringLiteral("Lemuria"); };
+    events.DetailsCountryValidated();
+    events.tmrDetailsCountryValidateTimer();
+    EXPECT_EQ(page.value(QStringLiteral("COU_NAME")).toString(), QStringLiteral("Lemuria"));
+    page.cancel();
+}

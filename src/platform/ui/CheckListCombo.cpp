@@ -200,7 +200,7 @@ void CheckListCombo::keyPressEvent(QKeyEvent *event)
         showPopup();
         return;
     }
-    if (event->key() == Qt::Key_Delete && !m_items.isEmpty()) {
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !m_items.isEmpty()) {
         clearChecks();
         return;
     }

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace vx {
 
+// Delete and Backspace clear every check.
 class CheckListCombo : public QFrame {
     Q_OBJECT
 public:
