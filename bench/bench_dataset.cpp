@@ -2,9 +2,11 @@
 //
 //   bench_dataset [rows]   (default 100000)
 //
-// Each side works on a database file of its own, made by the program's creation code: first an
+// Each run works on a database file of its own, made by the program's creation code: first an
 // insert of every row into BAN_COLLECTION in one transaction, then an update of one column of
-// every row in one transaction. Printed: the seconds of each side and the ratio DataSet / loop.
+// every row in one transaction. The sides run in the order loop, DataSet, DataSet, loop, so that a
+// machine that gets busier or quieter during the runs favours neither. Printed: the mean seconds
+// of each side and the ratio DataSet / loop.
 #include "data/DatabaseSchema.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
@@ -205,15 +207,26 @@ int main(int argc, char **argv)
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     QTemporaryDir dir;
     FbEnvironment::initialise(dir.filePath(QStringLiteral("lock")));
-    const QString bareFile = dir.filePath(QStringLiteral("bare.fdb"));
-    const QString setFile = dir.filePath(QStringLiteral("dataset.fdb"));
-    DatabaseSchema::createDatabaseFile(bareFile);
-    DatabaseSchema::createDatabaseFile(setFile);
+    int files = 0;
+    auto freshFile = [&] {
+        const QString path = dir.filePath(QStringLiteral("run%1.fdb").arg(++files));
+        DatabaseSchema::createDatabaseFile(path);
+        return path;
+    };
+    auto add = [](Times &sum, const Times &t) {
+        sum.insert += t.insert / 2;
+        sum.update += t.update / 2;
+        sum.fillInsert += t.fillInsert / 2;
+        sum.fillUpdate += t.fillUpdate / 2;
+        sum.open += t.open / 2;
+    };
+    Times bare, set;
+    add(bare, bareLoop(freshFile(), rows));
+    add(set, dataSet(freshFile(), rows));
+    add(set, dataSet(freshFile(), rows));
+    add(bare, bareLoop(freshFile(), rows));
 
-    const Times bare = bareLoop(bareFile, rows);
-    const Times set = dataSet(setFile, rows);
-
-    std::printf("rows: %d\n", rows);
+    std::printf("rows: %d (mean of two runs per side)\n", rows);
     std::printf("insert  loop %.3f s   DataSet apply %.3f s   ratio %.2f   (appending the rows first: %.3f s more, ratio %.2f)\n",
                 bare.insert, set.insert, set.insert / bare.insert, set.fillInsert, (set.insert + set.fillInsert) / bare.insert);
     std::printf("update  loop %.3f s   DataSet apply %.3f s   ratio %.2f   (editing the rows first: %.3f s more, ratio %.2f; opening them: %.3f s)\n",

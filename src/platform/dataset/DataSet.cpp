@@ -1482,10 +1482,27 @@ void DataSet::commitUpdates()
             ++it;
             continue;
         }
+        if (m_hasPictures && !r->pictures.empty() && r->status != RowStatus::Inserted) {
+            // the transaction that wrote the row may have rewritten its pictures too (a direct
+            // statement, an edit stamp that did not change within the day): read them again
+            for (int i = 0; i < m_fields.size(); ++i) {
+                if ((m_fields[i].flags & Picture) && r->pictures[size_t(i)] != PictureState::Replaced) {
+                    m_pictures->remove(pictureKey(r, i));
+                    r->pictures[size_t(i)] = PictureState::NotLoaded;
+                }
+            }
+        }
         if (r->status == RowStatus::Deleted) {
+            if (m_hasPictures && !r->pictures.empty())
+                for (int i = 0; i < m_fields.size(); ++i)
+                    if (m_fields[i].flags & Picture)
+                        m_pictures->remove(pictureKey(r, i));
             it = m_rows.erase(it);
             continue;
         }
+        r->status = RowStatus::Unmodified;
+        r->original.clear();
+        r->seq = 0;
         if (m_hasPictures && !r->pictures.empty()) {
             for (int i = 0; i < m_fields.size(); ++i) {
                 if ((m_fields[i].flags & Picture) && r->pictures[size_t(i)] == PictureState::Replaced) {
@@ -1495,9 +1512,6 @@ void DataSet::commitUpdates()
                 }
             }
         }
-        r->status = RowStatus::Unmodified;
-        r->original.clear();
-        r->seq = 0;
         ++it;
     }
     m_reconcileErrors.clear();
@@ -1552,12 +1566,19 @@ PictureState DataSet::pictureState(int field) const
 
 void DataSet::setPictureCacheLimit(qint64 bytes) { m_pictures->setLimit(bytes); }
 
+// (table, column, key, edit stamp) of the row as stored: a row rewritten with a new stamp is read
+// again. The stamp is the row's RECORD_LAST_EDIT when the set reads it from the picture's table.
 QString DataSet::pictureKey(const Row *row, int field) const
 {
-    QString key = m_fields[field].originTable + QLatin1Char('|') + m_fields[field].column();
-    for (int k : keyFieldIndexes()) {
-        const QVariant &v = row->original.isEmpty() ? row->values[k] : row->original[k];
-        key += QLatin1Char('|') + v.toString();
+    const FieldDef &f = m_fields[field];
+    const QVector<QVariant> &stored = row->original.isEmpty() ? row->values : row->original;
+    QString key = f.originTable + QLatin1Char('|') + f.column();
+    for (int k : keyFieldIndexes())
+        key += QLatin1Char('|') + stored[k].toString();
+    const int stamp = fieldIndex(QStringLiteral("RECORD_LAST_EDIT"));
+    if (stamp >= 0 && (m_fields[stamp].originTable.isEmpty() || m_fields[stamp].originTable.compare(f.originTable, Qt::CaseInsensitive) == 0)) {
+        const QVariant &v = stored[stamp];
+        key += QLatin1Char('@') + (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs) : v.toString());
     }
     return key;
 }

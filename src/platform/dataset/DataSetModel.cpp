@@ -1,5 +1,7 @@
 #include "DataSetModel.h"
 
+#include "platform/ui/GridColumn.h"
+
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
@@ -82,20 +84,29 @@ void DataSetModel::bindView(QAbstractItemView *view)
     m_views.append(view);
     QItemSelectionModel *sel = view->selectionModel();
     connect(sel, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_syncing || !current.isValid() || !m_ds || !m_ds->isActive() || current.row() == m_ds->position())
-            return;
-        m_syncing = true;
-        try {
-            m_ds->setPosition(current.row());
-        } catch (const std::exception &e) {
-            // the row being left could not be posted: the cursor stays, and so does the view
-            emit editFailed(errorText(e));
-        }
-        m_syncing = false;
-        if (m_ds && m_ds->position() != current.row())
-            onCurrentChanged(m_ds->position());
+        if (current.isValid())
+            moveCursor(current.row());
     });
     onCurrentChanged(m_ds->position());
+}
+
+void DataSetModel::setCurrentRow(int row) { moveCursor(row); }
+
+void DataSetModel::moveCursor(int row)
+{
+    if (m_moving || row < 0 || !m_ds || !m_ds->isActive() || row == m_ds->position())
+        return;
+    // the cursor's move reaches every view through onCurrentChanged; this one is already there
+    m_moving = true;
+    try {
+        m_ds->setPosition(row);
+    } catch (const std::exception &e) {
+        // the row being left could not be posted: the cursor stays, and so do the views
+        emit editFailed(errorText(e));
+    }
+    m_moving = false;
+    if (m_ds && m_ds->position() != row)
+        onCurrentChanged(m_ds->position());
 }
 
 int DataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -126,6 +137,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return m_ds->valueAt(index.row(), f);
     }
     case Qt::EditRole:
+    case GridRawValueRole:
         return m_ds->valueAt(index.row(), f);
     case Qt::CheckStateRole:
         if (def.type == FieldType::Boolean)
@@ -138,6 +150,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == GridFieldNameRole && orientation == Qt::Horizontal) {
+        const int f = fieldOfColumn(section);
+        return f < 0 ? QVariant() : QVariant(m_ds->fieldDef(f).name);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Vertical)
@@ -263,6 +279,7 @@ void DataSetModel::onCurrentChanged(int row)
         const QModelIndex target = index(row, cur.isValid() ? cur.column() : 0);
         view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
+    emit currentRowChanged(row >= 0 && row < m_rows ? row : -1);
     m_syncing = false;
 }
 

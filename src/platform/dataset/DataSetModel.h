@@ -11,7 +11,8 @@ namespace vx {
 // A table model over a DataSet: one row per visible row, one column per field (or the fields
 // given). It follows the set's changes row by row (no reset except on open, close and bulk
 // changes made while controls were disabled), and a bound view's current row and the set's cursor
-// follow each other.
+// follow each other. For vx::GridView it answers the field-name and raw-value roles and offers the
+// cursor as currentRowChanged / setCurrentRow, so a grid over the model shares the set's cursor.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,7 +39,13 @@ public:
 
     void setReadOnly(bool on) { m_readOnly = on; }
 
+    // Moves the set's cursor (posting the row left); when that fails the views are put back on the
+    // cursor's row and editFailed says why.
+    Q_INVOKABLE void setCurrentRow(int row);
+
 signals:
+    // The set's cursor moved to row (-1: no current row).
+    void currentRowChanged(int row);
     // A value could not be written or the row left could not be posted; the text says why.
     void editFailed(const QString &message);
 
@@ -50,6 +57,7 @@ private:
     void onLayoutAboutToChange();
     void onLayoutChanged();
     void onCurrentChanged(int row);
+    void moveCursor(int row);
 
     QPointer<DataSet> m_ds; // the set may go first: the model is then empty
     QVector<int> m_columns; // field indexes
@@ -61,6 +69,7 @@ private:
     QModelIndexList m_layoutIndexes;
     QList<QPointer<QAbstractItemView>> m_views;
     bool m_syncing = false;
+    bool m_moving = false;
 };
 
 } // namespace vx

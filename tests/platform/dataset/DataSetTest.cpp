@@ -7,7 +7,10 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/GridColumnModel.h"
+#include "platform/ui/GridView.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -517,6 +520,60 @@ TEST(DataSetMemory, ViewAndBoundEditorShareOneCursor)
     EXPECT_EQ(model.rowCount(), 15);
 }
 
+TEST(DataSetMemory, GridOverTheModelSharesTheCursor)
+{
+    auto ds = people();
+    DataSetModel model(ds.get());
+    model.setColumns({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("YEAR")});
+    GridView grid;
+    GridColumn year;
+    year.field = QStringLiteral("year"); // field names match without case
+    year.kind = GridColumnKind::Number;
+    GridColumn name;
+    name.field = QStringLiteral("NAME");
+    name.caption = QStringLiteral("Name of the item");
+    grid.setColumns({year, name}); // not in the model's order
+    grid.setModel(&model);
+    QLineEdit editor;
+    DataLink link(ds.get());
+    link.bind(&editor, QStringLiteral("NAME"));
+
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, GridFieldNameRole).toString(), QStringLiteral("NAME"));
+    EXPECT_EQ(grid.columnModel()->rawValue(3, 0).toInt(), 1985);
+    EXPECT_EQ(grid.columnModel()->rawValue(1, QStringLiteral("NAME")).toString(), QStringLiteral("Alpha"));
+
+    // code moves the cursor: the grid follows
+    ASSERT_TRUE(ds->locate(QStringLiteral("ID"), 4));
+    EXPECT_EQ(grid.currentRow(), 3);
+
+    // the user moves the grid: the cursor and the bound editor follow
+    grid.selectionModel()->setCurrentIndex(grid.columnModel()->index(4, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(ds->position(), 4);
+    EXPECT_EQ(editor.text(), QStringLiteral("Gamma"));
+
+    // a row that cannot be posted keeps the cursor, and the grid goes back to it
+    QString failure;
+    QObject::connect(&model, &DataSetModel::editFailed, [&](const QString &message) { failure = message; });
+    ds->beforePost = [](DataSet &) { throw DataSetError(QStringLiteral("Name missing")); };
+    ds->edit();
+    grid.selectionModel()->setCurrentIndex(grid.columnModel()->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(failure, QStringLiteral("Name missing"));
+    EXPECT_EQ(ds->position(), 4);
+    EXPECT_EQ(grid.currentRow(), 4);
+    ds->cancel();
+    ds->beforePost = nullptr;
+
+    // a new row and a sort move the grid with the cursor
+    ds->append();
+    EXPECT_EQ(grid.currentRow(), 5);
+    ds->setValue(QStringLiteral("ID"), 0);
+    ds->post();
+    ds->addIndex({QStringLiteral("ById"), {QStringLiteral("ID")}});
+    ds->setIndexName(QStringLiteral("ById"));
+    EXPECT_EQ(ds->position(), 0);
+    EXPECT_EQ(grid.currentRow(), 0);
+}
+
 // ----- pictures -----
 
 TEST_F(DataSetDbTest, PictureIsFetchedByKeyAfterTheRowWasRewritten)
@@ -558,6 +615,59 @@ TEST_F(DataSetDbTest, PictureIsFetchedByKeyAfterTheRowWasRewritten)
     EXPECT_FALSE(scalar(QStringLiteral("SELECT IMAGE_FRONT_LARGE FROM BAN_COLLECTION WHERE ID = 2")).isValid());
     ds.first();
     EXPECT_EQ(picture.asBytes(), mine);
+}
+
+TEST_F(DataSetDbTest, PictureLoadedByKeyIsReadAgainAfterItsRowWasRewrittenTwice)
+{
+    const QByteArray a(1000, 'a'), b(2000, 'b'), c(3000, 'c');
+    const QDateTime monday(QDate(2024, 5, 6), QTime(0, 0)), tuesday = monday.addDays(1);
+    const QString rewrite = QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = ?, RECORD_LAST_EDIT = ? WHERE ID = 1");
+    struct Case {
+        const char *what;
+        bool elsewhere;        // rewritten by other transactions, else by the save of the row itself
+        QDateTime stampOfSave; // what the row's save writes as its edit stamp
+    };
+    const Case cases[] = {
+        {"rewritten elsewhere, then the row saved with a new stamp", true, tuesday},
+        {"rewritten in the row's own save, stamp of the same day", false, monday},
+    };
+    // which of the pictures: its letter and length
+    auto shown = [](DataSet &ds) {
+        const QByteArray bytes = ds.field(QStringLiteral("IMAGE_FRONT_LARGE")).asBytes();
+        return bytes.isEmpty() ? std::string() : bytes.left(1).toStdString() + std::to_string(bytes.size());
+    };
+    for (const Case &k : cases) {
+        exec(QStringLiteral("DELETE FROM BAN_COLLECTION"));
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, NAME, RECORD_LAST_EDIT, IMAGE_FRONT_LARGE) VALUES (1, 'Note', ?, ?)"), {monday, a});
+        DataSet ds;
+        ds.setConnection(db.get());
+        ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
+        ds.open(QStringLiteral("SELECT COL.ID, COL.NAME, COL.RECORD_LAST_EDIT, COL.IMAGE_FRONT_LARGE FROM BAN_COLLECTION COL"));
+        ASSERT_EQ(shown(ds), "a1000") << k.what;
+
+        if (k.elsewhere) {
+            exec(rewrite, {b, monday});
+            exec(rewrite, {c, tuesday});
+        }
+        ds.edit();
+        ds.setValue(QStringLiteral("NAME"), QStringLiteral("Renamed"));
+        ds.setValue(QStringLiteral("RECORD_LAST_EDIT"), k.stampOfSave);
+        ds.post();
+        UpdateSaver saver(*db);
+        saver.add(ds);
+        if (!k.elsewhere)
+            saver.then([&](FbTransaction &tr) {
+                FbStatement::exec(tr, rewrite, {b, monday});
+                FbStatement::exec(tr, rewrite, {c, monday});
+            });
+        const SaveResult r = saver.save();
+        ASSERT_TRUE(r.saved) << r.message.toStdString();
+
+        EXPECT_EQ(shown(ds), "c3000") << k.what;
+        EXPECT_EQ(ds.value(QStringLiteral("NAME")).toString(), QStringLiteral("Renamed")) << k.what;
+        ds.refresh();
+        EXPECT_EQ(shown(ds), "c3000") << k.what;
+    }
 }
 
 } // namespace
