@@ -1,7 +1,6 @@
 #include "app/VarnexApplication.h"
 
 #include "app/SingleInstance.h"
-#include "app/StandInWindows.h"
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
 #include "app/VarnexStartUp.h"
