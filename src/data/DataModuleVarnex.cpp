@@ -1,5 +1,6 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/DatabaseSchema.h"
 #include "data/VarnexDatabaseUpgrade.h"
 
 #include "core/AppContext.h"
@@ -143,6 +144,13 @@ void TDMVarnex::UpgradeDatabase()
         OnUpgradeDatabase();
     else
         ::UpgradeDatabase(*this);
+    // The rows the after-connect handler leaves to the upgrade (an older file lacks their tables).
+    if (ADConnection1->Connected()) {
+        if (!tabStatistics->isActive())
+            SetDataSetStatistics();
+        if (!tabDefaultValues->isActive())
+            SetDataSetDefaultValues();
+    }
 }
 
 bool TDMVarnex::SetConnection(const QString &ADatabase)
@@ -180,10 +188,11 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
     try {
         ADConnection1->Close();
         ADConnection1->setDatabase(path);
-        ADConnection1->Open(); // runs the after-connect chain, the upgrade included
+        ADConnection1->Open(); // runs the after-connect handler
         ADConnection2->Close();
         ADConnection2->setDatabase(path);
         ADConnection2->Open();
+        // Only now, with both connections standing, the file is brought to the current schema.
         UpgradeDatabase();
         if (ADConnection1->Connected() && ADConnection2->Connected())
             return true;
@@ -222,9 +231,24 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
 void TDMVarnex::ADConnection1AfterConnect()
 {
     SetDataSetDatabaseInfo();
-    UpgradeDatabase();
+    // The handler never upgrades: the opening path runs the upgrade once the connection stands.
+    // A file below the current version may lack the tables of the other rows; the upgrade opens
+    // them when it is done.
+    if (DatabaseVersion() < DatabaseSchema::CurrentVersion) {
+        tabStatistics->close();
+        tabDefaultValues->close();
+        return;
+    }
     SetDataSetStatistics();
     SetDataSetDefaultValues();
+}
+
+int TDMVarnex::DatabaseVersion() const
+{
+    if (!tabDatabaseInfo->isActive() || tabDatabaseInfo->isEmpty())
+        return 0;
+    tabDatabaseInfo->first();
+    return tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt();
 }
 
 void TDMVarnex::openInformationSet(vx::DataSet *set, const QString &table, const QString &sql)

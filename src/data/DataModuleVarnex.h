@@ -109,8 +109,10 @@ public:
     TfrmVarnexMain *frmVarnexMain = nullptr; // set by the main window to itself
     QByteArray msPicFromDevice;     // last source picture of the picture-acquisition window (JPEG)
 
-    // The schema upgrade, run after every opening of the main connection and at the end of
-    // SetConnection. The database-management unit provides it; without one nothing happens.
+    // The schema upgrade, run by the opening paths once the connections stand (the end of
+    // SetConnection and of OpenDatabaseFile, after a restore), never from the after-connect
+    // handler. OnUpgradeDatabase replaces the upgrade of the database-management unit (tests).
+    // Afterwards the statistics and default-value rows are opened when they are not.
     std::function<void()> OnUpgradeDatabase;
     void UpgradeDatabase();
 
@@ -122,7 +124,11 @@ public:
     // error box.
     bool SetConnection(const QString &ADatabase);
 
+    // After every opening of the main connection: the information row, and the statistics and
+    // default-value rows when the file is at the current version.
     void ADConnection1AfterConnect();
+    // DATABASE_VERSION of the open information row; 0 without one.
+    int DatabaseVersion() const;
     void SetDataSetDatabaseInfo();
     void SetDataSetStatistics();
     void SetDataSetDefaultValues();

@@ -486,16 +486,13 @@ bool runStep(vx::FbConnection &c, int step, vx::IBusyWindow &window, const QStri
 
 int databaseVersion(TDMVarnex &dm)
 {
-    vx::DataSet &info = *dm.tabDatabaseInfo;
-    if (!info.isActive())
+    if (!dm.tabDatabaseInfo->isActive())
         dm.SetDataSetDatabaseInfo();
-    if (info.isEmpty())
-        return 0;
-    info.first();
-    return info.value(QStringLiteral("DATABASE_VERSION")).toInt();
+    return dm.DatabaseVersion();
 }
 
-// Set while an upgrade runs, so that a connection opened meanwhile does not start another one.
+// Set while an upgrade runs, so that an opening reached meanwhile (the busy window lets events
+// through) does not start another one.
 bool g_upgrading = false;
 
 } // namespace

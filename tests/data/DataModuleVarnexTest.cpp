@@ -30,7 +30,11 @@ protected:
     {
         dm = ctx.own(new TDMVarnex);
         ctx.DMVarnex = dm;
-        dm->OnUpgradeDatabase = [this] { ++upgrades; };
+        dm->OnUpgradeDatabase = [this] {
+            ++upgrades;
+            if (!dm->ADConnection1->Connected() || !dm->ADConnection2->Connected())
+                ++upgradesBeforeBothOpen;
+        };
     }
 
     void writeDatabaseList(const QString &mainPath)
@@ -71,6 +75,7 @@ protected:
     QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
     TDMVarnex *dm = nullptr;
     int upgrades = 0;
+    int upgradesBeforeBothOpen = 0;
 };
 
 } // namespace
@@ -85,15 +90,17 @@ TEST_F(DataModuleVarnexTest, OpensTheFileOnBothConnectionsAndLoadsTheInformation
     EXPECT_EQ(dm->tabStatistics->recordCount(), 1);
     EXPECT_EQ(dm->tabStatistics->value(QStringLiteral("ID")).toInt(), 1);
     EXPECT_EQ(dm->tabDefaultValues->generatorName(), QStringLiteral("BAN_DEFAULT_VALUES_ID_GEN"));
-    // the upgrade runs inside the opening of the main connection and once more at the end
-    EXPECT_EQ(upgrades, 2);
+    // the upgrade runs once, after both connections stand, never from the after-connect handler
+    EXPECT_EQ(upgrades, 1);
+    EXPECT_EQ(upgradesBeforeBothOpen, 0);
 
     // every later opening of the main connection reloads the rows, whoever opens it
     dm->tabStatistics->close();
     dm->ADConnection1->Close();
     dm->ADConnection1->Open();
     EXPECT_TRUE(dm->tabStatistics->isActive());
-    EXPECT_EQ(upgrades, 3);
+    EXPECT_TRUE(dm->tabDefaultValues->isActive());
+    EXPECT_EQ(upgrades, 1);
 }
 
 TEST_F(DataModuleVarnexTest, ABlankPathTakesTheCurrentFileOfTheDatabaseList)

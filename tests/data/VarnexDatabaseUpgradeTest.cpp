@@ -161,6 +161,9 @@ TEST_F(DatabaseUpgradeTest, EveryOlderVersionEndsAtTheCurrentSchema)
         ASSERT_TRUE(dm->SetConnection(path));
         EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 105);
         EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("COLNECT_LOOKUP_LANGUAGE")).toString(), QStringLiteral("en"));
+        // the rows of tables the old file lacked open once the upgrade made them
+        EXPECT_TRUE(dm->tabStatistics->isActive());
+        EXPECT_TRUE(dm->tabDefaultValues->isActive());
         dm->ADConnection1->Close();
         dm->ADConnection2->Close();
 
