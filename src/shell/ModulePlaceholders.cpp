@@ -1,5 +1,6 @@
 #include "shell/ModulePlaceholders.h"
 
+#include "collection/frmVarnexCollection.h"
 #include "platform/i18n/Translator.h"
 
 #include <QLabel>
@@ -65,7 +66,7 @@ TKvxFormClass ModuleFormClass(vx::ModuleGroup Group)
 {
     switch (Group) {
     case vx::ModuleHome: return FormClassOf<TfrmVarnexHomePlaceholder>();
-    case vx::ModuleCollection: return FormClassOf<TfrmVarnexCollectionPlaceholder>();
+    case vx::ModuleCollection: return FormClassOf<TfrmVarnexCollection>();
     case vx::ModuleStatistics: return FormClassOf<TfrmVarnexStatisticsPlaceholder>();
     }
     return TKvxFormClass();

@@ -1,0 +1,333 @@
+// Memory of the browser's picture views while they scroll through a page of 1,000 items.
+//
+//   bench_browse_pictures [items ...]            (default 50000 200000)
+//   bench_browse_pictures --screenshots DIR [items]
+//
+// Each collection is the browsing benchmark's (/tmp/varnex-browse-<n>.fdb, or one made the same
+// way through the program's write path when that is missing), copied to /tmp/varnex-browse-pictures-<n>.fdb where the
+// first 1,000 items in name order get a front and a back picture in both qualities (large:
+// 1200 x 600 JPEG, small: 300 x 150), so every row of the page has pictures. The browser is
+// built as the program builds it (1920 x 1080) in a process of its own per collection, loads its
+// first page in the plain table and then shows each picture view; every view is scrolled from the
+// first row to the last, letting the pictures on screen load at each step. Printed per collection
+// and view: the resident memory before the first picture view, its peak while scrolling, the
+// growth and its ratio to the limit of 150 MB (a ratio below 1 meets it), and the picture cache's
+// size. The largest growth at the largest collection is compared with the smallest.
+//
+// With --screenshots the browser stays on screen and each of the four views is captured with
+// "import -window root" into DIR (run it under xvfb-run -s "-screen 0 1920x1080x24").
+#include "CollectionFiller.h"
+#include "collection/CollectionGridPictures.h"
+#include "collection/frmVarnexCollection.h"
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbEnvironment.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/image/Jpeg.h"
+#include "platform/ui/GridView.h"
+#include "shell/frmVarnexMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <exception>
+
+using namespace vx;
+
+namespace {
+
+constexpr int kPage = 1000;
+constexpr double kLimitMb = 150.0;
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A banknote-like picture: a gradient in one of a few hues, a frame, a medallion and a caption.
+QImage notePicture(int index, bool back, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int hue = (index * 47 + (back ? 180 : 0)) % 360;
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor::fromHsv(hue, 90, 235));
+    g.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 160, 170));
+    p.fillRect(image.rect(), g);
+    const int m = size.height() / 14;
+    p.setPen(QPen(QColor::fromHsv(hue, 200, 90), qMax(1, m / 3)));
+    p.drawRect(image.rect().adjusted(m, m, -m, -m));
+    const int r = size.height() / 3;
+    p.setBrush(QColor::fromHsv((hue + 20) % 360, 120, 250));
+    p.drawEllipse(QPoint(back ? size.width() - 2 * r : 2 * r, size.height() / 2), r, r);
+    QFont f = p.font();
+    f.setPixelSize(size.height() / 5);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(image.rect().adjusted(size.width() / 3, 0, -m * 2, 0), Qt::AlignVCenter | Qt::AlignRight,
+               QString::number(5 * (1 + index % 20)));
+    p.end();
+    return image;
+}
+
+// The copy of the browsing collection whose first page in name order has pictures throughout.
+QString pictureCollection(int items)
+{
+    const QString path = QStringLiteral("/tmp/varnex-browse-pictures-%1.fdb").arg(items);
+    if (QFile::exists(path))
+        return path;
+    // the browsing benchmark's file when it is there (never made here, so the two never write it)
+    const QString shared = QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items);
+    const QString source = QFile::exists(shared)
+                               ? shared
+                               : vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-own-%1.fdb").arg(items), items);
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial))
+        throw std::runtime_error("cannot copy the collection");
+    {
+        FbConnection db(partial);
+        FbTransaction tr(db);
+        QList<qint64> ids;
+        {
+            FbStatement st(tr, QStringLiteral("SELECT FIRST %1 ID FROM BAN_COLLECTION ORDER BY \"NAME\", ID").arg(kPage));
+            st.execute();
+            while (st.fetch())
+                ids << st.value(0).toLongLong();
+        }
+        FbStatement upd(tr, QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = ?, IMAGE_BACK_LARGE = ?, "
+                                           "IMAGE_FRONT_SMALL = ?, IMAGE_BACK_SMALL = ? WHERE ID = ?"));
+        for (int i = 0; i < ids.size(); ++i) {
+            upd.bind(0, Jpeg::encode(notePicture(i, false, QSize(1200, 600)), 85));
+            upd.bind(1, Jpeg::encode(notePicture(i, true, QSize(1200, 600)), 85));
+            upd.bind(2, Jpeg::encode(notePicture(i, false, QSize(300, 150)), 85));
+            upd.bind(3, Jpeg::encode(notePicture(i, true, QSize(300, 150)), 85));
+            upd.bind(4, ids.at(i));
+            upd.execute();
+        }
+        tr.commit();
+    }
+    QFile::rename(partial, path);
+    return path;
+}
+
+void settle(int rounds = 4)
+{
+    for (int i = 0; i < rounds; ++i)
+        QApplication::processEvents();
+}
+
+struct Browser {
+    AppContext ctx;
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmVarnexCollection> form;
+
+    explicit Browser(const QString &database)
+    {
+        TSettings &s = ctx.settings();
+        s.PageSize = kPage;
+        s.Currency = QStringLiteral("EUR");
+        s.IniGeneralUserSettings = dir.filePath(QStringLiteral("General.ini"));
+        s.IniGridUserSettings = dir.filePath(QStringLiteral("GridCustom.ini"));
+        s.IniGridUserSettingsDefault = dir.filePath(QStringLiteral("GridDefault.ini"));
+        ctx.DMKovalt = ctx.own(new TDMKovalt);
+        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        if (!ctx.DMVarnex->SetConnection(database))
+            throw std::runtime_error("cannot open the collection");
+        form = std::make_unique<TfrmVarnexCollection>();
+        form->setWindowState(Qt::WindowMaximized);
+        form->resize(1920, 1080);
+        form->show();
+        form->tmrFormShowTimer();
+        settle();
+    }
+    ~Browser() { form.reset(); }
+};
+
+// Scrolls a view from the first row to the last, a screen at a time; returns the peak memory.
+double scrollThrough(TfrmVarnexCollection &f, int view)
+{
+    f.ShowGridView(view);
+    GridView *g = f.GridView(view);
+    settle();
+    double peak = residentMb();
+    int row = 0;
+    while (row < g->rowCount()) {
+        g->scrollToRow(row);
+        settle(); // paint: the rows on screen ask for their pictures
+        f.FPictures->fetchPending();
+        g->refreshPictures();
+        settle();
+        peak = qMax(peak, residentMb());
+        const auto [first, last] = g->visibleRowRange();
+        row = qMax(row + 1, last + 1);
+    }
+    g->scrollToRow(g->rowCount() - 1);
+    settle();
+    return qMax(peak, residentMb());
+}
+
+// One collection in this process: prints one row per view and returns the largest growth.
+double runMemoryOne(int items)
+{
+    const QString path = pictureCollection(items);
+    Browser b(path);
+    b.form->ShowGridView(TfrmVarnexCollection::gvDetails);
+    settle();
+    b.form->FPictures->clear();
+    settle();
+    const double before = residentMb();
+    double growth = 0;
+    for (int view : {TfrmVarnexCollection::gvDetailsPicture, TfrmVarnexCollection::gvCardDetails,
+                     TfrmVarnexCollection::gvCardPicture}) {
+        const double peak = scrollThrough(*b.form, view);
+        growth = qMax(growth, peak - before);
+        std::printf("%9d  %-22s %9.1f %9.1f %9.1f %7.2f %10.1f\n", items,
+                    qPrintable(b.form->GridView(view)->objectName()), before, peak, peak - before,
+                    (peak - before) / kLimitMb, double(b.form->FPictures->cacheBytes()) / (1024.0 * 1024.0));
+        std::fflush(stdout);
+    }
+    return growth;
+}
+
+// Each collection in a process of its own, so that one's freed memory does not hide the next one's.
+int runMemory(const QList<int> &sizes)
+{
+    std::printf("browser picture views, page of %d items, scrolled first row to last (limit %.0f MB growth)\n",
+                kPage, kLimitMb);
+    std::printf("%9s  %-22s %9s %9s %9s %7s %10s\n", "items", "view", "before", "peak", "growth", "ratio",
+                "cache MB");
+    std::fflush(stdout);
+    QList<double> worst;
+    for (int items : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(items)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            throw std::runtime_error("the measuring process failed");
+        double growth = 0;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("growth "))
+                growth = line.mid(7).toDouble();
+            else if (!line.isEmpty())
+                std::printf("%s\n", line.constData());
+        }
+        worst << growth;
+        std::fflush(stdout);
+    }
+    if (worst.size() > 1 && worst.first() > 0)
+        std::printf("largest growth: %.1f MB at %d items, %.1f MB at %d items (ratio %.2f)\n", worst.first(),
+                    sizes.first(), worst.last(), sizes.last(), worst.last() / worst.first());
+    return 0;
+}
+
+void waitAWhile(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// The program's main window with the browser in its Collection page, on the collection.
+int runScreenshots(const QString &dirName, int items)
+{
+    const QString path = pictureCollection(items);
+    AppContext ctx;
+    ctx.settings().AppGroup = QStringLiteral("2015");
+    ctx.settings().AppVersionShow = QStringLiteral("2015 ver. 2.5");
+    ctx.settings().ApplicationLanguage = 1;
+    ctx.DMKovalt = ctx.own(new TDMKovalt);
+    ctx.DMVarnex = ctx.own(new TDMVarnex);
+    if (!ctx.DMVarnex->SetConnection(path))
+        throw std::runtime_error("cannot open the collection");
+    ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+    TfrmVarnexMainParts parts;
+    parts.ShowWelcome = [](QWidget *) {};
+    parts.CheckIfUpdateAvailable = [] {};
+    parts.ScreenSize = [] { return QSize(1920, 1080); };
+    parts.DesktopSize = [] { return QSize(1920, 1040); };
+    parts.ModuleForms[ModuleCollection] = {&TfrmVarnexCollection::staticMetaObject,
+                                           [] { return static_cast<QWidget *>(new TfrmVarnexCollection); }};
+    auto *main = ctx.own(new TfrmVarnexMain(parts));
+    main->show();
+    main->setGeometry(0, 0, 1920, 1080);
+    waitAWhile(1500);
+    main->acnModuleCollectionExecute();
+    waitAWhile(1500);
+    auto *browser = main->findChild<TfrmVarnexCollection *>();
+    if (!browser)
+        throw std::runtime_error("the main window has no browser");
+    QDir().mkpath(dirName);
+    const char *names[] = {"1-table", "2-table-pictures", "3-card-details", "4-card-pictures"};
+    for (int view = 0; view < 4; ++view) {
+        main->SetCollectionGridView(view);
+        browser->GridView(view)->setFocus();
+        for (int i = 0; i < 20; ++i) {
+            waitAWhile(30);
+            browser->FPictures->fetchPending();
+            browser->GridView(view)->refreshPictures();
+        }
+        const QString file = QDir(dirName).filePath(QLatin1String(names[view]) + QStringLiteral(".png"));
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+        std::printf("%s\n", qPrintable(file));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    FbEnvironment::initialise();
+    QApplication app(argc, argv);
+    try {
+        QStringList args = app.arguments().mid(1);
+        if (args.size() == 2 && args.first() == QLatin1String("--one")) {
+            const double growth = runMemoryOne(args.at(1).toInt());
+            std::printf("growth %.3f\n", growth);
+            FbEnvironment::shutdown();
+            return 0;
+        }
+        if (!args.isEmpty() && args.first() == QLatin1String("--screenshots")) {
+            const QString dir = args.value(1, QStringLiteral("/tmp/varnex-shots"));
+            const int items = args.value(2, QStringLiteral("50000")).toInt();
+            const int rc = runScreenshots(dir, items);
+            FbEnvironment::shutdown();
+            return rc;
+        }
+        QList<int> sizes;
+        for (const QString &a : args)
+            if (a.toInt() > 0)
+                sizes << a.toInt();
+        if (sizes.isEmpty())
+            sizes = {50000, 200000};
+        const int rc = runMemory(sizes);
+        FbEnvironment::shutdown();
+        return rc;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_browse_pictures: %s\n", e.what());
+        return 1;
+    }
+}

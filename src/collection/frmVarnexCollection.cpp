@@ -1,0 +1,366 @@
+// The browser's components, creation and destruction, first load, activation, home-page requests,
+// currency format, custom-field captions and grid events.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionFilterPanel.h"
+#include "collection/CollectionGridColumns.h"
+#include "collection/CollectionGridModel.h"
+#include "collection/CollectionGridPictures.h"
+#include "core/AppContext.h"
+#include "core/BusyWindows.h"
+#include "core/KvxSettings.h"
+#include "core/Services.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
+#include "platform/image/Jpeg.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/GridView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The placeholder picture of items without a picture (175 x 175 pixels, JPEG).
+QByteArray NoPictureJpeg()
+{
+    QImage image(175, 175, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    QPainter p(&image);
+    p.setPen(QPen(QColor(190, 190, 190), 2));
+    p.drawRect(image.rect().adjusted(8, 8, -9, -9));
+    p.drawLine(8, 8, 166, 166);
+    p.drawLine(166, 8, 8, 166);
+    p.end();
+    return vx::Jpeg::encode(image, 85);
+}
+
+QTimer *MakeTimer(QObject *owner, const char *name, int interval)
+{
+    auto *t = new QTimer(owner);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    t->setSingleShot(true);
+    return t;
+}
+
+} // namespace
+
+TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(parent)
+{
+    setObjectName(QStringLiteral("frmVarnexCollection"));
+    setWindowTitle(QStringLiteral("Collections"));
+    CreateComponents();
+    CreateTimers();
+    CreateViewActions();
+    OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
+    vx::translateForm(this);
+    FormCreate();
+}
+
+TfrmVarnexCollection::~TfrmVarnexCollection()
+{
+    vx::runGuarded([this] { FormDestroy(); });
+}
+
+void TfrmVarnexCollection::CreateComponents()
+{
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setPointSize(8);
+    setFont(f);
+
+    tabCollectionList = new vx::DataSet(this);
+    tabCollectionList->setObjectName(QStringLiteral("tabCollectionList"));
+    dsCollectionList = new CollectionGridModel(tabCollectionList, this);
+    dsCollectionList->setObjectName(QStringLiteral("dsCollectionList"));
+    dsCollectionList->setReadOnly(true);
+    FPictures = new CollectionGridPictures(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The filter panel with the page range.
+    FFilterPanel = new CollectionFilterPanel(this);
+    panFilter = FFilterPanel;
+    dbeParItemsFrom = FFilterPanel->dbeParItemsFrom;
+    dbeParItemsTo = FFilterPanel->dbeParItemsTo;
+    labItemsCount = FFilterPanel->labItemsCount;
+    chkFilterBuilderEnabled = FFilterPanel->chkFilterBuilderEnabled;
+    connect(FFilterPanel->btnItemsPrior, &QPushButton::clicked, this, vx::guard([this] { MovePage(-1); }));
+    connect(FFilterPanel->btnItemsNext, &QPushButton::clicked, this, vx::guard([this] { MovePage(1); }));
+    connect(FFilterPanel, &CollectionFilterPanel::searchRequested, this, vx::guard([this] { ReloadPage(); }));
+    connect(FFilterPanel, &CollectionFilterPanel::filtersCleared, this, vx::guard([this](bool WasActive) {
+                if (WasActive)
+                    ReloadPage();
+            }));
+    layout->addWidget(panFilter);
+
+    splRightDetail = new QSplitter(Qt::Horizontal, this);
+    splRightDetail->setObjectName(QStringLiteral("splRightDetail"));
+    splRightDetail->setChildrenCollapsible(false);
+    splBottomDetail = new QSplitter(Qt::Vertical, splRightDetail);
+    splBottomDetail->setObjectName(QStringLiteral("splBottomDetail"));
+    splBottomDetail->setChildrenCollapsible(false);
+    dbgList = new QStackedWidget(splBottomDetail);
+    dbgList->setObjectName(QStringLiteral("dbgList"));
+    panBottomDetail = new QFrame(splBottomDetail);
+    panBottomDetail->setObjectName(QStringLiteral("panBottomDetail"));
+    panBottomDetail->setFrameShape(QFrame::StyledPanel);
+    panBottomDetail->setMinimumHeight(26);
+    panRightDetail = new QFrame(splRightDetail);
+    panRightDetail->setObjectName(QStringLiteral("panRightDetail"));
+    panRightDetail->setFrameShape(QFrame::StyledPanel);
+    panRightDetail->setMinimumWidth(120);
+    splBottomDetail->setStretchFactor(0, 1);
+    splBottomDetail->setSizes({600, 192});
+    splRightDetail->setStretchFactor(0, 1);
+    splRightDetail->setSizes({1200, 320});
+    layout->addWidget(splRightDetail, 1);
+
+    CreateViews();
+
+    // The navigation panel lives with the form until the main window moves it into its group.
+    pnlNavBar = new QWidget(this);
+    pnlNavBar->setObjectName(QStringLiteral("pnlNavBar"));
+    pnlNavBar->setProperty("Tag", int(vx::ModuleCollection));
+    pnlNavBar->setMinimumHeight(120);
+    pnlNavBar->hide();
+    new QVBoxLayout(pnlNavBar);
+}
+
+void TfrmVarnexCollection::CreateTimers()
+{
+    tmrFormShow = MakeTimer(this, "tmrFormShow", 10);
+    tmrExecuteExternalCall = MakeTimer(this, "tmrExecuteExternalCall", 1);
+    tmrPaging = MakeTimer(this, "tmrPaging", 500);
+    tmrViewByList = MakeTimer(this, "tmrViewByList", 1000);
+    tmrViewByListStatus = MakeTimer(this, "tmrViewByListStatus", 1000);
+    tmrStatusListCheck = MakeTimer(this, "tmrStatusListCheck", 1);
+    tmrDetails = MakeTimer(this, "tmrDetails", 100);
+    tmrDetailsCountryValidate = MakeTimer(this, "tmrDetailsCountryValidate", 1);
+    tmrDetailsKeyDown = MakeTimer(this, "tmrDetailsKeyDown", 1);
+    trmCalculateSum = MakeTimer(this, "trmCalculateSum", 1);
+    tmrCumulative = MakeTimer(this, "tmrCumulative", 10);
+    connect(tmrFormShow, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrFormShowTimer));
+    connect(tmrExecuteExternalCall, &QTimer::timeout, this,
+            vx::guard(this, &TfrmVarnexCollection::tmrExecuteExternalCallTimer));
+    connect(tmrPaging, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrPagingTimer));
+}
+
+// --- creation and destruction ------------------------------------------------------------------------
+
+void TfrmVarnexCollection::FormCreate()
+{
+    MngGridEvents(false);
+    FNavBarControl = pnlNavBar;
+    FFilterPanel->InitFilterPanel();
+    // Field initialisation
+    FMainFilterActive = false;
+    FQuickFilterActive = false;
+    FRecCount = 0;
+    FRecCountView = 0;
+    FFilterString.clear();
+    FFilterBuilderText.clear();
+    FDatabaseName.clear();
+    FFormShow = false;
+    FMultiInsert = false;
+    FDeleted = false;
+    FbExport = false;
+    FSortFields.clear();
+    FSortAscFields.clear();
+    FSortDescFields.clear();
+    FMSNoPicture = NoPictureJpeg();
+    const int pageSize = Settings().PageSize > 0 ? Settings().PageSize : 1000;
+    FPageRange = CollectionPageRange{0, pageSize};
+
+    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
+        FQuery = std::make_unique<CollectionQuery>(*ctx->DMVarnex->ADConnection1);
+    FPictures->setConnection(FQuery ? static_cast<vx::FbConnection *>(DMVarnex().ADConnection1.get()) : nullptr);
+
+    SetCurrencyFormat();
+    SetCustomFieldName();
+    SetStatusImages();
+    ManageUserSettings(1);
+    ManageGridLayouts(1, 0);
+    SetSortFieldsStyle(FSortFields);
+    SetButtons(-1);
+}
+
+void TfrmVarnexCollection::FormDestroy()
+{
+    MngGridEvents(false);
+    ManageGridLayouts(0, 0);
+    ManageUserSettings(0);
+}
+
+void TfrmVarnexCollection::FormShow()
+{
+    tmrFormShow->stop();
+    tmrFormShow->start();
+}
+
+QWidget *TfrmVarnexCollection::MainWindowWidget() const
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
+}
+
+QString TfrmVarnexCollection::CurrentDatabaseName()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx && ctx->DMVarnex ? ctx->DMVarnex->FDatabaseName : QString();
+}
+
+void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
+{
+    if (AResetFilters) {
+        FFilterPanel->ResetFilters(); // also the page range
+        if (OnResetFilters)
+            OnResetFilters();
+    }
+    if (OnReloadLists)
+        OnReloadLists();
+    SetDataSetMain(true, -1);
+}
+
+void TfrmVarnexCollection::ReloadPage()
+{
+    KvxBusyGuard busy(MainWindowWidget(), this);
+    SetDataSetMain(true, -1);
+    SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVarnexCollection::tmrFormShowTimer()
+{
+    tmrFormShow->stop();
+    struct Finally {
+        TfrmVarnexCollection *f;
+        ~Finally() { f->FFormShow = true; }
+    } finally{this};
+    {
+        KvxBusyGuard busy(MainWindowWidget(), this);
+        ReloadAll(false);
+        QCoreApplication::processEvents();
+    }
+    tmrExecuteExternalCall->stop();
+    tmrExecuteExternalCall->start();
+}
+
+void TfrmVarnexCollection::FormActivate(bool AForceRefresh)
+{
+    if (!FFormShow)
+        return;
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    const bool connected = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
+    const bool otherDatabase = FDatabaseName != CurrentDatabaseName();
+    if ((!tabCollectionList->isActive() && connected) || otherDatabase || AForceRefresh) {
+        KvxBusyGuard busy(MainWindowWidget(), this);
+        ReloadAll(otherDatabase);
+    }
+    tmrExecuteExternalCall->stop();
+    tmrExecuteExternalCall->start();
+    SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVarnexCollection::tmrExecuteExternalCallTimer()
+{
+    tmrExecuteExternalCall->stop();
+    struct Finally {
+        TfrmVarnexCollection *f;
+        ~Finally() { f->bCollectionAdvancedSearch = f->bCollectionAddSingel = f->bCollectionAddAutomatic = false; }
+    } finally{this};
+    if (bCollectionAdvancedSearch) {
+        if (!FFilterPanel->IsOpened()) {
+            if (OnAdvancedSearch)
+                OnAdvancedSearch();
+            else
+                FFilterPanel->SetOpened(true);
+        }
+        if (QWidget *search = FFilterPanel->dbeFilterString; search->isEnabled() && search->isVisible())
+            search->setFocus();
+    } else if (bCollectionAddSingel) {
+        if (OnAddSingle)
+            OnAddSingle();
+    } else if (bCollectionAddAutomatic) {
+        if (OnAddWebSearch)
+            OnAddWebSearch();
+    }
+}
+
+void TfrmVarnexCollection::LanguageChanged()
+{
+    KvxBusyGuard busy(MainWindowWidget(), this);
+    SetStatusImages();
+    ReloadAll(true);
+}
+
+// --- settings hooks -------------------------------------------------------------------------------
+
+QString TfrmVarnexCollection::CurrencyDisplayFormat(const QString &Currency)
+{
+    return QStringLiteral(",0.00## ") + Currency + QStringLiteral(";-,0.00## ") + Currency;
+}
+
+QString TfrmVarnexCollection::CurrencyEditFormat()
+{
+    return QStringLiteral(",0.00##;-,0.00##");
+}
+
+void TfrmVarnexCollection::SetCurrencyFormat()
+{
+    FMoneyFormat = CurrencyDisplayFormat(Settings().Currency);
+    for (int v = 0; v < 4; ++v)
+        ChangeColumnsOfKind(v, vx::GridColumnKind::Money, [this](vx::GridColumn &col) { col.format = FMoneyFormat; });
+}
+
+QString TfrmVarnexCollection::CustomCaption(int n) const
+{
+    return n >= 1 && n <= 3 ? FCustomCaptions[size_t(n - 1)] : QString();
+}
+
+void TfrmVarnexCollection::SetCustomFieldName()
+{
+    const QString names[3] = {Settings().RenameCustom1, Settings().RenameCustom2, Settings().RenameCustom3};
+    for (int n = 1; n <= 3; ++n) {
+        const QString name = names[n - 1].trimmed();
+        if (FCustomCaptions[size_t(n - 1)].isEmpty())
+            FCustomCaptions[size_t(n - 1)] = QStringLiteral("Custom %1").arg(n);
+        if (name.isEmpty())
+            continue;
+        FCustomCaptions[size_t(n - 1)] = name;
+        const QString field = QStringLiteral("CUSTOM%1").arg(n);
+        for (int v = 0; v < 4; ++v) {
+            vx::GridView *view = GridView(v);
+            const int c = view->columnIndex(CollectionGrid::ViewName(v) + field);
+            if (c < 0)
+                continue;
+            vx::GridColumn col = view->column(c);
+            col.caption = name;
+            view->setColumn(c, col);
+        }
+        if (auto *fields = findChild<QComboBox *>(QStringLiteral("dbeFilterFields")); fields && fields->count() > 8 + n)
+            fields->setItemText(8 + n, name);
+        if (n == 3)
+            if (auto *viewBy = findChild<QComboBox *>(QStringLiteral("cbViewBy")); viewBy && viewBy->count() > 14)
+                viewBy->setItemText(14, name);
+    }
+}
+
+void TfrmVarnexCollection::MngGridEvents(bool AEnable)
+{
+    FGridEventsAttached = AEnable;
+}

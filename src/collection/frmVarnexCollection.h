@@ -1,0 +1,238 @@
+#pragma once
+// The collection browser: the tabbed module form that shows the items of the collection one page
+// at a time in one of four grid views (table, table with pictures, cards with details, cards with
+// pictures) over one data model.
+//
+// Its implementation is split by concern:
+//   frmVarnexCollection.cpp           components, creation, destruction, show, activation, home-page
+//                                     requests, currency format, custom-field captions, grid events
+//   frmVarnexCollection_query.cpp     the page load, the status-bar counts and the paging timer
+//   frmVarnexCollection_views.cpp     the four views, their pictures and status icons
+//   frmVarnexCollection_settings.cpp  the user settings, the grid layouts and the ribbon buttons
+#include "core/KvxTDI.h"
+#include "core/ModuleContracts.h"
+#include "data/CollectionQuery.h"
+#include "platform/ui/GridColumn.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QAction;
+class QCheckBox;
+class CollectionFilterPanel;
+class CollectionGridModel;
+class CollectionGridPictures;
+class KvxBusyGuard;
+
+namespace vx {
+class DataSet;
+class GridView;
+class RibbonItem;
+class StatusBar;
+} // namespace vx
+
+class TfrmVarnexCollection : public TKvxTDIChildForm, public vx::ICollectionBrowser {
+    Q_OBJECT
+public:
+    // The four views of the grid level, numbered as the settings store them.
+    enum TGridViewKind { gvDetails = 0, gvDetailsPicture = 1, gvCardDetails = 2, gvCardPicture = 3 };
+
+    explicit TfrmVarnexCollection(QWidget *parent = nullptr);
+    ~TfrmVarnexCollection() override;
+
+    // --- vx::ICollectionBrowser ---------------------------------------------------------------
+    void FormActivate(bool AForceRefresh) override;
+    QWidget *NavBarControl() const override { return FNavBarControl; }
+    void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
+    // Keeps the ribbon and binds its view buttons to the browser's view actions.
+    void SetRibbon(vx::Ribbon *Ribbon) override;
+    int GetViewByIndex() const override { return FViewByIndex; }
+    void SetButtons(int ARefreshType) override;
+    int ShownGridView() const override;
+    void ShowGridView(int View) override;
+    void FocusGrid() override;
+    void MngGridEvents(bool AEnable) override;
+    void DetachStatusViews() override {}
+    void SetFilterOptions() override {}
+    void LanguageChanged() override;
+
+    // --- lifetime and settings hooks ----------------------------------------------------------
+    void FormCreate();
+    void FormDestroy();
+    void FormShow();
+    void tmrFormShowTimer();
+    void tmrExecuteExternalCallTimer();
+    void SetCurrencyFormat();
+    void SetCustomFieldName();
+    // The display format of money values for a currency text.
+    static QString CurrencyDisplayFormat(const QString &Currency);
+    static QString CurrencyEditFormat();
+
+    // --- the page -------------------------------------------------------------------------------
+    // The filter state the controls hold now; false (after a message) when the filter panel holds
+    // input that cannot be a filter.
+    bool ReadFilterState(CollectionFilterState &state) const;
+    // The condition and order in force: the snapshot of the last recount (hand-offs use these).
+    QString GetMainFormFilter() const;
+    QString GetMainFormSortOrder() const;
+    void SetDataSetMain(bool ARecount, int ARecCount = -1);
+    void SetNumberOfRecordsCaption(bool AVisible);
+    void tmrPagingTimer();
+    // Moves the page range one page back or on and restarts the paging timer.
+    void MovePage(int ADirection);
+    int SelectedRecordCount() const;
+
+    // --- views ------------------------------------------------------------------------------------
+    vx::GridView *GridView(int View) const;
+    vx::GridView *ActiveGridView() const;
+    // Picture size 0 small, 1 medium, 2 large of a picture view (the plain table: ignored).
+    void SetPictureSize(int View, int ASize);
+    int PictureSize(int View) const;
+    // Picture quality 0 low (small pictures), 1 high (large pictures) for all picture items.
+    void SetPictureQuality(int AQuality);
+    int PictureQuality() const;
+    void SetCardAutoWidth(int View, bool AOn);
+    void SetGridLines(int View, bool AOn);
+    // The status icons of the active language.
+    void SetStatusImages();
+    static int GetStatusImageIndex(int ACharCode, bool ALit);
+
+    // --- settings ---------------------------------------------------------------------------------
+    void ManageUserSettings(int AAction);
+    void ManageGridLayouts(int AMode, int AWhich);
+    void SetSortFieldsStyle(const QStringList &ASortFields);
+
+    // --- components (named as the form's design names them) ---------------------------------------
+    QWidget *pnlNavBar = nullptr;
+    CollectionFilterPanel *FFilterPanel = nullptr;
+    QWidget *panFilter = nullptr;
+    QSpinBox *dbeParItemsFrom = nullptr;
+    QSpinBox *dbeParItemsTo = nullptr;
+    QLabel *labItemsCount = nullptr;
+    QSplitter *splRightDetail = nullptr;
+    QSplitter *splBottomDetail = nullptr;
+    QFrame *panRightDetail = nullptr;
+    QFrame *panBottomDetail = nullptr;
+    QStackedWidget *dbgList = nullptr;
+    vx::GridView *tvListDetails = nullptr;
+    vx::GridView *tvListDetailsPicture = nullptr;
+    vx::GridView *tvListCardDetails = nullptr;
+    vx::GridView *tvListCardPicture = nullptr;
+    QCheckBox *chkFilterBuilderEnabled = nullptr;
+
+    // View actions of the ribbon's view group (the detail panels; the active view's lines,
+    // indicator, footer, card width, picture size and quality).
+    QAction *acnShowDetail = nullptr;
+    QAction *acnShowDetailsBottom = nullptr;
+    QAction *acnShowGridLines = nullptr;
+    QAction *acnShowIndicator = nullptr;
+    QAction *acnGridShowFooter = nullptr;
+    QAction *acnGridAutoWidth = nullptr;
+    QAction *acnGridPictureSmall = nullptr;
+    QAction *acnGridPictureMedium = nullptr;
+    QAction *acnGridPictureLarge = nullptr;
+    QAction *acnGridPictureQualitySmall = nullptr;
+    QAction *acnGridPictureQualityLarge = nullptr;
+
+    vx::DataSet *tabCollectionList = nullptr;
+    CollectionGridModel *dsCollectionList = nullptr;
+    CollectionGridPictures *FPictures = nullptr;
+
+    QTimer *tmrFormShow = nullptr;
+    QTimer *tmrExecuteExternalCall = nullptr;
+    QTimer *tmrPaging = nullptr;
+    QTimer *tmrViewByList = nullptr;
+    QTimer *tmrViewByListStatus = nullptr;
+    QTimer *tmrStatusListCheck = nullptr;
+    QTimer *tmrDetails = nullptr;
+    QTimer *tmrDetailsCountryValidate = nullptr;
+    QTimer *tmrDetailsKeyDown = nullptr;
+    QTimer *trmCalculateSum = nullptr;
+    QTimer *tmrCumulative = nullptr;
+
+    // --- private fields of the design (public for the other collection units and tests) ------------
+    bool FMainFilterActive = false;
+    bool FQuickFilterActive = false;
+    QString FFilterString;
+    bool FFormShow = false;
+    QString FDatabaseName;
+    bool FDeleted = false;
+    QString FFilterBuilderText;
+    bool FMultiEditTable = false;
+    bool FManageSums = false;
+    bool FInProgress = false;
+    QByteArray FMSNoPicture;
+    bool FDetailsEdit = false;
+    bool FMainGridEdit = false;
+    bool FBottomGridQuantitesEdit = false;
+    bool FBottomGridPurchasesEdit = false;
+    bool FBottomGridSalesEdit = false;
+    bool FbExport = false;
+    QWidget *FNavBarControl = nullptr;
+    vx::NavigationBar *FNavBar = nullptr;
+    vx::Ribbon *FRibbon = nullptr;
+    int FRecCount = 0;
+    int FRecCountView = 0;
+    bool FMultiInsert = false;
+    QStringList FSortFields;
+    QStringList FSortAscFields;
+    QStringList FSortDescFields;
+    bool FGridEventsAttached = false;
+    bool FBottomCollapsed = false; // the bottom detail panel is collapsed to its caption strip
+    int FViewByIndex = 0;
+
+    // The navigation lists (view-by-status and view-by ticks) write what they hold into the state;
+    // the filter panel, the sort lists and the filter builder are read by the browser itself.
+    std::function<void(CollectionFilterState &)> OnReadFilterState;
+    // Reloads of the lists beside the page that the first load and the activation run before the
+    // page (status grid, status filter, view-by-status list, view-by list) and the filter reset.
+    std::function<void()> OnReloadLists;
+    std::function<void()> OnResetFilters;
+    // The home page's three requests: advanced search, add single, add automatic (set by the main
+    // window; cleared after one is served) and the actions that serve them.
+    bool bCollectionAdvancedSearch = false;
+    bool bCollectionAddSingel = false;
+    bool bCollectionAddAutomatic = false;
+    std::function<void()> OnAdvancedSearch;
+    std::function<void()> OnAddSingle;
+    std::function<void()> OnAddWebSearch;
+
+    // The database name the page compares against on activation (the main data module's).
+    static QString CurrentDatabaseName();
+    CollectionQuery *Query() const { return FQuery.get(); }
+    // The captions of the custom columns after SetCustomFieldName (for the other units).
+    QString CustomCaption(int n) const;
+
+private:
+    void CreateComponents();
+    void CreateViews();
+    void CreateTimers();
+    void CreateViewActions();
+    void ConnectView(vx::GridView *View);
+    // Changes every column of a kind in a view.
+    void ChangeColumnsOfKind(int View, vx::GridColumnKind Kind, const std::function<void(vx::GridColumn &)> &Change);
+    QPixmap GridPicture(int View, int Row, int Column, const QSize &Size);
+    bool RowOnScreen(qint64 Id) const;
+    vx::StatusBar *MainStatusBar() const;
+    vx::RibbonItem *RibbonItemNamed(const char *Name) const;
+    void SetRibbonButtonDown(const char *Name, bool Down);
+    void SetRibbonButtonEnabled(const char *Name, bool Enabled);
+    QWidget *MainWindowWidget() const;
+    void ReloadAll(bool AResetFilters);
+    // A new search or cleared filters: the page with a fresh count.
+    void ReloadPage();
+
+    std::unique_ptr<CollectionQuery> FQuery;
+    CollectionPageRange FPageRange;
+    std::array<QString, 3> FCustomCaptions;
+    QString FMoneyFormat;
+};

@@ -1,0 +1,158 @@
+// The page load of the browser, the status-bar counts and the paging timer.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionFilterPanel.h"
+#include "collection/CollectionGridModel.h"
+#include "collection/CollectionGridPictures.h"
+#include "core/AppContext.h"
+#include "core/BusyWindows.h"
+#include "core/KvxSettings.h"
+#include "core/Services.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+int PageSizeSetting()
+{
+    return Settings().PageSize > 0 ? Settings().PageSize : 1000;
+}
+
+} // namespace
+
+bool TfrmVarnexCollection::ReadFilterState(CollectionFilterState &state) const
+{
+    state.viewByIndex = FViewByIndex;
+    if (!FFilterPanel->ReadFilterStateOrWarn(state))
+        return false;
+    if (OnReadFilterState)
+        OnReadFilterState(state);
+    state.filterBuilderEnabled = chkFilterBuilderEnabled->isChecked();
+    state.filterBuilderText = FFilterBuilderText;
+    state.sortFields = FSortFields;
+    state.sortDescFields = FSortDescFields;
+    return true;
+}
+
+QString TfrmVarnexCollection::GetMainFormFilter() const
+{
+    return FQuery ? FQuery->where() : QString();
+}
+
+QString TfrmVarnexCollection::GetMainFormSortOrder() const
+{
+    return FQuery ? FQuery->orderBy() : QString();
+}
+
+void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!FQuery || !ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+        return;
+    FInProgress = true;
+    for (int v = 0; v < 4; ++v)
+        GridView(v)->beginUpdate();
+    MngGridEvents(false);
+    tabCollectionList->disableControls();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Finally {
+        TfrmVarnexCollection *f;
+        ~Finally()
+        {
+            f->MngGridEvents(true);
+            f->tabCollectionList->enableControls();
+            for (int v = 0; v < 4; ++v)
+                f->GridView(v)->endUpdate();
+            f->FInProgress = false;
+            QApplication::restoreOverrideCursor();
+        }
+    } finally{this};
+
+    // Input that cannot be a filter was refused with a message: the page stays as it is.
+    CollectionFilterState state;
+    if (ARecount && !ReadFilterState(state))
+        return;
+    // Pictures are cached by item: those of another database must not stand in for this one's.
+    if (FDatabaseName != CurrentDatabaseName())
+        FPictures->clear();
+    FPageRange.start = dbeParItemsFrom->value();
+    FPageRange.end = dbeParItemsTo->value();
+    FQuery->load(*tabCollectionList, ARecount, ARecCount, state, FPageRange, PageSizeSetting());
+    dbeParItemsFrom->setValue(FPageRange.start);
+    dbeParItemsTo->setValue(FPageRange.end);
+    FRecCount = FQuery->recCount();
+    FRecCountView = FQuery->recCountView();
+    labItemsCount->setText(vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")) + u' ' + QString::number(FRecCount));
+    labItemsCount->setVisible(true);
+    FDatabaseName = CurrentDatabaseName();
+    // the sort marks follow the order in force
+    SetSortFieldsStyle(FQuery->sortFields());
+}
+
+vx::StatusBar *TfrmVarnexCollection::MainStatusBar() const
+{
+    if (QWidget *main = MainWindowWidget())
+        if (auto *bar = main->findChild<vx::StatusBar *>(QStringLiteral("StatusBarMain")))
+            return bar;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmVarnexMain"))
+            return w->findChild<vx::StatusBar *>(QStringLiteral("StatusBarMain"));
+    return nullptr;
+}
+
+void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)
+{
+    vx::StatusBar *bar = MainStatusBar();
+    const CollectionStatusWords words{vx::translate(QStringLiteral("rsShowing"), QStringLiteral("Showing")),
+                                      vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")),
+                                      vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records")),
+                                      vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records"))};
+    const bool shown = tabCollectionList->isActive() && AVisible && ActiveGridView();
+    const CollectionStatusTexts texts =
+        CollectionStatusBarTexts(FRecCount, FRecCountView, shown ? SelectedRecordCount() : 0, shown, words);
+    if (bar) {
+        bar->setPanelText(0, texts.panel0);
+        bar->setPanelText(1, texts.panel1);
+    }
+    labItemsCount->setText(texts.itemsCount);
+    labItemsCount->setVisible(texts.itemsCountVisible);
+}
+
+void TfrmVarnexCollection::MovePage(int ADirection)
+{
+    const int pageSize = PageSizeSetting();
+    const int start = dbeParItemsFrom->value();
+    int newStart = start + ADirection * pageSize;
+    if (newStart < 0)
+        newStart = 0;
+    if (ADirection > 0 && FRecCount > 0 && newStart >= FRecCount)
+        return; // no page after the last
+    dbeParItemsFrom->setValue(newStart);
+    dbeParItemsTo->setValue(newStart + pageSize);
+    tmrPaging->stop();
+    tmrPaging->start();
+}
+
+void TfrmVarnexCollection::tmrPagingTimer()
+{
+    tmrPaging->stop();
+    if (FInProgress)
+        return;
+    {
+        KvxBusyGuard busy(MainWindowWidget(), this);
+        SetDataSetMain(false, -1);
+        if (tabCollectionList->isActive())
+            tabCollectionList->first();
+    }
+    SetNumberOfRecordsCaption(true);
+    FocusGrid();
+}

@@ -1,0 +1,291 @@
+// The browser's user settings, the layouts of its grid views and the view buttons of the ribbon.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionGridColumns.h"
+#include "core/KvxSettings.h"
+#include "data/CollectionQuery.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QSplitter>
+#include <QStackedWidget>
+
+namespace {
+
+const QString kSection = QStringLiteral("Collection");
+
+// A number read from the settings file; text that is no number counts as missing.
+int ReadNumber(const vx::IniFile &ini, const QString &key, int defaultValue)
+{
+    bool ok = false;
+    const int value = ini.readString(kSection, key).trimmed().toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool ReadFlag(const vx::IniFile &ini, const QString &key, bool defaultValue)
+{
+    bool ok = false;
+    const int value = ini.readString(kSection, key).trimmed().toInt(&ok);
+    return ok ? value != 0 : defaultValue;
+}
+
+QStringList SplitList(const QString &text)
+{
+    QStringList out;
+    for (QString s : text.split(u';', Qt::SkipEmptyParts)) {
+        s = s.trimmed();
+        if (s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"'))
+            s = s.mid(1, s.size() - 2);
+        if (!s.isEmpty())
+            out << s;
+    }
+    return out;
+}
+
+QString ReadText(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool WriteText(const QString &fileName, const QString &text)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+}
+
+} // namespace
+
+void TfrmVarnexCollection::ManageUserSettings(int AAction)
+{
+    const QString file = Settings().IniGeneralUserSettings;
+    if (file.isEmpty() || (AAction != 0 && AAction != 1))
+        return;
+    vx::IniFile ini(file);
+    if (AAction == 1) {
+        panRightDetail->setVisible(ReadFlag(ini, QStringLiteral("DETAILS"), true));
+        panBottomDetail->setVisible(ReadFlag(ini, QStringLiteral("DETAILS_BOTTOM"), true));
+        SetCardAutoWidth(gvCardDetails, ReadFlag(ini, QStringLiteral("CARD1_AUTO_WIDTH"), false));
+        SetCardAutoWidth(gvCardPicture, ReadFlag(ini, QStringLiteral("CARD2_AUTO_WIDTH"), false));
+        for (int v = 0; v < 4; ++v)
+            SetGridLines(v, ReadFlag(ini, QStringLiteral("DETAIL%1_SHOW_GRID_LINES").arg(v + 1), true));
+        for (int v = 0; v < 2; ++v) {
+            const bool on = ReadFlag(ini, QStringLiteral("DETAIL%1_SHOW_INDICATOR").arg(v + 1), false);
+            GridView(v)->setIndicatorVisible(on);
+            GridView(v)->setQuickCustomization(on);
+        }
+        // Sort keys from the file are kept only when they are known columns or sort keys.
+        const auto sortList = [&](const char *key, const QString &def) {
+            return KnownCollectionSortFields(SplitList(ini.readString(kSection, QLatin1String(key), def)));
+        };
+        FSortFields = sortList("MAIN_DATASET_SORT_FIELDS", QStringLiteral("NAME"));
+        FSortAscFields = sortList("MAIN_DATASET_SORT_ASC_FIELDS", QStringLiteral("NAME"));
+        FSortDescFields = sortList("MAIN_DATASET_SORT_DESC_FIELDS", QString());
+        const int view = ReadNumber(ini, QStringLiteral("VIEW"), gvDetailsPicture);
+        if (view >= 0 && view <= 3)
+            dbgList->setCurrentIndex(view);
+        for (int v = 1; v < 4; ++v) {
+            const int size = ReadNumber(ini, QStringLiteral("PICTURE%1_SIZE").arg(v), 0);
+            if (size >= 0 && size <= 2)
+                SetPictureSize(v, size);
+        }
+        const int quality = ReadNumber(ini, QStringLiteral("PICTURE_QUALITY"), 1);
+        if (quality == 0 || quality == 1)
+            SetPictureQuality(quality);
+        return;
+    }
+    ini.writeBool(kSection, QStringLiteral("DETAILS"), !panRightDetail->isHidden());
+    ini.writeBool(kSection, QStringLiteral("DETAILS_BOTTOM"), !panBottomDetail->isHidden());
+    ini.writeBool(kSection, QStringLiteral("CARD1_AUTO_WIDTH"), tvListCardDetails->cardAutoWidth());
+    ini.writeBool(kSection, QStringLiteral("CARD2_AUTO_WIDTH"), tvListCardPicture->cardAutoWidth());
+    ini.writeBool(kSection, QStringLiteral("DETAIL1_SHOW_GRID_LINES"), tvListDetails->showGridLines());
+    ini.writeBool(kSection, QStringLiteral("DETAIL2_SHOW_GRID_LINES"), tvListDetailsPicture->showGridLines());
+    ini.writeBool(kSection, QStringLiteral("DETAIL3_SHOW_GRID_LINES"), tvListCardDetails->cardBorders());
+    ini.writeBool(kSection, QStringLiteral("DETAIL4_SHOW_GRID_LINES"), tvListCardPicture->cardBorders());
+    ini.writeBool(kSection, QStringLiteral("DETAIL1_SHOW_INDICATOR"), tvListDetails->indicatorVisible());
+    ini.writeBool(kSection, QStringLiteral("DETAIL2_SHOW_INDICATOR"), tvListDetailsPicture->indicatorVisible());
+    ini.writeString(kSection, QStringLiteral("MAIN_DATASET_SORT_FIELDS"), FSortFields.join(u';'));
+    ini.writeString(kSection, QStringLiteral("MAIN_DATASET_SORT_ASC_FIELDS"), FSortAscFields.join(u';'));
+    ini.writeString(kSection, QStringLiteral("MAIN_DATASET_SORT_DESC_FIELDS"), FSortDescFields.join(u';'));
+    ini.writeInteger(kSection, QStringLiteral("VIEW"), qMax(0, ShownGridView()));
+    for (int v = 1; v < 4; ++v)
+        ini.writeInteger(kSection, QStringLiteral("PICTURE%1_SIZE").arg(v), PictureSize(v));
+    ini.writeInteger(kSection, QStringLiteral("PICTURE_QUALITY"), PictureQuality());
+    ini.updateFile();
+}
+
+void TfrmVarnexCollection::ManageGridLayouts(int AMode, int AWhich)
+{
+    const QString user = Settings().IniGridUserSettings;
+    const QString factory = Settings().IniGridUserSettingsDefault;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const auto storeAll = [this](const QString &file) {
+            if (file.isEmpty())
+                return;
+            QString text = ReadText(file);
+            for (int v = 0; v < 4; ++v)
+                GridView(v)->storeLayout(text);
+            WriteText(file, text);
+        };
+        switch (AMode) {
+        case 0:
+            storeAll(user);
+            break;
+        case 1: {
+            storeAll(factory);
+            const QString text = user.isEmpty() ? QString() : ReadText(user);
+            for (int v = 0; v < 4; ++v)
+                GridView(v)->restoreLayout(text);
+            break;
+        }
+        case 2:
+            if (AWhich == 0 && !factory.isEmpty())
+                if (vx::GridView *view = ActiveGridView())
+                    view->restoreLayout(ReadText(factory));
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // layout storage errors leave the views as they are
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmVarnexCollection::SetSortFieldsStyle(const QStringList &ASortFields)
+{
+    QStringList upper;
+    for (const QString &f : ASortFields)
+        upper << f.trimmed().toUpper();
+    for (int v = 0; v < 2; ++v) {
+        vx::GridView *view = GridView(v);
+        view->beginUpdate();
+        for (int c = 0; c < view->columnCount(); ++c) {
+            const vx::GridColumn &col = view->column(c);
+            const QString field = col.field.toUpper();
+            // sort keys stand for the columns they sort
+            const bool sorted = upper.contains(field) || upper.contains(field + QStringLiteral("_SORT"))
+                                || (field == QLatin1String("WORLD_PAPER_MONEY_NUMBER")
+                                    && upper.contains(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K")));
+            const vx::GridSortMark mark =
+                !sorted ? vx::GridSortMark::None
+                        : (FSortDescFields.contains(col.field, Qt::CaseInsensitive) ? vx::GridSortMark::Descending
+                                                                                     : vx::GridSortMark::Ascending);
+            const QColor background = sorted ? QColor(255, 250, 225) : QColor();
+            if (col.sortMark != mark || col.background != background) {
+                vx::GridColumn changed = col;
+                changed.sortMark = mark;
+                changed.background = background;
+                view->setColumn(c, changed);
+            }
+        }
+        view->endUpdate();
+    }
+}
+
+// --- ribbon buttons --------------------------------------------------------------------------------
+
+vx::RibbonItem *TfrmVarnexCollection::RibbonItemNamed(const char *Name) const
+{
+    const QString name = QLatin1String(Name);
+    QObject *roots[] = {FRibbon, MainWindowWidget()};
+    for (QObject *root : roots) {
+        if (!root)
+            continue;
+        if (auto *item = root->findChild<vx::RibbonItem *>(name))
+            return item;
+        if (auto *button = root->findChild<vx::RibbonButton *>(name))
+            return button->item();
+    }
+    return nullptr;
+}
+
+void TfrmVarnexCollection::SetRibbonButtonDown(const char *Name, bool Down)
+{
+    if (vx::RibbonItem *item = RibbonItemNamed(Name))
+        item->setDown(Down);
+}
+
+void TfrmVarnexCollection::SetRibbonButtonEnabled(const char *Name, bool Enabled)
+{
+    vx::RibbonItem *item = RibbonItemNamed(Name);
+    if (!item)
+        return;
+    if (QAction *action = item->boundAction(); action && action->parent() == this)
+        action->setEnabled(Enabled);
+    item->setEnabled(Enabled);
+}
+
+void TfrmVarnexCollection::SetRibbon(vx::Ribbon *Ribbon)
+{
+    FRibbon = Ribbon;
+    const std::pair<const char *, QAction *> bindings[] = {
+        {"btnCollectionShowDetail", acnShowDetail},
+        {"btnCollectionShowDetailsBottom", acnShowDetailsBottom},
+        {"btnCollectionShowGridLines", acnShowGridLines},
+        {"btnCollectionShowIndicator", acnShowIndicator},
+        {"btnCollectionGridShowFooter", acnGridShowFooter},
+        {"btnCollectionAutoWidth", acnGridAutoWidth},
+        {"btnGridPictureSmall", acnGridPictureSmall},
+        {"btnGridPictureMedium", acnGridPictureMedium},
+        {"btnGridPictureLarge", acnGridPictureLarge},
+        {"btnGridPictureQualitySmall", acnGridPictureQualitySmall},
+        {"btnGridPictureQualityLarge", acnGridPictureQualityLarge},
+    };
+    for (const auto &[name, action] : bindings)
+        if (vx::RibbonItem *item = RibbonItemNamed(name))
+            item->bind(action);
+    SetButtons(-1);
+}
+
+void TfrmVarnexCollection::SetButtons(int ARefreshType)
+{
+    if (ARefreshType != -1 && ARefreshType != 0)
+        return;
+    const int view = ShownGridView();
+    vx::GridView *grid = GridView(view);
+    if (!grid)
+        return;
+    if (view == gvDetails || view == gvDetailsPicture) {
+        SetRibbonButtonEnabled("btnSubCollectionPictureSize", view == gvDetailsPicture);
+        SetRibbonButtonEnabled("btnCollectionAutoWidth", false);
+        SetRibbonButtonDown("btnCollectionAutoWidth", false);
+        SetRibbonButtonEnabled("btnCollectionShowIndicator", true);
+        SetRibbonButtonEnabled("btnCollectionGridShowFooter", true);
+        SetRibbonButtonDown("btnCollectionShowGridLines", grid->showGridLines());
+        SetRibbonButtonDown("btnCollectionShowIndicator", grid->indicatorVisible());
+        SetRibbonButtonDown("btnCollectionGridShowFooter", grid->footerVisible());
+    } else {
+        SetRibbonButtonEnabled("btnSubCollectionPictureSize", true);
+        SetRibbonButtonEnabled("btnCollectionShowGridLines", true);
+        SetRibbonButtonEnabled("btnCollectionAutoWidth", true);
+        SetRibbonButtonEnabled("btnCollectionShowIndicator", false);
+        SetRibbonButtonDown("btnCollectionShowIndicator", false);
+        SetRibbonButtonEnabled("btnCollectionGridShowFooter", false);
+        SetRibbonButtonDown("btnCollectionGridShowFooter", false);
+        SetRibbonButtonDown("btnCollectionAutoWidth", grid->cardAutoWidth());
+        SetRibbonButtonDown("btnCollectionShowGridLines", grid->cardBorders());
+    }
+    if (view != gvDetails) {
+        const int size = PictureSize(view);
+        SetRibbonButtonDown("btnGridPictureSmall", size == 0);
+        SetRibbonButtonDown("btnGridPictureMedium", size == 1);
+        SetRibbonButtonDown("btnGridPictureLarge", size == 2);
+    }
+    SetRibbonButtonDown("btnCollectionShowDetail", !panRightDetail->isHidden());
+    SetRibbonButtonDown("btnCollectionShowDetailsBottom", !panBottomDetail->isHidden() && !FBottomCollapsed);
+    const int quality = PictureQuality();
+    SetRibbonButtonDown("btnGridPictureQualitySmall", quality == 0);
+    SetRibbonButtonDown("btnGridPictureQualityLarge", quality == 1);
+    static const char *viewButtons[] = {"btnCollectionGridViewDetail", "btnCollectionGridViewDetailPicture",
+                                        "btnCollectionGridViewCardDetailPicture", "btnCollectionGridViewCardPicture"};
+    for (int v = 0; v < 4; ++v)
+        SetRibbonButtonDown(viewButtons[v], v == view);
+}

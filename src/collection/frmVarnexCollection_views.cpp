@@ -1,0 +1,309 @@
+// The browser's four grid views over one model, their pictures and status icons.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionGridColumns.h"
+#include "collection/CollectionGridModel.h"
+#include "collection/CollectionGridPictures.h"
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/GridView.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QFrame>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+
+void TfrmVarnexCollection::CreateViews()
+{
+    vx::GridView **views[] = {&tvListDetails, &tvListDetailsPicture, &tvListCardDetails, &tvListCardPicture};
+    for (int v = 0; v < 4; ++v) {
+        auto *view = new vx::GridView(dbgList);
+        view->setObjectName(CollectionGrid::ViewName(v));
+        view->setColumns(CollectionGrid::ViewColumns(v));
+        view->setModel(dsCollectionList);
+        *views[v] = view;
+        dbgList->addWidget(view);
+        ConnectView(view);
+    }
+    tvListDetails->setViewKind(vx::GridView::ViewKind::Table);
+    tvListDetailsPicture->setViewKind(vx::GridView::ViewKind::Table);
+    tvListCardDetails->setViewKind(vx::GridView::ViewKind::Card);
+    tvListCardPicture->setViewKind(vx::GridView::ViewKind::Card);
+    tvListCardDetails->setCardWidth(330);
+    tvListCardDetails->setCardCaptionWidth(120);
+    tvListCardPicture->setCardCaptionWidth(0);
+    tvListDetails->setFooterVisible(true);
+    tvListDetailsPicture->setFooterVisible(true);
+    // The design: table with pictures, small pictures, high quality.
+    for (int v = 1; v < 4; ++v)
+        SetPictureSize(v, 0);
+    SetPictureQuality(1);
+    dbgList->setCurrentIndex(gvDetailsPicture);
+
+    connect(FPictures, &CollectionGridPictures::picturesReady, this, [this] {
+        if (vx::GridView *view = ActiveGridView())
+            view->refreshPictures();
+    });
+    FPictures->stillWanted = [this](qint64 id) { return RowOnScreen(id); };
+}
+
+void TfrmVarnexCollection::ConnectView(vx::GridView *View)
+{
+    const int v = int(dbgList->count()) - 1;
+    View->setPictureProvider([this, v](int row, int column, const QSize &size) {
+        return GridPicture(v, row, column, size);
+    });
+    connect(View, &vx::GridView::selectionChanged, this, vx::guard([this, View] {
+                if (FGridEventsAttached && View == ActiveGridView())
+                    SetNumberOfRecordsCaption(true);
+            }));
+}
+
+QPixmap TfrmVarnexCollection::GridPicture(int View, int Row, int Column, const QSize &Size)
+{
+    vx::GridView *view = GridView(View);
+    if (!view || !tabCollectionList->isActive() || Row < 0 || Row >= tabCollectionList->recordCount())
+        return QPixmap();
+    static const QString id = QStringLiteral("ID");
+    static const QString lastEdit = QStringLiteral("RECORD_LAST_EDIT");
+    const int idField = tabCollectionList->fieldIndex(id);
+    const int editField = tabCollectionList->fieldIndex(lastEdit);
+    if (idField < 0)
+        return QPixmap();
+    return FPictures->picture(tabCollectionList->valueAt(Row, idField).toLongLong(), view->column(Column).field,
+                              editField < 0 ? QDateTime() : tabCollectionList->valueAt(Row, editField).toDateTime(),
+                              Size);
+}
+
+bool TfrmVarnexCollection::RowOnScreen(qint64 Id) const
+{
+    vx::GridView *view = ActiveGridView();
+    if (!view || !view->isVisible() || !tabCollectionList->isActive())
+        return false;
+    const int idField = tabCollectionList->fieldIndex(QStringLiteral("ID"));
+    const auto [first, last] = view->visibleRowRange();
+    if (idField < 0 || first < 0)
+        return false;
+    for (int r = first; r <= last; ++r)
+        if (tabCollectionList->valueAt(r, idField).toLongLong() == Id)
+            return true;
+    return false;
+}
+
+vx::GridView *TfrmVarnexCollection::GridView(int View) const
+{
+    switch (View) {
+    case gvDetails: return tvListDetails;
+    case gvDetailsPicture: return tvListDetailsPicture;
+    case gvCardDetails: return tvListCardDetails;
+    case gvCardPicture: return tvListCardPicture;
+    default: return nullptr;
+    }
+}
+
+vx::GridView *TfrmVarnexCollection::ActiveGridView() const
+{
+    return qobject_cast<vx::GridView *>(dbgList->currentWidget());
+}
+
+int TfrmVarnexCollection::ShownGridView() const
+{
+    return dbgList->currentIndex();
+}
+
+void TfrmVarnexCollection::ShowGridView(int View)
+{
+    vx::GridView *view = GridView(View);
+    if (!view)
+        return;
+    const int row = tabCollectionList->isActive() ? tabCollectionList->position() : -1;
+    dbgList->setCurrentWidget(view);
+    if (row >= 0) {
+        view->setCurrentRow(row);
+        view->scrollToRow(row);
+    }
+    SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVarnexCollection::FocusGrid()
+{
+    if (vx::GridView *view = ActiveGridView(); view && view->isEnabled())
+        view->setFocus();
+}
+
+int TfrmVarnexCollection::SelectedRecordCount() const
+{
+    vx::GridView *view = ActiveGridView();
+    return view ? int(view->selectedRows().size()) : 0;
+}
+
+// --- picture sizes, quality, cards and lines ---------------------------------------------------------
+
+void TfrmVarnexCollection::SetPictureSize(int View, int ASize)
+{
+    vx::GridView *view = GridView(View);
+    if (!view || View == gvDetails || ASize < 0 || ASize > 2)
+        return;
+    const CollectionGrid::PictureSizeSpec spec = CollectionGrid::PictureSize(View, ASize);
+    view->beginUpdate();
+    ChangeColumnsOfKind(View, vx::GridColumnKind::Picture, [&spec](vx::GridColumn &col) {
+        col.width = spec.pictureWidth;
+        if (spec.pictureLines > 0)
+            col.pictureLines = spec.pictureLines;
+    });
+    if (View == gvDetailsPicture)
+        view->setRowHeight(spec.rowHeight);
+    if (spec.cardWidth > 0)
+        view->setCardWidth(spec.cardWidth);
+    view->endUpdate();
+}
+
+int TfrmVarnexCollection::PictureSize(int View) const
+{
+    vx::GridView *view = GridView(View);
+    if (!view)
+        return 0;
+    if (View == gvDetailsPicture)
+        return view->rowHeight() == 80 ? 1 : view->rowHeight() == 90 ? 2 : 0;
+    for (int c = 0; c < view->columnCount(); ++c)
+        if (view->column(c).kind == vx::GridColumnKind::Picture)
+            return view->column(c).pictureLines == 5 ? 1 : view->column(c).pictureLines == 6 ? 2 : 0;
+    return 0;
+}
+
+void TfrmVarnexCollection::SetPictureQuality(int AQuality)
+{
+    if (AQuality != 0 && AQuality != 1)
+        return;
+    for (int v = 1; v < 4; ++v)
+        ChangeColumnsOfKind(v, vx::GridColumnKind::Picture, [AQuality](vx::GridColumn &col) {
+            col.field = col.field.contains(QLatin1String("FRONT")) ? CollectionGrid::FrontPictureField(AQuality)
+                                                                   : CollectionGrid::BackPictureField(AQuality);
+        });
+}
+
+void TfrmVarnexCollection::ChangeColumnsOfKind(int View, vx::GridColumnKind Kind,
+                                               const std::function<void(vx::GridColumn &)> &Change)
+{
+    vx::GridView *view = GridView(View);
+    if (!view)
+        return;
+    view->beginUpdate();
+    for (int c = 0; c < view->columnCount(); ++c) {
+        if (view->column(c).kind != Kind)
+            continue;
+        vx::GridColumn col = view->column(c);
+        Change(col);
+        view->setColumn(c, col);
+    }
+    view->endUpdate();
+}
+
+int TfrmVarnexCollection::PictureQuality() const
+{
+    for (int c = 0; c < tvListDetailsPicture->columnCount(); ++c)
+        if (tvListDetailsPicture->column(c).kind == vx::GridColumnKind::Picture)
+            return tvListDetailsPicture->column(c).field == QLatin1String("IMAGE_FRONT_SMALL") ? 0 : 1;
+    return 1;
+}
+
+void TfrmVarnexCollection::SetCardAutoWidth(int View, bool AOn)
+{
+    if (View == gvCardDetails || View == gvCardPicture)
+        GridView(View)->setCardAutoWidth(AOn);
+}
+
+void TfrmVarnexCollection::SetGridLines(int View, bool AOn)
+{
+    vx::GridView *view = GridView(View);
+    if (!view)
+        return;
+    if (View == gvCardDetails || View == gvCardPicture)
+        view->setCardBorders(AOn);
+    else
+        view->setShowGridLines(AOn);
+}
+
+// --- status icons ------------------------------------------------------------------------------------
+
+int TfrmVarnexCollection::GetStatusImageIndex(int ACharCode, bool ALit)
+{
+    if (ACharCode < 49 || ACharCode > 52)
+        return 0;
+    return TDMKovalt::StatusImageSetStart(vx::activeLanguage()) + (ACharCode - 49) + (ALit ? 4 : 0);
+}
+
+void TfrmVarnexCollection::SetStatusImages()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMKovalt)
+        return;
+    const QStringList keys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    for (int v = 0; v < 4; ++v) {
+        QHash<QString, QPixmap> lit, unlit;
+        for (int k = 0; k < 4; ++k) {
+            // The plain table always shows the first set; the other views the active language's.
+            const int litIndex = v == gvDetails ? k + 4 : GetStatusImageIndex(49 + k, true);
+            const int unlitIndex = v == gvDetails ? k : GetStatusImageIndex(49 + k, false);
+            lit.insert(keys.at(k), ctx->DMKovalt->ImageListStatus32.Image(litIndex));
+            unlit.insert(keys.at(k), ctx->DMKovalt->ImageListStatus32.Image(unlitIndex));
+        }
+        GridView(v)->setStatusImages(lit);
+        GridView(v)->setStatusStrip(keys, unlit);
+    }
+}
+
+// --- view actions ------------------------------------------------------------------------------------
+
+void TfrmVarnexCollection::CreateViewActions()
+{
+    const auto make = [this](QAction *&action, const char *name, const QString &caption, auto handler) {
+        action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, vx::guard([this, handler] {
+                    handler();
+                    SetButtons(0);
+                }));
+    };
+    make(acnShowDetail, "acnShowDetail", QStringLiteral("Show Detail"),
+         [this] { panRightDetail->setVisible(panRightDetail->isHidden()); });
+    make(acnShowDetailsBottom, "acnShowDetailsBottom", QStringLiteral("Show Bottom Details"), [this] {
+        // collapsed to its caption strip (26) or opened (192)
+        FBottomCollapsed = !FBottomCollapsed;
+        const int bottom = FBottomCollapsed ? 26 : 192;
+        splBottomDetail->setSizes({qMax(0, splBottomDetail->height() - bottom), bottom});
+    });
+    make(acnShowGridLines, "acnShowGridLines", QStringLiteral("Show Grid Lines"), [this] {
+        const int v = ShownGridView();
+        vx::GridView *g = GridView(v);
+        SetGridLines(v, v >= gvCardDetails ? !g->cardBorders() : !g->showGridLines());
+    });
+    make(acnShowIndicator, "acnShowIndicator", QStringLiteral("Show Indicator"), [this] {
+        if (ShownGridView() > gvDetailsPicture)
+            return;
+        vx::GridView *g = ActiveGridView();
+        g->setIndicatorVisible(!g->indicatorVisible());
+        g->setQuickCustomization(g->indicatorVisible());
+    });
+    make(acnGridShowFooter, "acnGridShowFooter", QStringLiteral("Show Footer - Sums"), [this] {
+        if (ShownGridView() <= gvDetailsPicture)
+            ActiveGridView()->setFooterVisible(!ActiveGridView()->footerVisible());
+    });
+    make(acnGridAutoWidth, "acnGridAutoWidth", QStringLiteral("Auto Width"), [this] {
+        const int v = ShownGridView();
+        if (v >= gvCardDetails)
+            SetCardAutoWidth(v, !GridView(v)->cardAutoWidth());
+    });
+    make(acnGridPictureSmall, "acnGridPictureSmall", QStringLiteral("Small"), [this] { SetPictureSize(ShownGridView(), 0); });
+    make(acnGridPictureMedium, "acnGridPictureMedium", QStringLiteral("Medium"), [this] { SetPictureSize(ShownGridView(), 1); });
+    make(acnGridPictureLarge, "acnGridPictureLarge", QStringLiteral("Large"), [this] { SetPictureSize(ShownGridView(), 2); });
+    make(acnGridPictureQualitySmall, "acnGridPictureQualitySmall", QStringLiteral("Low Quality Images"),
+         [this] { SetPictureQuality(0); });
+    make(acnGridPictureQualityLarge, "acnGridPictureQualityLarge", QStringLiteral("High Quality Images"),
+         [this] { SetPictureQuality(1); });
+}

@@ -1,0 +1,504 @@
+#include "TestPictures.h"
+#include "TestSupport.h"
+
+#include "collection/CollectionFilterPanel.h"
+#include "collection/CollectionGridPictures.h"
+#include "collection/frmVarnexCollection.h"
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridColumnModel.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vx;
+
+namespace {
+
+// Colours of the front pictures: item i gets kColours[i % 3].
+const QColor kColours[] = {QColor(220, 30, 30), QColor(30, 180, 30), QColor(30, 30, 220)};
+
+struct BrowserTest : ::testing::Test {
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    std::unique_ptr<QMainWindow> main; // stands for the main window: its status bar
+    StatusBar *bar = nullptr;
+    std::unique_ptr<TfrmVarnexCollection> form;
+
+    void SetUp() override
+    {
+        TSettings &s = ctx.settings();
+        for (const char *file : {"General.ini", "GridCustom.ini", "GridDefault.ini"})
+            QFile::remove(vxtest::tempPath(QLatin1String(file)));
+        s.PageSize = 1000;
+        s.Currency = QStringLiteral("EUR");
+        s.IniGeneralUserSettings = vxtest::tempPath(QStringLiteral("General.ini"));
+        s.IniGridUserSettings = vxtest::tempPath(QStringLiteral("GridCustom.ini"));
+        s.IniGridUserSettingsDefault = vxtest::tempPath(QStringLiteral("GridDefault.ini"));
+        ctx.DMKovalt = ctx.own(new TDMKovalt);
+        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
+        main = std::make_unique<QMainWindow>();
+        main->setObjectName(QStringLiteral("frmVarnexMain"));
+        bar = new StatusBar(QStringLiteral("StatusBarMain"), main.get());
+        bar->addPanel(QStringLiteral("StatusBarPanel0"), 250);
+        bar->addPanel(QStringLiteral("StatusBarPanel1"), 250);
+        main->setStatusBar(bar);
+    }
+    void TearDown() override { form.reset(); }
+
+    FbConnection &db() { return *ctx.DMVarnex->ADConnection1; }
+
+    // n items named "Item 000" ...; every item with a picture index i % pictureEvery == 0 gets a
+    // front picture (400 x 200, colour by i); item i % 4 == 1 is linked to Have and Trade.
+    void addItems(int n, int pictureEvery = 1)
+    {
+        FbTransaction tr(db());
+        const QVariant have = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS_INDEX = 1"));
+        const QVariant trade = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS_INDEX = 3"));
+        FbStatement ins(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, COU_NAME, ISSUED_YEAR, "
+                                           "RECORD_LAST_EDIT, IMAGE_FRONT_SMALL, IMAGE_FRONT_LARGE) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING ID"));
+        for (int i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("Item %1").arg(i, 3, 10, QChar(u'0'));
+            QByteArray picture;
+            if (pictureEvery > 0 && i % pictureEvery == 0) {
+                QImage img(400, 200, QImage::Format_RGB32);
+                img.fill(kColours[i % 3]);
+                picture = vxtest::pictureBytes(img, "JPG");
+            }
+            ins.bind(0, name);
+            ins.bind(1, name);
+            ins.bind(2, QStringLiteral("Country"));
+            ins.bind(3, 1900 + i);
+            ins.bind(4, QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
+            ins.bind(5, picture.isEmpty() ? QVariant() : QVariant(picture));
+            ins.bind(6, picture.isEmpty() ? QVariant() : QVariant(picture));
+            ins.execute();
+            ASSERT_TRUE(ins.fetch());
+            const qint64 id = ins.value(0).toLongLong();
+            ins.closeCursor();
+            if (i % 4 == 1)
+                for (const QVariant &status : {have, trade})
+                    FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"),
+                                      {id, status});
+        }
+        tr.commit();
+    }
+
+    // The browser as the main window makes it, with its first load done.
+    TfrmVarnexCollection *open()
+    {
+        form = std::make_unique<TfrmVarnexCollection>();
+        form->resize(1600, 900);
+        form->show();
+        form->tmrFormShowTimer();
+        QApplication::processEvents();
+        return form.get();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+};
+
+TEST_F(BrowserTest, FourViewsShowOnePageOverOneCursorWithCountsInTheStatusBar)
+{
+    addItems(12);
+    TfrmVarnexCollection *f = open();
+    ASSERT_TRUE(f->FFormShow);
+    EXPECT_EQ(f->FRecCount, 12);
+    EXPECT_EQ(f->FRecCountView, 12);
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 12 records"));
+    for (int v = 0; v < 4; ++v) {
+        GridView *view = f->GridView(v);
+        ASSERT_EQ(view->rowCount(), 12) << v;
+        // sorted by NAME: the first row is item 000
+        EXPECT_EQ(view->cellText(0, view->columnIndex(QStringLiteral("NAME"))), QStringLiteral("Item 000")) << v;
+    }
+    // one cursor: a row chosen in one view is the current row of the others after switching
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    GridView *table = f->tvListDetails;
+    table->selectionModel()->setCurrentIndex(table->columnModel()->index(7, table->visibleColumns().first()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(f->tabCollectionList->position(), 7);
+    f->ShowGridView(TfrmVarnexCollection::gvCardPicture);
+    EXPECT_EQ(f->tvListCardPicture->currentRow(), 7);
+    f->tabCollectionList->setPosition(4); // code moves the cursor: every view follows
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(f->GridView(v)->currentRow(), 4) << v;
+    EXPECT_EQ(f->ShownGridView(), int(TfrmVarnexCollection::gvCardPicture));
+
+    // selection in the order made, and its count in the second panel
+    for (int v : {int(TfrmVarnexCollection::gvDetails), int(TfrmVarnexCollection::gvCardDetails)}) {
+        f->ShowGridView(v);
+        f->GridView(v)->selectRows({9, 2, 5});
+        EXPECT_EQ(f->GridView(v)->selectedRows(), QList<int>({9, 2, 5})) << v;
+        EXPECT_EQ(bar->panelText(1), QStringLiteral("3 selected records")) << v;
+    }
+}
+
+TEST_F(BrowserTest, PagingMovesThePageAndKeepsTheCount)
+{
+    ctx.settings().PageSize = 5;
+    addItems(12, 0);
+    TfrmVarnexCollection *f = open();
+    EXPECT_EQ(f->FRecCount, 12);
+    EXPECT_EQ(f->FRecCountView, 5);
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 5 of 12 records"));
+    f->MovePage(1);
+    EXPECT_TRUE(f->tmrPaging->isActive());
+    f->MovePage(1); // quick clicks: one load
+    f->tmrPagingTimer();
+    EXPECT_EQ(f->dbeParItemsFrom->value(), 10);
+    EXPECT_EQ(f->FRecCountView, 2);
+    EXPECT_EQ(f->tvListDetails->cellText(0, f->tvListDetails->columnIndex(QStringLiteral("NAME"))),
+              QStringLiteral("Item 010"));
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 2 of 12 records"));
+    f->MovePage(1); // no page after the last
+    EXPECT_FALSE(f->tmrPaging->isActive());
+    EXPECT_EQ(f->dbeParItemsFrom->value(), 10);
+}
+
+TEST_F(BrowserTest, SearchLoadsWithAFreshCountAndBadInputKeepsThePage)
+{
+    addItems(25, 0);
+    TfrmVarnexCollection *f = open();
+    f->FFilterPanel->FFilterString = QStringLiteral("Item 01");
+    emit f->FFilterPanel->searchRequested();
+    EXPECT_EQ(f->FRecCount, 10);
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 10 records"));
+    const QString where = f->GetMainFormFilter();
+    EXPECT_TRUE(where.startsWith(QStringLiteral(" WHERE "))) << where.toStdString();
+
+    // a year that is no number: a message, and the page, count and condition in force stay
+    f->FFilterPanel->dbeFilterParIssuedYearFrom->setText(QStringLiteral("19x"));
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    f->SetDataSetMain(true, -1);
+    EXPECT_EQ(f->FRecCount, 10);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 10);
+    EXPECT_EQ(f->GetMainFormFilter(), where);
+}
+
+TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowTheLastEdit)
+{
+    addItems(60, 2); // odd items have no picture
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetailsPicture);
+    GridView *view = f->tvListDetailsPicture;
+    settle();
+    const int front = view->columnIndex(QStringLiteral("tvListDetailsPictureIMAGE_FRONT_SMALL"));
+    ASSERT_GE(front, 0);
+    EXPECT_EQ(view->column(front).field, QStringLiteral("IMAGE_FRONT_LARGE")); // high quality at first
+    EXPECT_EQ(view->rowHeight(), 70);
+    EXPECT_EQ(view->column(front).width, 145);
+
+    const auto [first, last] = view->visibleRowRange();
+    ASSERT_GE(first, 0);
+    ASSERT_LT(last, 59) << "the page must be longer than the screen";
+    f->FPictures->fetchPending();
+    // front and back of the rows on screen, nothing more
+    EXPECT_GT(f->FPictures->fetchedCount(), 0);
+    EXPECT_LE(f->FPictures->fetchedCount(), 2 * (last - first + 1));
+
+    const QSize cell(141, 66);
+    for (int row : {0, 1, 2}) {
+        const QPixmap pm = view->picture(row, front, cell);
+        if (row % 2 == 1) {
+            EXPECT_TRUE(pm.isNull()) << row;
+            continue;
+        }
+        if (pm.isNull()) // not asked by painting at this size yet: queued now
+            f->FPictures->fetchPending();
+        const QPixmap again = view->picture(row, front, cell);
+        ASSERT_FALSE(again.isNull()) << row;
+        EXPECT_LE(again.width(), cell.width());
+        EXPECT_LE(again.height(), cell.height());
+        EXPECT_TRUE(vxtest::colourNear(again.toImage().pixel(again.width() / 2, again.height() / 2), kColours[row % 3]))
+            << row;
+    }
+
+    // a row far below the screen is never read
+    const int before = f->FPictures->fetchedCount();
+    EXPECT_TRUE(view->picture(58, front, cell).isNull());
+    f->FPictures->fetchPending();
+    EXPECT_EQ(f->FPictures->fetchedCount(), before);
+
+    // a new picture with a new last-edit time is read again after the reload
+    {
+        FbTransaction tr(db());
+        QImage img(400, 200, QImage::Format_RGB32);
+        img.fill(QColor(240, 220, 20));
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = ?, RECORD_LAST_EDIT = ? "
+                                             "WHERE NAME = 'Item 000'"),
+                          {vxtest::pictureBytes(img, "JPG"), QDateTime(QDate(2021, 5, 1), QTime(8, 0))});
+        tr.commit();
+    }
+    f->FormActivate(true);
+    EXPECT_TRUE(view->picture(0, front, cell).isNull());
+    f->FPictures->fetchPending();
+    const QPixmap edited = view->picture(0, front, cell);
+    ASSERT_FALSE(edited.isNull());
+    EXPECT_TRUE(vxtest::colourNear(edited.toImage().pixel(edited.width() / 2, edited.height() / 2), QColor(240, 220, 20)));
+
+    // low quality binds the small pictures in every picture view
+    f->SetPictureQuality(0);
+    for (int v = 1; v < 4; ++v) {
+        GridView *g = f->GridView(v);
+        const int c = g->columnIndex(g->objectName() + QStringLiteral("IMAGE_BACK_SMALL"));
+        ASSERT_GE(c, 0) << v;
+        EXPECT_EQ(g->column(c).field, QStringLiteral("IMAGE_BACK_SMALL")) << v;
+    }
+    EXPECT_EQ(f->PictureQuality(), 0);
+}
+
+TEST_F(BrowserTest, PictureCacheStaysWithinItsBoundAndKeysOnTheLastEdit)
+{
+    addItems(12);
+    CollectionGridPictures pictures;
+    pictures.setConnection(&db());
+    QList<qint64> ids;
+    {
+        FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, QStringLiteral("SELECT ID FROM BAN_COLLECTION ORDER BY ID"));
+        st.execute();
+        while (st.fetch())
+            ids << st.value(0).toLongLong();
+    }
+    ASSERT_EQ(ids.size(), 12);
+    const QDateTime edited(QDate(2020, 1, 1), QTime(12, 0));
+    const QSize size(100, 50); // 20,000 bytes decoded
+    pictures.setCacheLimit(3 * 100 * 50 * 4);
+    EXPECT_TRUE(pictures.picture(ids.first(), QStringLiteral("NOTE"), edited, size).isNull());
+    EXPECT_FALSE(pictures.hasPending()) << "only the picture columns are read";
+    for (qint64 id : ids)
+        EXPECT_TRUE(pictures.picture(id, QStringLiteral("IMAGE_FRONT_LARGE"), edited, size).isNull());
+    EXPECT_EQ(pictures.fetchPending(), 12);
+    EXPECT_LE(pictures.cacheBytes(), pictures.cacheLimit());
+    EXPECT_LE(pictures.cachedCount(), 3);
+    const QPixmap last = pictures.picture(ids.last(), QStringLiteral("IMAGE_FRONT_LARGE"), edited, size);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_EQ(last.size(), size); // 400 x 200 decoded down to the cell
+    // another last-edit time is another picture: asked for again
+    EXPECT_TRUE(pictures.picture(ids.last(), QStringLiteral("IMAGE_FRONT_LARGE"), edited.addSecs(1), size).isNull());
+    EXPECT_TRUE(pictures.hasPending());
+}
+
+TEST_F(BrowserTest, StatusColumnDrawsTheLanguagesIconsAndExportsTheNames)
+{
+    addItems(4, 0);
+    TfrmVarnexCollection *f = open();
+    for (int v = 0; v < 4; ++v) {
+        GridView *g = f->GridView(v);
+        const int c = g->columnIndex(g->objectName() + QStringLiteral("StatusShow"));
+        ASSERT_GE(c, 0) << v;
+        EXPECT_EQ(g->column(c).kind, GridColumnKind::StatusIcons);
+        EXPECT_EQ(g->statusStrip(), QStringList({"1", "2", "3", "4"}));
+        EXPECT_EQ(g->cellText(1, c), QString()) << "icons stand in place of the text";
+        EXPECT_EQ(g->cellText(1, c, true), QStringLiteral("Have/ Trade")) << v;
+        EXPECT_EQ(g->cellText(0, c, true), QString()) << v;
+    }
+    // the plain table uses the first set, the other views the active language's set
+    EXPECT_EQ(TfrmVarnexCollection::GetStatusImageIndex('1', true), TDMKovalt::StatusImageSetStart(activeLanguage()) + 4);
+    EXPECT_EQ(TfrmVarnexCollection::GetStatusImageIndex('4', false), TDMKovalt::StatusImageSetStart(activeLanguage()) + 3);
+    EXPECT_EQ(TfrmVarnexCollection::GetStatusImageIndex('5', true), 0);
+    const QImage lit = f->tvListDetails->statusImage(QStringLiteral("2")).toImage();
+    EXPECT_EQ(lit, ctx.DMKovalt->ImageListStatus32.Image(5).toImage());
+    EXPECT_EQ(f->tvListDetails->unlitStatusImage(QStringLiteral("2")).toImage(),
+              ctx.DMKovalt->ImageListStatus32.Image(1).toImage());
+
+    // drawn: lit icons where the row holds the status, unlit elsewhere
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    settle();
+    QTableView *table = f->tvListDetails->tableView();
+    const int c = f->tvListDetails->columnIndex(QStringLiteral("tvListDetailsStatusShow"));
+    const QRect cell = table->visualRect(table->model()->index(1, c));
+    ASSERT_TRUE(cell.isValid());
+    const QImage shot = table->viewport()->grab().toImage();
+    const QImage litHave = ctx.DMKovalt->ImageListStatus32.Image(4).toImage();
+    const QImage unlitWish = ctx.DMKovalt->ImageListStatus32.Image(1).toImage();
+    const int side = cell.height() - 2;
+    const QPoint haveCentre(cell.x() + 1 + side / 2, cell.y() + 1 + side / 2);
+    const QPoint wishCentre(cell.x() + 1 + (side + 1) + side / 2, cell.y() + 1 + side / 2);
+    EXPECT_TRUE(vxtest::colourNear(shot.pixel(haveCentre), litHave.pixelColor(16, 16), 60));
+    EXPECT_TRUE(vxtest::colourNear(shot.pixel(wishCentre), unlitWish.pixelColor(16, 16), 60));
+}
+
+TEST_F(BrowserTest, SettingsGiveTheFirstStartDefaultsAndSurviveTheBrowser)
+{
+    addItems(3, 0);
+    {
+        TfrmVarnexCollection *f = open();
+        EXPECT_EQ(f->ShownGridView(), int(TfrmVarnexCollection::gvDetailsPicture));
+        EXPECT_EQ(f->PictureSize(1), 0);
+        EXPECT_EQ(f->PictureQuality(), 1);
+        EXPECT_EQ(f->FSortFields, QStringList({"NAME"}));
+        EXPECT_TRUE(f->tvListCardPicture->cardBorders());
+        EXPECT_FALSE(f->tvListDetails->indicatorVisible());
+        f->ShowGridView(TfrmVarnexCollection::gvCardPicture);
+        f->SetPictureSize(TfrmVarnexCollection::gvCardPicture, 2);
+        f->SetPictureSize(TfrmVarnexCollection::gvDetailsPicture, 1);
+        f->SetCardAutoWidth(TfrmVarnexCollection::gvCardDetails, true);
+        f->SetGridLines(TfrmVarnexCollection::gvCardPicture, false);
+        f->tvListDetails->setColumnWidth(f->tvListDetails->columnIndex(QStringLiteral("tvListDetailsNAME")), 333);
+        form.reset(); // writes the settings and the layouts
+    }
+    TfrmVarnexCollection *f = open();
+    EXPECT_EQ(f->ShownGridView(), int(TfrmVarnexCollection::gvCardPicture));
+    EXPECT_EQ(f->tvListCardPicture->cardWidth(), 190);
+    EXPECT_EQ(f->PictureSize(TfrmVarnexCollection::gvCardPicture), 2);
+    EXPECT_EQ(f->tvListDetailsPicture->rowHeight(), 80);
+    EXPECT_TRUE(f->tvListCardDetails->cardAutoWidth());
+    EXPECT_FALSE(f->tvListCardPicture->cardBorders());
+    EXPECT_EQ(f->tvListDetails->column(f->tvListDetails->columnIndex(QStringLiteral("tvListDetailsNAME"))).width, 333);
+    form.reset();
+
+    // a view out of range keeps the design view; unknown sort keys are dropped
+    IniFile ini(ctx.settings().IniGeneralUserSettings);
+    ini.writeString(QStringLiteral("Collection"), QStringLiteral("VIEW"), QStringLiteral("7"));
+    ini.writeString(QStringLiteral("Collection"), QStringLiteral("MAIN_DATASET_SORT_FIELDS"),
+                    QStringLiteral("COU_NAME;NAME) DESC;DROP;NAME_SORT"));
+    ini.updateFile();
+    f = open();
+    EXPECT_EQ(f->ShownGridView(), int(TfrmVarnexCollection::gvDetailsPicture));
+    EXPECT_EQ(f->FSortFields, QStringList({"COU_NAME", "NAME_SORT"}));
+    EXPECT_EQ(f->FRecCount, 3) << "the page loads with the kept keys";
+}
+
+TEST_F(BrowserTest, RibbonButtonsRunTheViewActionsOnTheActiveViewAndFollowIt)
+{
+    addItems(3, 0);
+    TfrmVarnexCollection *f = open();
+    Ribbon ribbon;
+    RibbonGroup *group = ribbon.addTab(QStringLiteral("rtModulCollections"), QStringLiteral("Collection"))
+                             ->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
+    RibbonSubMenu *sizes = group->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
+    RibbonItem *large = sizes->addItem(QStringLiteral("btnGridPictureLarge"), QStringLiteral("Large"));
+    RibbonItem *small = sizes->addItem(QStringLiteral("btnGridPictureSmall"), QStringLiteral("Small"));
+    RibbonItem *lines = group->addCheckButton(QStringLiteral("btnCollectionShowGridLines"), QStringLiteral("Lines"))->item();
+    RibbonItem *indicator =
+        group->addCheckButton(QStringLiteral("btnCollectionShowIndicator"), QStringLiteral("Indicator"))->item();
+    f->SetRibbon(&ribbon);
+    EXPECT_TRUE(small->isDown());
+    EXPECT_TRUE(lines->isDown());
+
+    large->trigger(); // the table with pictures is active
+    EXPECT_EQ(f->tvListDetailsPicture->rowHeight(), 90);
+    EXPECT_TRUE(large->isDown());
+    EXPECT_FALSE(small->isDown());
+    EXPECT_EQ(f->PictureSize(TfrmVarnexCollection::gvCardPicture), 0) << "only the active view changes";
+
+    f->ShowGridView(TfrmVarnexCollection::gvCardPicture);
+    f->SetButtons(0);
+    EXPECT_TRUE(small->isDown());
+    EXPECT_FALSE(indicator->isEnabled()) << "cards have no indicator";
+    lines->trigger();
+    EXPECT_FALSE(f->tvListCardPicture->cardBorders());
+    EXPECT_FALSE(lines->isDown());
+    EXPECT_TRUE(f->tvListDetailsPicture->showGridLines()) << "the other views keep theirs";
+}
+
+TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
+{
+    addItems(5, 0);
+    form = std::make_unique<TfrmVarnexCollection>();
+    int resets = 0, lists = 0;
+    form->OnResetFilters = [&] { ++resets; };
+    form->OnReloadLists = [&] { ++lists; };
+    form->FormActivate(false); // before the first load: nothing
+    EXPECT_FALSE(form->tabCollectionList->isActive());
+    form->tmrFormShowTimer();
+    EXPECT_EQ(lists, 1);
+
+    form->tabCollectionList->setPosition(3);
+    form->FormActivate(false); // same database: page and position kept
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(form->tabCollectionList->position(), 3);
+
+    form->FormActivate(true); // forced: reload without a filter reset
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(resets, 0);
+
+    form->FPictures->stillWanted = nullptr;
+    form->FPictures->picture(form->tabCollectionList->fieldByName(QStringLiteral("ID")).asLongLong(),
+                             QStringLiteral("IMAGE_FRONT_SMALL"), QDateTime(), QSize(40, 20));
+    form->FPictures->fetchPending();
+    EXPECT_EQ(form->FPictures->cachedCount(), 1);
+
+    ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase(QStringLiteral("other.fdb"))));
+    form->FormActivate(false); // another database: filters reset, everything reloaded
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(lists, 3);
+    EXPECT_EQ(form->FRecCount, 0);
+    EXPECT_EQ(form->FDatabaseName, ctx.DMVarnex->FDatabaseName);
+    EXPECT_EQ(form->FPictures->cachedCount(), 0) << "items of the other file keep no pictures";
+}
+
+TEST_F(BrowserTest, HomePageRequestsServeOneInOrderAndAreClearedAfterAFailure)
+{
+    form = std::make_unique<TfrmVarnexCollection>();
+    QStringList served;
+    form->OnAdvancedSearch = [&] { served << "search"; };
+    form->OnAddSingle = [&] { served << "single"; throw std::runtime_error("failed"); };
+    form->OnAddWebSearch = [&] { served << "web"; };
+    form->bCollectionAdvancedSearch = form->bCollectionAddSingel = form->bCollectionAddAutomatic = true;
+    form->tmrExecuteExternalCallTimer();
+    form->bCollectionAddSingel = form->bCollectionAddAutomatic = true;
+    EXPECT_THROW(form->tmrExecuteExternalCallTimer(), std::runtime_error);
+    EXPECT_FALSE(form->bCollectionAddSingel || form->bCollectionAddAutomatic || form->bCollectionAdvancedSearch);
+    EXPECT_EQ(served, QStringList({"search", "single"}));
+}
+
+TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
+{
+    ctx.settings().RenameCustom1 = QStringLiteral("  Box  ");
+    ctx.settings().RenameCustom2 = QStringLiteral("   ");
+    addItems(2, 0);
+    {
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, QUANTITY_HAVE, VALUE_PRICE) "
+                                             "SELECT ID, 1, IIF(\"NAME\" = 'Item 000', 1234.5, 1234.56789) "
+                                             "FROM BAN_COLLECTION"));
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    GridView *g = f->tvListDetails;
+    const int sum = g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE"));
+    EXPECT_EQ(g->cellText(0, sum), QStringLiteral("1,234.50 EUR"));
+    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.5679 EUR"));
+    EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM1"))).caption, QStringLiteral("Box"));
+    EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM2"))).caption, QStringLiteral("Custom 2"));
+    EXPECT_EQ(f->tvListCardPicture->column(f->tvListCardPicture->columnIndex(QStringLiteral("tvListCardPictureCUSTOM1")))
+                  .caption,
+              QStringLiteral("Box"));
+    const QString format = TfrmVarnexCollection::CurrencyDisplayFormat(QStringLiteral("EUR"));
+    EXPECT_EQ(format, QStringLiteral(",0.00## EUR;-,0.00## EUR"));
+    const GridColumn price = g->column(g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE")));
+    EXPECT_EQ(price.format, format);
+    EXPECT_EQ(price.summary, GridSummaryKind::Sum);
+}
+
+} // namespace
