@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMap>
 #include <QTimer>
+#include <exception>
 
 namespace {
 
@@ -61,8 +62,13 @@ void CollectionGridPictures::schedule()
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        if (fetchPending() > 0)
-            emit picturesReady();
+        try {
+            if (fetchPending() > 0)
+                emit picturesReady();
+        } catch (const std::exception &e) {
+            // a picture that cannot be read stays blank; painting must not raise a message per cell
+            qWarning("Pictures could not be read: %s", e.what());
+        }
     });
 }
 

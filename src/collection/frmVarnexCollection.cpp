@@ -8,6 +8,7 @@
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
+#include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
@@ -211,6 +212,7 @@ void TfrmVarnexCollection::FormShow()
 {
     tmrFormShow->stop();
     tmrFormShow->start();
+    SetButtonHints(this);
 }
 
 QWidget *TfrmVarnexCollection::MainWindowWidget() const

@@ -289,6 +289,12 @@ TEST_F(BrowserTest, PictureCacheStaysWithinItsBoundAndKeysOnTheLastEdit)
             ids << st.value(0).toLongLong();
     }
     ASSERT_EQ(ids.size(), 12);
+    {
+        FbTransaction tr(db()); // damaged bytes: the cell stays blank
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_BACK_LARGE = ? WHERE ID = ?"),
+                          {QByteArray("\xFF\xD8\xFF not a picture"), ids.first()});
+        tr.commit();
+    }
     const QDateTime edited(QDate(2020, 1, 1), QTime(12, 0));
     const QSize size(100, 50); // 20,000 bytes decoded
     pictures.setCacheLimit(3 * 100 * 50 * 4);
@@ -305,6 +311,10 @@ TEST_F(BrowserTest, PictureCacheStaysWithinItsBoundAndKeysOnTheLastEdit)
     // another last-edit time is another picture: asked for again
     EXPECT_TRUE(pictures.picture(ids.last(), QStringLiteral("IMAGE_FRONT_LARGE"), edited.addSecs(1), size).isNull());
     EXPECT_TRUE(pictures.hasPending());
+    pictures.picture(ids.first(), QStringLiteral("IMAGE_BACK_LARGE"), edited, size);
+    EXPECT_NO_THROW(pictures.fetchPending());
+    EXPECT_TRUE(pictures.picture(ids.first(), QStringLiteral("IMAGE_BACK_LARGE"), edited, size).isNull());
+    EXPECT_FALSE(pictures.hasPending()) << "a damaged picture is not read again";
 }
 
 TEST_F(BrowserTest, StatusColumnDrawsTheLanguagesIconsAndExportsTheNames)
