@@ -3,6 +3,7 @@
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
 #include "core/BusyWindows.h"
+#include "shell/frmVarnexMain.h"
 
 template <typename T>
 static std::unique_ptr<QWidget> make()
@@ -18,5 +19,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDlgProgress", make<TfrmVarnexDlgProgress>},
         {"frmVarnexDlgStartSelectDatabase", make<TfrmVarnexDlgStartSelectDatabase>},
         {"frmVarnexDlgDatabaseNotExists", make<TfrmVarnexDlgDatabaseNotExists>},
+        // ribbon, backstage pages, navigation bar and status bar; without a database
+        {"frmVarnexMain", make<TfrmVarnexMain>},
     };
 }

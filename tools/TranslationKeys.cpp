@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -124,6 +125,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows read and write the user's settings files as they come and go: give them a home
+    // of their own, so that listing keys leaves the user's files alone.
+    QTemporaryDir home;
+    if (home.isValid())
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, home.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnex"));
     QStringList args = QCoreApplication::arguments();

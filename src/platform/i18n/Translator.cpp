@@ -53,7 +53,7 @@ QObject *formOf(QObject *o)
 bool translatable(const QObject *o)
 {
     const QString n = o->objectName();
-    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
+    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_")) && !o->property(kNoTranslateProperty).toBool();
 }
 
 std::vector<TextSlot> slotsOf(QObject *o)

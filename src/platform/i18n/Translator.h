@@ -10,6 +10,8 @@ class QWidget;
 
 namespace vx {
 
+inline constexpr char kNoTranslateProperty[] = "vxNoTranslate";
+
 struct TranslationKey {
     QString key;
     QString english;
@@ -22,7 +24,9 @@ struct TranslationKey {
 // name begins with "frm"), the component is the object's name, and the property is one of
 // Caption (label, button, group box, action, menu, window title, a "caption" property),
 // Hint (tool tip), TextHint (place-holder text), Items.N (combo items) and Tabs.N (tab texts).
-// Objects without a name are not translated. Texts that code set after the window was translated
+// Objects without a name are not translated, nor those marked with the dynamic property
+// kNoTranslateProperty: parts of a widget that show another component's caption, which is
+// translated in their place. Texts that code set after the window was translated
 // are left as code set them.
 class Translator : public QObject {
     Q_OBJECT

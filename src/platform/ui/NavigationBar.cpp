@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include "platform/ui/RibbonScheme.h"
+#include "platform/i18n/Translator.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -79,6 +80,7 @@ NavigationBar::NavigationBar(const QString &name, QWidget *parent)
 
     m_header->setObjectName(QStringLiteral("navigationHeader"));
     m_headerCaption->setObjectName(QStringLiteral("navigationCaption"));
+    m_headerCaption->setProperty(kNoTranslateProperty, true); // shows the active group's caption
     m_collapseButton->setObjectName(QStringLiteral("collapseButton"));
     m_collapseButton->setAutoRaise(true);
     m_collapseButton->setFocusPolicy(Qt::NoFocus);
@@ -129,6 +131,7 @@ NavigationGroup *NavigationBar::addGroup(const QString &name, const QString &cap
 
     auto *button = new QToolButton(m_buttonArea);
     button->setObjectName(name + QStringLiteral("Button"));
+    button->setProperty(kNoTranslateProperty, true); // shows the group's caption
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

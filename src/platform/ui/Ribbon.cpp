@@ -2,6 +2,7 @@
 
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/RibbonScheme.h"
+#include "platform/i18n/Translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,7 @@ RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *p
     m_columns->setSpacing(2);
     outer->addLayout(m_columns, 1);
     m_caption->setObjectName(QStringLiteral("groupCaption"));
+    m_caption->setProperty(kNoTranslateProperty, true); // shows the group's caption
     m_caption->setAlignment(Qt::AlignCenter);
     outer->addWidget(m_caption);
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/RibbonBackstage.h"
 
+#include "platform/i18n/Translator.h"
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@ RibbonBackstagePage::RibbonBackstagePage(const QString &name, const QString &cap
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground);
     m_title->setObjectName(QStringLiteral("backstagePageTitle"));
+    m_title->setProperty(kNoTranslateProperty, true); // shows the page's caption
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(10);
@@ -107,6 +110,7 @@ RibbonBackstagePage *RibbonBackstageView::addPage(const QString &name, const QSt
 
     auto *tab = new QToolButton(m_left->parentWidget());
     tab->setObjectName(name + QStringLiteral("Tab"));
+    tab->setProperty(kNoTranslateProperty, true); // shows the page's caption
     tab->setText(caption);
     tab->setCheckable(true);
     tab->setFocusPolicy(Qt::NoFocus);

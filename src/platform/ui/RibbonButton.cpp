@@ -1,5 +1,7 @@
 #include "platform/ui/RibbonButton.h"
 
+#include "platform/i18n/Translator.h"
+
 #include <QLabel>
 #include <QMenu>
 
@@ -166,6 +168,7 @@ RibbonCombo::RibbonCombo(const QString &name, const QString &caption, QWidget *p
 {
     setObjectName(name);
     m_caption->setObjectName(name + QStringLiteral("Caption"));
+    m_caption->setProperty(kNoTranslateProperty, true); // shows the combo's caption
     m_caption->setBuddy(this);
     // The caption goes wherever the combo goes.
     connect(this, &QObject::destroyed, m_caption, &QObject::deleteLater);

@@ -1,6 +1,9 @@
 #include "platform/i18n/Translator.h"
 
 #include "TestSupport.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonBackstage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using vx::TranslationFile;
@@ -210,4 +214,60 @@ TEST(Translator, ListsTheKeysOfAWindowWithTheirEnglish)
         {QStringLiteral("frmInner.labInner.Caption"), QStringLiteral("Inner")},
     };
     EXPECT_EQ(keys, expected);
+}
+
+// Ribbon groups, backstage pages and navigation groups show their captions in parts of their own
+// (one label per group, one title per page, the bar's header): those follow the caption, so each
+// group keeps its own text in every language, and they have no keys of their own (one key for
+// the labels of every group could hold only one text).
+TEST(Translator, PartsThatShowACaptionFollowTheirComponent)
+{
+    Translator t;
+    auto de = [&](const char *key, const char *text) {
+        t.file().setText(QLatin1String(key), vx::kLanguageGerman, QString::fromUtf8(text));
+    };
+    de("frmTest.rbgExport.Caption", "Exportieren");
+    de("frmTest.rbgDatabase.Caption", "Datenbank");
+    de("frmTest.bvtsHelp.Caption", "Hilfe");
+    de("frmTest.bvtsDatabase.Caption", "Datenbank");
+    de("frmTest.nbgHome.Caption", "Start");
+    de("frmTest.nbgCollections.Caption", "Sammlung");
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmTest"));
+    auto *ribbon = new vx::Ribbon(QStringLiteral("Ribbon"), &window);
+    vx::RibbonTab *tab = ribbon->addTab(QStringLiteral("rtData"), QStringLiteral("Data"));
+    vx::RibbonGroup *groups[] = {tab->addGroup(QStringLiteral("rbgExport"), QStringLiteral("Export")),
+                                 tab->addGroup(QStringLiteral("rbgDatabase"), QStringLiteral("Database"))};
+    auto *backstage = new vx::RibbonBackstageView(QStringLiteral("bvMain"), &window);
+    vx::RibbonBackstagePage *pages[] = {backstage->addPage(QStringLiteral("bvtsHelp"), QStringLiteral("Help")),
+                                        backstage->addPage(QStringLiteral("bvtsDatabase"), QStringLiteral("Database"))};
+    auto *bar = new vx::NavigationBar(QStringLiteral("NavBar"), &window);
+    bar->addGroup(QStringLiteral("nbgHome"), QStringLiteral("Home"));
+    bar->addGroup(QStringLiteral("nbgCollections"), QStringLiteral("Collection"));
+    bar->setActiveGroupIndex(1);
+    window.show();
+    const auto shown = [&] {
+        QStringList texts;
+        for (vx::RibbonGroup *g : groups)
+            texts << g->findChild<QLabel *>(QStringLiteral("groupCaption"))->text();
+        for (vx::RibbonBackstagePage *p : pages)
+            texts << p->findChild<QLabel *>(QStringLiteral("backstagePageTitle"))->text()
+                  << backstage->findChild<QToolButton *>(p->objectName() + QStringLiteral("Tab"))->text();
+        texts << bar->findChild<QLabel *>(QStringLiteral("navigationCaption"))->text()
+              << bar->findChild<QToolButton *>(QStringLiteral("nbgHomeButton"))->text();
+        return texts.join(QLatin1Char('|'));
+    };
+    vx::translateForm(&window);
+
+    t.setActiveLanguage(vx::kLanguageGerman);
+    EXPECT_EQ(shown(), QStringLiteral("Exportieren|Datenbank|Hilfe|Hilfe|Datenbank|Datenbank|Sammlung|Start"));
+    t.setActiveLanguage(vx::kLanguageEnglish);
+    EXPECT_EQ(shown(), QStringLiteral("Export|Database|Help|Help|Database|Database|Collection|Home"));
+
+    QStringList keys;
+    for (const vx::TranslationKey &k : Translator::listKeys(&window))
+        keys << k.key;
+    for (const char *part : {"groupCaption", "backstagePageTitle", "Tab.", "navigationCaption", "nbgHomeButton."})
+        EXPECT_TRUE(keys.filter(QLatin1String(part)).isEmpty()) << part << ": " << keys.join(QLatin1Char(' ')).toStdString();
 }
