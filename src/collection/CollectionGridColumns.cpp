@@ -182,6 +182,11 @@ QList<vx::GridColumn> ViewColumns(int view)
     const QStringList &shown = view == 0 ? kDetailsShown : view == 1 ? kPictureTableShown : kCardDetailsShown;
     for (const FieldSpec &f : kFields) {
         GridColumn c = fieldColumn(v, f, view != 3 && shown.contains(QLatin1String(f.field)));
+        // a card reads years and numbers without separators as text beside their captions
+        if (!table && c.kind == GridColumnKind::Number && c.format == QLatin1String("0")) {
+            c.kind = GridColumnKind::Text;
+            c.format.clear();
+        }
         if (table && (QuantitySumFields().contains(c.field) || MoneyFields().contains(c.field)))
             c.summary = GridSummaryKind::Sum;
         out << c;
