@@ -253,26 +253,17 @@ void TfrmVarnexCollection::SetButtons(int ARefreshType)
     vx::GridView *grid = GridView(view);
     if (!grid)
         return;
-    if (view == gvDetails || view == gvDetailsPicture) {
-        SetRibbonButtonEnabled("btnSubCollectionPictureSize", view == gvDetailsPicture);
-        SetRibbonButtonEnabled("btnCollectionAutoWidth", false);
-        SetRibbonButtonDown("btnCollectionAutoWidth", false);
-        SetRibbonButtonEnabled("btnCollectionShowIndicator", true);
-        SetRibbonButtonEnabled("btnCollectionGridShowFooter", true);
-        SetRibbonButtonDown("btnCollectionShowGridLines", grid->showGridLines());
-        SetRibbonButtonDown("btnCollectionShowIndicator", grid->indicatorVisible());
-        SetRibbonButtonDown("btnCollectionGridShowFooter", grid->footerVisible());
-    } else {
-        SetRibbonButtonEnabled("btnSubCollectionPictureSize", true);
-        SetRibbonButtonEnabled("btnCollectionShowGridLines", true);
-        SetRibbonButtonEnabled("btnCollectionAutoWidth", true);
-        SetRibbonButtonEnabled("btnCollectionShowIndicator", false);
-        SetRibbonButtonDown("btnCollectionShowIndicator", false);
-        SetRibbonButtonEnabled("btnCollectionGridShowFooter", false);
-        SetRibbonButtonDown("btnCollectionGridShowFooter", false);
-        SetRibbonButtonDown("btnCollectionAutoWidth", grid->cardAutoWidth());
-        SetRibbonButtonDown("btnCollectionShowGridLines", grid->cardBorders());
-    }
+    // tables: indicator and footer; cards: automatic width; lines for both
+    const bool table = view == gvDetails || view == gvDetailsPicture;
+    SetRibbonButtonEnabled("btnSubCollectionPictureSize", view != gvDetails);
+    SetRibbonButtonEnabled("btnCollectionShowGridLines", true);
+    SetRibbonButtonDown("btnCollectionShowGridLines", table ? grid->showGridLines() : grid->cardBorders());
+    SetRibbonButtonEnabled("btnCollectionAutoWidth", !table);
+    SetRibbonButtonDown("btnCollectionAutoWidth", !table && grid->cardAutoWidth());
+    SetRibbonButtonEnabled("btnCollectionShowIndicator", table);
+    SetRibbonButtonDown("btnCollectionShowIndicator", table && grid->indicatorVisible());
+    SetRibbonButtonEnabled("btnCollectionGridShowFooter", table);
+    SetRibbonButtonDown("btnCollectionGridShowFooter", table && grid->footerVisible());
     if (view != gvDetails) {
         const int size = PictureSize(view);
         SetRibbonButtonDown("btnGridPictureSmall", size == 0);
