@@ -92,12 +92,12 @@ void benchCollection(int items, bool withWritten)
             query.load(page, true, -1, state, r, kPageSize);
         });
         // the engine alone: the same statements, fetched bare
-        const QString pageSql = CollectionPageStatement(query.where(), query.sortFields(), query.sortDescFields(), kPageSize, start);
+        const QString countSql = query.countStatement();
+        const QString pageSql = query.pageStatement({start, start + kPageSize});
         const double engine = timed([&] {
+            scalarInt(db, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
             if (!query.where().isEmpty())
-                scalarInt(db, CollectionCountStatement(query.where()));
-            else
-                scalarInt(db, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
+                scalarInt(db, countSql);
             fetchAll(db, pageSql);
         });
         double written = -1;

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -471,15 +472,72 @@ QStringList panelConditions(const CollectionFilterState &s)
     return out;
 }
 
-QString joinConditions(QStringList parts)
+// The non-blank partial conditions in their order: view-by-status, view-by list (not for the
+// statistics form), filter panel, search and, last, the filter builder's condition.
+QStringList collectionTerms(const CollectionFilterState &state, bool statistics)
 {
+    QStringList parts;
+    parts << viewByStatusCondition(state);
+    if (!statistics)
+        parts << viewByCondition(state);
+    parts << panelConditions(state);
+    if (!statistics && state.filterBuilderEnabled && !state.filterBuilderText.trimmed().isEmpty())
+        parts << group(state.filterBuilderText.trimmed());
     QStringList kept;
     for (const QString &p : parts)
         if (!p.trimmed().isEmpty())
             kept << p;
-    if (kept.isEmpty())
-        return {};
-    return QStringLiteral(" WHERE ") + kept.join(QStringLiteral(" AND "));
+    return kept;
+}
+
+QString joinConditions(const QStringList &terms)
+{
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// A partial condition that asks for a row of a detail table with a test on that table alone:
+// "(EXISTS (SELECT 1 FROM T L WHERE L.COL_ID = COL.ID AND test))". Such a condition can drive the
+// statement from the detail table's own index: the distinct COL_ID of its matching rows, joined to
+// the items, are exactly the items it selects.
+struct LinkTerm {
+    QString table;
+    QString test;
+};
+
+std::optional<LinkTerm> linkTerm(const QString &term)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^ \\(EXISTS \\(SELECT 1 FROM (\\w+) L WHERE L\\.COL_ID = COL\\.ID AND (.*)\\)\\) $"));
+    const QRegularExpressionMatch m = shape.match(term);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString test = m.captured(2);
+    if (test.contains(QLatin1String("EXISTS")) || test.contains(QLatin1String("COL.")))
+        return std::nullopt;
+    // the detail table's value index is the one to use here
+    test.replace(QLatin1String(" + 0"), QString());
+    return LinkTerm{m.captured(1), test};
+}
+
+// FROM and WHERE for the items of the terms: link terms joined as distinct key sets, the rest as
+// the condition.
+QString drivenFrom(const QStringList &terms, int builderIndex)
+{
+    QString from = QStringLiteral(" FROM BAN_COLLECTION COL");
+    QStringList rest;
+    int n = 0;
+    for (int i = 0; i < terms.size(); ++i) {
+        const std::optional<LinkTerm> link = i == builderIndex ? std::nullopt : linkTerm(terms[i]);
+        if (!link) {
+            rest << terms[i];
+            continue;
+        }
+        ++n;
+        from += QStringLiteral(" INNER JOIN (SELECT DISTINCT L.COL_ID FROM %1 L WHERE %2) J%3 ON (J%3.COL_ID = COL.ID)")
+                    .arg(link->table, link->test)
+                    .arg(n);
+    }
+    return from + joinConditions(rest);
 }
 
 // Sort names of the derived sums and the computed columns.
@@ -516,20 +574,12 @@ QString sortPrefix(const QString &f)
 
 QString BuildCollectionCondition(const CollectionFilterState &state)
 {
-    QStringList parts;
-    parts << viewByStatusCondition(state) << viewByCondition(state);
-    parts << panelConditions(state);
-    if (state.filterBuilderEnabled && !state.filterBuilderText.trimmed().isEmpty())
-        parts << group(state.filterBuilderText.trimmed());
-    return joinConditions(parts);
+    return joinConditions(collectionTerms(state, false));
 }
 
 QString BuildStatisticsCondition(const CollectionFilterState &state)
 {
-    QStringList parts;
-    parts << viewByStatusCondition(state);
-    parts << panelConditions(state);
-    return joinConditions(parts);
+    return joinConditions(collectionTerms(state, true));
 }
 
 QStringList KnownCollectionSortFields(const QStringList &sortFields)
@@ -649,8 +699,10 @@ QString sortExpression(const QString &f)
 
 } // namespace
 
-QString CollectionPageStatement(const QString &where, const QStringList &sortFields, const QStringList &sortDescFields,
-                                int first, int skip)
+namespace {
+
+QString pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
+                      int skip)
 {
     QSet<QString> desc;
     for (const QString &d : sortDescFields)
@@ -672,10 +724,10 @@ QString CollectionPageStatement(const QString &where, const QStringList &sortFie
     QStringList keyOrder;
     for (int i = 0; i < outerOrder.size(); ++i)
         keyOrder << QString(outerOrder[i]).replace(QStringLiteral("K.K%1").arg(i + 1), QString::number(i + 2)).replace(QStringLiteral("K.ID"), QStringLiteral("1"));
-    const QString keys = QStringLiteral("SELECT FIRST %1 SKIP %2 %3 FROM BAN_COLLECTION COL%4 ORDER BY %5")
+    const QString keys = QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %5")
                              .arg(first)
                              .arg(skip)
-                             .arg(keyColumns.join(QStringLiteral(", ")), where, keyOrder.join(QStringLiteral(", ")));
+                             .arg(keyColumns.join(QStringLiteral(", ")), fromWhere, keyOrder.join(QStringLiteral(", ")));
     QStringList columns{QStringLiteral("COL.*"),
                         QLatin1String(kNameYear) + QStringLiteral(" AS NAME_YEAR"),
                         QLatin1String(kIndexAuto) + QStringLiteral(" AS INDEX_AUTO_SHOW"),
@@ -688,6 +740,14 @@ QString CollectionPageStatement(const QString &where, const QStringList &sortFie
     columns << holdingSum(QStringLiteral("SUM_SALE_SUM")) + QStringLiteral(" AS SUM_SALE_SUM");
     return QStringLiteral("SELECT %1 FROM (%2) K INNER JOIN BAN_COLLECTION COL ON (COL.ID = K.ID) ORDER BY %3")
         .arg(columns.join(QStringLiteral(", ")), keys, outerOrder.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QString CollectionPageStatement(const QString &where, const QStringList &sortFields, const QStringList &sortDescFields,
+                                int first, int skip)
+{
+    return pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + where, sortFields, sortDescFields, first, skip);
 }
 
 QString CollectionCountStatement(const QString &where)
@@ -703,20 +763,37 @@ CollectionQuery::CollectionQuery(vx::FbConnection &connection) : m_connection(co
 
 void CollectionQuery::takeSnapshot(const CollectionFilterState &state)
 {
-    const CollectionQueryTexts texts = BuildCollectionQueryTexts(state);
-    m_where = texts.where;
-    m_orderBy = texts.orderBy;
+    m_terms = collectionTerms(state, false);
+    m_builderIndex = (state.filterBuilderEnabled && !state.filterBuilderText.trimmed().isEmpty()) ? int(m_terms.size()) - 1 : -1;
+    m_where = joinConditions(m_terms);
+    m_orderBy = BuildCollectionSortOrder(state.sortFields, state.sortDescFields);
     m_sortFields = KnownCollectionSortFields(state.sortFields);
     m_sortDescFields = state.sortDescFields;
+}
+
+QString CollectionQuery::countStatement() const
+{
+    if (m_where.isEmpty())
+        return QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1");
+    return QStringLiteral("SELECT COUNT(*) AS REC_COUNT") + drivenFrom(m_terms, m_builderIndex);
+}
+
+QString CollectionQuery::pageStatement(const CollectionPageRange &range) const
+{
+    // Few matching items: find them from the detail tables' indexes. Many: walk the items in key
+    // order and test each, which stops as soon as the page is full.
+    const QString driven = drivenFrom(m_terms, m_builderIndex);
+    const bool selective = driven.contains(QLatin1String(" INNER JOIN ")) && qint64(m_recCount) * 8 < m_total;
+    return ::pageStatement(selective ? driven : QStringLiteral(" FROM BAN_COLLECTION COL") + m_where, m_sortFields,
+                           m_sortDescFields, range.end - range.start, range.start);
 }
 
 int CollectionQuery::count()
 {
     m_connection.ensureOpen();
     vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
-    const QString sql = m_where.trimmed().isEmpty() ? QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")
-                                                    : CollectionCountStatement(m_where);
-    m_recCount = int(vx::FbStatement::scalar(tr, sql).toLongLong());
+    m_total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
+    m_recCount = m_where.isEmpty() ? int(m_total) : int(vx::FbStatement::scalar(tr, countStatement()).toLongLong());
     return m_recCount;
 }
 
@@ -752,7 +829,7 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
     page.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     page.setKeyFields({QStringLiteral("ID")});
     page.setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COLLECTION_ID_GEN"));
-    page.setSql(CollectionPageStatement(m_where, m_sortFields, m_sortDescFields, range.end - range.start, range.start));
+    page.setSql(pageStatement(range));
     page.open();
 }
 

@@ -206,13 +206,20 @@ public:
     QString cumulativeSql(int groupItem) const;
     QString cumulativeTotalSql() const;
 
+    // The statements load runs under the snapshot: the count, and the page for a range.
+    QString countStatement() const;
+    QString pageStatement(const CollectionPageRange &range) const;
+
     // Clamps a page range against a count and page size (see load).
     static CollectionPageRange clampRange(CollectionPageRange range, int recCount, int pageSize);
 
 private:
     vx::FbConnection &m_connection;
+    QStringList m_terms;      // the partial conditions of the snapshot
+    int m_builderIndex = -1;  // which of them is the filter builder's text
     QString m_where;
     QString m_orderBy;
+    qint64 m_total = 0;       // items in the collection at the last count
     QStringList m_sortFields;
     QStringList m_sortDescFields;
     int m_recCount = 0;

@@ -272,9 +272,11 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         EXPECT_EQ(count, int(matching(c.writtenWhere).size()));
         ASSERT_GT(count, 0);
         const QString order = vxtest::writtenOrder(c.sortFields, c.sortDescFields);
+        // a rare keyword is found from the link table's index, the rest by walking the items
+        EXPECT_EQ(query.pageStatement({0, pageSize}).contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
         // the first page, one in the middle and the last
         for (int start : {0, (count / 2 / pageSize) * pageSize, ((count - 1) / pageSize) * pageSize}) {
-            const QStringList mine = rowsOf(db, CollectionPageStatement(query.where(), query.sortFields(), query.sortDescFields(), pageSize, start));
+            const QStringList mine = rowsOf(db, query.pageStatement({start, start + pageSize}));
             const QStringList theirs = rowsOf(db, vxtest::writtenPageStatement(c.writtenWhere, order, pageSize, start));
             ASSERT_EQ(mine.size(), theirs.size()) << "page at " << start;
             for (int i = 0; i < mine.size(); ++i)
@@ -295,6 +297,10 @@ TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
     } cases[] = {
         {"status and undefined", [&](CollectionFilterState &s) { s.statusIds = {have}; s.statusUndefinedTicked = true; },
          QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (%1)))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK)))) ").arg(H)},
+        {"status, keyword and years together",
+         [&](CollectionFilterState &s) { s.statusIds = {have}; s.viewByIndex = 5; s.viewByValues = {K}; s.yearFrom = 1850; s.yearTo = 1990; },
+         QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (%1)))  AND  (COL.ID IN (SELECT COL_ID FROM BAN_COL_KEY_LINK WHERE KEY_ID IN (%2))) "
+                        " AND  (COL.ISSUED_YEAR BETWEEN '1850' AND '1990') ").arg(H, K)},
         {"keyword and undefined in the view-by list",
          [&](CollectionFilterState &s) { s.viewByIndex = 5; s.viewByValues = {K}; s.viewByUndefinedTicked = true; },
          QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COL_KEY_LINK WHERE KEY_ID IN (%1)))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COL_KEY_LINK)))) ").arg(K)},
@@ -344,6 +350,9 @@ TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
         EXPECT_FALSE(expected.isEmpty());
         EXPECT_LT(expected.size(), kItems);
         EXPECT_EQ(matching(BuildCollectionCondition(s)), expected);
+        CollectionQuery query(db);
+        query.takeSnapshot(s);
+        EXPECT_EQ(query.count(), int(expected.size()));
     }
 }
 
