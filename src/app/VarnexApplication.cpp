@@ -33,9 +33,11 @@ namespace {
 StartUpParts programParts()
 {
     StartUpParts parts;
-    parts.createTextsAndStyles = CreateTextsAndStyles;
+    parts.createTextsAndStyles = [](vx::AppContext &ctx) {
+        CreateTextsAndStyles(ctx);
+        InstallDatabaseDialogs(ctx);
+    };
     parts.createListModule = [](vx::AppContext &ctx) { ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex)); };
-    InstallDatabaseDialogs();
     parts.runStartDialog = RunStartSelectDatabaseDialog;
     parts.createMainWindow = [](vx::AppContext &ctx) -> vx::IMainWindow * {
         TfrmVarnexMainParts windowParts;

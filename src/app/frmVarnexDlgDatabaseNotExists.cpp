@@ -1,6 +1,8 @@
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 
+#include "core/AppContext.h"
 #include "core/KvxFunctions.h"
+#include "core/Services.h"
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
@@ -90,7 +92,7 @@ int AskDatabaseNotExists(const QString &FileName, const QString &Path)
     return dialog.FiType;
 }
 
-void InstallDatabaseDialogs()
+void InstallDatabaseDialogs(vx::AppContext &ctx)
 {
-    DatabaseDialogs().DatabaseNotExists = AskDatabaseNotExists;
+    ctx.databaseDialogs().DatabaseNotExists = AskDatabaseNotExists;
 }

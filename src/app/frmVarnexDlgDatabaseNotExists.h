@@ -32,5 +32,9 @@ protected:
 // Asks about a missing file (name and path shown); the answer: 0 search, 1 remove, 2 cancel.
 int AskDatabaseNotExists(const QString &FileName, const QString &Path);
 
-// Plugs the program's database dialogs into the database management of the data layer.
-void InstallDatabaseDialogs();
+namespace vx {
+class AppContext;
+}
+// Plugs the program's database dialogs into the dialog contract of the program context, where the
+// database management of the data layer asks for them.
+void InstallDatabaseDialogs(vx::AppContext &ctx);

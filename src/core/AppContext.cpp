@@ -17,7 +17,9 @@ public:
 };
 } // namespace
 
-AppContext::AppContext() : m_settings(std::make_unique<TSettings>()), m_previous(g_current)
+AppContext::AppContext()
+    : m_settings(std::make_unique<TSettings>()), m_databaseDialogs(std::make_unique<DatabaseDialogService>()),
+      m_previous(g_current)
 {
     g_current = this;
 }
@@ -53,6 +55,7 @@ void AppContext::releaseObjects()
     DMVarnexTemp = nullptr;
     m_mainWindow = nullptr;
     m_busy = nullptr;
+    *m_databaseDialogs = DatabaseDialogService();
 }
 
 IBusyService &AppContext::busy()

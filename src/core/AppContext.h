@@ -15,6 +15,7 @@ namespace vx {
 
 class IBusyService;
 class IMainWindow;
+struct DatabaseDialogService;
 
 // The program's global objects. main() builds one context and creates the objects in the program's
 // order; a test builds its own and tears it down. The global names the program's code uses
@@ -64,12 +65,15 @@ public:
     void setMainWindow(IMainWindow *window) { m_mainWindow = window; }
     IMainWindow &mainWindow();
     bool hasMainWindow() const { return m_mainWindow != nullptr; }
+    // The database windows (empty until plugged in; emptied with the objects).
+    DatabaseDialogService &databaseDialogs() { return *m_databaseDialogs; }
 
 private:
     std::unique_ptr<TSettings> m_settings;
     std::vector<std::function<void()>> m_owned;
     IBusyService *m_busy = nullptr;
     IMainWindow *m_mainWindow = nullptr;
+    std::unique_ptr<DatabaseDialogService> m_databaseDialogs;
     AppContext *m_previous = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -52,6 +53,17 @@ public:
     virtual QWidget *widget() = 0;
     // Restores the window from minimised and brings it to the front (a second start asked for it).
     virtual void restoreAndRaise() = 0;
+};
+
+// The program's own windows that opening a database asks for (the data layer shows none itself).
+// app/ plugs them in at start, a test its answers; an empty member is skipped.
+struct DatabaseDialogService {
+    // The missing-file dialog for a listed file that is gone; the answer is the data layer's
+    // TDatabaseNotExistsAnswer (search for it, remove it from the list, cancel).
+    std::function<int(const QString &FileName, const QString &Path)> DatabaseNotExists;
+    // Runs after a file opened and its lookup lists were prepared, before it becomes the current
+    // database: the catalogue lookups are refreshed.
+    std::function<void()> DatabaseOpened;
 };
 
 } // namespace vx

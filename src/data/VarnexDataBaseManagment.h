@@ -5,6 +5,7 @@
 // Nothing here shows a window of its own: questions go through vx::Dialogs and the dialogs of the
 // program's own (the missing-file dialog) through TDatabaseDialogs, which app/ fills in.
 
+#include "core/Services.h"
 #include "data/DatabaseSchema.h"
 
 #include <QList>
@@ -177,16 +178,10 @@ void ReplaceDatabaseInList(const QString &OldPath, const QString &NewPath);
 // Answers of the missing-file dialog.
 enum TDatabaseNotExistsAnswer { dneSearch = 0, dneRemove = 1, dneCancel = 2 };
 
-// What opening a file asks of the windows above the data layer. app/ fills it in at start; a test
-// sets its own. An empty member is skipped (no dialog: the missing file is reported in a warning
-// box and nothing else happens).
-struct TDatabaseDialogs {
-    // The missing-file dialog for a listed file that is gone: a TDatabaseNotExistsAnswer.
-    std::function<int(const QString &FileName, const QString &Path)> DatabaseNotExists;
-    // Runs after a file opened and its lookup lists were prepared, before it becomes the current
-    // database: the catalogue lookups are refreshed.
-    std::function<void()> DatabaseOpened;
-};
+// What opening a file asks of the windows above the data layer: the dialog contract of the current
+// program context (vx::AppContext::databaseDialogs()). An empty member is skipped (no missing-file
+// dialog: the missing file is reported in a warning box and nothing else happens).
+using TDatabaseDialogs = vx::DatabaseDialogService;
 TDatabaseDialogs &DatabaseDialogs();
 
 // Opens Path (or a file chosen in an open dialog when Path is blank) on both connections of the

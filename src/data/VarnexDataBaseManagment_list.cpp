@@ -186,8 +186,7 @@ void ReplaceDatabaseInList(const QString &OldPath, const QString &NewPath)
 
 TDatabaseDialogs &DatabaseDialogs()
 {
-    static TDatabaseDialogs dialogs;
-    return dialogs;
+    return vx::AppContext::current().databaseDialogs();
 }
 
 bool OpenDatabaseFile(const QString &Path)

@@ -36,17 +36,24 @@ TEST(AppContextTest, ObjectsAreFreedInReverseOrderAndTheSettingsLast)
         EXPECT_EQ(Settings().ApplicationLanguage, 0);
         EXPECT_FALSE(Settings().SortOmitWord.has_value());
         Settings().AppGroup = QStringLiteral("2015");
+        ctx.databaseDialogs().DatabaseNotExists = [](const QString &, const QString &) { return 1; };
         {
-            // a nested context (a test inside a running program) hides the outer one
+            // a nested context (a test inside a running program) hides the outer one, its
+            // plugged-in dialogs too
             AppContext inner;
             EXPECT_TRUE(Settings().AppGroup.isEmpty());
+            EXPECT_FALSE(AppContext::current().databaseDialogs().DatabaseNotExists);
         }
         EXPECT_EQ(Settings().AppGroup, QStringLiteral("2015"));
+        ASSERT_TRUE(ctx.databaseDialogs().DatabaseNotExists);
+        EXPECT_EQ(ctx.databaseDialogs().DatabaseNotExists(QString(), QString()), 1);
         // services do nothing until plugged in
         auto w = ctx.busy().show(vx::IBusyService::Kind::Progress, QStringLiteral("Updating Database..."));
         w->setProgressPosition(3);
         EXPECT_EQ(w->progressPosition(), 3);
         EXPECT_EQ(ctx.mainWindow().widget(), nullptr);
+        ctx.releaseObjects();
+        EXPECT_FALSE(ctx.databaseDialogs().DatabaseNotExists);
     }
     EXPECT_EQ(freed, (QStringList{QStringLiteral("data"), QStringLiteral("styles"), QStringLiteral("strings")}));
     EXPECT_EQ(AppContext::currentOrNull(), nullptr);

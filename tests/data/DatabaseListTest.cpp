@@ -48,7 +48,6 @@ protected:
         };
         DatabaseDialogs().DatabaseOpened = [this] { ++opened; };
     }
-    void TearDown() override { DatabaseDialogs() = TDatabaseDialogs(); }
 
     // Writes Database.ini: the current entry (when given) and the numbered sections in order; a null
     // text leaves that number out (a gap).
