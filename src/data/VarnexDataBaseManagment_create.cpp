@@ -55,6 +55,10 @@ QString rsDatabaseIsOpen()
 {
     return vx::translate(QStringLiteral("rsDatabaseIsOpen"), QStringLiteral("It is the database that is open now."));
 }
+QString rsCreateNewDatabase()
+{
+    return vx::translate(QStringLiteral("rsCreateNewDatabase"), QStringLiteral("Create New Database"));
+}
 QString rsCreatingDatabase() { return vx::translate(QStringLiteral("rsCreatingDatabase"), QStringLiteral("Creating Database...")); }
 QString rsErrorAtApplyingData()
 {
@@ -405,7 +409,7 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
         vx::AppContext *ctx = vx::AppContext::currentOrNull();
         const bool open = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected();
         const QString start = open ? ctx->DMVarnex->FDatabasePath : DefaultDatabaseFolder();
-        const QString chosen = vx::Dialogs::saveFile(parent, QStringLiteral("Create New Database"), start,
+        const QString chosen = vx::Dialogs::saveFile(parent, rsCreateNewDatabase(), start,
                                                      DatabaseFileFilter(), false).trimmed();
         if (chosen.isEmpty())
             return false;
