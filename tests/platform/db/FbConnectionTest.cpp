@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WriteProtection.h"
 
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace vx;
 
@@ -104,10 +104,10 @@ TEST(FbConnection, CreateFailsCleanlyWithoutTouchingOtherFiles)
     EXPECT_THROW(b.create(), FbError);
     EXPECT_FALSE(QFile::exists(missing));
 
-    if (::geteuid() != 0) { // root writes anywhere
-        const QString ro = vxtest::tempPath(QStringLiteral("readonly"));
-        QDir().mkpath(ro);
-        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString ro = vxtest::tempPath(QStringLiteral("readonly"));
+    QDir().mkpath(ro);
+    const vxtest::WriteProtection readOnly(ro);
+    if (readOnly.active()) {
         FbConnection c(ro + QStringLiteral("/new.fdb"));
         EXPECT_THROW(c.create(), FbError);
         EXPECT_FALSE(QFile::exists(ro + QStringLiteral("/new.fdb")));
@@ -117,9 +117,9 @@ TEST(FbConnection, CreateFailsCleanlyWithoutTouchingOtherFiles)
 TEST(FbConnection, ReadOnlyFileOpensForReadingButRefusesWrites)
 {
     const QString path = vxtest::copyTemplateDatabase(QStringLiteral("ro.fdb"));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores file permissions";
+    const vxtest::WriteProtection readOnly(path);
+    if (!readOnly.active())
+        GTEST_SKIP() << "the file cannot be made read-only here";
     const QByteArray before = fileBytes(path);
     FbConnection db(path);
     try {
