@@ -123,6 +123,15 @@ void TfrmVarnexMain::CreateRibbon()
         btnBarSubModule->addItem(QStringLiteral("btnModuleStatistics"), QStringLiteral("Statistics"), acnModuleStatistics);
     for (vx::RibbonItem *item : {btnModuleHome, btnModuleCollection, btnModuleStatistics})
         item->setCheckStyle(true);
+    // The sub-menu shows the command of the active module as that command reads now (a language
+    // switch translates the commands).
+    for (QAction *action : {acnModuleHome, acnModuleCollection, acnModuleStatistics})
+        connect(action, &QAction::changed, this, [this, action] {
+            const QAction *active[] = {acnModuleHome, acnModuleCollection, acnModuleStatistics};
+            const int group = NavBar ? NavBar->activeGroupIndex() : -1;
+            if (group >= 0 && group <= vx::ModuleStatistics && active[group] == action)
+                btnBarSubModule->setCaption(action->text());
+        });
     vx::RibbonGroup *support = rtModulHome->addGroup(QStringLiteral("rbgSupport"), QStringLiteral("Support"));
     support->addLargeButton(QStringLiteral("btnHelp"), QStringLiteral("Help"), acnHelpFile);
     support->addLargeButton(QStringLiteral("btnOnlineSupport"), QStringLiteral("Online Support"), acnOnlineSupport);

@@ -8,6 +8,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NavigationBar.h"
@@ -204,6 +205,26 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
     EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatisticsPlaceholder"));
     destroy(w);
     EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("2")) << "the active group is what is stored";
+}
+
+TEST_F(MainWindowTest, ALanguageSwitchReachesTheRibbonAndTheModuleSubMenu)
+{
+    TfrmVarnexMain *w = start();
+    ASSERT_NE(ctx.DMKovalt->siLangDispatcher, nullptr);
+    Translator &t = *ctx.DMKovalt->siLangDispatcher;
+    for (const auto &[key, text] : {std::pair{"acnModuleCollection", "Sammlung"}, {"acnModuleStatistics", "Statistik"},
+                                    {"rbgModules", "Module"}})
+        t.file().setText(QStringLiteral("frmVarnexMain.%1.Caption").arg(QLatin1String(key)), kLanguageGerman,
+                         QString::fromUtf8(text));
+    t.setActiveLanguage(kLanguageGerman);
+    EXPECT_EQ(w->btnBarSubModule->caption(), QStringLiteral("Sammlung")); // the module open at the start
+    auto *modules = w->findChild<RibbonGroup *>(QStringLiteral("rbgModules"));
+    ASSERT_NE(modules, nullptr);
+    EXPECT_EQ(modules->findChild<QLabel *>(QStringLiteral("groupCaption"))->text(), QStringLiteral("Module"));
+    w->acnModuleStatistics->trigger();
+    EXPECT_EQ(w->btnBarSubModule->caption(), QStringLiteral("Statistik"));
+    t.setActiveLanguage(kLanguageEnglish);
+    EXPECT_EQ(w->btnBarSubModule->caption(), QStringLiteral("Statistics"));
 }
 
 TEST_F(MainWindowTest, RibbonTabsStayWhileRibbonChangeIsOff)
