@@ -695,9 +695,7 @@ bool CollectionFilterPanel::readQuickFilter(int n, CollectionQuickFilter &Filter
 
     if (textShown && !text.trimmed().isEmpty()) {
         if (text.size() > kMaxSearchLength)
-            return setError(Error, QStringLiteral("The filter text of %1 is too long (at most %2 characters).")
-                                       .arg(shown)
-                                       .arg(kMaxSearchLength));
+            return setError(Error, FilterTextTooLong(shown, kMaxSearchLength));
         Filter.text = text;
         Filter.containsMatch = caption == ParWorldPaperMoneyNo() || caption == ParCatalogNo();
         return true;
@@ -735,7 +733,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
         if (t.isEmpty())
             return true;
         if (!yearRe.match(t).hasMatch())
-            return setError(Error, QStringLiteral("\"%1\" is not a year: enter a whole number of at most four digits.").arg(t));
+            return setError(Error, NotAYear(t));
         out = t.toInt();
         return true;
     };
@@ -753,7 +751,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
             continue;
         const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid() || d.year() < 1)
-            return setError(Error, QStringLiteral("\"%1\" is not a date: enter it as yyyy-mm-dd.").arg(t));
+            return setError(Error, NotADate(t));
         s.dates[i].date = d;
     }
 
@@ -770,7 +768,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
             continue;
         s.values[i].value = parseDecimal(t);
         if (!s.values[i].value)
-            return setError(Error, QStringLiteral("\"%1\" is not a value: enter a number such as 12.5 or 12,5.").arg(t));
+            return setError(Error, NotAValue(t));
     }
 
     s.quantityItem = qMax(0, cbFilterParQuantity1->currentIndex());
@@ -780,7 +778,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
     const QString q = dbeFilterParQuantity1->text().trimmed();
     if (!q.isEmpty()) {
         if (!wholeRe.match(q).hasMatch())
-            return setError(Error, QStringLiteral("\"%1\" is not a quantity: enter a whole number.").arg(q));
+            return setError(Error, NotAQuantity(q));
         s.quantity = q.toLongLong();
     }
 
@@ -795,7 +793,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
 
     const QString search = FFilterString.trimmed();
     if (search.size() > kMaxSearchLength)
-        return setError(Error, QStringLiteral("The search text is too long (at most %1 characters).").arg(kMaxSearchLength));
+        return setError(Error, SearchTextTooLong(kMaxSearchLength));
     s.searchText = search.isEmpty() || search == SearchRecords() ? QString() : FFilterString;
     s.searchField = qMax(0, dbeFilterFields->currentIndex());
 

@@ -7,17 +7,59 @@
 
 namespace CollectionTexts {
 
-inline QString text(const char *key, const char *english)
-{
-    return vx::translate(QLatin1String(key), QString::fromUtf8(english));
-}
+inline QString SearchRecords() { return vx::translate(QStringLiteral("rsSearchRecords"), QStringLiteral("Search Records")); }
+inline QString All() { return vx::translate(QStringLiteral("rsAll"), QStringLiteral("all")); }
+inline QString Undefined() { return vx::translate(QStringLiteral("rsUndefined"), QStringLiteral("undefined")); }
+inline QString System() { return vx::translate(QStringLiteral("rsSystem"), QStringLiteral("System")); }
+inline QString FilterActive() { return vx::translate(QStringLiteral("rsFilterActive"), QStringLiteral("(Filter Active)")); }
 
-inline QString SearchRecords() { return text("rsSearchRecords", "Search Records"); }
-inline QString All() { return text("rsAll", "all"); }
-inline QString Undefined() { return text("rsUndefined", "undefined"); }
-inline QString System() { return text("rsSystem", "System"); }
-inline QString FilterActive() { return text("rsFilterActive", "(Filter Active)"); }
-inline QString Of() { return text("rsOf", "of"); }
+// Messages about input that cannot be a filter, default values and web links.
+inline QString NotAYear(const QString &text)
+{
+    return vx::translate(QStringLiteral("rsFilterNotYear"),
+                         QStringLiteral("\"%1\" is not a year: enter a whole number of at most four digits."))
+        .arg(text);
+}
+inline QString NotADate(const QString &text)
+{
+    return vx::translate(QStringLiteral("rsFilterNotDate"), QStringLiteral("\"%1\" is not a date: enter it as yyyy-mm-dd."))
+        .arg(text);
+}
+inline QString NotAValue(const QString &text)
+{
+    return vx::translate(QStringLiteral("rsFilterNotValue"),
+                         QStringLiteral("\"%1\" is not a value: enter a number such as 12.5 or 12,5."))
+        .arg(text);
+}
+inline QString NotAQuantity(const QString &text)
+{
+    return vx::translate(QStringLiteral("rsFilterNotQuantity"), QStringLiteral("\"%1\" is not a quantity: enter a whole number."))
+        .arg(text);
+}
+inline QString FilterTextTooLong(const QString &field, int length)
+{
+    return vx::translate(QStringLiteral("rsFilterTextTooLong"),
+                         QStringLiteral("The filter text of %1 is too long (at most %2 characters)."))
+        .arg(field)
+        .arg(length);
+}
+inline QString SearchTextTooLong(int length)
+{
+    return vx::translate(QStringLiteral("rsSearchTextTooLong"), QStringLiteral("The search text is too long (at most %1 characters)."))
+        .arg(length);
+}
+inline QString DefaultValuesSkipped()
+{
+    return vx::translate(QStringLiteral("rsDefaultValuesSkipped"),
+                         QStringLiteral("These default values do not fit their columns and were not used:"));
+}
+inline QString NoSuchColumn() { return vx::translate(QStringLiteral("rsNoSuchColumn"), QStringLiteral("no such column")); }
+inline QString WebLinkRefused(const QString &text)
+{
+    return vx::translate(QStringLiteral("rsWebLinkRefused"),
+                         QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto addresses are opened."))
+        .arg(text);
+}
 
 // The quick-filter captions, as the scratch module's filter parameter rows name them.
 inline QString Par(const char *name, const char *english)

@@ -1,5 +1,6 @@
 #include "collection/CollectionRecordEvents.h"
 
+#include "collection/CollectionFilterPanelTexts.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -225,7 +226,7 @@ QStringList CollectionRecordEvents::ApplyDefaultValues()
         const int index = row.fieldIndex(column);
         if (index < 0 || keys.contains(column, Qt::CaseInsensitive) || (row.fieldDef(index).flags & vx::Calculated)
             || !(row.fieldDef(index).flags & vx::InUpdate)) {
-            skipped << QStringLiteral("%1 = \"%2\" (no such column)").arg(column, stored.toString());
+            skipped << QStringLiteral("%1 = \"%2\" (%3)").arg(column, stored.toString(), CollectionTexts::NoSuchColumn());
             continue;
         }
         if (stored.isNull()) {
@@ -247,7 +248,7 @@ QStringList CollectionRecordEvents::ApplyDefaultValues()
     }
     if (!skipped.isEmpty())
         vx::Dialogs::warning(parentWidget(),
-                             QStringLiteral("These default values do not fit their columns and were not used:") + CRLF
+                             CollectionTexts::DefaultValuesSkipped() + CRLF
                                  + skipped.join(CRLF));
     return applied;
 }
@@ -562,9 +563,7 @@ bool CollectionRecordEvents::OpenWebLink(const QString &Text)
     const std::optional<QUrl> url = Rules::WebLinkUrl(Text);
     if (!url) {
         if (!Text.trimmed().isEmpty())
-            vx::Dialogs::warning(parentWidget(),
-                                 QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto addresses are opened.")
-                                     .arg(Text.trimmed()));
+            vx::Dialogs::warning(parentWidget(), CollectionTexts::WebLinkRefused(Text.trimmed()));
         return false;
     }
     return OpenUrl ? OpenUrl(*url) : false;

@@ -2,6 +2,7 @@
 
 #include "collection/CollectionFilterPanel.h"
 #include "data/CollectionQuery.h"
+#include "platform/db/FbConnection.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/CheckListCombo.h"
@@ -236,4 +237,60 @@ TEST_F(CollectionFilterPanelDbTest, QuickFilterCheckListGivesCountryIdsAndQuoted
     EXPECT_EQ(s.quickFilters[1].listValues, QStringList{QStringLiteral("O'5")});
     EXPECT_EQ(s.quickFilters[1].parameterFieldName, QStringLiteral("COL.DENOMINATION"));
     EXPECT_TRUE(panel.SetMainFilterActive());
+}
+
+// What the panel accepts always makes a condition the database runs, and it finds what it should.
+TEST_F(CollectionFilterPanelDbTest, AcceptedInputFiltersOnTheDatabase)
+{
+    connect();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", ISSUED_YEAR, FIRST_ISSUED_DATE) VALUES (1, 'O''Neil note', 990, '0001-01-01')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", ISSUED_YEAR) VALUES (2, 'Österreich 50%', 1985)"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", ISSUED_YEAR) VALUES (3, 'Plain_note', 2001)"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, VALUE_SELL, QUANTITY_HAVE) VALUES (3, 12.5, 2)"));
+    CollectionFilterPanel panel;
+    panel.InitFilterPanel();
+    CollectionQuery query(*dm->ADConnection1);
+    const auto count = [&](const std::function<void()> &set) {
+        panel.ResetFilters();
+        set();
+        CollectionFilterState s;
+        EXPECT_TRUE(panel.ReadFilterState(s));
+        query.takeSnapshot(s);
+        return query.count();
+    };
+    const auto search = [&](int field, const QString &text) {
+        return count([&] {
+            panel.dbeFilterFields->setCurrentIndex(field);
+            panel.dbeFilterString->setText(text);
+            panel.dbeFilterString->clickButton(0);
+        });
+    };
+    EXPECT_EQ(search(1, QStringLiteral("o'neil")), 1);
+    EXPECT_EQ(search(0, QStringLiteral("ÖSTERREICH")), 1);
+    EXPECT_EQ(search(1, QStringLiteral("%50")), 1); // "%" and "_" act as wildcards
+    EXPECT_EQ(search(1, QStringLiteral("Plain_")), 1);
+    for (int field = 0; field < panel.dbeFilterFields->count(); ++field)
+        for (const QString &text : {QStringLiteral("'\"; --"), QString(200, QChar(0x00E9)), QStringLiteral("a'b%c_d")})
+            EXPECT_EQ(search(field, text), 0) << field << " " << text.left(10).toStdString();
+
+    EXPECT_EQ(count([&] { panel.dbeFilterParIssuedYearFrom->setText(QStringLiteral("0990")); }), 1);
+    EXPECT_EQ(count([&] {
+                  panel.dbeFilterParIssuedYearFrom->setText(QStringLiteral("2001"));
+                  panel.dbeFilterParIssuedYearTo->setText(QStringLiteral("1985")); // below the start year
+              }),
+              2);
+    EXPECT_EQ(count([&] { panel.dbeFilterParDate1->setText(QStringLiteral("0001-01-01")); }), 1);
+    EXPECT_EQ(count([&] { panel.dbeFilterParValue1->setText(QStringLiteral("12,5")); }), 1);
+    for (int item = 0; item < panel.cbFilterParValue1->count(); ++item)
+        for (int op = 0; op < 4; ++op)
+            count([&] {
+                panel.cbFilterParValue1->setCurrentIndex(item);
+                panel.dbeFilterParValueType1->setCurrentIndex(op);
+                panel.dbeFilterParValue1->setText(QStringLiteral("0,0001"));
+            });
+    for (int item = 0; item < panel.cbFilterParQuantity1->count(); ++item)
+        count([&] {
+            panel.cbFilterParQuantity1->setCurrentIndex(item);
+            panel.dbeFilterParQuantity1->setText(QStringLiteral("-2"));
+        });
 }
