@@ -778,14 +778,87 @@ QString CollectionQuery::countStatement() const
     return QStringLiteral("SELECT COUNT(*) AS REC_COUNT") + drivenFrom(m_terms, m_builderIndex);
 }
 
-QString CollectionQuery::pageStatement(const CollectionPageRange &range) const
+namespace {
+
+// Columns with an index of their own that the engine can walk in order (texts and whole numbers).
+bool walkable(const QString &f)
 {
+    static const QStringList columns = {QStringLiteral("NAME"),     QStringLiteral("NAME_SORT"),   QStringLiteral("SERIES"),
+                                        QStringLiteral("SERIES_SORT"), QStringLiteral("COU_NAME"), QStringLiteral("ISSUED_YEAR"),
+                                        QStringLiteral("CURRENCY")};
+    return columns.contains(f);
+}
+
+QString literal(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return sqlQuoted(v.toString());
+    return QString::number(v.toLongLong());
+}
+
+QString andCondition(const QString &where, const QString &test)
+{
+    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + test +
+           QLatin1Char(')');
+}
+
+} // namespace
+
+QString CollectionQuery::pageStatement(const CollectionPageRange &range)
+{
+    const int first = range.end - range.start;
+    const QString plain = QStringLiteral(" FROM BAN_COLLECTION COL") + m_where;
+
+    // Sorted by one indexed column: walk its index for the keys of the page's first and last rows,
+    // then sort only the items between those keys by the column and the identifier. Ties beyond
+    // the page's ends are thus ordered by identifier exactly as a sort of every item would order
+    // them. Pages in the second half are cheaper to sort whole.
+    QSet<QString> desc;
+    for (const QString &d : m_sortDescFields)
+        desc.insert(d.trimmed().toUpper());
+    if (m_sortFields.size() == 1 && walkable(m_sortFields[0]) && !desc.contains(m_sortFields[0]) && first > 0 &&
+        range.start <= m_recCount / 2) {
+        const QString column = QStringLiteral("COL.") + m_sortFields[0];
+        m_connection.ensureOpen();
+        vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+        QVariant low, high;
+        bool any = false;
+        {
+            vx::FbStatement walk(tr, QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %3")
+                                         .arg(first)
+                                         .arg(range.start)
+                                         .arg(column, plain));
+            walk.execute();
+            while (walk.fetch()) {
+                if (!any)
+                    low = walk.value(0);
+                high = walk.value(0);
+                any = true;
+            }
+        }
+        if (any) {
+            QString between;
+            int before = 0;
+            if (low.isNull()) {
+                between = high.isNull() ? column + QStringLiteral(" IS NULL")
+                                        : QStringLiteral("%1 IS NULL OR %1 <= %2").arg(column, literal(high));
+            } else {
+                between = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column, literal(low), literal(high));
+                // the items before the first key (no key sorts first)
+                before = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION COL") +
+                                                         andCondition(m_where, QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, literal(low))))
+                             .toInt();
+            }
+            return ::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + andCondition(m_where, between), m_sortFields,
+                                   m_sortDescFields, first, range.start - before);
+        }
+    }
+
     // Few matching items: find them from the detail tables' indexes. Many: walk the items in key
     // order and test each, which stops as soon as the page is full.
     const QString driven = drivenFrom(m_terms, m_builderIndex);
     const bool selective = driven.contains(QLatin1String(" INNER JOIN ")) && qint64(m_recCount) * 8 < m_total;
-    return ::pageStatement(selective ? driven : QStringLiteral(" FROM BAN_COLLECTION COL") + m_where, m_sortFields,
-                           m_sortDescFields, range.end - range.start, range.start);
+    return ::pageStatement(selective ? driven : plain, m_sortFields, m_sortDescFields, first, range.start);
 }
 
 int CollectionQuery::count()

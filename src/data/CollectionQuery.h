@@ -206,9 +206,10 @@ public:
     QString cumulativeSql(int groupItem) const;
     QString cumulativeTotalSql() const;
 
-    // The statements load runs under the snapshot: the count, and the page for a range.
+    // The statements load runs under the snapshot: the count, and the page for a range (which may
+    // read a few keys first to narrow the items it sorts).
     QString countStatement() const;
-    QString pageStatement(const CollectionPageRange &range) const;
+    QString pageStatement(const CollectionPageRange &range);
 
     // Clamps a page range against a count and page size (see load).
     static CollectionPageRange clampRange(CollectionPageRange range, int recCount, int pageSize);

@@ -259,7 +259,13 @@ protected:
 TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBenchmarkCase)
 {
     constexpr int pageSize = 150;
-    for (const vxtest::BrowseCase &c : vxtest::browseCases(have, keyword)) {
+    QList<vxtest::BrowseCase> cases = vxtest::browseCases(have, keyword);
+    // sorts by indexed columns with many ties and missing values
+    for (const char *column : {"ISSUED_YEAR", "SERIES", "COU_NAME"})
+        cases << vxtest::BrowseCase{QString::fromLatin1(column), {}, {QString::fromLatin1(column)}, {}, false, 0, 0, {}};
+    cases << vxtest::BrowseCase{QStringLiteral("series of the items with Have"), vxtest::writtenStatusCondition(QString::number(have)),
+                                {QStringLiteral("SERIES")}, {}, false, have, 0, {}};
+    for (const vxtest::BrowseCase &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const CollectionFilterState state = vxtest::browseCaseState(c);
         CollectionQuery query(db);
@@ -275,7 +281,7 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         // a rare keyword is found from the link table's index, the rest by walking the items
         EXPECT_EQ(query.pageStatement({0, pageSize}).contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
         // the first page, one in the middle and the last
-        for (int start : {0, (count / 2 / pageSize) * pageSize, ((count - 1) / pageSize) * pageSize}) {
+        for (int start : {0, 20, 290, ((count - 1) / pageSize) * pageSize}) {
             const QStringList mine = rowsOf(db, query.pageStatement({start, start + pageSize}));
             const QStringList theirs = rowsOf(db, vxtest::writtenPageStatement(c.writtenWhere, order, pageSize, start));
             ASSERT_EQ(mine.size(), theirs.size()) << "page at " << start;
