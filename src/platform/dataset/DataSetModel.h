@@ -42,6 +42,7 @@ public:
     // Moves the set's cursor (posting the row left); when that fails the views are put back on the
     // cursor's row and editFailed says why.
     Q_INVOKABLE void setCurrentRow(int row);
+    Q_INVOKABLE int currentRow() const { return m_ds && m_ds->position() < m_rows ? m_ds->position() : -1; }
 
 signals:
     // The set's cursor moved to row (-1: no current row).

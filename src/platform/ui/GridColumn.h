@@ -18,7 +18,8 @@
 //    a picture provider draws a QPixmap or QImage given for this role.
 //  - Optional cursor: a model that declares the signal currentRowChanged(int) is followed by the
 //    grid's current row, and a model with a slot or invokable setCurrentRow(int) is told when the
-//    user moves the grid's current row (one cursor shared by every view of the model).
+//    user moves the grid's current row (one cursor shared by every view of the model); an invokable
+//    int currentRow() gives the grid its current row when the model or the columns are set.
 
 #include <QColor>
 #include <QString>

@@ -163,6 +163,19 @@ void GridView::setModel(QAbstractItemModel *model)
     }
     applyColumnsToHeader();
     updateViews();
+    takeModelCursor();
+}
+
+// A model with a cursor that can be asked for its row puts the grid on it from the start.
+void GridView::takeModelCursor()
+{
+    if (!m_model)
+        return;
+    const QMetaObject *mo = m_model->metaObject();
+    const int idx = mo->indexOfMethod("currentRow()");
+    int row = -1;
+    if (idx >= 0 && mo->method(idx).invoke(m_model, Qt::DirectConnection, Q_RETURN_ARG(int, row)))
+        setCurrentRow(row);
 }
 
 QAbstractItemModel *GridView::model() const
@@ -180,6 +193,7 @@ void GridView::setColumns(const QList<GridColumn> &columns)
     m_syncing = false;
     applyColumnsToHeader();
     updateViews();
+    takeModelCursor();
 }
 
 QList<GridColumn> GridView::columns() const

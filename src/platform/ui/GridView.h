@@ -224,6 +224,7 @@ private:
     void onHeaderClicked(int logical);
     void invalidateFooter();
     void updateViews();
+    void takeModelCursor();
     void setHeaderBands();
     bool bandHidden(int column) const;
     void fillCustomizationList();

@@ -523,6 +523,7 @@ TEST(DataSetMemory, ViewAndBoundEditorShareOneCursor)
 TEST(DataSetMemory, GridOverTheModelSharesTheCursor)
 {
     auto ds = people();
+    ASSERT_TRUE(ds->locate(QStringLiteral("ID"), 3));
     DataSetModel model(ds.get());
     model.setColumns({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("YEAR")});
     GridView grid;
@@ -532,8 +533,8 @@ TEST(DataSetMemory, GridOverTheModelSharesTheCursor)
     GridColumn name;
     name.field = QStringLiteral("NAME");
     name.caption = QStringLiteral("Name of the item");
-    grid.setColumns({year, name}); // not in the model's order
     grid.setModel(&model);
+    grid.setColumns({year, name}); // not in the model's order
     QLineEdit editor;
     DataLink link(ds.get());
     link.bind(&editor, QStringLiteral("NAME"));
@@ -541,6 +542,7 @@ TEST(DataSetMemory, GridOverTheModelSharesTheCursor)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, GridFieldNameRole).toString(), QStringLiteral("NAME"));
     EXPECT_EQ(grid.columnModel()->rawValue(3, 0).toInt(), 1985);
     EXPECT_EQ(grid.columnModel()->rawValue(1, QStringLiteral("NAME")).toString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(grid.currentRow(), 2) << "the grid starts on the cursor's row";
 
     // code moves the cursor: the grid follows
     ASSERT_TRUE(ds->locate(QStringLiteral("ID"), 4));
