@@ -6,7 +6,7 @@
 // insert of every row into BAN_COLLECTION in one transaction, then an update of one column of
 // every row in one transaction. The sides run in the order loop, DataSet, DataSet, loop, so that a
 // machine that gets busier or quieter during the runs favours neither. Printed: the mean seconds
-// of each side and the ratio DataSet / loop.
+// of each side and the ratio DataSet / loop, in wall-clock and in processor time.
 #include "data/DatabaseSchema.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace vx;
 
@@ -89,7 +90,32 @@ QString selectSql()
     return QStringLiteral("SELECT %1 FROM BAN_COLLECTION").arg(names.join(QLatin1Char(',')));
 }
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Wall-clock seconds, and the processor seconds of the whole process (the engine runs inside it),
+// which a machine busy with other work disturbs less.
+struct Timer {
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    double lastCpu = 0;
+    void start()
+    {
+        wall.start();
+        cpuStart = cpuNow();
+    }
+    void restart() { start(); }
+};
+
+double seconds(Timer &t)
+{
+    t.lastCpu = cpuNow() - t.cpuStart;
+    return double(t.wall.nsecsElapsed()) / 1e9;
+}
 
 struct Times {
     double insert = 0;
@@ -97,6 +123,8 @@ struct Times {
     double fillInsert = 0; // DataSet only: rows appended in memory
     double fillUpdate = 0; // DataSet only: rows edited in memory
     double open = 0;   // DataSet only: reading the rows before the update
+    double insertCpu = 0;
+    double updateCpu = 0;
 };
 
 Times bareLoop(const QString &path, int rows)
@@ -104,7 +132,7 @@ Times bareLoop(const QString &path, int rows)
     Times t;
     FbConnection db(path);
     db.open();
-    QElapsedTimer timer;
+    Timer timer;
     timer.start();
     {
         FbTransaction tr(db);
@@ -118,6 +146,7 @@ Times bareLoop(const QString &path, int rows)
         tr.commit();
     }
     t.insert = seconds(timer);
+    t.insertCpu = timer.lastCpu;
 
     {
         // the rows are read once, as the set reads them, so both sides update from a warm cache
@@ -140,6 +169,7 @@ Times bareLoop(const QString &path, int rows)
         tr.commit();
     }
     t.update = seconds(timer);
+    t.updateCpu = timer.lastCpu;
     return t;
 }
 
@@ -155,7 +185,7 @@ Times dataSet(const QString &path, int rows)
     ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     ds.open(select + QStringLiteral(" WHERE 1 = 0"));
 
-    QElapsedTimer timer;
+    Timer timer;
     timer.start();
     for (int i = 0; i < rows; ++i) {
         const QVariantList v = rowValues(i);
@@ -174,6 +204,7 @@ Times dataSet(const QString &path, int rows)
         ds.commitUpdates();
     }
     t.insert = seconds(timer);
+    t.insertCpu = timer.lastCpu;
 
     timer.restart();
     ds.open(select);
@@ -196,6 +227,7 @@ Times dataSet(const QString &path, int rows)
         ds.commitUpdates();
     }
     t.update = seconds(timer);
+    t.updateCpu = timer.lastCpu;
     return t;
 }
 
@@ -219,6 +251,8 @@ int main(int argc, char **argv)
         sum.fillInsert += t.fillInsert / 2;
         sum.fillUpdate += t.fillUpdate / 2;
         sum.open += t.open / 2;
+        sum.insertCpu += t.insertCpu / 2;
+        sum.updateCpu += t.updateCpu / 2;
     };
     Times bare, set;
     add(bare, bareLoop(freshFile(), rows));
@@ -231,6 +265,8 @@ int main(int argc, char **argv)
                 bare.insert, set.insert, set.insert / bare.insert, set.fillInsert, (set.insert + set.fillInsert) / bare.insert);
     std::printf("update  loop %.3f s   DataSet apply %.3f s   ratio %.2f   (editing the rows first: %.3f s more, ratio %.2f; opening them: %.3f s)\n",
                 bare.update, set.update, set.update / bare.update, set.fillUpdate, (set.update + set.fillUpdate) / bare.update, set.open);
+    std::printf("processor time: insert loop %.3f s, DataSet apply %.3f s, ratio %.2f;  update loop %.3f s, DataSet apply %.3f s, ratio %.2f\n",
+                bare.insertCpu, set.insertCpu, set.insertCpu / bare.insertCpu, bare.updateCpu, set.updateCpu, set.updateCpu / bare.updateCpu);
     FbEnvironment::shutdown();
     return 0;
 }

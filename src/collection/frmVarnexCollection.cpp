@@ -6,6 +6,7 @@
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
+#include "collection/CollectionStatusListsHost.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
@@ -67,6 +68,8 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateComponents();
     CreateTimers();
     CreateViewActions();
+    CreateRecordCommands();
+    FStatusLists = new CollectionBrowserLists(*this);
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();

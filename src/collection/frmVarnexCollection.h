@@ -9,12 +9,16 @@
 //   frmVarnexCollection_query.cpp     the page load, the status-bar counts and the paging timer
 //   frmVarnexCollection_views.cpp     the four views, their pictures and status icons
 //   frmVarnexCollection_settings.cpp  the user settings, the grid layouts and the ribbon buttons
+//   frmVarnexCollection_commands.cpp  add, clone and edit through the item editor, the refresh
+//                                     after it, the record events of the page
+#include "collection/CollectionRecordEvents.h"
 #include "core/KvxTDI.h"
 #include "core/ModuleContracts.h"
 #include "data/CollectionQuery.h"
 #include "platform/ui/GridColumn.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -31,6 +35,8 @@ class QCheckBox;
 class CollectionFilterPanel;
 class CollectionGridModel;
 class CollectionGridPictures;
+class TfrmVarnexCollectionAddSingle;
+class CollectionBrowserLists;
 class KvxBusyGuard;
 
 namespace vx {
@@ -206,6 +212,34 @@ public:
     std::function<void()> OnAddSingle;
     std::function<void()> OnAddWebSearch;
 
+    // --- record commands (frmVarnexCollection_commands.cpp) ---------------------------------------
+    QAction *acnAddSingle = nullptr;
+    QAction *acnAddSingleClone = nullptr;
+    QAction *acnEditSingle = nullptr;
+    // "Change statuses depending on quantities": handed to the item editor at each opening.
+    QCheckBox *chkQuantitesChangeStatuses = nullptr;
+    // The item editor the main window made for the whole run; the browser lends it its page row.
+    void SetItemEditor(TfrmVarnexCollectionAddSingle *Editor);
+    TfrmVarnexCollectionAddSingle *ItemEditor() const;
+    void acnAddSingleExecute();
+    void acnAddSingleCloneExecute();
+    void acnEditSingleExecute();
+    // Rebuilds the view-by list and, when none of its ticked rows exists any more, the page (the
+    // cursor stays on the item it was on when that item is still on the page).
+    void RefrestDataSetFilteredBy(bool ALocate);
+    // The events of the page query (start values, derived columns, one-row saves).
+    CollectionEditFlags FEditFlags;
+    CollectionRecordEvents *FRecordEvents = nullptr;
+    // Routines of the lists beside the page: the view-by list (with ALocate; false when ticked rows
+    // were lost), the filter caption, the cumulative sums, the status filter with the view-by-status
+    // list.
+    std::function<bool(bool ALocate)> OnSetDataSetFilteredBy;
+    std::function<void()> OnSetFilterCaption;
+    std::function<void()> OnManageCumulativeDataSet;
+    std::function<void()> OnStatusListsChanged;
+    // The view-by-status list of the navigation panel and the filter panel's status list.
+    CollectionBrowserLists *FStatusLists = nullptr;
+
     // The database name the page compares against on activation (the main data module's).
     static QString CurrentDatabaseName();
     CollectionQuery *Query() const { return FQuery.get(); }
@@ -230,9 +264,20 @@ private:
     void ReloadAll(bool AResetFilters);
     // A new search or cleared filters: the page with a fresh count.
     void ReloadPage();
+    // record commands
+    enum class EditorOpening { Add, Clone, Edit };
+    void CreateRecordCommands();
+    void OpenItemEditor(EditorOpening AKind);
+    void GridDoubleClicked(vx::GridView *View, int Row, int Column);
+    void ItemSaved(qint64 ID);
+    void ItemDeleted(qint64 ID);
+    void SaveInlineEdit();
 
     std::unique_ptr<CollectionQuery> FQuery;
     CollectionPageRange FPageRange;
     std::array<QString, 3> FCustomCaptions;
     QString FMoneyFormat;
+    QPointer<TfrmVarnexCollectionAddSingle> FItemEditor;
+    // New rows of the page not written yet: counted once their save has committed.
+    QSet<qint64> FUnsavedNewIds;
 };

@@ -3,6 +3,8 @@
 // tabbed child-form host (minimise to the navigation bar, maximise back, page captions).
 #include "shell/frmVarnexMain.h"
 
+#include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
@@ -192,6 +194,9 @@ void TfrmVarnexMain::NavBarActiveGroupChanged()
         module->SetNavBar(NavBar);
         if (auto *browser = dynamic_cast<vx::ICollectionBrowser *>(form))
             browser->SetRibbon(Ribbon);
+        // the browser lends its page row to the item editor the main window keeps
+        if (auto *collection = qobject_cast<TfrmVarnexCollection *>(form))
+            collection->SetItemEditor(qobject_cast<TfrmVarnexCollectionAddSingle *>(FfrmVarnexCollectionAddSingle.data()));
         module->FormActivate(false);
     }
     vx::RibbonItem *buttons[] = {btnModuleHome, btnModuleCollection, btnModuleStatistics};

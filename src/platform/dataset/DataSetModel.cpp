@@ -195,6 +195,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     }
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    emit valueEdited(index);
     return true;
 }
 

@@ -49,6 +49,8 @@ signals:
     void currentRowChanged(int row);
     // A value could not be written or the row left could not be posted; the text says why.
     void editFailed(const QString &message);
+    // A view or editor wrote a value through setData (not the set's own changes).
+    void valueEdited(const QModelIndex &index);
 
 private:
     void onReset();

@@ -415,9 +415,14 @@ void Ribbon::applyLook()
     sheet += style2007 ? QStringLiteral(" border-radius: 13px; min-width: 26px; max-width: 26px; min-height: 26px; max-height: 26px; }")
                        : QStringLiteral(" padding: 3px 14px; border-top-left-radius: 2px; border-top-right-radius: 2px; }");
     setStyleSheet(sheet);
-    m_applicationButton->setText(style2007 ? QString() : tr("File"));
-    if (style2007 && m_applicationButton->icon().isNull())
-        m_applicationButton->setText(QStringLiteral("\u25CF"));
+    // The caption is kept over a change of look: it may be translated meanwhile.
+    const QString dot = QStringLiteral("\u25CF");
+    const QString shown = m_applicationButton->text();
+    if (!shown.isEmpty() && shown != dot)
+        m_applicationText = shown;
+    if (m_applicationText.isEmpty())
+        m_applicationText = tr("File");
+    m_applicationButton->setText(!style2007 ? m_applicationText : m_applicationButton->icon().isNull() ? dot : QString());
 
     if (m_backstage) {
         m_backstage->setStyleSheet(QStringLiteral(

@@ -130,6 +130,7 @@ private:
     QWidget *m_quickAccess;
     QHBoxLayout *m_quickAccessLayout;
     QToolButton *m_applicationButton;
+    QString m_applicationText; // its caption in the 2010 look, as translated; the 2007 look shows none
     QTabBar *m_tabBar;
     QToolButton *m_helpButton;
     QStackedWidget *m_pages;

@@ -352,6 +352,15 @@ TEST(Ribbon, ApplicationButtonOpensTheBackstageWithItsPages)
     backstage->findChild<vx::RibbonButton *>(QStringLiteral("btnExit"))->click();
     EXPECT_TRUE(closedBeforeExit);
     EXPECT_FALSE(backstage->isOpen());
+
+    // A caption given meanwhile (a translation) stays over changes of look, also through the 2007
+    // look, which shows a round button (a dot without a picture) instead.
+    QToolButton *file = w.ribbon->applicationButton();
+    file->setText(QStringLiteral("Datei"));
+    for (const auto &[style, text] : {std::pair{"2010", "Datei"}, {"2007", "●"}, {"2010", "Datei"}}) {
+        w.ribbon->setLook(QStringLiteral("Office2010Blue"), QLatin1String(style));
+        EXPECT_EQ(file->text(), QString::fromUtf8(text)) << style;
+    }
 }
 
 TEST(Ribbon, HelpButtonReportsItsClick)

@@ -1,0 +1,283 @@
+// The browser's record commands that go through the item editor (add, clone, edit), the refresh of
+// the lists after it, and the events of the page query the editor relies on.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionRecordEvents.h"
+#include "collection/frmVarnexCollectionAddSingle.h"
+#include "core/BusyWindows.h"
+#include "core/KvxSettings.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// The SQL-wait cursor for a scope.
+struct WaitCursor {
+    bool on = false;
+    explicit WaitCursor(bool show) : on(show)
+    {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    void release()
+    {
+        if (on)
+            QApplication::restoreOverrideCursor();
+        on = false;
+    }
+    ~WaitCursor() { release(); }
+};
+
+} // namespace
+
+void TfrmVarnexCollection::CreateRecordCommands()
+{
+    const auto make = [this](QAction *&action, const char *name, const QString &caption, const QKeySequence &keys,
+                             void (TfrmVarnexCollection::*handler)()) {
+        action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        addAction(action);
+        connect(action, &QAction::triggered, this, vx::guard(this, handler));
+    };
+    make(acnAddSingle, "acnAddSingle", QStringLiteral("Add Banknotes Manually"), QKeySequence(QStringLiteral("Ctrl+Alt+M")),
+         &TfrmVarnexCollection::acnAddSingleExecute);
+    make(acnAddSingleClone, "acnAddSingleClone", QStringLiteral("Clone Existing Banknote"), QKeySequence(),
+         &TfrmVarnexCollection::acnAddSingleCloneExecute);
+    make(acnEditSingle, "acnEditSingle", QStringLiteral("Edit Banknotes"), QKeySequence(QStringLiteral("Ctrl+Alt+E")),
+         &TfrmVarnexCollection::acnEditSingleExecute);
+
+    // Enter on a row of the grid opens it in the editor (unless a cell is being edited in place).
+    auto *enter = new QAction(this);
+    enter->setObjectName(QStringLiteral("acnEditSingleEnter"));
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    dbgList->addAction(enter);
+    connect(enter, &QAction::triggered, this, vx::guard([this] {
+                if (!FMainGridEdit && !FEditFlags.FMainGridEdit)
+                    acnEditSingle->trigger();
+            }));
+    for (int v = 0; v < 4; ++v)
+        if (vx::GridView *view = GridView(v))
+            connect(view, &vx::GridView::doubleClicked, this,
+                    vx::guard([this, view](int row, int column) { GridDoubleClicked(view, row, column); }));
+
+    chkQuantitesChangeStatuses = new QCheckBox(QStringLiteral("Change statuses depending on quantities"), panBottomDetail);
+    chkQuantitesChangeStatuses->setObjectName(QStringLiteral("chkQuantitesChangeStatuses"));
+    if (!panBottomDetail->layout()) {
+        auto *bottom = new QVBoxLayout(panBottomDetail);
+        bottom->setContentsMargins(4, 2, 4, 2);
+        bottom->addWidget(chkQuantitesChangeStatuses);
+        bottom->addStretch(1);
+    }
+
+    // The page's events: start values of a new row, derived columns before a post, one-row saves.
+    FRecordEvents = new CollectionRecordEvents(FEditFlags, this);
+    FRecordEvents->setObjectName(QStringLiteral("FRecordEvents"));
+    FRecordEvents->tabCollectionList = tabCollectionList;
+    FRecordEvents->DialogParent = this;
+    FRecordEvents->GetViewByIndex = [this] { return GetViewByIndex(); };
+    FRecordEvents->RefrestDataSetFilteredBy = [this] { RefrestDataSetFilteredBy(true); };
+    FRecordEvents->ManageCumulativeDataSet = [this] {
+        if (OnManageCumulativeDataSet)
+            OnManageCumulativeDataSet();
+    };
+    // InsertApplied stays empty: the apply event fires inside the save transaction, before it has
+    // committed, so a save that fails afterwards would count an item that was never written. New
+    // rows are counted by ItemSaved, after the commit.
+    FRecordEvents->attach();
+    vx::DataSet::Handler afterInsert = tabCollectionList->afterInsert;
+    tabCollectionList->afterInsert = [this, afterInsert](vx::DataSet &ds) {
+        if (afterInsert)
+            afterInsert(ds);
+        if (!FMultiInsert && !FEditFlags.FMultiInsert && !ds.value(QStringLiteral("ID")).isNull())
+            FUnsavedNewIds.insert(ds.value(QStringLiteral("ID")).toLongLong());
+    };
+
+    if (!OnAddSingle)
+        OnAddSingle = [this] { acnAddSingle->trigger(); };
+}
+
+void TfrmVarnexCollection::SetItemEditor(TfrmVarnexCollectionAddSingle *Editor)
+{
+    if (FItemEditor == Editor)
+        return;
+    if (FItemEditor)
+        disconnect(FItemEditor, nullptr, this, nullptr);
+    FItemEditor = Editor;
+    if (!Editor)
+        return;
+    connect(Editor, &TfrmVarnexCollectionAddSingle::RecordSaved, this,
+            vx::guard([this](qint64 ID) { ItemSaved(ID); }));
+    connect(Editor, &TfrmVarnexCollectionAddSingle::RecordDeleted, this,
+            vx::guard([this](qint64 ID) { ItemDeleted(ID); }));
+}
+
+TfrmVarnexCollectionAddSingle *TfrmVarnexCollection::ItemEditor() const
+{
+    return FItemEditor.data();
+}
+
+void TfrmVarnexCollection::acnAddSingleExecute()
+{
+    OpenItemEditor(EditorOpening::Add);
+}
+
+void TfrmVarnexCollection::acnAddSingleCloneExecute()
+{
+    OpenItemEditor(EditorOpening::Clone);
+}
+
+void TfrmVarnexCollection::acnEditSingleExecute()
+{
+    OpenItemEditor(EditorOpening::Edit);
+}
+
+void TfrmVarnexCollection::SaveInlineEdit()
+{
+    if (FDetailsEdit || FMainGridEdit || FEditFlags.FDetailsEdit || FEditFlags.FMainGridEdit)
+        FRecordEvents->SaveMainDataSetEdit();
+}
+
+void TfrmVarnexCollection::OpenItemEditor(EditorOpening AKind)
+{
+    TfrmVarnexCollectionAddSingle *editor = FItemEditor.data();
+    if (!editor || FInProgress)
+        return;
+    const bool hasRow = tabCollectionList->isActive() && !tabCollectionList->isEmpty();
+    // edit works on the current row, and a clone copies it
+    if (AKind != EditorOpening::Add && !hasRow)
+        return;
+    if (AKind != EditorOpening::Edit)
+        SaveInlineEdit();
+
+    WaitCursor wait(AKind != EditorOpening::Add);
+    QString sourceID;
+    switch (AKind) {
+    case EditorOpening::Add:
+        FMultiInsert = FEditFlags.FMultiInsert = false;
+        if (tabCollectionList->isActive())
+            tabCollectionList->insert();
+        break;
+    case EditorOpening::Clone:
+        FMultiInsert = FEditFlags.FMultiInsert = false;
+        sourceID = tabCollectionList->value(QStringLiteral("ID")).toString();
+        tabCollectionList->insert();
+        break;
+    case EditorOpening::Edit:
+        tabCollectionList->edit();
+        break;
+    }
+
+    editor->winId();
+    if (QWindow *popup = editor->windowHandle())
+        popup->setTransientParent(window()->windowHandle());
+    editor->SetValuesDefault();
+    editor->SetCollectionList(tabCollectionList);
+    editor->FiViewBy = GetViewByIndex();
+    editor->FClone = AKind == EditorOpening::Clone;
+    editor->FSourceID = sourceID;
+    {
+        const QSignalBlocker detached(editor->chkQuantitesChangeStatuses);
+        editor->chkQuantitesChangeStatuses->setChecked(chkQuantitesChangeStatuses->isChecked());
+    }
+    wait.release();
+
+    struct Finally {
+        TfrmVarnexCollection *f;
+        bool add;
+        ~Finally()
+        {
+            // rows inserted and never saved are gone with the editor's cancel
+            f->FUnsavedNewIds.clear();
+            if (add)
+                f->FocusGrid();
+        }
+    } finally{this, AKind == EditorOpening::Add};
+
+    vx::Dialogs::exec(editor);
+
+    // The editor posts or cancels the lent row; a row it left in edit state (a failure while
+    // closing) must not stay half-edited under the grid.
+    if (tabCollectionList->isEditing())
+        tabCollectionList->cancel();
+    if (editor->FChanged)
+        RefrestDataSetFilteredBy(true);
+    if (editor->FFinalQuantitesChanged && OnManageCumulativeDataSet)
+        OnManageCumulativeDataSet();
+    if (editor->FFinalStatusChanged && OnStatusListsChanged)
+        OnStatusListsChanged();
+}
+
+void TfrmVarnexCollection::ItemSaved(qint64 ID)
+{
+    if (!FUnsavedNewIds.remove(ID))
+        return;
+    ++FRecCount;
+    ++FRecCountView;
+    if (FQuery)
+        FQuery->setRecCount(FRecCount);
+    SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVarnexCollection::ItemDeleted(qint64 ID)
+{
+    FUnsavedNewIds.remove(ID);
+    FRecCount = qMax(0, FRecCount - 1);
+    FRecCountView = qMax(0, FRecCountView - 1);
+    if (FQuery)
+        FQuery->setRecCount(FRecCount);
+    SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVarnexCollection::RefrestDataSetFilteredBy(bool ALocate)
+{
+    KvxBusyGuard busy(MainWindowWidget(), this);
+    const bool ticksKept = OnSetDataSetFilteredBy ? OnSetDataSetFilteredBy(ALocate) : true;
+    if (!ticksKept) {
+        const QVariant current =
+            tabCollectionList->isActive() && !tabCollectionList->isEmpty() ? tabCollectionList->value(QStringLiteral("ID")) : QVariant();
+        SetDataSetMain(true, -1);
+        if (current.isValid() && tabCollectionList->isActive())
+            tabCollectionList->locate(QStringLiteral("ID"), current);
+    }
+    if (OnSetFilterCaption)
+        OnSetFilterCaption();
+}
+
+void TfrmVarnexCollection::GridDoubleClicked(vx::GridView *View, int Row, int Column)
+{
+    if (View != ActiveGridView())
+        return;
+    if (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+        return;
+    const TSettings &s = Settings();
+    // only a data cell, a picture or a card row opens the item
+    if (Column < 0 || Column >= View->columnCount())
+        return;
+    const vx::GridColumn column = View->column(Column);
+    const bool status = column.kind == vx::GridColumnKind::StatusIcons;
+    const bool nameOrPicture = column.kind == vx::GridColumnKind::Picture || column.field == QLatin1String("NAME_YEAR");
+    // in-place editing of the grid takes these double clicks
+    if ((status && s.MainDataStatusEdit) || (!status && !nameOrPicture && s.MainDataSetDblClickTableEdit))
+        return;
+    if (Row < 0 || !tabCollectionList->isActive() || Row >= tabCollectionList->recordCount())
+        return;
+    if (tabCollectionList->position() != Row)
+        tabCollectionList->setPosition(Row);
+    acnEditSingle->trigger();
+}

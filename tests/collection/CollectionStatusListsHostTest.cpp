@@ -1,0 +1,95 @@
+#include "TestSupport.h"
+
+#include "collection/CollectionStatusLists.h"
+#include "collection/CollectionStatusListsHost.h"
+#include "collection/frmVarnexCollection.h"
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/CheckListCombo.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+struct CollectionBrowserListsTest : ::testing::Test {
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+    std::unique_ptr<TfrmVarnexCollection> form;
+    CollectionBrowserLists *lists = nullptr;
+
+    void SetUp() override
+    {
+        TSettings &s = ctx.settings();
+        s.PageSize = 1000;
+        s.IniGeneralUserSettings = vxtest::tempPath(QStringLiteral("General.ini"));
+        s.IniGridUserSettings = vxtest::tempPath(QStringLiteral("GridCustom.ini"));
+        s.IniGridUserSettingsDefault = vxtest::tempPath(QStringLiteral("GridDefault.ini"));
+        ctx.DMKovalt = ctx.own(new TDMKovalt);
+        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
+        FbTransaction tr(*ctx.DMVarnex->ADConnection1);
+        const QVariant have = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS_INDEX = 1 AND IS_GROUP = 0"));
+        // keys above those the generator hands out next
+        for (int id = 101; id <= 103; ++id)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\") VALUES (?, 'Item')"), {id});
+        for (int id = 101; id <= 102; ++id)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), {id, have});
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_STATISTICS SET REC_COUNT = 3"));
+        tr.commit();
+
+        form = std::make_unique<TfrmVarnexCollection>();
+        lists = form->FStatusLists;
+        form->resize(1200, 800);
+        form->show();
+        form->tmrFormShowTimer();
+        QApplication::processEvents();
+    }
+    void TearDown() override { form.reset(); }
+};
+
+} // namespace
+
+TEST_F(CollectionBrowserListsTest, StatusTicksInTheNavigationPanelFilterThePage)
+{
+    EXPECT_EQ(form->FRecCount, 3);
+    DataSetModel *model = lists->dsViewByStatusList;
+    ASSERT_EQ(model->rowCount(), 3); // Have, all, undefined
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Have (2)"));
+    EXPECT_EQ(lists->StatusLists->dbeFilterParStatus->count(), 1);
+
+    // the user's tick starts the pause; the reload counts within the ticked status
+    ASSERT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(lists->StatusLists->tmrViewByListStatus->isActive());
+    lists->StatusLists->tmrViewByListStatusTimer();
+    EXPECT_FALSE(lists->StatusLists->tmrViewByListStatus->isActive()); // its own changes restart nothing
+    EXPECT_EQ(form->FRecCount, 2);
+    EXPECT_EQ(form->tabCollectionList->recordCount(), 2);
+
+    ASSERT_TRUE(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole)); // all again
+    lists->StatusLists->tmrViewByListStatusTimer();
+    EXPECT_EQ(form->FRecCount, 3);
+}
+
+TEST_F(CollectionBrowserListsTest, NewItemOnThePageGetsItsRulesOnce)
+{
+    DataSet *page = form->tabCollectionList;
+    page->append();
+    EXPECT_FALSE(page->value(QStringLiteral("UNIQUE_GUID")).toString().isEmpty());
+    page->setValue(QStringLiteral("NAME"), QStringLiteral("peso"));
+    ASSERT_TRUE(ctx.DMVarnex->SaveCachedUpdates(QStringLiteral("frmVarnexCollection"), {page}, {}, nullptr, false));
+    FbTransaction tr(*ctx.DMVarnex->ADConnection1, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT NAME_SORT FROM BAN_COLLECTION WHERE \"NAME\" = 'Peso'")).toString(),
+              QStringLiteral("Peso"));
+}
