@@ -4,10 +4,12 @@
 #include "collection/CollectionFilterPanel.h"
 #include "collection/CollectionGridPictures.h"
 #include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/dataset/DataSet.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/StatusBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -512,3 +515,61 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
 }
 
 } // namespace
+
+TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
+{
+    addItems(3, 1000);
+    ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+    auto *editor = ctx.own(new TfrmVarnexCollectionAddSingle);
+    TfrmVarnexCollection *f = open();
+    f->SetItemEditor(editor);
+    const auto count = [&](const char *name) {
+        FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+        return FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE \"NAME\" = ?"),
+                                   {QString::fromUtf8(name)})
+            .toInt();
+    };
+    // the user types a name and saves and closes
+    const auto saveAs = [&](const char *name) {
+        return [&, name](QDialog *) {
+            if (name) {
+                editor->dbeName->setText(QString::fromUtf8(name));
+                emit editor->dbeName->textEdited(editor->dbeName->text());
+            }
+            editor->acnSaveClose->trigger();
+            return int(QDialog::Accepted);
+        };
+    };
+
+    dialogs.expectExec(saveAs("Added"));
+    f->acnAddSingle->trigger();
+    EXPECT_EQ(count("Added"), 1);
+    EXPECT_EQ(f->FRecCount, 4) << "a saved new item is counted";
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 4 records"));
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("Added"));
+
+    // a clone of the current item with nothing typed is a second item of the same name
+    dialogs.expectExec(saveAs(nullptr));
+    f->acnAddSingleClone->trigger();
+    EXPECT_EQ(count("Added"), 2);
+    EXPECT_EQ(f->FRecCount, 5);
+
+    // an edit of the current row changes that item and counts nothing
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 001")));
+    dialogs.expectExec(saveAs("Renamed"));
+    f->acnEditSingle->trigger();
+    EXPECT_EQ(count("Item 001"), 0);
+    EXPECT_EQ(count("Renamed"), 1);
+    EXPECT_EQ(f->FRecCount, 5);
+
+    // an added item the user cancels is neither written nor counted, and leaves no row behind
+    const int rows = f->tabCollectionList->recordCount();
+    dialogs.expectExec([&](QDialog *) {
+        editor->acnCancelClose->trigger();
+        return int(QDialog::Rejected);
+    });
+    f->acnAddSingle->trigger();
+    EXPECT_EQ(f->FRecCount, 5);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), rows);
+    EXPECT_FALSE(f->tabCollectionList->isEditing());
+}
