@@ -12,6 +12,8 @@ if [ -n "${CI:-}" ]; then CI_FLAG=ON; fi
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
 # the shared precompiled header needs these for cache hits
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# paths below the project count relative, so every clone shares the cache
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
