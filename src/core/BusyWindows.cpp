@@ -222,12 +222,45 @@ std::unique_ptr<vx::IBusyWindow> TBusyWindowService::show(Kind kind, const QStri
     return window;
 }
 
+// Busy work can nest (a load inside a save): a window's controls are disabled by the first guard
+// that holds it and enabled again only when the last one lets go.
+namespace {
+QHash<QWidget *, int> &heldControls()
+{
+    static QHash<QWidget *, int> held;
+    return held;
+}
+} // namespace
+
+void KvxBusyGuard::holdControls(QWidget *w)
+{
+    if (!w)
+        return;
+    if (heldControls()[w]++ == 0)
+        DisableFormControls(w, nullptr);
+}
+
+void KvxBusyGuard::releaseControls(QWidget *held, const QPointer<QWidget> &alive)
+{
+    auto it = heldControls().find(held);
+    if (!held || it == heldControls().end())
+        return;
+    if (--it.value() == 0) {
+        heldControls().erase(it);
+        if (alive)
+            EnableFormControls(alive, nullptr);
+    }
+}
+
 KvxBusyGuard::KvxBusyGuard(QWidget *mainForm, QWidget *form, vx::IBusyService::Kind kind, const QString &status,
                            QWidget *popupParent, vx::IBusyService *service)
     : m_mainForm(mainForm), m_form(form)
 {
     ++g_busyDepth;
-    DisableFormControls(m_mainForm, m_form);
+    m_heldMain = mainForm;
+    m_heldForm = form;
+    holdControls(m_heldMain);
+    holdControls(m_heldForm);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (!service) {
@@ -241,7 +274,8 @@ KvxBusyGuard::KvxBusyGuard(QWidget *mainForm, QWidget *form, vx::IBusyService::K
         m_window->refresh();
     } catch (...) {
         QGuiApplication::restoreOverrideCursor();
-        EnableFormControls(m_mainForm, m_form);
+        releaseControls(m_heldMain, m_mainForm);
+        releaseControls(m_heldForm, m_form);
         --g_busyDepth;
         throw;
     }
@@ -251,7 +285,8 @@ KvxBusyGuard::~KvxBusyGuard()
 {
     m_window.reset();
     QGuiApplication::restoreOverrideCursor();
-    EnableFormControls(m_mainForm, m_form);
+    releaseControls(m_heldMain, m_mainForm);
+    releaseControls(m_heldForm, m_form);
     --g_busyDepth;
 }
 

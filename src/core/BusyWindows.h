@@ -87,7 +87,12 @@ public:
     static bool IsBusy();
 
 private:
+    static void holdControls(QWidget *w);
+    static void releaseControls(QWidget *held, const QPointer<QWidget> &alive);
+
     QPointer<QWidget> m_mainForm;
     QPointer<QWidget> m_form;
+    QWidget *m_heldMain = nullptr; // the keys this guard holds, also once the widgets are gone
+    QWidget *m_heldForm = nullptr;
     std::unique_ptr<vx::IBusyWindow> m_window;
 };

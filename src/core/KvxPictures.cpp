@@ -141,7 +141,8 @@ bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg)
         throw EInvalidGraphic(bytes.isEmpty() ? QStringLiteral("Empty file") : QStringLiteral("Unknown picture format"));
 
     QString error;
-    const QImage image = vx::decodeImageAs(format, bytes, &error);
+    // a JPEG is stored as it is: damaged image data must not pass for a picture
+    const QImage image = format == vx::ImageFormat::Jpeg ? vx::Jpeg::decodeStrict(bytes, &error) : vx::decodeImageAs(format, bytes, &error);
     if (image.isNull())
         throw EInvalidGraphic(error);
 

@@ -134,3 +134,27 @@ TEST(BusyWindows, DefaultCaptionIsTranslatedButNotTheCallersText)
     EXPECT_EQ(openWindow<TfrmVarnexDlgLoadingMsgOnly>("frmVarnexDlgLoadingMsgOnly")->labStatus->text(),
               QStringLiteral("Datenbank wird geprüft..."));
 }
+
+// Busy work inside busy work: the inner guard's end leaves the controls off until the outer ends.
+TEST(BusyWindows, NestedGuardsEnableTheControlsOnlyAtTheOutermostEnd)
+{
+    QWidget mainForm, form, other;
+    auto *mainButton = new QPushButton(QStringLiteral("Main"), &mainForm);
+    auto *formButton = new QPushButton(QStringLiteral("Form"), &form);
+    auto *otherButton = new QPushButton(QStringLiteral("Other"), &other);
+    TBusyWindowService service;
+    {
+        KvxBusyGuard outer(&mainForm, &form, vx::IBusyService::Kind::Loading, QString(), nullptr, &service);
+        {
+            KvxBusyGuard inner(&mainForm, &other, vx::IBusyService::Kind::Loading, QString(), nullptr, &service);
+            EXPECT_FALSE(otherButton->isEnabled());
+        }
+        EXPECT_FALSE(mainButton->isEnabled());
+        EXPECT_FALSE(formButton->isEnabled());
+        EXPECT_TRUE(otherButton->isEnabled()) << "held by the inner guard only";
+        EXPECT_TRUE(KvxBusyGuard::IsBusy());
+    }
+    EXPECT_TRUE(mainButton->isEnabled());
+    EXPECT_TRUE(formButton->isEnabled());
+    EXPECT_FALSE(KvxBusyGuard::IsBusy());
+}

@@ -183,7 +183,13 @@ TEST(KvxPictures, BadPictureFilesRaiseAndChangeNothing)
     qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(hugePng.constData() + 12), 17)),
                           hugePng.data() + 29); // a valid header that declares 200000 x 200000
 
+    // a whole file whose image data is damaged in the middle: it decodes in part only
+    QByteArray damagedJpeg = vxtest::pictureBytes(vxtest::quadrantPicture(400, 300), "JPG");
+    for (qsizetype i = 0; i < 16; ++i)
+        damagedJpeg[damagedJpeg.size() / 2 + i] = char(0xFF - i);
+
     struct Case { const char *file; QByteArray bytes; } cases[] = {
+        {"damaged.jpg", damagedJpeg},
         {"empty.jpg", QByteArray()},
         {"empty.png", QByteArray()},
         {"empty.gif", QByteArray()},

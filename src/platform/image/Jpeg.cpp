@@ -19,6 +19,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool strict = false; // damaged entropy-coded data fails too
 };
 
 void errorExit(j_common_ptr cinfo)
@@ -31,10 +32,18 @@ void errorExit(j_common_ptr cinfo)
 void silentOutput(j_common_ptr) {}
 
 // Warnings are ignored except the one for data that ends before the picture does: libjpeg would
-// fill the missing rows with grey, and a cut file must not pass for a picture.
+// fill the missing rows with grey, and a cut file must not pass for a picture. In strict mode the
+// warnings of damaged image data fail as well.
 void emitMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF)
+        errorExit(cinfo);
+    if (reinterpret_cast<ErrorManager *>(cinfo->err)->strict
+        && (code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC
+            || code == JWRN_NOT_SEQUENTIAL || code == JWRN_BOGUS_PROGRESSION))
         errorExit(cinfo);
 }
 
@@ -74,7 +83,9 @@ QSize readSize(const QByteArray &data)
     return size;
 }
 
-QImage decode(const QByteArray &data, QString *error, QSize minSize)
+namespace {
+
+QImage decodeWith(const QByteArray &data, QString *error, QSize minSize, bool strict)
 {
     if (data.isEmpty()) {
         setError(error, QStringLiteral("Empty JPEG data"));
@@ -83,6 +94,7 @@ QImage decode(const QByteArray &data, QString *error, QSize minSize)
     jpeg_decompress_struct cinfo {};
     ErrorManager err;
     installErrorManager(err, reinterpret_cast<j_common_ptr>(&cinfo));
+    err.strict = strict;
     // Everything that must survive a longjmp lives outside the jump's frame and is plain data.
     QImage image;
     if (setjmp(err.jump)) {
@@ -150,6 +162,18 @@ QImage decode(const QByteArray &data, QString *error, QSize minSize)
         image = image.convertToFormat(QImage::Format_RGB32);
     }
     return image;
+}
+
+} // namespace
+
+QImage decode(const QByteArray &data, QString *error, QSize minSize)
+{
+    return decodeWith(data, error, minSize, false);
+}
+
+QImage decodeStrict(const QByteArray &data, QString *error)
+{
+    return decodeWith(data, error, QSize(), true);
 }
 
 QByteArray encode(const QImage &source, int quality, QString *error)

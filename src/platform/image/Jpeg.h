@@ -16,6 +16,11 @@ namespace Jpeg {
 // and puts the reason into *error.
 QImage decode(const QByteArray &data, QString *error = nullptr, QSize minSize = QSize());
 
+// As decode, at full size, but damaged image data counts as an error too (a bad Huffman code, a
+// data segment ending early): for files that are about to be stored, where a picture decoded in
+// part must not pass. Stored pictures are shown with decode, which shows what can be read.
+QImage decodeStrict(const QByteArray &data, QString *error = nullptr);
+
 // Reads only the header: the picture's size, or an invalid size when the bytes are no JPEG.
 QSize readSize(const QByteArray &data);
 
