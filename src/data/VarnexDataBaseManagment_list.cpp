@@ -251,8 +251,8 @@ bool OpenDatabaseFile(const QString &Path)
         busy->refresh();
         RegisterDatabase(path, true);
     }
+    // The opening above has brought the file to the current schema already; running the upgrade
+    // again would only repeat what a step that stopped has told the user.
     busy.reset();
-    if (opened)
-        dm.UpgradeDatabase();
     return opened;
 }

@@ -313,7 +313,9 @@ void moveHoldings(vx::FbConnection &c, vx::IBusyWindow &window)
             for (const QString &col : holdingCols)
                 anyHolding = anyHolding || !isBlank(item.at(col));
             if (anyHolding) {
-                const QVariant condition = UpgradedConditionName(item.at(QStringLiteral("CONDITION")).toString());
+                // A holding without a condition has none (NULL), as a new holding row has.
+                const QString conditionName = UpgradedConditionName(item.at(QStringLiteral("CONDITION")).toString());
+                const QVariant condition = conditionName.isEmpty() ? QVariant() : QVariant(conditionName);
                 const QVariant certified = trimmedOrNull(item.at(QStringLiteral("CERTIFIED_BY")));
                 insertHolding({id, condition, certified, trimmedOrNull(item.at(QStringLiteral("LOCATION_ALBUM"))),
                                trimmedOrNull(item.at(QStringLiteral("LOCATION_ALBUM_PAGE"))),
@@ -341,7 +343,9 @@ void moveHoldings(vx::FbConnection &c, vx::IBusyWindow &window)
                 QVariant peoId;
                 const QVariant fromV = item.at(QStringLiteral("PURCHASE_FROM"));
                 if (!isBlank(fromV)) {
-                    const QString from = fromV.toString().trimmed();
+                    // The person of exactly that name, blanks included; a name differing in case or
+                    // blanks is another person.
+                    const QString from = fromV.toString();
                     auto it = people.constFind(from);
                     if (it == people.constEnd()) {
                         person.bind(0, from);

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
+#include "data/VarnexDataBaseManagment.h"
 #include "data/VarnexDatabaseUpgrade.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
@@ -205,6 +206,10 @@ TEST_F(DatabaseUpgradeTest, OldHoldingsMoveRowByRow)
              none},
             {QStringLiteral("third value"), QStringLiteral("Poor"), none, none, none, none, none, none, 9.0, none, none, none,
              none},
+            {QStringLiteral("no condition"), QStringLiteral("  "), none, QStringLiteral("B2"), none, 2, none, none, none,
+             none, none, none, none},
+            {QStringLiteral("seller with blanks"), none, none, none, none, none, none, none, none, none, 1.0, 1,
+             QStringLiteral(" Ann ")},
         });
     }
     // the earlier edition's grid layouts name the item columns that change; the user's own stay
@@ -222,23 +227,26 @@ TEST_F(DatabaseUpgradeTest, OldHoldingsMoveRowByRow)
     EXPECT_TRUE(QFile::exists(layouts + QStringLiteral("GridCustom_2015.ini")));
 
     EXPECT_EQ(query(path, QStringLiteral(
-                  "SELECT C.\"NAME\", '[' || Q.CONDITION || ']', COALESCE(Q.CERTIFIED_BY, '-'), COALESCE(Q.LOCATION_ALBUM, '-'), "
+                  "SELECT C.\"NAME\", COALESCE('[' || Q.CONDITION || ']', 'NULL'), COALESCE(Q.CERTIFIED_BY, '-'), "
+                  "COALESCE(Q.LOCATION_ALBUM, '-'), "
                   "COALESCE(Q.LOCATION_ALBUM_PAGE, -1), COALESCE(Q.QUANTITY_HAVE, -1), COALESCE(Q.VALUE_SELL, -1) "
                   "FROM BAN_COLLECTION_QUANTITES Q JOIN BAN_COLLECTION C ON C.ID = Q.COL_ID ORDER BY Q.ID")),
               (QStringList{QStringLiteral("probe [Uncirculated (UNC)] PMG A1 3 2 5"),
                            QStringLiteral("probe [Uncirculated (UNC)] PMG - -1 -1 7"),
                            QStringLiteral("unknown condition [Like new] - - -1 1 -1"),
                            QStringLiteral("third value [Poor (PR)] - - -1 -1 -1"),
-                           QStringLiteral("third value [Poor (PR)] - - -1 -1 9")}));
+                           QStringLiteral("third value [Poor (PR)] - - -1 -1 9"),
+                           QStringLiteral("no condition NULL - B2 -1 2 -1")}));
     EXPECT_EQ(query(path, QStringLiteral(
                   "SELECT C.\"NAME\", COALESCE(P.PURCHASE_DATE, ''), P.PURCHASE_VALUE, P.PURCHASE_QUANTITY, "
-                  "COALESCE(P.PURCHASE_SUM, -1), COALESCE(PE.NAME, '-'), P.PEO_ID "
+                  "COALESCE(P.PURCHASE_SUM, -1), COALESCE('[' || PE.NAME || ']', '-'), P.PEO_ID "
                   "FROM BAN_COLLECTION_PURCHASES P JOIN BAN_COLLECTION C ON C.ID = P.COL_ID "
                   "LEFT JOIN BAN_PEOPLE PE ON PE.ID = P.PEO_ID ORDER BY P.ID")),
-              (QStringList{QStringLiteral("probe 2001-02-03 2.5 4 10 Ann 1"),
-                           QStringLiteral("unknown condition  3 0 3 Ann 1"),
-                           QStringLiteral("only a seller  0 0 -1 ann 2")}));
-    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")), QStringList{QStringLiteral("2")});
+              (QStringList{QStringLiteral("probe 2001-02-03 2.5 4 10 [Ann] 1"),
+                           QStringLiteral("unknown condition  3 0 3 [Ann] 1"),
+                           QStringLiteral("only a seller  0 0 -1 [ann] 2"),
+                           QStringLiteral("seller with blanks  1 1 1 [ Ann ] 3")}));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")), QStringList{QStringLiteral("3")});
     EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'BAN_COLLECTION' "
                                          "AND RDB$FIELD_NAME IN ('CONDITION', 'UNUSED', 'QUANTITY', 'PURCHASE_FROM', 'SELL_VALUE1')")),
               QStringList{QStringLiteral("0")});
@@ -302,6 +310,25 @@ TEST_F(DatabaseUpgradeTest, AMissingCatalogueFileStopsTheLastStepUntilItIsThere)
     EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("COLNECT_DATA_LANGUAGE")).toString(), QStringLiteral("en"));
     FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
     EXPECT_NE(rows(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY_LANGUAGE")), QStringList{QStringLiteral("0")});
+}
+
+// Opening a file through the list runs the upgrade once: a step that stops tells the user once.
+TEST_F(DatabaseUpgradeTest, OpeningAFileWhoseLastStepStopsSaysSoOnce)
+{
+    const QString path = makeOldFile(104);
+    const QString missing = vxtest::tempPath(QStringLiteral("nowhere/DatabaseInfo.dat"));
+    int upgrades = 0;
+    dm->OnUpgradeDatabase = [&] {
+        ++upgrades;
+        UpgradeDatabase(*dm, missing);
+    };
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    EXPECT_TRUE(OpenDatabaseFile(path));
+    EXPECT_EQ(upgrades, 1);
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_TRUE(dialogs.requests().front().text.startsWith(missing + QStringLiteral("\r\nDoes not exist.")))
+        << qPrintable(dialogs.requests().front().text);
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 104);
 }
 
 TEST_F(DatabaseUpgradeTest, AVersionThatDoesNotRiseStopsWithAnError)
