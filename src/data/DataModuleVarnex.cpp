@@ -287,37 +287,28 @@ void TDMVarnex::SetDataSetDefaultValues()
                        QStringLiteral("SELECT   * FROM   BAN_DEFAULT_VALUES "));
 }
 
-namespace {
-
-// Writes one date column of the database-information row. A failed row is recorded by the
-// reconcile handler; the row then shows what the file holds.
-void writeDatabaseInfoDate(TDMVarnex &dm, const QString &column, const QDate &date)
+// A write that fails is rolled back and recorded in the reconcile errors; the row keeps the date
+// and every other edit still waiting in the cache, so that the next save of the row writes them.
+void TDMVarnex::writeDatabaseInfoDate(const QString &column, const QDate &date)
 {
-    vx::DataSet &set = *dm.tabDatabaseInfo;
+    vx::DataSet &set = *tabDatabaseInfo;
     set.edit();
     set.setValue(column, date);
     set.post();
-    vx::FbTransaction tr(*dm.ADConnection1);
-    const int failed = set.applyUpdates(tr);
-    if (failed == 0) {
-        tr.commit();
-        set.commitUpdates();
-    } else {
-        tr.rollback();
-        set.cancelUpdates();
-    }
+    FReconcileErrors.clear();
+    const vx::SaveResult result = vx::UpdateSaver(*ADConnection1).add(set).save();
+    if (!result.saved)
+        recordFailedSave(result);
 }
-
-} // namespace
 
 void TDMVarnex::InsertDatabaseInfoBackup(const QDateTime &ADate)
 {
-    writeDatabaseInfoDate(*this, QStringLiteral("DATABASE_LAST_BACKUP"), ADate.date());
+    writeDatabaseInfoDate(QStringLiteral("DATABASE_LAST_BACKUP"), ADate.date());
 }
 
 void TDMVarnex::InsertLookupLastUpdate()
 {
-    writeDatabaseInfoDate(*this, QStringLiteral("LOOKUP_LAST_UPDATE"), QDate::currentDate());
+    writeDatabaseInfoDate(QStringLiteral("LOOKUP_LAST_UPDATE"), QDate::currentDate());
 }
 
 void TDMVarnex::ReconcileErrorHandler(vx::DataSet &DataSet, const vx::ReconcileError &E)
@@ -357,10 +348,9 @@ bool TDMVarnex::SaveCachedUpdates(const QString &formName, const QList<vx::DataS
     const vx::SaveResult result = saver.save();
 
     if (!result.saved) {
-        // Rows of a set without the handler are collected here all the same.
-        if (FReconcileErrors.isEmpty())
-            for (const vx::FailedRow &row : result.failedRows)
-                ReconcileErrorHandler(*row.dataSet, row.error);
+        const bool rowsRecorded = !FReconcileErrors.isEmpty() || !result.failedRows.isEmpty();
+        if (rowsRecorded)
+            recordFailedSave(result);
         const QString message = result.failedSet ? ApplyFailedText(formName, result.failedSet->objectName())
                                                  : result.message;
         vx::Dialogs::error(parent ? parent : dialogParent(), ApplyErrorText(formName, message));
@@ -373,6 +363,17 @@ bool TDMVarnex::SaveCachedUpdates(const QString &formName, const QList<vx::DataS
             if (set->isActive() && !set->sql().trimmed().isEmpty())
                 set->refresh();
     return true;
+}
+
+void TDMVarnex::recordFailedSave(const vx::SaveResult &result)
+{
+    if (!FReconcileErrors.isEmpty())
+        return;
+    // Rows of a set without the handler are collected here all the same.
+    for (const vx::FailedRow &row : result.failedRows)
+        ReconcileErrorHandler(*row.dataSet, row.error);
+    if (FReconcileErrors.isEmpty())
+        FReconcileErrors << result.message;
 }
 
 TDMVarnex &DMVarnex()

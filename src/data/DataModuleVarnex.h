@@ -20,6 +20,7 @@ namespace vx {
 class DataSet;
 class FbTransaction;
 struct ReconcileError;
+struct SaveResult;
 } // namespace vx
 
 // An error the program raises itself; it carries only its message.
@@ -110,8 +111,8 @@ public:
     QByteArray msPicFromDevice;     // last source picture of the picture-acquisition window (JPEG)
 
     // The schema upgrade, run by the opening paths once the connections stand (the end of
-    // SetConnection and of OpenDatabaseFile, after a restore), never from the after-connect
-    // handler. OnUpgradeDatabase replaces the upgrade of the database-management unit (tests).
+    // SetConnection, which OpenDatabaseFile goes through, and after a restore), once per opening
+    // and never from the after-connect handler. OnUpgradeDatabase replaces the upgrade of the database-management unit (tests).
     // Afterwards the statistics and default-value rows are opened when they are not.
     std::function<void()> OnUpgradeDatabase;
     void UpgradeDatabase();
@@ -160,6 +161,11 @@ private:
     void openInformationSet(vx::DataSet *set, const QString &table, const QString &sql);
     void closeInformationSets();
     QWidget *dialogParent() const;
+    // Puts a failed save into FReconcileErrors when the handler recorded nothing: the failed rows
+    // of sets without the handler, otherwise the error's message.
+    void recordFailedSave(const vx::SaveResult &result);
+    // Writes one date column of the information row (after a backup, after a lookup refresh).
+    void writeDatabaseInfoDate(const QString &column, const QDate &date);
 };
 
 // The main data module of the current program context.

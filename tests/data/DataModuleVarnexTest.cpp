@@ -24,6 +24,18 @@ QVariant scalarOn(FbConnection &c, const QString &sql)
     return FbStatement::scalar(tr, sql);
 }
 
+// A copy of the template whose engine refuses to write a row of table that meets condition.
+QString fileRefusing(const QString &table, const QString &condition)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    FbConnection c(path);
+    c.executeImmediate(QStringLiteral("CREATE EXCEPTION E_BAD_VALUE 'value refused'"));
+    c.executeImmediate(QStringLiteral("CREATE TRIGGER T_BAD FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 5 AS BEGIN "
+                                      "IF (%2) THEN EXCEPTION E_BAD_VALUE; END")
+                           .arg(table, condition));
+    return path;
+}
+
 class DataModuleVarnexTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -169,15 +181,7 @@ TEST_F(DataModuleVarnexTest, AFileThatDoesNotOpenLeavesBothConnectionsAsTheyWere
 
 TEST_F(DataModuleVarnexTest, AFailedSaveRollsBackAndKeepsTheEdits)
 {
-    const QString path = vxtest::copyTemplateDatabase();
-    {
-        FbConnection c(path);
-        c.executeImmediate(QStringLiteral("CREATE EXCEPTION E_BAD_VALUE 'value refused'"));
-        c.executeImmediate(QStringLiteral(
-            "CREATE TRIGGER T_BAD FOR BAN_DEFAULT_VALUES ACTIVE BEFORE INSERT OR UPDATE POSITION 5 AS BEGIN "
-            "IF (NEW.FIELD_VALUE = 'bad') THEN EXCEPTION E_BAD_VALUE; END"));
-    }
-    ASSERT_TRUE(dm->SetConnection(path));
+    ASSERT_TRUE(dm->SetConnection(fileRefusing(QStringLiteral("BAN_DEFAULT_VALUES"), QStringLiteral("NEW.FIELD_VALUE = 'bad'"))));
     DataSet &set = *dm->tabDefaultValues;
 
     set.append();
@@ -246,6 +250,35 @@ TEST_F(DataModuleVarnexTest, BackupAndLookupDatesAreStoredWithoutTime)
               QDate::currentDate());
     EXPECT_FALSE(dm->tabDatabaseInfo->updatesPending());
     EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_LAST_BACKUP")).toDate(), QDate(2024, 3, 9));
+}
+
+// A date that cannot be written is recorded and rolled back; the edits waiting in the row stay and
+// go with the next write.
+TEST_F(DataModuleVarnexTest, AFailedDateWriteKeepsThePendingEditsOfTheRow)
+{
+    ASSERT_TRUE(dm->SetConnection(fileRefusing(QStringLiteral("COM_DATABASE"), QStringLiteral("NEW.DATABASE_LAST_BACKUP = '2000-01-01'"))));
+    DataSet &set = *dm->tabDatabaseInfo;
+    set.edit();
+    set.setValue(QStringLiteral("COLNECT_DATA_LANGUAGE"), QStringLiteral("de"));
+    set.post();
+
+    dm->InsertDatabaseInfoBackup(QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
+    ASSERT_EQ(dm->FReconcileErrors.size(), 1);
+    EXPECT_TRUE(dm->FReconcileErrors.front().startsWith(QStringLiteral("DataSet: tabDatabaseInfo, UpdateKind: rsModified")))
+        << qPrintable(dm->FReconcileErrors.front());
+    EXPECT_TRUE(dm->FReconcileErrors.front().contains(QStringLiteral("value refused")));
+    EXPECT_TRUE(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT DATABASE_LAST_BACKUP FROM COM_DATABASE")).isNull());
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT COLNECT_DATA_LANGUAGE FROM COM_DATABASE")).toString(),
+              QStringLiteral("en"));
+    EXPECT_TRUE(set.updatesPending());
+    EXPECT_EQ(set.value(QStringLiteral("COLNECT_DATA_LANGUAGE")).toString(), QStringLiteral("de"));
+
+    dm->InsertDatabaseInfoBackup(QDateTime(QDate(2024, 3, 9), QTime(8, 0)));
+    EXPECT_TRUE(dm->FReconcileErrors.isEmpty());
+    EXPECT_FALSE(set.updatesPending());
+    EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT COLNECT_DATA_LANGUAGE || ' ' || DATABASE_LAST_BACKUP "
+                                                          "FROM COM_DATABASE")).toString(),
+              QStringLiteral("de 2024-03-09"));
 }
 
 TEST_F(DataModuleVarnexTest, ScriptsSkipRefusedStatementsAndCommandsRunText)
