@@ -88,16 +88,11 @@ DatabaseSchema::StatusNames activeStatusNames()
     return names;
 }
 
-// True when a connection of the main data module has File open.
+// True when any connection of the program has File attached (the main data module's, a search's,
+// an import's): such a file is never renamed away under it.
 bool isOpenDatabase(const QString &file)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex)
-        return false;
-    for (const TADConnection *c : {ctx->DMVarnex->ADConnection1.get(), ctx->DMVarnex->ADConnection2.get()})
-        if (c->Connected() && SameDatabasePath(c->database(), file))
-            return true;
-    return false;
+    return vx::FbConnection::isAttached(file);
 }
 
 // Sort value of a denomination: its number when the denomination is one (fractions included).

@@ -57,7 +57,10 @@ protected:
         TSettings &s = ctx.settings();
         ASSERT_TRUE(PrepareUserStuffPath(s));
         s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
+        // each test starts without the list and the files an earlier test of this process left
+        QFile::remove(s.IniDatabaseUserSettings);
         folder = vxtest::tempPath(QStringLiteral("collections/"));
+        QDir(folder).removeRecursively();
         QDir().mkpath(folder);
     }
 
@@ -262,6 +265,26 @@ TEST_F(DatabaseCreationTest, TheOpenDatabaseIsNeverReplaced)
     expectStillOpenOn(other);
     EXPECT_FALSE(QFile::exists(other + QStringLiteral(".bak")));
     EXPECT_EQ(fileBytes(ctx.settings().IniDatabaseUserSettings), list);
+
+    // a file attached by a connection outside the main data module, reached through a link
+    const QString searched = folder + QStringLiteral("Searched.fdb");
+    ASSERT_TRUE(QFile::copy(other, searched));
+    const QString link = folder + QStringLiteral("Link.fdb");
+    ASSERT_TRUE(QFile::link(searched, link));
+    {
+        FbConnection reader(searched);
+        reader.open();
+        for (const QString &path : {searched, link}) {
+            dialogs.expectMessage(Dialogs::Kind::Error);
+            EXPECT_FALSE(CreateNewDatabase(path, false)) << qPrintable(path);
+            EXPECT_TRUE(dialogs.requests().last().text.startsWith(QStringLiteral("The file cannot be replaced!")));
+        }
+        EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("Link.fdb"), QStringLiteral("Searched.fdb")}));
+    }
+    // once it is let go, it may be replaced
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    EXPECT_TRUE(CreateNewDatabase(searched, false));
+    EXPECT_TRUE(QFile::exists(searched + QStringLiteral(".bak")));
 }
 
 TEST_F(DatabaseCreationTest, AFailedCreationPutsTheReplacedFileBackAndLeavesNothing)

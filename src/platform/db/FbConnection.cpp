@@ -4,8 +4,11 @@
 #include "FbTransaction.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace vx {
 
@@ -28,6 +31,22 @@ QByteArray attachDpb()
     return dpb;
 }
 
+// The files attached in this process, each with the number of its attachments.
+QMutex g_attachedMutex;
+QHash<QString, int> g_attached;
+
+QString attachmentKey(const QString &path)
+{
+    const QFileInfo info(path);
+    QString key = info.canonicalFilePath();
+    if (key.isEmpty())
+        key = QDir::cleanPath(info.absoluteFilePath());
+#ifdef Q_OS_WIN
+    key = key.toLower();
+#endif
+    return key;
+}
+
 } // namespace
 
 QString sqlQuoted(const QString &text)
@@ -44,6 +63,66 @@ FbConnection::~FbConnection()
     try {
         close();
     } catch (...) {
+    }
+    // Transactions that outlive a connection that could not detach must not call back into it.
+    const QMutexLocker lock(&m_transactionsMutex);
+    for (FbTransaction *tr : std::as_const(m_transactions))
+        tr->m_tracked = false;
+}
+
+void FbConnection::transactionStarted(FbTransaction *tr)
+{
+    const QMutexLocker lock(&m_transactionsMutex);
+    m_transactions.insert(tr);
+}
+
+void FbConnection::transactionEnded(FbTransaction *tr)
+{
+    const QMutexLocker lock(&m_transactionsMutex);
+    m_transactions.remove(tr);
+}
+
+bool FbConnection::isAttached(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QString key = attachmentKey(path.trimmed());
+    const QMutexLocker lock(&g_attachedMutex);
+    return g_attached.value(key) > 0;
+}
+
+void FbConnection::attached()
+{
+    m_attachedAs = attachmentKey(m_path);
+    const QMutexLocker lock(&g_attachedMutex);
+    ++g_attached[m_attachedAs];
+}
+
+void FbConnection::detached()
+{
+    m_handle = 0;
+    if (m_attachedAs.isEmpty())
+        return;
+    const QMutexLocker lock(&g_attachedMutex);
+    auto it = g_attached.find(m_attachedAs);
+    if (it != g_attached.end() && --*it <= 0)
+        g_attached.erase(it);
+    m_attachedAs.clear();
+}
+
+void FbConnection::rollbackTransactions()
+{
+    QSet<FbTransaction *> running;
+    {
+        const QMutexLocker lock(&m_transactionsMutex);
+        running = m_transactions;
+    }
+    for (FbTransaction *tr : running) {
+        try {
+            tr->rollback();
+        } catch (...) {
+            // the handle is given up either way; the detach below tells whether the engine agrees
+        }
     }
 }
 
@@ -72,20 +151,22 @@ void FbConnection::open()
         m_handle = 0;
         fbdetail::check(status, QStringLiteral("Cannot open the database %1").arg(m_path));
     }
+    attached();
 }
 
 void FbConnection::close()
 {
     if (!isOpen())
         return;
+    // The engine refuses to detach while transactions run; they end here, rolled back.
+    rollbackTransactions();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &m_handle);
     if (fbdetail::failed(status)) {
-        // The engine refuses to detach while transactions are active; roll them back by force.
-        m_handle = 0;
+        // Still attached: keep the handle, so that the attachment is neither lost nor leaked.
         fbdetail::check(status, QStringLiteral("Cannot close the database %1").arg(m_path));
     }
-    m_handle = 0;
+    detached();
 }
 
 void FbConnection::create(int pageSize)
@@ -111,6 +192,7 @@ void FbConnection::create(int pageSize)
             QFile::remove(m_path);
         throw FbError(QStringLiteral("Cannot create the database %1:\n%2").arg(m_path, message), isc_sqlcode(status), status[1]);
     }
+    attached();
     // The attachment made by CREATE DATABASE has no configuration; reattach with ours.
     close();
     open();
@@ -120,10 +202,11 @@ void FbConnection::drop()
 {
     ensureOpen();
     ISC_STATUS_ARRAY status;
+    rollbackTransactions();
     isc_drop_database(status, &m_handle);
     if (fbdetail::failed(status))
         fbdetail::check(status, QStringLiteral("Cannot drop the database %1").arg(m_path));
-    m_handle = 0;
+    detached();
 }
 
 void FbConnection::executeImmediate(const QString &sql)

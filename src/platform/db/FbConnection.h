@@ -1,8 +1,12 @@
 #pragma once
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <ibase.h>
 
 namespace vx {
+
+class FbTransaction;
 
 // One attachment to a database file through the embedded engine. The file is attached on first
 // use (ensureOpen); the connection always speaks UTF8 and attaches as SYSDBA, whose password the
@@ -19,6 +23,8 @@ public:
 
     void open();
     void ensureOpen() { if (!isOpen()) open(); }
+    // Detaches. Transactions still running on the attachment are rolled back first; when the engine
+    // still refuses, the attachment stays open and FbError says why.
     void close();
     bool isOpen() const { return m_handle != 0; }
 
@@ -33,9 +39,23 @@ public:
 
     isc_db_handle *handle() { return &m_handle; }
 
+    // True when any connection of this process is attached to the file at path (compared by the
+    // file's canonical path, so other spellings and links of the same file count).
+    static bool isAttached(const QString &path);
+
 private:
+    friend class FbTransaction;
+    void transactionStarted(FbTransaction *tr);
+    void transactionEnded(FbTransaction *tr);
+    void rollbackTransactions();
+    void attached();
+    void detached();
+
     QString m_path;
     isc_db_handle m_handle = 0;
+    QString m_attachedAs; // the key under which this attachment is counted process-wide
+    QMutex m_transactionsMutex; // transactions may run on other threads
+    QSet<FbTransaction *> m_transactions; // running on this attachment
 };
 
 // Quotes a text as an SQL string literal: 'O''Brien'.

@@ -18,8 +18,16 @@ FbTransaction::~FbTransaction()
     if (isActive()) {
         ISC_STATUS_ARRAY status;
         isc_rollback_transaction(status, &m_handle);
-        m_handle = 0;
+        ended();
     }
+}
+
+void FbTransaction::ended()
+{
+    m_handle = 0;
+    if (m_tracked)
+        m_connection.transactionEnded(this);
+    m_tracked = false;
 }
 
 void FbTransaction::start()
@@ -45,6 +53,8 @@ void FbTransaction::start()
         m_handle = 0;
         fbdetail::check(status, QStringLiteral("Cannot start a transaction"));
     }
+    m_connection.transactionStarted(this);
+    m_tracked = true;
 }
 
 void FbTransaction::commit()
@@ -54,7 +64,7 @@ void FbTransaction::commit()
     ISC_STATUS_ARRAY status;
     isc_commit_transaction(status, &m_handle);
     fbdetail::check(status);
-    m_handle = 0;
+    ended();
 }
 
 void FbTransaction::commitRetaining()
@@ -72,7 +82,7 @@ void FbTransaction::rollback()
         return;
     ISC_STATUS_ARRAY status;
     isc_rollback_transaction(status, &m_handle);
-    m_handle = 0;
+    ended();
     fbdetail::check(status);
 }
 

@@ -28,7 +28,11 @@ public:
     isc_tr_handle *handle() { return &m_handle; }
 
 private:
+    friend class FbConnection;
+    void ended(); // the handle is gone: the connection stops counting this transaction
+
     FbConnection &m_connection;
+    bool m_tracked = false; // the connection knows this transaction as running
     Mode m_mode;
     int m_lockTimeout;
     isc_tr_handle m_handle = 0;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vx;
 
@@ -154,3 +155,76 @@ TEST(FbTransaction, RollsBackUnlessCommittedAndTwoConnectionsSeeEachOthersCommit
 }
 
 } // namespace
+
+// Closing with transactions still running rolls them back and really detaches: the file is no
+// longer attached, and the transactions end without touching the closed attachment.
+TEST(FbConnection, ClosingEndsRunningTransactionsAndLetsTheFileGo)
+{
+    const QString path = vxtest::tempPath(QStringLiteral("closing.fdb"));
+    {
+        FbConnection maker(path);
+        maker.create();
+        maker.executeImmediate(QStringLiteral("CREATE TABLE T (V INTEGER)"));
+    }
+    FbConnection watcher(path);
+    const auto othersAttached = [&] {
+        FbTransaction tr(watcher, FbTransaction::Mode::ReadOnly);
+        return FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                                      "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+            .toInt();
+    };
+
+    auto db = std::make_unique<FbConnection>(path);
+    auto writing = std::make_unique<FbTransaction>(*db);
+    FbStatement::exec(*writing, QStringLiteral("INSERT INTO T (V) VALUES (1)"));
+    FbTransaction reading(*db, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(othersAttached(), 1);
+
+    db->close();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_FALSE(writing->isActive());
+    EXPECT_FALSE(reading.isActive());
+    EXPECT_EQ(othersAttached(), 0);
+    {
+        FbTransaction tr(watcher, FbTransaction::Mode::ReadOnly);
+        EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+    }
+    // a transaction that outlives its connection ends quietly
+    db.reset();
+    writing.reset();
+}
+
+// Every connection of the process counts, whatever spelling of the path it used.
+TEST(FbConnection, KnowsWhichFilesAreAttachedInTheProcess)
+{
+    const QString dir = vxtest::tempPath(QStringLiteral("attached"));
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/a.fdb");
+    const QString spelled = dir + QStringLiteral("/../attached/./a.fdb");
+    const QString link = dir + QStringLiteral("/link.fdb");
+    {
+        FbConnection maker(path);
+        maker.create();
+    }
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_FALSE(FbConnection::isAttached(path));
+
+    FbConnection first(spelled);
+    first.open();
+    {
+        FbConnection second(link);
+        second.open();
+        for (const QString &p : {path, spelled, link, QStringLiteral(" ") + path + QStringLiteral(" ")})
+            EXPECT_TRUE(FbConnection::isAttached(p)) << qPrintable(p);
+        EXPECT_FALSE(FbConnection::isAttached(dir + QStringLiteral("/b.fdb")));
+        EXPECT_FALSE(FbConnection::isAttached(QString()));
+    }
+    EXPECT_TRUE(FbConnection::isAttached(path)); // the first still holds it
+    first.setDatabase(QString());
+    EXPECT_FALSE(FbConnection::isAttached(path));
+
+    FbConnection dropped(path);
+    dropped.open();
+    dropped.drop();
+    EXPECT_FALSE(FbConnection::isAttached(path));
+}
