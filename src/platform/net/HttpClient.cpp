@@ -6,7 +6,9 @@
 
 #include <curl/curl.h>
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace vx {
 
@@ -183,11 +185,15 @@ void HttpClient::download(const QString &url, const QString &filePath, const Pro
         QFile::remove(partPath);
         throw;
     }
-    if (QFile::exists(filePath))
-        QFile::remove(filePath);
-    if (!QFile::rename(partPath, filePath)) {
+    // One step from the old file to the new one: the rename replaces the target, so the old file
+    // stays untouched when it fails.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
+                            std::filesystem::path(filePath.toStdU16String()), error);
+    if (error) {
         QFile::remove(partPath);
-        throw HttpError(HttpError::FileFailed, QStringLiteral("Cannot write file \"%1\"").arg(filePath));
+        throw HttpError(HttpError::FileFailed, QStringLiteral("Cannot write file \"%1\"").arg(filePath),
+                        QString::fromStdString(error.message()));
     }
 }
 

@@ -61,7 +61,7 @@ public:
 
     // Downloads into filePath (written as filePath + ".part" and renamed when complete, so a
     // broken transfer leaves no partial file and an existing file stays until the new one is
-    // whole). progress gets the bytes received and the expected total (0 when unknown).
+    // whole, then is replaced in one step, or kept when that fails). progress gets the bytes received and the expected total (0 when unknown).
     void download(const QString &url, const QString &filePath, const Progress &progress = {}) const;
 
     // The agent used unless set: the program's file name without its folder.
