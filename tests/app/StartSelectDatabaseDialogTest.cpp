@@ -45,6 +45,9 @@ protected:
         ASSERT_TRUE(PrepareUserStuffPath(s));
         s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
         s.ApplicationLanguage = -1;
+        // each test starts as a first run: no list, no database in the default folder
+        QFile::remove(s.IniDatabaseUserSettings);
+        QDir(DefaultDatabaseFolder()).removeRecursively();
     }
 
     // A dialog as the start shows it, with the language routine recorded.

@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(PrepareUserStuffPath(s));
         s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
         listFile = s.IniDatabaseUserSettings;
+        QFile::remove(listFile); // each test starts with no list
         DatabaseDialogs().DatabaseNotExists = [this](const QString &name, const QString &path) {
             asked << name + QLatin1Char('|') + path;
             if (answers.empty()) {

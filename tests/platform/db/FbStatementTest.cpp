@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -17,7 +18,11 @@ class FbStatementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = std::make_unique<FbConnection>(vxtest::tempPath(QStringLiteral("types.fdb")));
+        // a file of its own for each test, made anew when an earlier run left it behind
+        const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = vxtest::tempPath(QStringLiteral("types-%1.fdb").arg(name));
+        QFile::remove(path);
+        db = std::make_unique<FbConnection>(path);
         db->create();
         db->executeImmediate(QStringLiteral(
             "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, B BIGINT, F FLOAT, "
@@ -28,6 +33,12 @@ protected:
             "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
             "IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(T_GEN, 1); END"));
     }
+    void TearDown() override
+    {
+        db.reset();
+        QFile::remove(path);
+    }
+    QString path;
     std::unique_ptr<FbConnection> db;
 };
 
