@@ -40,15 +40,16 @@ class TabHost;
 class TabSheet;
 } // namespace vx
 
-// Where the window goes on the screen (SetFormPosition), from the screen and desktop sizes and
-// the stored position.
+// Where the window goes (SetFormPosition), from the area of the screen and the whole
+// desktop over all screens, both in desktop coordinates (a screen left of or above the first one
+// has negative coordinates), and the stored position.
 struct TFormPlacement {
     bool Maximized = false;
     bool Centred = false;
-    QPoint Position;   // top-left when not centred
+    QPoint Position;   // top-left: the stored one, or the one that centres the window on the screen
     QSize ClientSize;
 };
-TFormPlacement ComputeFormPlacement(const QSize &Screen, const QSize &Desktop, bool StoredMaximized,
+TFormPlacement ComputeFormPlacement(const QRect &Screen, const QRect &Desktop, bool StoredMaximized,
                                     const QRect &StoredClient);
 
 // The parts of the window that other units provide. Tests and later windows fill them; an empty part
@@ -70,9 +71,10 @@ struct TfrmVarnexMainParts {
     // The module forms by navigation group. Each makes a new form (parent-less); the window puts it
     // into its page. An empty one is taken from ModuleFormClass().
     std::array<TKvxFormClass, 3> ModuleForms;
-    // Screen and desktop sizes for the placement (default: those of the primary screen).
-    std::function<QSize()> ScreenSize;
-    std::function<QSize()> DesktopSize;
+    // Screen and desktop areas for the placement (default: the primary screen's geometry and the
+    // virtual desktop's).
+    std::function<QRect()> ScreenGeometry;
+    std::function<QRect()> DesktopGeometry;
 };
 
 class TfrmVarnexMain : public QMainWindow,

@@ -68,7 +68,7 @@ void Repaint(QWidget *w)
 
 } // namespace
 
-TFormPlacement ComputeFormPlacement(const QSize &Screen, const QSize &Desktop, bool StoredMaximized,
+TFormPlacement ComputeFormPlacement(const QRect &Screen, const QRect &Desktop, bool StoredMaximized,
                                     const QRect &StoredClient)
 {
     TFormPlacement p;
@@ -82,22 +82,30 @@ TFormPlacement ComputeFormPlacement(const QSize &Screen, const QSize &Desktop, b
         def = QSize(Screen.width() - 15, Screen.height() - 15);
         maximiseByDefault = true;
     }
-    if (StoredMaximized) {
+    const auto centre = [&](const QSize &size) {
         p.Centred = true;
-        p.ClientSize = def;
+        p.ClientSize = size;
+        p.Position = Screen.topLeft() + QPoint((Screen.width() - size.width()) / 2, (Screen.height() - size.height()) / 2);
+    };
+    if (StoredMaximized) {
+        centre(def);
         p.Maximized = true;
         return p;
     }
-    if (StoredClient.height() > 600 && StoredClient.width() > 1000 &&
-        Desktop.width() >= StoredClient.left() + StoredClient.width() &&
-        Desktop.height() >= StoredClient.top() + StoredClient.height()) {
-        p.Position = StoredClient.topLeft();
-        p.Centred = StoredClient.left() == 0 && StoredClient.top() == 0;
-        p.ClientSize = StoredClient.size();
+    // The stored place is used when it lies wholly on the desktop; 0,0 is a place never chosen.
+    const bool onDesktop = StoredClient.left() >= Desktop.left() && StoredClient.top() >= Desktop.top()
+                           && Desktop.left() + Desktop.width() >= StoredClient.left() + StoredClient.width()
+                           && Desktop.top() + Desktop.height() >= StoredClient.top() + StoredClient.height();
+    if (StoredClient.height() > 600 && StoredClient.width() > 1000 && onDesktop) {
+        if (StoredClient.left() == 0 && StoredClient.top() == 0)
+            centre(StoredClient.size());
+        else {
+            p.Position = StoredClient.topLeft();
+            p.ClientSize = StoredClient.size();
+        }
         return p;
     }
-    p.Centred = true;
-    p.ClientSize = def;
+    centre(def);
     p.Maximized = maximiseByDefault;
     return p;
 }
@@ -186,19 +194,17 @@ void TfrmVarnexMain::SetFormPosition()
     FillDatabaseLists();
 
     QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = FParts.ScreenSize ? FParts.ScreenSize() : (screen ? screen->size() : QSize(1920, 1080));
-    const QSize desktop = FParts.DesktopSize ? FParts.DesktopSize()
-                                             : (screen ? screen->virtualGeometry().size() : screenSize);
+    const QRect screenArea = FParts.ScreenGeometry ? FParts.ScreenGeometry()
+                                                   : (screen ? screen->geometry() : QRect(0, 0, 1920, 1080));
+    const QRect desktop = FParts.DesktopGeometry ? FParts.DesktopGeometry()
+                                                 : (screen ? screen->virtualGeometry() : screenArea);
     const TSettings &s = Settings();
     const TFormPlacement p = ComputeFormPlacement(
-        screenSize, desktop, s.AppPositionMaximized,
+        screenArea, desktop, s.AppPositionMaximized,
         QRect(s.AppPositionLeft, s.AppPositionTop, s.AppPositionWidth, s.AppPositionHeight));
     setWindowState(Qt::WindowNoState);
     resize(p.ClientSize);
-    if (p.Centred)
-        move((screenSize.width() - p.ClientSize.width()) / 2, (screenSize.height() - p.ClientSize.height()) / 2);
-    else
-        move(p.Position);
+    move(p.Position);
     if (p.Maximized)
         setWindowState(Qt::WindowMaximized);
 }

@@ -58,8 +58,8 @@ struct MainWindowTest : ::testing::Test {
             EXPECT_NE(parent, nullptr);
             ++welcomeShown;
         };
-        parts.ScreenSize = [] { return QSize(1920, 1080); };
-        parts.DesktopSize = [] { return QSize(1920, 1080); };
+        parts.ScreenGeometry = [] { return QRect(0, 0, 1920, 1080); };
+        parts.DesktopGeometry = [] { return QRect(0, 0, 1920, 1080); };
     }
 
     static QString generalIni() { return UserDocumentsFolder() + QStringLiteral("Varnex/General.ini"); }
@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, StoredSettingsAndTheScreenPlaceTheWindowAtCreation)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         writeMain(c.lines);
-        parts.ScreenSize = parts.DesktopSize = [size = c.screen] { return size; };
+        parts.ScreenGeometry = parts.DesktopGeometry = [size = c.screen] { return QRect(QPoint(0, 0), size); };
         welcomeShown = 0;
         TfrmVarnexMain *w = startUnowned();
         EXPECT_EQ(w->NavBar->activeGroupIndex(), c.group);
@@ -452,32 +452,52 @@ TEST_F(MainWindowTest, AFailingUpgradeCheckNeverStopsTheRestOfTheFirstShowWork)
 
 TEST(FormPlacementTest, PlacementFollowsTheScreenAndTheStoredPosition)
 {
-    const QSize fullHd(1920, 1080);
+    const QRect fullHd(0, 0, 1920, 1080);
+    const QRect middle(0, 0, 1366, 900);
+    const QRect small(0, 0, 1280, 800);
+    // a second screen left of the main one, and the main screen right of another
+    const QRect twoScreensLeft(-1920, 0, 3840, 1080);
+    const QRect rightScreen(1920, 0, 1920, 1080);
+    const QRect twoScreensRight(0, 0, 3840, 1080);
     struct Case {
         const char *what;
-        QSize screen;
-        QSize desktop;
+        QRect screen;
+        QRect desktop;
         bool storedMax;
         QRect stored;
         bool maximized;
         bool centred;
         QSize size;
+        QPoint position;
     } cases[] = {
-        {"first run, large screen", fullHd, fullHd, false, QRect(), false, true, QSize(1500, 940)},
-        {"middle screen", QSize(1366, 900), QSize(1366, 900), false, QRect(), false, true, QSize(1200, 770)},
-        {"small screen opens maximised", QSize(1280, 800), QSize(1280, 800), false, QRect(), true, true,
-         QSize(1265, 785)},
-        {"stored maximised", fullHd, fullHd, true, QRect(5, 5, 1200, 800), true, true, QSize(1500, 940)},
-        {"stored position used", fullHd, fullHd, false, QRect(10, 20, 1200, 800), false, false, QSize(1200, 800)},
-        {"stored at 0,0 is centred", fullHd, fullHd, false, QRect(0, 0, 1200, 800), false, true, QSize(1200, 800)},
+        {"first run, large screen", fullHd, fullHd, false, QRect(), false, true, QSize(1500, 940), QPoint(210, 70)},
+        {"middle screen", middle, middle, false, QRect(), false, true, QSize(1200, 770), QPoint(83, 65)},
+        {"small screen opens maximised", small, small, false, QRect(), true, true, QSize(1265, 785), QPoint(7, 7)},
+        {"stored maximised", fullHd, fullHd, true, QRect(5, 5, 1200, 800), true, true, QSize(1500, 940), QPoint(210, 70)},
+        {"stored position used", fullHd, fullHd, false, QRect(10, 20, 1200, 800), false, false, QSize(1200, 800),
+         QPoint(10, 20)},
+        {"stored at 0,0 is centred", fullHd, fullHd, false, QRect(0, 0, 1200, 800), false, true, QSize(1200, 800),
+         QPoint(360, 140)},
         {"beyond the desktop's right edge", fullHd, fullHd, false, QRect(900, 20, 1200, 800), false, true,
-         QSize(1500, 940)},
+         QSize(1500, 940), QPoint(210, 70)},
         {"beyond the desktop's bottom", fullHd, fullHd, false, QRect(10, 400, 1200, 800), false, true,
-         QSize(1500, 940)},
-        {"height of exactly 600", fullHd, fullHd, false, QRect(10, 20, 1200, 600), false, true, QSize(1500, 940)},
-        {"width of exactly 1000", fullHd, fullHd, false, QRect(10, 20, 1000, 800), false, true, QSize(1500, 940)},
-        {"small screen, unusable stored place", QSize(1024, 768), QSize(1024, 768), false, QRect(0, 0, 500, 400), true,
-         true, QSize(1009, 753)},
+         QSize(1500, 940), QPoint(210, 70)},
+        {"left of the desktop", fullHd, fullHd, false, QRect(-500, 20, 1200, 800), false, true, QSize(1500, 940),
+         QPoint(210, 70)},
+        {"height of exactly 600", fullHd, fullHd, false, QRect(10, 20, 1200, 600), false, true, QSize(1500, 940),
+         QPoint(210, 70)},
+        {"width of exactly 1000", fullHd, fullHd, false, QRect(10, 20, 1000, 800), false, true, QSize(1500, 940),
+         QPoint(210, 70)},
+        {"small screen, unusable stored place", QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), false,
+         QRect(0, 0, 500, 400), true, true, QSize(1009, 753), QPoint(7, 7)},
+        {"on the screen left of the main one", fullHd, twoScreensLeft, false, QRect(-1800, 20, 1200, 800), false, false,
+         QSize(1200, 800), QPoint(-1800, 20)},
+        {"desktop starting left of the main screen: its right edge counts", fullHd, twoScreensLeft, false,
+         QRect(900, 20, 1200, 800), false, true, QSize(1500, 940), QPoint(210, 70)},
+        {"centred on a main screen right of another", rightScreen, twoScreensRight, false, QRect(), false, true,
+         QSize(1500, 940), QPoint(2130, 70)},
+        {"stored 0,0 on a main screen right of another", rightScreen, twoScreensRight, false, QRect(0, 0, 1200, 800),
+         false, true, QSize(1200, 800), QPoint(2280, 140)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,8 +505,7 @@ TEST(FormPlacementTest, PlacementFollowsTheScreenAndTheStoredPosition)
         EXPECT_EQ(p.Maximized, c.maximized);
         EXPECT_EQ(p.Centred, c.centred);
         EXPECT_EQ(p.ClientSize, c.size);
-        if (!c.centred)
-            EXPECT_EQ(p.Position, c.stored.topLeft());
+        EXPECT_EQ(p.Position, c.position);
     }
 }
 
