@@ -2,6 +2,8 @@
 
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
+#include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/BusyWindows.h"
 #include "shell/frmVarnexMain.h"
 
@@ -21,5 +23,8 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDlgDatabaseNotExists", make<TfrmVarnexDlgDatabaseNotExists>},
         // ribbon, backstage pages, navigation bar and status bar; without a database
         {"frmVarnexMain", make<TfrmVarnexMain>},
+        // the collection browser with its filter panel and lists, and the item editor
+        {"frmVarnexCollection", make<TfrmVarnexCollection>},
+        {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
     };
 }

@@ -10,6 +10,8 @@
 #include "TranslationKeyForms.h"
 
 #include "core/AppContext.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "platform/i18n/Translator.h"
 
@@ -145,6 +147,9 @@ int main(int argc, char **argv)
     QList<vx::TranslationKey> keys;
     {
         vx::AppContext context;
+        // the data modules the forms bind to, without a database
+        context.DMVarnex = context.own(new TDMVarnex);
+        context.DMVarnexList = context.own(new TDMVarnexList(*context.DMVarnex));
         for (const TranslationKeyForm &form : translationKeyForms()) {
             std::unique_ptr<QWidget> w = form.make();
             keys += vx::Translator::listKeys(w.get());
