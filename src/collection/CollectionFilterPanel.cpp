@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,11 @@ namespace {
 // The longest text a search or a quick filter compares: longer texts cannot match any column and
 // would only make the statement large.
 constexpr int kMaxSearchLength = 200;
+
+// The height of one row of editors, and of the filter-builder bar below the panel: three rows and
+// the search row fill the opened panel.
+constexpr int kRowHeight = 24;
+constexpr int kBuilderBarHeight = 28;
 
 const QColor kActive1(250, 222, 112);
 const QColor kActive2(255, 216, 108);
@@ -146,23 +152,21 @@ void CollectionFilterPanel::buildControls()
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     panGizmoFilter = new QFrame(this);
     panGizmoFilter->setObjectName(QStringLiteral("panGizmoFilter"));
     panGizmoFilter->setAutoFillBackground(true);
-    outer->addWidget(panGizmoFilter);
+    outer->addWidget(panGizmoFilter, 1);
     QWidget *p = panGizmoFilter;
-    auto *grid = new QGridLayout(p);
-    grid->setContentsMargins(6, 6, 6, 2);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(4);
-    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto *column = new QVBoxLayout(p);
+    column->setContentsMargins(6, 5, 6, 5);
+    column->setSpacing(5);
 
     // row 0: search, page range, caption
     dbeFilterString = new vx::ButtonEdit(p);
     dbeFilterString->setObjectName(QStringLiteral("dbeFilterString"));
     dbeFilterString->addButton(vx::ButtonEdit::ButtonKind::Search);
     dbeFilterString->addButton(vx::ButtonEdit::ButtonKind::Clear);
-    dbeFilterString->setMinimumWidth(217);
     dbeFilterFields = makeCombo(p, "dbeFilterFields",
                                 {QStringLiteral("Search By All Fields"), QStringLiteral("Name"), QStringLiteral("Country"),
                                  QStringLiteral("Series"), QStringLiteral("Denomination"), QStringLiteral("Currency"),
@@ -185,15 +189,57 @@ void CollectionFilterPanel::buildControls()
     labFilterCaption->setObjectName(QStringLiteral("labFilterCaption"));
     labFilterActive = new QLabel(FilterActive(), p);
     labFilterActive->setObjectName(QStringLiteral("labFilterActive"));
+    imgbtnFilter = new QToolButton(p);
+    imgbtnFilter->setObjectName(QStringLiteral("imgbtnFilter"));
+    imgbtnFilter->setAutoRaise(true);
+    imgbtnFilter->setArrowType(Qt::DownArrow);
+    connect(imgbtnFilter, &QToolButton::clicked, this, [this] { imgbtnFilterMouseDown(); });
+    btnSearch = new QPushButton(QStringLiteral("Search"), p);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearchClear = new QPushButton(QStringLiteral("Clear"), p);
+    btnSearchClear->setObjectName(QStringLiteral("btnSearchClear"));
+    connect(btnSearch, &QPushButton::clicked, this, [this] { searchButtonClicked(0); });
+    connect(btnSearchClear, &QPushButton::clicked, this, [this] { searchButtonClicked(1); });
+    dbeFilterFields->setMinimumWidth(150);
+    for (QSpinBox *s : {dbeParItemsFrom, dbeParItemsTo}) {
+        s->setFixedWidth(90);
+        s->setAlignment(Qt::AlignRight);
+    }
+    btnItemsPrior->setFixedWidth(28);
+    btnItemsNext->setFixedWidth(28);
+    labFilterCaption->setTextFormat(Qt::PlainText);
+    QFont bold = labFilterCaption->font();
+    bold.setBold(true);
+    labFilterCaption->setFont(bold);
+    labFilterActive->setFont(bold);
+    labFilterCaption->hide();
     auto *row0 = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{dbeFilterString, dbeFilterFields, btnItemsPrior, dbeParItemsFrom,
-                                                       dbeParItemsTo, labItemsCount, btnItemsNext, labFilterCaption,
-                                                       labFilterActive})
+    row0->setSpacing(4);
+    for (QWidget *w : std::initializer_list<QWidget *>{imgbtnFilter, dbeFilterString, btnSearch, btnSearchClear,
+                                                       dbeFilterFields})
         row0->addWidget(w);
+    row0->addSpacing(12);
+    for (QWidget *w : std::initializer_list<QWidget *>{btnItemsPrior, dbeParItemsFrom, dbeParItemsTo, labItemsCount,
+                                                       btnItemsNext})
+        row0->addWidget(w);
+    row0->addSpacing(12);
+    row0->addWidget(labFilterCaption);
+    row0->addWidget(labFilterActive);
     row0->addStretch(1);
-    grid->addLayout(row0, 0, 0, 1, 12);
+    column->addLayout(row0);
 
-    // rows 1-3: years, dates, values, quantity, quick filters, statuses
+    // rows 1-3 (shown while the panel is opened): years, dates, values, quantity, quick filters,
+    // statuses
+    panFilterRows = new QWidget(p);
+    panFilterRows->setObjectName(QStringLiteral("panFilterRows"));
+    column->addWidget(panFilterRows);
+    column->addStretch(1);
+    p = panFilterRows;
+    auto *grid = new QGridLayout(p);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     cbParFilterYear = makeCombo(p, "cbParFilterYear",
                                 {QStringLiteral("Year of Issue"), QStringLiteral("First Year of Issue"),
                                  QStringLiteral("Last Year of Issue")});
@@ -253,36 +299,63 @@ void CollectionFilterPanel::buildControls()
                          cbFilterParQuantity1})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { SetFilterComboHints(); });
 
-    grid->addWidget(cbParFilterYear, 1, 0);
-    grid->addWidget(dbeFilterParIssuedYearFrom, 1, 1);
-    grid->addWidget(dbeFilterParIssuedYearTo, 1, 2);
-    grid->addWidget(cbParFilterDate1, 2, 0);
-    grid->addWidget(dbeFilterParDate1, 2, 1, 1, 2);
-    grid->addWidget(cbParFilterDate2, 3, 0);
-    grid->addWidget(dbeFilterParDate2, 3, 1, 1, 2);
-    grid->addWidget(cbFilterParValue1, 1, 3);
-    grid->addWidget(dbeFilterParValueType1, 1, 4);
-    grid->addWidget(dbeFilterParValue1, 1, 5);
-    grid->addWidget(cbFilterParValue2, 2, 3);
-    grid->addWidget(dbeFilterParValueType2, 2, 4);
-    grid->addWidget(dbeFilterParValue2, 2, 5);
-    grid->addWidget(cbFilterParQuantity1, 3, 3);
-    grid->addWidget(dbeFilterParQuantityType1, 3, 4);
-    grid->addWidget(dbeFilterParQuantity1, 3, 5);
+    // readable widths: field choices show their longest usual caption, editors their values
+    for (QComboBox *c : {cbParFilterYear, cbParFilterDate1, cbParFilterDate2})
+        c->setMinimumWidth(150);
+    for (QComboBox *c : {cbFilterParValue1, cbFilterParValue2, cbFilterParQuantity1})
+        c->setMinimumWidth(170);
+    for (QLineEdit *e : {dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo})
+        e->setFixedWidth(56);
+    for (QLineEdit *e : {dbeFilterParValue1, dbeFilterParValue2, dbeFilterParQuantity1})
+        e->setMinimumWidth(90);
     for (int n = 0; n < 3; ++n) {
-        grid->addWidget(cbParFilter[n], n + 1, 6);
+        cbParFilter[n]->setMinimumWidth(150);
+        dbeFilterParEdit[n]->setMinimumWidth(170);
+        dbeFilterParCheck[n]->setMinimumWidth(170);
+    }
+    dbeFilterParStatus->setMinimumWidth(170);
+
+    grid->addWidget(cbParFilterYear, 0, 0);
+    auto *years = new QHBoxLayout;
+    years->setSpacing(4);
+    years->addWidget(dbeFilterParIssuedYearFrom);
+    years->addWidget(dbeFilterParIssuedYearTo);
+    years->addStretch(1);
+    grid->addLayout(years, 0, 1);
+    grid->addWidget(cbParFilterDate1, 1, 0);
+    grid->addWidget(dbeFilterParDate1, 1, 1);
+    grid->addWidget(cbParFilterDate2, 2, 0);
+    grid->addWidget(dbeFilterParDate2, 2, 1);
+    grid->setColumnMinimumWidth(2, 8);
+    grid->addWidget(cbFilterParValue1, 0, 3);
+    grid->addWidget(dbeFilterParValueType1, 0, 4);
+    grid->addWidget(dbeFilterParValue1, 0, 5);
+    grid->addWidget(cbFilterParValue2, 1, 3);
+    grid->addWidget(dbeFilterParValueType2, 1, 4);
+    grid->addWidget(dbeFilterParValue2, 1, 5);
+    grid->addWidget(cbFilterParQuantity1, 2, 3);
+    grid->addWidget(dbeFilterParQuantityType1, 2, 4);
+    grid->addWidget(dbeFilterParQuantity1, 2, 5);
+    grid->setColumnMinimumWidth(6, 8);
+    for (int n = 0; n < 3; ++n) {
+        grid->addWidget(cbParFilter[n], n, 7);
         auto *editors = new QHBoxLayout;
+        editors->setSpacing(0);
         editors->addWidget(dbeFilterParEdit[n]);
         editors->addWidget(dbeFilterParCheck[n]);
-        grid->addLayout(editors, n + 1, 7);
+        grid->addLayout(editors, n, 8);
     }
+    grid->setColumnMinimumWidth(9, 8);
     auto *statusLabel = new QLabel(QStringLiteral("Status"), p);
     statusLabel->setObjectName(QStringLiteral("labFilterParStatus"));
-    grid->addWidget(statusLabel, 1, 8);
-    grid->addWidget(dbeFilterParStatus, 1, 9);
+    grid->addWidget(statusLabel, 0, 10);
+    grid->addWidget(dbeFilterParStatus, 0, 11);
+    for (QWidget *w : p->findChildren<QWidget *>())
+        if (!qobject_cast<QLabel *>(w))
+            w->setFixedHeight(kRowHeight);
 
-    // row 4: the filter-builder bar
-    panFilterBuilder = new QFrame(p);
+    // below the panel: the filter-builder bar
+    panFilterBuilder = new QFrame(this);
     panFilterBuilder->setObjectName(QStringLiteral("panFilterBuilder"));
     panGizmoFilterBuilder = new QFrame(panFilterBuilder);
     panGizmoFilterBuilder->setObjectName(QStringLiteral("panGizmoFilterBuilder"));
@@ -304,15 +377,41 @@ void CollectionFilterPanel::buildControls()
     fb->addWidget(chkFilterBuilderEnabled);
     fb->addWidget(labFilterBuilderText, 1);
     fb->addWidget(btnFilterBuilderCustomize);
-    grid->addWidget(panFilterBuilder, 4, 0, 1, 12);
+    panFilterBuilder->setFixedHeight(kBuilderBarHeight);
+    panFilterBuilder->installEventFilter(this);
+    outer->addWidget(panFilterBuilder);
+    for (QWidget *w : std::initializer_list<QWidget *>{dbeFilterString, dbeFilterFields, dbeParItemsFrom, dbeParItemsTo,
+                                                       btnItemsPrior, btnItemsNext, btnSearch, btnSearchClear})
+        w->setFixedHeight(kRowHeight);
 
     connect(dbeFilterString, &vx::ButtonEdit::buttonClicked, this, &CollectionFilterPanel::searchButtonClicked);
     connect(dbeFilterString, &QLineEdit::returnPressed, this, [this] { searchButtonClicked(0); });
     connect(dbeFilterString, &vx::ButtonEdit::entered, this, [this] { SetFilterStringPlaceholder(true); });
     connect(dbeFilterString, &vx::ButtonEdit::exited, this, &CollectionFilterPanel::dbeFilterStringExit);
 
-    setFixedHeight(CollapsedHeight);
+    SetOpened(false);
     applyColors();
+}
+
+bool CollectionFilterPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == panFilterBuilder && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        updateHeight();
+    return QFrame::eventFilter(watched, event);
+}
+
+void CollectionFilterPanel::updateHeight()
+{
+    const int bar = panFilterBuilder && !panFilterBuilder->isHidden() ? kBuilderBarHeight : 0;
+    setFixedHeight((m_opened ? OpenedHeight : CollapsedHeight) + bar);
+}
+
+void CollectionFilterPanel::imgbtnFilterMouseDown()
+{
+    SetOpened(!m_opened);
+    dbeFilterString->setFocus();
+    SetFilterCaptionColor();
+    emit openedChanged(m_opened);
 }
 
 QList<QComboBox *> CollectionFilterPanel::FilterCombos() const
@@ -435,6 +534,14 @@ void CollectionFilterPanel::SetFilterActiveLabel()
     labFilterActive->setVisible(FMainFilterActive || !labFilterCaption->isHidden() || coloured);
 }
 
+void CollectionFilterPanel::SetFilterCaptionColor()
+{
+    const bool red = FMainFilterActive || m_opened || m_fill1 != QColor(Qt::white);
+    QPalette pal = labFilterCaption->palette();
+    pal.setColor(QPalette::WindowText, red ? QColor(255, 0, 0) : QColor(0, 0, 128));
+    labFilterCaption->setPalette(pal);
+}
+
 void CollectionFilterPanel::applyColors()
 {
     QLinearGradient gradient(0, 0, 0, 1);
@@ -529,12 +636,22 @@ void CollectionFilterPanel::ResetFilters()
 
 void CollectionFilterPanel::SetOpened(bool Opened)
 {
-    setFixedHeight(Opened ? OpenedHeight : CollapsedHeight);
+    m_opened = Opened;
+    // collapsed: the search row alone, searching through the box's own buttons; opened: every
+    // filter row, with separate search and clear buttons beside a narrower box
+    panFilterRows->setVisible(Opened);
+    imgbtnFilter->setArrowType(Opened ? Qt::UpArrow : Qt::DownArrow);
+    btnSearch->setVisible(Opened);
+    btnSearchClear->setVisible(Opened);
+    dbeFilterString->setButtonVisible(0, !Opened);
+    dbeFilterString->setButtonVisible(1, !Opened);
+    dbeFilterString->setFixedWidth(Opened ? 146 : 217);
+    updateHeight();
 }
 
 bool CollectionFilterPanel::IsOpened() const
 {
-    return height() == OpenedHeight || maximumHeight() == OpenedHeight;
+    return m_opened;
 }
 
 void CollectionFilterPanel::cbParFilterPropertiesEditValueChanged(int n)

@@ -36,6 +36,10 @@ public:
 
     // --- components ---
     QFrame *panGizmoFilter = nullptr;
+    QToolButton *imgbtnFilter = nullptr;      // opens and closes the panel
+    QWidget *panFilterRows = nullptr;         // the rows below the search row (opened panel only)
+    QPushButton *btnSearch = nullptr;         // shown while opened, in place of the box's buttons
+    QPushButton *btnSearchClear = nullptr;
     vx::ButtonEdit *dbeFilterString = nullptr; // button 0 search, button 1 clear
     QComboBox *dbeFilterFields = nullptr;
     QComboBox *cbParFilterYear = nullptr;
@@ -91,11 +95,18 @@ public:
     // "(Filter Active)" shows while a filter is set, the filter caption is visible or the panel is
     // coloured.
     void SetFilterActiveLabel();
+    // The filter caption is red while a filter is set, the panel is opened or coloured; navy
+    // otherwise.
+    void SetFilterCaptionColor();
     void SetFilterStringPlaceholder(bool AEnter);
     // Back to the placeholder, every filter editor cleared, operators "=", page range 0 .. PageSize.
     void ResetFilters();
-    void SetOpened(bool Opened); // height 145 or 38
+    // Height 145 with every filter row, or 38 with the search row alone (plus the filter-builder
+    // bar while it shows).
+    void SetOpened(bool Opened);
     bool IsOpened() const;
+    // The arrow beside the search box: toggles the panel and focuses the search box.
+    void imgbtnFilterMouseDown();
     QColor FillColor1() const { return m_fill1; }
     QColor FillColor2() const { return m_fill2; }
 
@@ -119,9 +130,15 @@ signals:
     void searchRequested();
     // The clear button: filters reset; WasActive tells whether a filter was in force before.
     void filtersCleared(bool WasActive);
+    // The user opened or closed the panel.
+    void openedChanged(bool Opened);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    void updateHeight();
     void applyColors();
     void searchButtonClicked(int index);
     bool readQuickFilter(int n, CollectionQuickFilter &Filter, QString *Error);
@@ -135,6 +152,7 @@ public:
 private:
 
     bool FMainFilterActive = false;
+    bool m_opened = false;
     QColor m_fill1 = Qt::white;
     QColor m_fill2 = Qt::white;
 };

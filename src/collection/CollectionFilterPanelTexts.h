@@ -10,6 +10,7 @@ namespace CollectionTexts {
 inline QString SearchRecords() { return vx::translate(QStringLiteral("rsSearchRecords"), QStringLiteral("Search Records")); }
 inline QString All() { return vx::translate(QStringLiteral("rsAll"), QStringLiteral("all")); }
 inline QString Undefined() { return vx::translate(QStringLiteral("rsUndefined"), QStringLiteral("undefined")); }
+inline QString Status() { return vx::translate(QStringLiteral("rsStatus"), QStringLiteral("Status")); }
 inline QString System() { return vx::translate(QStringLiteral("rsSystem"), QStringLiteral("System")); }
 inline QString FilterActive() { return vx::translate(QStringLiteral("rsFilterActive"), QStringLiteral("(Filter Active)")); }
 

@@ -5,8 +5,12 @@
 #include "core/BusyWindows.h"
 #include "core/Services.h"
 #include "data/CollectionQuery.h"
+#include "data/DataModuleVarnex.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +34,10 @@ QWidget *mainWidget()
 
 CollectionViewByTicks::CollectionViewByTicks(QObject *parent) : QObject(parent)
 {
+    tabFilteredBy = new DataSet(this);
+    tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
+    // the ticks live in memory only; nothing of the list is ever written
+    tabFilteredBy->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
     tmrViewByList = new QTimer(this);
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
     tmrViewByList->setInterval(1000);
@@ -176,4 +184,252 @@ void CollectionViewByTicks::ReadViewByTicks(CollectionFilterState &State) const
         else
             State.viewByValues << id;
     }
+}
+
+// --- the list ----------------------------------------------------------------------------------------
+
+QStringList CollectionViewByTicks::ViewByCaptions()
+{
+    return {QStringLiteral("Country"),     QStringLiteral("Series"),       QStringLiteral("Year of Issue"),
+            QStringLiteral("First Year of Issue"), QStringLiteral("Last Year of Issue"), QStringLiteral("Keywords"),
+            QStringLiteral("Denomination"), QStringLiteral("Currency"),    QStringLiteral("Composition"),
+            QStringLiteral("Size"),        QStringLiteral("Shape"),        QStringLiteral("Printer"),
+            QStringLiteral("Signature"),   QStringLiteral("Group"),        QStringLiteral("Custom 3"),
+            QStringLiteral("Condition"),   QStringLiteral("Certified By"), QStringLiteral("Album"),
+            QStringLiteral("Location"),    QStringLiteral("Purchased From"), QStringLiteral("Sold To "),
+            QStringLiteral("People")};
+}
+
+QString CollectionViewByTicks::ViewByStatement(int ViewByIndex, const QString &Where)
+{
+    struct Item {
+        QString id, counted, name, joins, groupBy, having;
+    };
+    static const QString plainColumns[] = {QStringLiteral("SERIES"),      QStringLiteral("ISSUED_YEAR"),
+                                           QStringLiteral("FIRST_ISSUED_YEAR"), QStringLiteral("LAST_ISSUED_YEAR")};
+    const auto plain = [](const QString &c) { return Item{c, c, c, {}, c, c}; };
+    // a year is listed as text; ids stay wide enough for the translated "all" and "undefined" rows
+    const auto year = [](const QString &c) {
+        return Item{QStringLiteral("CAST(%1 AS VARCHAR(50))").arg(c), c, QStringLiteral("CAST(%1 AS VARCHAR(50))").arg(c), {}, c, c};
+    };
+    const auto holdings = [](const QString &c) {
+        return Item{c, c, c,
+                    QStringLiteral("  INNER JOIN (SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID, %1) QUA ON (COL.ID = QUA.COL_ID) ").arg(c),
+                    c, c};
+    };
+    const auto people = [](const QString &joins) {
+        return Item{QStringLiteral("CAST(PEO.ID AS VARCHAR(50))"), QStringLiteral("PEO.NAME"), QStringLiteral("PEO.NAME"), joins,
+                    QStringLiteral("PEO.ID, PEO.NAME"), QStringLiteral("PEO.NAME")};
+    };
+    const auto personJoin = [](const char *table, const char *alias) {
+        return QStringLiteral("  INNER JOIN (SELECT COL_ID, PEO_ID FROM %1 GROUP BY COL_ID, PEO_ID) %2 ON (COL.ID = %2.COL_ID) "
+                              "  INNER JOIN BAN_PEOPLE PEO ON (%2.PEO_ID = PEO.ID) ")
+            .arg(QLatin1String(table), QLatin1String(alias));
+    };
+    Item item;
+    switch (ViewByIndex) {
+    case 0:
+        item = {QStringLiteral("CAST(COU_ID AS VARCHAR(50))"), QStringLiteral("COU_ID"), QStringLiteral("COU_NAME"), {},
+                QStringLiteral("  COU_ID,   COU_NAME "), QStringLiteral("COU_NAME")};
+        break;
+    case 1: item = plain(plainColumns[0]); break;
+    case 2: item = year(plainColumns[1]); break;
+    case 3: item = year(plainColumns[2]); break;
+    case 4: item = year(plainColumns[3]); break;
+    case 5:
+        item = {QStringLiteral("CAST(KEW.ID AS VARCHAR(50))"), QStringLiteral("KEW.NAME"), QStringLiteral("KEW.NAME"),
+                QStringLiteral("  INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN BAN_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "),
+                QStringLiteral("KEW.ID, KEW.NAME"), QStringLiteral("KEW.NAME")};
+        break;
+    case 6:
+        item = plain(QStringLiteral("DENOMINATION"));
+        item.groupBy = QStringLiteral("DENOMINATION, DENOMINATION_SORT");
+        break;
+    case 7: item = plain(QStringLiteral("CURRENCY")); break;
+    case 8: item = plain(QStringLiteral("COMPOSITION")); break;
+    case 9: item = plain(QStringLiteral("SIZE")); break;
+    case 10: item = plain(QStringLiteral("SHAPE")); break;
+    case 11: item = plain(QStringLiteral("PRINTER")); break;
+    case 12: item = plain(QStringLiteral("SIGNATURE")); break;
+    case 13: item = plain(QStringLiteral("GROUP_NAME")); break;
+    case 14: item = plain(QStringLiteral("CUSTOM3")); break;
+    case 15: item = holdings(QStringLiteral("CONDITION")); break;
+    case 16: item = holdings(QStringLiteral("CERTIFIED_BY")); break;
+    case 17: item = holdings(QStringLiteral("LOCATION_ALBUM")); break;
+    case 18: item = holdings(QStringLiteral("LOCATION1")); break;
+    case 19: item = people(personJoin("BAN_COLLECTION_PURCHASES", "PUR")); break;
+    case 20: item = people(personJoin("BAN_COLLECTION_SALES", "SAL")); break;
+    case 21:
+        item = people(QStringLiteral("  INNER JOIN (SELECT COL_ID, PEO_ID FROM (SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES "
+                                     "UNION SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES) GROUP BY COL_ID, PEO_ID) SAL "
+                                     "ON (COL.ID = SAL.COL_ID)   INNER JOIN BAN_PEOPLE PEO ON (SAL.PEO_ID = PEO.ID) "));
+        break;
+    default:
+        return {};
+    }
+    return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + item.id + QStringLiteral(" AS ID,   COUNT(") + item.counted +
+           QStringLiteral(") AS REC_COUNT,   ") + item.name + QStringLiteral(" AS NAME") +
+           (ViewByIndex == 6 ? QStringLiteral(",   DENOMINATION_SORT AS NAME_SORT") : QString()) +
+           QStringLiteral(" FROM   BAN_COLLECTION COL ") + item.joins + Where + QStringLiteral(" GROUP BY ") + item.groupBy +
+           QStringLiteral(" HAVING   COUNT(") + item.having + QStringLiteral(") > 0 ");
+}
+
+bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Where)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+        return true;
+    AllText = CollectionTexts::All();
+    UndefinedText = CollectionTexts::Undefined();
+    DataSet &ds = *tabFilteredBy;
+    QStringList kept;
+    QVariant currentId;
+    bool result = true;
+    vx::ControlsDisabled disabled(ds);
+    if (ALocate && ds.isActive()) {
+        currentId = ds.value(QStringLiteral("ID"));
+        const int idField = ds.fieldIndex(QStringLiteral("ID"));
+        const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            const QString id = ds.valueAt(r, idField).toString().trimmed();
+            if (ticked(ds.valueAt(r, checkField)) && id != AllText)
+                kept << id;
+        }
+    }
+    int index = GetViewByIndex ? GetViewByIndex() : 0;
+    if (index < 0)
+        index = 0;
+    ds.close();
+    if (ds.hasIndex(QStringLiteral("SortFields")))
+        ds.deleteIndex(QStringLiteral("SortFields"));
+    ds.setConnection(ctx->DMVarnex->ADConnection1.get());
+    ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
+    ds.setKeyFields({QStringLiteral("ID")});
+    ds.setSql(ViewByStatement(index, Where));
+    ds.open();
+
+    const auto appendFixed = [&ds](int sort, const QString &id, const QString &name, int checked) {
+        QVariantList row;
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            row << QVariant();
+        row[ds.fieldIndex(QStringLiteral("CHECKED"))] = checked;
+        row[ds.fieldIndex(QStringLiteral("SORT"))] = sort;
+        row[ds.fieldIndex(QStringLiteral("ID"))] = id;
+        row[ds.fieldIndex(QStringLiteral("REC_COUNT"))] = 0;
+        row[ds.fieldIndex(QStringLiteral("NAME"))] = name;
+        ds.appendRow(row);
+    };
+    appendFixed(-10, AllText, QLatin1Char('(') + AllText + QLatin1Char(')'), 1);
+    appendFixed(-9, UndefinedText, QLatin1Char('(') + UndefinedText + QLatin1Char(')'), 0);
+    vx::IndexDef order;
+    order.name = QStringLiteral("SortFields");
+    order.fields = {QStringLiteral("SORT"), index == 6 ? QStringLiteral("NAME_SORT") : QStringLiteral("NAME")};
+    ds.addIndex(order);
+    ds.setIndexName(order.name);
+
+    const auto setTick = [&ds](int value) {
+        ds.edit();
+        ds.setValue(QStringLiteral("CHECKED"), value);
+        ds.post();
+    };
+    if (ALocate) {
+        bool any = false;
+        for (const QString &id : kept)
+            if (ds.locate(QStringLiteral("ID"), id)) {
+                setTick(1);
+                any = true;
+            }
+        if (any && ds.locate(QStringLiteral("ID"), AllText))
+            setTick(0);
+        if (!any && !kept.isEmpty())
+            result = false;
+        if (currentId.isNull() || !ds.locate(QStringLiteral("ID"), currentId))
+            ds.first();
+    } else {
+        ds.first();
+    }
+    return result;
+}
+
+QString CollectionViewByTicks::TicksCaption(const QString &ItemCaption) const
+{
+    if (!tabFilteredBy || !tabFilteredBy->isActive())
+        return {};
+    const DataSet &ds = *tabFilteredBy;
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    const int nameField = ds.fieldIndex(QStringLiteral("NAME"));
+    QStringList names;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        if (!ticked(ds.valueAt(r, checkField)))
+            continue;
+        const QString id = ds.valueAt(r, idField).toString().trimmed();
+        if (id == AllText)
+            return {};
+        names << (id == UndefinedText ? CollectionTexts::Undefined() : ds.valueAt(r, nameField).toString());
+    }
+    return names.isEmpty() ? QString() : ItemCaption.trimmed() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+}
+
+void CollectionViewByTicks::ClearTicks()
+{
+    if (!tabFilteredBy || !tabFilteredBy->isActive())
+        return;
+    DataSet &ds = *tabFilteredBy;
+    vx::ControlsDisabled disabled(ds);
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const int want = ds.valueAt(r, idField).toString().trimmed() == AllText ? 1 : 0;
+        if (ds.valueAt(r, checkField).toInt() != want) {
+            ds.setPosition(r);
+            ds.edit();
+            ds.setValue(QStringLiteral("CHECKED"), want);
+            ds.post();
+        }
+    }
+}
+
+bool CollectionViewByTicks::Narrowing() const
+{
+    if (!tabFilteredBy || !tabFilteredBy->isActive())
+        return false;
+    const DataSet &ds = *tabFilteredBy;
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (ds.valueAt(r, idField).toString().trimmed() == AllText)
+            return !ticked(ds.valueAt(r, checkField));
+    return true;
+}
+
+namespace {
+
+// The name column shows "name  (count)" (" ... " in the Arabic texts); the fixed rows their name.
+class ViewByListModel : public vx::DataSetModel {
+public:
+    using vx::DataSetModel::DataSetModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        QVariant v = vx::DataSetModel::data(index, role);
+        if (role != Qt::DisplayRole || !index.isValid() || !dataSet())
+            return v;
+        const DataSet &ds = *dataSet();
+        if (headerData(index.column(), Qt::Horizontal, vx::GridFieldNameRole).toString() != QLatin1String("NAME"))
+            return v;
+        const qint64 count = ds.valueAt(index.row(), ds.fieldIndex(QStringLiteral("REC_COUNT"))).toLongLong();
+        if (count <= 0)
+            return v;
+        return v.toString() + (vx::activeLanguage() == 11 ? QStringLiteral(" ... ") : QStringLiteral("  (")) +
+               QString::number(count) + (vx::activeLanguage() == 11 ? QString() : QStringLiteral(")"));
+    }
+};
+
+} // namespace
+
+vx::DataSetModel *MakeViewByListModel(vx::DataSet *List, QObject *Parent)
+{
+    auto *model = new ViewByListModel(List, Parent);
+    model->setColumns({QStringLiteral("CHECKED"), QStringLiteral("NAME")});
+    return model;
 }

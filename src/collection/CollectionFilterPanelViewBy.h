@@ -7,20 +7,23 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QTimer;
 class QWidget;
 struct CollectionFilterState;
 
 namespace vx {
 class DataSet;
-}
+class DataSetModel;
+class GridView;
+} // namespace vx
 
 class CollectionViewByTicks : public QObject {
     Q_OBJECT
 public:
     explicit CollectionViewByTicks(QObject *parent = nullptr);
 
-    vx::DataSet *tabFilteredBy = nullptr;  // the browser's view-by list
+    vx::DataSet *tabFilteredBy = nullptr;  // the browser's view-by list (made here)
     QTimer *tmrViewByList = nullptr;       // 1000 ms, disabled at rest
     QString AllText;                       // ID of the all row (resource text "all")
     QString UndefinedText;                 // ID of the undefined row (resource text "undefined")
@@ -49,4 +52,26 @@ public:
 
     // The ticks as the condition builder reads them.
     void ReadViewByTicks(CollectionFilterState &State) const;
+
+    // --- the list itself ---
+    // The captions of cbViewBy's 22 items, in item order.
+    static QStringList ViewByCaptions();
+    // The grouped-count statement of a view-by item under a condition (" WHERE ..." or empty) on
+    // the items: CHECKED, SORT, ID, REC_COUNT, NAME (and NAME_SORT for denominations). Empty for an
+    // unknown item.
+    static QString ViewByStatement(int ViewByIndex, const QString &Where);
+    // Rebuilds the list for the chosen item within the condition (the view-by-status ticks). With
+    // ALocate the ticked rows and the current row survive; false when rows were ticked and none of
+    // them is listed any more (the "all" row is then ticked). Without a connection: nothing, true.
+    bool SetDataSetFilteredBy(bool ALocate, const QString &Where);
+    // The caption part of the ticked rows: the item's caption, ": " and the ticked names; empty
+    // while "all" is ticked.
+    QString TicksCaption(const QString &ItemCaption) const;
+    // Ticks "all" alone.
+    void ClearTicks();
+    // Whether the ticks narrow the page now ("all" missing or unticked in an open list).
+    bool Narrowing() const;
 };
+
+// The view-by list's model: the name column shows the row's count after the name.
+vx::DataSetModel *MakeViewByListModel(vx::DataSet *List, QObject *Parent);

@@ -334,3 +334,38 @@ void CollectionStatusLists::ReadStatusTicks(CollectionFilterState &State) const
             State.statusIds << id;
     }
 }
+
+QString CollectionStatusLists::TicksCaption(const QString &Prefix) const
+{
+    const DataSet &ds = *tabViewByStatusList;
+    if (!ds.isActive())
+        return {};
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    const int nameField = ds.fieldIndex(QStringLiteral("NAME"));
+    QStringList names;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        if (!isTicked(ds.valueAt(r, checkField)))
+            continue;
+        const int id = ds.valueAt(r, idField).toInt();
+        if (id == AllId)
+            return {};
+        names << (id == UndefinedId ? CollectionTexts::Undefined() : ds.valueAt(r, nameField).toString());
+    }
+    return names.isEmpty() ? QString() : Prefix + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+}
+
+void CollectionStatusLists::ClearTicks()
+{
+    DataSet &ds = *tabViewByStatusList;
+    if (!ds.isActive())
+        return;
+    vx::ControlsDisabled disabled(ds);
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const int want = ds.valueAt(r, idField).toInt() == AllId ? 1 : 0;
+        if (ds.valueAt(r, checkField).toInt() != want)
+            setTick(ds, r, want);
+    }
+}

@@ -61,6 +61,11 @@ public:
 
     // The ticks of the view-by-status list as the condition builder reads them.
     void ReadStatusTicks(CollectionFilterState &state) const;
+    // The caption part of the ticked statuses: Prefix, ": " and their names; empty while "all" is
+    // ticked or nothing is.
+    QString TicksCaption(const QString &Prefix) const;
+    // Ticks "all" alone in the view-by-status list.
+    void ClearTicks();
 
     // The edit text of a status in the filter panel's check list: the name when it has at most 13
     // characters, else its first ten characters trimmed followed by "...".

@@ -151,8 +151,7 @@ void TfrmVarnexCollection::CreateTimers()
     tmrFormShow = MakeTimer(this, "tmrFormShow", 10);
     tmrExecuteExternalCall = MakeTimer(this, "tmrExecuteExternalCall", 1);
     tmrPaging = MakeTimer(this, "tmrPaging", 500);
-    tmrViewByList = MakeTimer(this, "tmrViewByList", 1000);
-    tmrViewByListStatus = MakeTimer(this, "tmrViewByListStatus", 1000);
+    // tmrViewByList and tmrViewByListStatus belong to the navigation lists (CollectionBrowserLists)
     tmrStatusListCheck = MakeTimer(this, "tmrStatusListCheck", 1);
     tmrDetails = MakeTimer(this, "tmrDetails", 100);
     tmrDetailsCountryValidate = MakeTimer(this, "tmrDetailsCountryValidate", 1);
@@ -240,6 +239,8 @@ void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
     if (OnReloadLists)
         OnReloadLists();
     SetDataSetMain(true, -1);
+    if (OnSetFilterCaption)
+        OnSetFilterCaption();
 }
 
 void TfrmVarnexCollection::ReloadPage()

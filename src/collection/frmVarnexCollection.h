@@ -61,7 +61,7 @@ public:
     void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
     // Keeps the ribbon and binds its view buttons to the browser's view actions.
     void SetRibbon(vx::Ribbon *Ribbon) override;
-    int GetViewByIndex() const override { return FViewByIndex; }
+    int GetViewByIndex() const override { return GetViewByIndexHook ? GetViewByIndexHook() : -1; }
     void SetButtons(int ARefreshType) override;
     int ShownGridView() const override;
     void ShowGridView(int View) override;
@@ -194,7 +194,6 @@ public:
     QStringList FSortDescFields;
     bool FGridEventsAttached = false;
     bool FBottomCollapsed = false; // the bottom detail panel is collapsed to its caption strip
-    int FViewByIndex = 0;
 
     // The navigation lists (view-by-status and view-by ticks) write what they hold into the state;
     // the filter panel, the sort lists and the filter builder are read by the browser itself.
@@ -227,6 +226,14 @@ public:
     // Rebuilds the view-by list and, when none of its ticked rows exists any more, the page (the
     // cursor stays on the item it was on when that item is still on the page).
     void RefrestDataSetFilteredBy(bool ALocate);
+    // In-grid editing: on in the active view only (its cells take edits), off in all four views;
+    // switching off also clears FMainGridEdit. Switching on does not set it: the caller does.
+    void SetMainGridEdit(bool AOn);
+    // The details grid's editing off; clears FDetailsEdit.
+    void SetDetailsEdit(bool AValue);
+    // The selection moved or the focus left the grid while editing in it: the edited row is posted
+    // (and saved by the page's events), otherwise editing is switched off.
+    void LeaveGridEdit(bool ASelectionChanged);
     // The events of the page query (start values, derived columns, one-row saves).
     CollectionEditFlags FEditFlags;
     CollectionRecordEvents *FRecordEvents = nullptr;
@@ -235,6 +242,10 @@ public:
     // list.
     std::function<bool(bool ALocate)> OnSetDataSetFilteredBy;
     std::function<void()> OnSetFilterCaption;
+    // The item of the view-by list's field combo (-1 none), and the reset of both lists' ticks to
+    // their "all" rows.
+    std::function<int()> GetViewByIndexHook;
+    std::function<void()> OnClearViewBySelections;
     std::function<void()> OnManageCumulativeDataSet;
     std::function<void()> OnStatusListsChanged;
     // The view-by-status list of the navigation panel and the filter panel's status list.

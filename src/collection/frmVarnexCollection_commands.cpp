@@ -2,6 +2,7 @@
 // the lists after it, and the events of the page query the editor relies on.
 #include "collection/frmVarnexCollection.h"
 
+#include "collection/CollectionGridModel.h"
 #include "collection/CollectionRecordEvents.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/BusyWindows.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -72,9 +74,12 @@ void TfrmVarnexCollection::CreateRecordCommands()
                     acnEditSingle->trigger();
             }));
     for (int v = 0; v < 4; ++v)
-        if (vx::GridView *view = GridView(v))
+        if (vx::GridView *view = GridView(v)) {
             connect(view, &vx::GridView::doubleClicked, this,
                     vx::guard([this, view](int row, int column) { GridDoubleClicked(view, row, column); }));
+            connect(view, &vx::GridView::selectionChanged, this, vx::guard([this] { LeaveGridEdit(true); }));
+            connect(view, &vx::GridView::focusLeft, this, vx::guard([this] { LeaveGridEdit(false); }));
+        }
 
     chkQuantitesChangeStatuses = new QCheckBox(QStringLiteral("Change statuses depending on quantities"), panBottomDetail);
     chkQuantitesChangeStatuses->setObjectName(QStringLiteral("chkQuantitesChangeStatuses"));
@@ -91,6 +96,8 @@ void TfrmVarnexCollection::CreateRecordCommands()
     FRecordEvents->tabCollectionList = tabCollectionList;
     FRecordEvents->DialogParent = this;
     FRecordEvents->GetViewByIndex = [this] { return GetViewByIndex(); };
+    FRecordEvents->SetMainGridEdit = [this](bool on) { SetMainGridEdit(on); };
+    FRecordEvents->SetDetailsEdit = [this](bool on) { SetDetailsEdit(on); };
     FRecordEvents->RefrestDataSetFilteredBy = [this] { RefrestDataSetFilteredBy(true); };
     FRecordEvents->ManageCumulativeDataSet = [this] {
         if (OnManageCumulativeDataSet)
@@ -269,15 +276,61 @@ void TfrmVarnexCollection::GridDoubleClicked(vx::GridView *View, int Row, int Co
     // only a data cell, a picture or a card row opens the item
     if (Column < 0 || Column >= View->columnCount())
         return;
+    if (Row < 0 || !tabCollectionList->isActive() || Row >= tabCollectionList->recordCount())
+        return;
     const vx::GridColumn column = View->column(Column);
     const bool status = column.kind == vx::GridColumnKind::StatusIcons;
     const bool nameOrPicture = column.kind == vx::GridColumnKind::Picture || column.field == QLatin1String("NAME_YEAR");
-    // in-place editing of the grid takes these double clicks
-    if ((status && s.MainDataStatusEdit) || (!status && !nameOrPicture && s.MainDataSetDblClickTableEdit))
-        return;
-    if (Row < 0 || !tabCollectionList->isActive() || Row >= tabCollectionList->recordCount())
-        return;
     if (tabCollectionList->position() != Row)
         tabCollectionList->setPosition(Row);
+    // the status column (with status editing) and the plain cells (with table editing) are edited
+    // in place; the others open the item editor
+    if ((status && s.MainDataStatusEdit) || (!status && !nameOrPicture && s.MainDataSetDblClickTableEdit)) {
+        if (FMainGridEdit || FEditFlags.FMainGridEdit)
+            return; // the grid's own double click opened the cell's editor
+        QTableView *table = View->tableView();
+        const QModelIndex cell = table ? table->model()->index(Row, Column) : QModelIndex();
+        if (table && table->isVisible())
+            table->setCurrentIndex(cell); // before editing starts: a selection change ends it
+        SetMainGridEdit(true);
+        FMainGridEdit = FEditFlags.FMainGridEdit = true;
+        if (table && table->isVisible())
+            table->edit(cell);
+        return;
+    }
     acnEditSingle->trigger();
+}
+
+void TfrmVarnexCollection::SetMainGridEdit(bool AOn)
+{
+    vx::GridView *active = ActiveGridView();
+    if (AOn) {
+        dsCollectionList->setReadOnly(false);
+        if (active)
+            active->setEditable(true);
+        return;
+    }
+    for (int v = 0; v < 4; ++v)
+        if (vx::GridView *view = GridView(v))
+            view->setEditable(false);
+    dsCollectionList->setReadOnly(true);
+    FMainGridEdit = FEditFlags.FMainGridEdit = false;
+}
+
+void TfrmVarnexCollection::SetDetailsEdit(bool AValue)
+{
+    Q_UNUSED(AValue) // the details grid's rows only ever lose their editing here
+    FDetailsEdit = FEditFlags.FDetailsEdit = false;
+}
+
+void TfrmVarnexCollection::LeaveGridEdit(bool ASelectionChanged)
+{
+    if (FMainGridEdit || FEditFlags.FMainGridEdit) {
+        if (tabCollectionList->isActive() && tabCollectionList->isEditing())
+            tabCollectionList->post(); // the page's after-post event saves the row
+        if (FMainGridEdit || FEditFlags.FMainGridEdit)
+            SetMainGridEdit(false);
+    }
+    if (ASelectionChanged)
+        SetNumberOfRecordsCaption(true);
 }

@@ -31,7 +31,7 @@ int PageSizeSetting()
 
 bool TfrmVarnexCollection::ReadFilterState(CollectionFilterState &state) const
 {
-    state.viewByIndex = FViewByIndex;
+    state.viewByIndex = GetViewByIndex();
     if (!FFilterPanel->ReadFilterStateOrWarn(state))
         return false;
     if (OnReadFilterState)
@@ -77,9 +77,11 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
         }
     } finally{this};
 
+    // A new condition is built for a recount and for a count the caller knows (the view-by ticks).
     // Input that cannot be a filter was refused with a message: the page stays as it is.
     CollectionFilterState state;
-    if (ARecount && !ReadFilterState(state))
+    const bool newCondition = ARecount || ARecCount != -1;
+    if (newCondition && !ReadFilterState(state))
         return;
     // Pictures are cached by item: those of another database must not stand in for this one's.
     if (FDatabaseName != CurrentDatabaseName())
@@ -96,6 +98,12 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
     FDatabaseName = CurrentDatabaseName();
     // the sort marks follow the order in force
     SetSortFieldsStyle(FQuery->sortFields());
+    // the panel's highlight tells whether the condition now in force holds a filter of the panel
+    if (newCondition) {
+        FMainFilterActive = FFilterPanel->SetMainFilterActive();
+        FFilterPanel->SetFilterActiveLabel();
+        FFilterPanel->SetFilterCaptionColor();
+    }
 }
 
 vx::StatusBar *TfrmVarnexCollection::MainStatusBar() const

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <limits>
 #include <algorithm>
 
 using vx::sqlQuoted;
@@ -514,8 +515,9 @@ std::optional<LinkTerm> linkTerm(const QString &term)
     QString test = m.captured(2);
     if (test.contains(QLatin1String("EXISTS")) || test.contains(QLatin1String("COL.")))
         return std::nullopt;
-    // the detail table's value index is the one to use here
-    test.replace(QLatin1String(" + 0"), QString());
+    // the detail table's value index is the one to use here (only the status key carries the
+    // "+ 0"; the same characters inside a quoted value are data)
+    test.replace(QLatin1String("L.STA_ID + 0"), QLatin1String("L.STA_ID"));
     return LinkTerm{m.captured(1), test};
 }
 
@@ -761,21 +763,44 @@ QString CollectionCountStatement(const QString &where)
 
 CollectionQuery::CollectionQuery(vx::FbConnection &connection) : m_connection(connection) {}
 
+CollectionQuery::Snapshot CollectionQuery::snapshotOf(const CollectionFilterState &state)
+{
+    Snapshot snap;
+    snap.terms = collectionTerms(state, false);
+    snap.builderIndex =
+        (state.filterBuilderEnabled && !state.filterBuilderText.trimmed().isEmpty()) ? int(snap.terms.size()) - 1 : -1;
+    snap.where = joinConditions(snap.terms);
+    snap.orderBy = BuildCollectionSortOrder(state.sortFields, state.sortDescFields);
+    snap.sortFields = KnownCollectionSortFields(state.sortFields);
+    snap.sortDescFields = state.sortDescFields;
+    return snap;
+}
+
+void CollectionQuery::setSnapshot(Snapshot snap)
+{
+    m_terms = std::move(snap.terms);
+    m_builderIndex = snap.builderIndex;
+    m_where = std::move(snap.where);
+    m_orderBy = std::move(snap.orderBy);
+    m_sortFields = std::move(snap.sortFields);
+    m_sortDescFields = std::move(snap.sortDescFields);
+}
+
 void CollectionQuery::takeSnapshot(const CollectionFilterState &state)
 {
-    m_terms = collectionTerms(state, false);
-    m_builderIndex = (state.filterBuilderEnabled && !state.filterBuilderText.trimmed().isEmpty()) ? int(m_terms.size()) - 1 : -1;
-    m_where = joinConditions(m_terms);
-    m_orderBy = BuildCollectionSortOrder(state.sortFields, state.sortDescFields);
-    m_sortFields = KnownCollectionSortFields(state.sortFields);
-    m_sortDescFields = state.sortDescFields;
+    setSnapshot(snapshotOf(state));
 }
 
 QString CollectionQuery::countStatement() const
 {
-    if (m_where.isEmpty())
+    return countStatementOf(m_where, m_terms, m_builderIndex);
+}
+
+QString CollectionQuery::countStatementOf(const QString &where, const QStringList &terms, int builderIndex)
+{
+    if (where.isEmpty())
         return QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1");
-    return QStringLiteral("SELECT COUNT(*) AS REC_COUNT") + drivenFrom(m_terms, m_builderIndex);
+    return QStringLiteral("SELECT COUNT(*) AS REC_COUNT") + drivenFrom(terms, builderIndex);
 }
 
 namespace {
@@ -863,24 +888,39 @@ QString CollectionQuery::pageStatement(const CollectionPageRange &range)
 
 int CollectionQuery::count()
 {
+    const Counted c = countFor(m_where, m_terms, m_builderIndex);
+    m_total = c.total;
+    m_recCount = c.count;
+    return m_recCount;
+}
+
+CollectionQuery::Counted CollectionQuery::countFor(const QString &where, const QStringList &terms, int builderIndex)
+{
     m_connection.ensureOpen();
     vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
-    m_total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
-    m_recCount = m_where.isEmpty() ? int(m_total) : int(vx::FbStatement::scalar(tr, countStatement()).toLongLong());
-    return m_recCount;
+    Counted c;
+    c.total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
+    const qint64 n = where.isEmpty() ? c.total
+                                     : vx::FbStatement::scalar(tr, countStatementOf(where, terms, builderIndex)).toLongLong();
+    c.count = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
+    return c;
 }
 
 CollectionPageRange CollectionQuery::clampRange(CollectionPageRange range, int recCount, int pageSize)
 {
     if (pageSize <= 0)
         pageSize = 1000;
+    const int maxStart = std::numeric_limits<int>::max() - pageSize;
     if (range.start < 0)
         range.start = 0;
+    if (range.start > maxStart)
+        range.start = maxStart;
     if (recCount > 0 && range.start >= recCount) {
         range.start = 0;
         range.end = pageSize;
     }
-    if (range.end <= range.start)
+    // never more than one page, never an empty one
+    if (range.end <= range.start || range.end - range.start > pageSize)
         range.end = range.start + pageSize;
     return range;
 }
@@ -889,9 +929,15 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
                            CollectionPageRange &range, int pageSize)
 {
     if (recount) {
-        takeSnapshot(state);
-        count();
+        // the new condition counts first; a count that fails leaves the one in force untouched
+        Snapshot snap = snapshotOf(state);
+        const Counted c = countFor(snap.where, snap.terms, snap.builderIndex);
+        setSnapshot(std::move(snap));
+        m_total = c.total;
+        m_recCount = c.count;
     } else if (knownCount != -1) {
+        // the caller knows the count of the new condition (the view-by ticks): no count statement
+        setSnapshot(snapshotOf(state));
         m_recCount = knownCount;
     }
     range = clampRange(range, m_recCount, pageSize);

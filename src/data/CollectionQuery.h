@@ -189,9 +189,11 @@ public:
     // condition, counted otherwise.
     int count();
 
-    // Loads the page into page: with recount, takes the snapshot from state and counts first;
-    // without, keeps the snapshot and takes knownCount unless it is -1. The range is clamped (start
-    // at least 0, end above start; back to 0 .. pageSize when start is at or past a non-zero count)
+    // Loads the page into page: with recount, counts under the state's condition and keeps it as
+    // the new snapshot only when the count succeeded; without recount but with a knownCount other
+    // than -1, takes the state's snapshot and that count; otherwise keeps snapshot and count. The range is clamped (start
+    // at least 0, end above start and at most one page after it; back to 0 .. pageSize when start is at or past a
+    // non-zero count)
     // and written back. The page set gets the browse columns, the status lists and the holding sums,
     // rows in the snapshot's order.
     void load(vx::DataSet &page, bool recount, int knownCount, const CollectionFilterState &state,
@@ -215,6 +217,24 @@ public:
     static CollectionPageRange clampRange(CollectionPageRange range, int recCount, int pageSize);
 
 private:
+    struct Snapshot {
+        QStringList terms;
+        int builderIndex = -1;
+        QString where;
+        QString orderBy;
+        QStringList sortFields;
+        QStringList sortDescFields;
+    };
+    struct Counted {
+        qint64 total = 0;
+        int count = 0;
+    };
+    static Snapshot snapshotOf(const CollectionFilterState &state);
+    void setSnapshot(Snapshot snap);
+    static QString countStatementOf(const QString &where, const QStringList &terms, int builderIndex);
+    // Counts the items of a condition (and the whole collection); throws when the engine refuses it.
+    Counted countFor(const QString &where, const QStringList &terms, int builderIndex);
+
     vx::FbConnection &m_connection;
     QStringList m_terms;      // the partial conditions of the snapshot
     int m_builderIndex = -1;  // which of them is the filter builder's text

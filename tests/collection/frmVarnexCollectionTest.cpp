@@ -2,7 +2,11 @@
 #include "TestSupport.h"
 
 #include "collection/CollectionFilterPanel.h"
+#include "collection/CollectionFilterPanelViewBy.h"
+#include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridPictures.h"
+#include "collection/CollectionStatusLists.h"
+#include "collection/CollectionStatusListsHost.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
@@ -13,7 +17,9 @@
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/ButtonEdit.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumnModel.h"
@@ -24,6 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -572,4 +581,109 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
     EXPECT_EQ(f->FRecCount, 5);
     EXPECT_EQ(f->tabCollectionList->recordCount(), rows);
     EXPECT_FALSE(f->tabCollectionList->isEditing());
+}
+
+TEST_F(BrowserTest, AFilteredLoadHighlightsThePanelAndItsClearButtonReloadsThePageUnfiltered)
+{
+    addItems(25, 0);
+    TfrmVarnexCollection *f = open();
+    CollectionFilterPanel *panel = f->FFilterPanel;
+    EXPECT_FALSE(f->FMainFilterActive);
+
+    panel->dbeFilterParIssuedYearFrom->setText(QStringLiteral("1910"));
+    emit panel->dbeFilterString->buttonClicked(0); // search
+    EXPECT_EQ(f->FRecCount, 1);
+    EXPECT_TRUE(f->FMainFilterActive);
+    EXPECT_EQ(panel->FillColor1(), QColor(250, 222, 112));
+    EXPECT_FALSE(panel->labFilterActive->isHidden());
+
+    emit panel->dbeFilterString->buttonClicked(1); // clear
+    EXPECT_TRUE(panel->dbeFilterParIssuedYearFrom->text().isEmpty());
+    EXPECT_EQ(f->FRecCount, 25);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 25);
+    EXPECT_EQ(f->GetMainFormFilter(), QString());
+    EXPECT_FALSE(f->FMainFilterActive);
+    EXPECT_EQ(panel->FillColor1(), QColor(Qt::white));
+    EXPECT_TRUE(panel->labFilterActive->isHidden());
+}
+
+TEST_F(BrowserTest, ViewByTicksInTheNavigationPanelNarrowThePageWithTheRightCount)
+{
+    addItems(12, 0);
+    TfrmVarnexCollection *f = open();
+    CollectionBrowserLists *lists = f->FStatusLists;
+    ASSERT_TRUE(lists->cbViewBy && lists->dbgViewByList);
+    EXPECT_EQ(lists->cbViewBy->parentWidget(), f->pnlNavBar);
+    EXPECT_EQ(lists->dbgViewByList->parentWidget(), f->pnlNavBar);
+    // one timer of each name: the lists' own
+    EXPECT_EQ(f->findChildren<QTimer *>(QStringLiteral("tmrViewByList")).size(), 1);
+    EXPECT_EQ(f->findChildren<QTimer *>(QStringLiteral("tmrViewByListStatus")).size(), 1);
+    EXPECT_EQ(f->tmrViewByListStatus, lists->StatusLists->tmrViewByListStatus);
+
+    // by year of issue: "all" and "undefined" first, then one row per year with its count
+    lists->cbViewBy->setCurrentIndex(2);
+    EXPECT_EQ(f->GetViewByIndex(), 2);
+    EXPECT_EQ(f->FRecCount, 12); // "all" was ticked: no reload needed
+    DataSetModel *model = lists->dsFilteredBy;
+    ASSERT_EQ(model->rowCount(), 14);
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("(all)"));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("(undefined)"));
+    EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("1901  (1)"));
+
+    // tick two years: after the pause the page holds those items, counted from the list's counts
+    ASSERT_TRUE(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(model->setData(model->index(5, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(lists->ViewBy->tmrViewByList->isActive());
+    lists->ViewBy->tmrViewByListTimer();
+    EXPECT_EQ(f->FRecCount, 2);
+    ASSERT_EQ(f->tabCollectionList->recordCount(), 2);
+    QStringList years;
+    for (int r = 0; r < 2; ++r)
+        years << f->tabCollectionList->valueAt(r, f->tabCollectionList->fieldIndex(QStringLiteral("ISSUED_YEAR"))).toString();
+    years.sort();
+    EXPECT_EQ(years, (QStringList{QStringLiteral("1901"), QStringLiteral("1903")}));
+    EXPECT_EQ(f->FFilterPanel->labFilterCaption->text(), QStringLiteral("Year of Issue: 1901, 1903"));
+    EXPECT_TRUE(f->FQuickFilterActive);
+
+    // another field while values are ticked: a new list with "all" and the whole collection again
+    lists->cbViewBy->setCurrentIndex(0);
+    EXPECT_EQ(f->FRecCount, 12);
+    EXPECT_FALSE(f->FQuickFilterActive);
+}
+
+TEST_F(BrowserTest, ADoubleClickEditsACellInPlaceAndLeavingTheRowSavesIt)
+{
+    addItems(5, 0);
+    ctx.settings().MainDataSetDblClickTableEdit = true; // as a first start sets it
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    vx::GridView *view = f->ActiveGridView();
+    ASSERT_EQ(view, f->tvListDetails);
+    const int column = view->columnIndex(CollectionGrid::ViewName(0) + QStringLiteral("SERIES"));
+    ASSERT_GE(column, 0);
+    QTableView *table = view->tableView();
+    const qint64 id = f->tabCollectionList->valueAt(2, f->tabCollectionList->fieldIndex(QStringLiteral("ID"))).toLongLong();
+
+    emit view->doubleClicked(2, column);
+    EXPECT_TRUE(f->FMainGridEdit);
+    EXPECT_TRUE(view->isEditable());
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(2, column)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Edited series"));
+    // the editor hands its text to the grid as the delegate does when it is closed
+    ASSERT_TRUE(QMetaObject::invokeMethod(table, "commitData", Q_ARG(QWidget *, editor)));
+    settle();
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("SERIES")).toString(), QStringLiteral("Edited series"));
+    EXPECT_TRUE(f->tabCollectionList->isEditing());
+    EXPECT_TRUE(f->FMainGridEdit);
+
+    view->setCurrentRow(3);
+    settle();
+    EXPECT_FALSE(f->FMainGridEdit);
+    EXPECT_FALSE(view->isEditable());
+    FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT SERIES FROM BAN_COLLECTION WHERE ID = ?"), {id}).toString(),
+              QStringLiteral("Edited series"));
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT SERIES_SORT FROM BAN_COLLECTION WHERE ID = ?"), {id}).toString(),
+              QStringLiteral("Edited series"));
 }

@@ -172,6 +172,10 @@ TEST(CollectionQueryTextTest, PageRangeIsClamped)
         {{-20, 500}, 100, {0, 500}},
         {{300, 300}, 1000, {300, 1300}},   // end not above start
         {{300, 100}, 0, {300, 1300}},      // nothing matches: the range is kept
+        {{0, 5000}, 10000, {0, 1000}},     // never more than one page
+        {{2000, 900000}, 0, {2000, 3000}},
+        {{2147483647, 2147483647}, 0, {2147482647, 2147483647}}, // a huge start does not overflow
+        {{2147483000, 2147483647}, 5000, {0, 1000}},
     };
     for (const Case &c : cases) {
         const CollectionPageRange r = CollectionQuery::clampRange(c.in, c.count, 1000);
@@ -344,6 +348,14 @@ TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
              s.quickFilters[0].listValues = {QStringLiteral("UNC"), QStringLiteral("XF")};
          },
          QStringLiteral(" WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_QUANTITES WHERE  (CONDITION IN ('UNC','XF'))) )")},
+        {"a view-by value holding the characters of the status key's index guard",
+         [&](CollectionFilterState &s) {
+             db.executeImmediate(QStringLiteral("UPDATE BAN_COLLECTION_QUANTITES SET LOCATION_ALBUM = 'Album + 0' "
+                                                "WHERE ID = (SELECT MIN(ID) FROM BAN_COLLECTION_QUANTITES)"));
+             s.viewByIndex = 17;
+             s.viewByValues = {QStringLiteral("Album + 0")};
+         },
+         QStringLiteral(" WHERE (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE LOCATION_ALBUM IN ('Album + 0'))) ")},
         {"panel status and search in one field",
          [&](CollectionFilterState &s) { s.panelStatusIds = {have}; s.searchField = 5; s.searchText = QStringLiteral("dollar"); },
          QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (%1)))  AND  (COL.CURRENCY  COLLATE UNICODE_CI LIKE 'dollar%') ").arg(H)},
@@ -455,6 +467,30 @@ TEST_F(CollectionQueryDbTest, LoadTakesItsSnapshotAtRecountAndClampsTheRange)
     query.load(page, true, -1, CollectionFilterState(), range, 100);
     EXPECT_EQ(query.where(), QString());
     EXPECT_EQ(query.recCount(), kItems);
+
+    // a condition the engine refuses leaves the one in force, its count and its page
+    query.load(page, true, -1, state, range, 100);
+    const QString before = query.where();
+    const int beforeCount = query.recCount();
+    CollectionFilterState bad = state;
+    bad.filterBuilderEnabled = true;
+    bad.filterBuilderText = QStringLiteral("NO_SUCH_COLUMN = 1");
+    EXPECT_ANY_THROW(query.load(page, true, -1, bad, range, 100));
+    EXPECT_EQ(query.where(), before);
+    EXPECT_EQ(query.recCount(), beforeCount);
+    range = {0, 100};
+    query.load(page, false, -1, bad, range, 100);
+    EXPECT_EQ(page.recordCount(), qMin(100, beforeCount));
+
+    // a load with a count known by the caller takes the new condition without counting
+    CollectionFilterState ticked;
+    ticked.statusIds = {have};
+    range = {0, 100};
+    query.load(page, false, haveCount, ticked, range, 100);
+    EXPECT_EQ(matching(query.where()), matching(BuildCollectionCondition(ticked)));
+    EXPECT_NE(query.where(), before);
+    EXPECT_EQ(query.recCount(), haveCount);
+    EXPECT_EQ(page.recordCount(), qMin(100, haveCount));
 }
 
 } // namespace
