@@ -45,6 +45,13 @@ bool changed(const DataSet &ds, const QString &field)
     return a != b;
 }
 
+// A skipped default value as the message shows it: a long text cut short.
+QString shownDefault(const QString &text)
+{
+    constexpr int shown = 60;
+    return text.size() > shown ? text.left(shown) + QChar(0x2026) : text;
+}
+
 void setIfPresent(DataSet &ds, const char *field, const QVariant &value)
 {
     if (ds.hasField(QLatin1String(field)))
@@ -226,7 +233,7 @@ QStringList CollectionRecordEvents::ApplyDefaultValues()
         const int index = row.fieldIndex(column);
         if (index < 0 || keys.contains(column, Qt::CaseInsensitive) || (row.fieldDef(index).flags & vx::Calculated)
             || !(row.fieldDef(index).flags & vx::InUpdate)) {
-            skipped << QStringLiteral("%1 = \"%2\" (%3)").arg(column, stored.toString(), CollectionTexts::NoSuchColumn());
+            skipped << QStringLiteral("%1 = \"%2\" (%3)").arg(column, shownDefault(stored.toString()), CollectionTexts::NoSuchColumn());
             continue;
         }
         if (stored.isNull()) {
@@ -234,16 +241,17 @@ QStringList CollectionRecordEvents::ApplyDefaultValues()
             applied << column;
             continue;
         }
-        const std::optional<QVariant> value = Rules::ParseDefaultValue(row.fieldDef(index).type, stored.toString());
+        const vx::FieldDef &def = row.fieldDef(index);
+        const std::optional<QVariant> value = Rules::ParseDefaultValue(def.type, stored.toString(), def.size);
         if (!value) {
-            skipped << QStringLiteral("%1 = \"%2\"").arg(column, stored.toString());
+            skipped << QStringLiteral("%1 = \"%2\"").arg(column, shownDefault(stored.toString()));
             continue;
         }
         try {
             row.setValue(index, *value);
             applied << column;
         } catch (const vx::DataSetError &) {
-            skipped << QStringLiteral("%1 = \"%2\"").arg(column, stored.toString());
+            skipped << QStringLiteral("%1 = \"%2\"").arg(column, shownDefault(stored.toString()));
         }
     }
     if (!skipped.isEmpty())
@@ -558,13 +566,18 @@ bool CollectionRecordEvents::saveHoldings(DataSet *set, bool purchases)
     return saved;
 }
 
-bool CollectionRecordEvents::OpenWebLink(const QString &Text)
+bool OpenCheckedWebLink(QWidget *Parent, const QString &Text, const std::function<bool(const QUrl &)> &Open)
 {
     const std::optional<QUrl> url = Rules::WebLinkUrl(Text);
     if (!url) {
         if (!Text.trimmed().isEmpty())
-            vx::Dialogs::warning(parentWidget(), CollectionTexts::WebLinkRefused(Text.trimmed()));
+            vx::Dialogs::warning(Parent, CollectionTexts::WebLinkRefused(Text.trimmed()));
         return false;
     }
-    return OpenUrl ? OpenUrl(*url) : false;
+    return Open ? Open(*url) : false;
+}
+
+bool CollectionRecordEvents::OpenWebLink(const QString &Text)
+{
+    return OpenCheckedWebLink(parentWidget(), Text, OpenUrl);
 }

@@ -1,6 +1,7 @@
 // The item editor: its window, editors and data sets, the opening and the loading of an item.
 #include "frmVarnexCollectionAddSingle.h"
 
+#include "collection/CollectionRecordEvents.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "data/CollectionRecordRules.h"
@@ -230,6 +231,7 @@ TfrmVarnexCollectionAddSingle::TfrmVarnexCollectionAddSingle(QWidget *parent) : 
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Banknote Properties"));
+    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     dxRibbon1 = new vx::Ribbon(QStringLiteral("dxRibbon1"), this);
@@ -630,6 +632,8 @@ void TfrmVarnexCollectionAddSingle::createDataSets()
     tabQuantites->afterInsert = [this](DataSet &ds) { ds.setValue(QStringLiteral("COL_ID"), CurrentID().toInt()); };
     tabPurchases->afterInsert = [this](DataSet &ds) { holdingsAfterInsert(ds, "PURCHASE"); };
     tabSales->afterInsert = [this](DataSet &ds) { holdingsAfterInsert(ds, "SALE"); };
+    tabPurchases->beforePost = [](DataSet &ds) { holdingsBeforePost(ds, "PURCHASE"); };
+    tabSales->beforePost = [](DataSet &ds) { holdingsBeforePost(ds, "SALE"); };
     tabPurchases->afterPost = [this](DataSet &) { holdingsAfterPost(FbPurchasesChanged); };
     tabSales->afterPost = [this](DataSet &) { holdingsAfterPost(FbSalesChanged); };
 
@@ -664,6 +668,22 @@ void TfrmVarnexCollectionAddSingle::holdingsAfterInsert(DataSet &ds, const char 
     ds.setValue(p + QStringLiteral("_QUANTITY"), 0);
     ds.setValue(p + QStringLiteral("_VALUE"), 0.0);
     ds.setValue(p + QStringLiteral("_SUM"), 0.0);
+}
+
+// Every purchase or sale row carries its row sum, whichever way it was typed (grid or dialog); the
+// save posts every row again, so rows read from the database get it too.
+void TfrmVarnexCollectionAddSingle::holdingsBeforePost(DataSet &ds, const char *prefix)
+{
+    const QString p = QString::fromLatin1(prefix);
+    const QString sum = p + QStringLiteral("_SUM");
+    if (!ds.hasField(sum))
+        return;
+    const double value = CollectionRecordRules::HoldingRowSum(ds.value(p + QStringLiteral("_QUANTITY")),
+                                                              ds.value(p + QStringLiteral("_VALUE")));
+    const QVariant stored = ds.value(sum);
+    // an unchanged sum is not written again
+    if (stored.isNull() || stored.toDouble() != value)
+        ds.setValue(sum, value);
 }
 
 // A purchase or sale row posted outside the load and the save is a change of the user's, also when
@@ -1110,15 +1130,14 @@ void TfrmVarnexCollectionAddSingle::CountryButtonClick()
 }
 
 // Opens a web-link column's address; addresses of other schemes than http, https, ftp and mailto
-// are not opened.
+// are refused with a message.
 void TfrmVarnexCollectionAddSingle::OpenWebLink(const char *Field)
 {
     if (dsCollectionList)
         dsCollectionList->commit();
     if (!FCollectionList || !FCollectionList->isActive() || FCollectionList->isEmpty())
         return;
-    if (const auto url = CollectionRecordRules::WebLinkUrl(FCollectionList->value(QString::fromLatin1(Field)).toString()))
-        QDesktopServices::openUrl(*url);
+    OpenCheckedWebLink(this, FCollectionList->value(QString::fromLatin1(Field)).toString(), OpenUrl);
 }
 
 void TfrmVarnexCollectionAddSingle::WebLink1ButtonClick()

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
+class QUrl;
 class QToolButton;
 class QWidget;
 
@@ -107,6 +108,8 @@ public:
     void LookupEnter(QComboBox *Box);
     // Opens the country list editor modally (the main window plugs it in).
     std::function<void(QWidget *Parent)> ShowCountryList;
+    // Where the web-link buttons hand an accepted address (default: the desktop's handler).
+    std::function<bool(const QUrl &)> OpenUrl;
 
     // --- components ---
     vx::Ribbon *dxRibbon1 = nullptr;
@@ -224,6 +227,7 @@ private:
     void loadPurchasesSales(const QString &ID);
     void cdsQuantitesShowBeforePost(vx::DataSet &DataSet);
     void holdingsAfterInsert(vx::DataSet &DataSet, const char *prefix);
+    static void holdingsBeforePost(vx::DataSet &DataSet, const char *prefix);
     void holdingsAfterPost(bool &Flag);
     QString CurrentID() const;
     void OpenWebLink(const char *Field);

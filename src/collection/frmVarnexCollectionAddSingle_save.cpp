@@ -43,6 +43,40 @@ void dropChanges(DataSet *set)
         set->cancelUpdates();
 }
 
+// Puts every row into edit state and posts it again, the current row staying current. A row whose
+// post fails is left as it was before.
+void PostEveryRow(DataSet &set)
+{
+    if (!set.isActive() || set.isEmpty())
+        return;
+    vx::ControlsDisabled off(set);
+    struct Back {
+        DataSet &set;
+        const vx::Bookmark at;
+        ~Back()
+        {
+            if (set.bookmarkValid(at))
+                set.gotoBookmark(at);
+        }
+    } back{set, set.bookmark()};
+    // by bookmark: a post may move the row within a sorted view
+    QList<vx::Bookmark> rows;
+    for (int r = 0; r < set.recordCount(); ++r)
+        rows << set.bookmarkAt(r);
+    for (const vx::Bookmark &row : rows) {
+        if (!set.gotoBookmark(row))
+            continue;
+        set.edit();
+        try {
+            set.post();
+        } catch (...) {
+            if (set.isEditing())
+                set.cancel();
+            throw;
+        }
+    }
+}
+
 } // namespace
 
 bool TfrmVarnexCollectionAddSingle::ItemUnchanged() const
@@ -231,11 +265,16 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
                 cdsQuantitesShow->gotoBookmark(at);
         }
 
-        // 9. posting
+        // 9. posting; every purchase and sale row is posted once more, so that its before-post
+        // rules hold for rows read from the database as well
         for (DataSet *set : {&item, tabKeywordsAlready, tabImages, tabPurchases, tabSales}) {
             posting = set;
             if (set->isActive() && set->isEditing())
                 set->post();
+        }
+        for (DataSet *set : {tabPurchases, tabSales}) {
+            posting = set;
+            PostEveryRow(*set);
         }
     } catch (const std::exception &) {
         ShowPostingError(posting, vx::exceptionMessage(std::current_exception()));

@@ -54,22 +54,43 @@ QString NameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant
            + QLatin1Char(')');
 }
 
+double HoldingRowSum(const QVariant &Quantity, const QVariant &Value)
+{
+    const auto number = [](const QVariant &v) {
+        bool ok = false;
+        const double d = (v.isNull() || v.toString().trimmed().isEmpty()) ? 0.0 : v.toDouble(&ok);
+        return ok ? d : 0.0;
+    };
+    const double quantity = number(Quantity) != 0.0 ? number(Quantity) : 1.0;
+    const double value = number(Value);
+    return value > 0 ? value * quantity : 0.0;
+}
+
 QString NewGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
-std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text)
+std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text, int Size)
 {
     using vx::FieldType;
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
     const QString t = Text.trimmed();
+    const bool text = Type == FieldType::String || Type == FieldType::Memo || Type == FieldType::Unknown;
+    if (text) {
+        // the database counts characters, not UTF-16 units
+        if (Size > 0 && Text.toUcs4().size() > Size)
+            return std::nullopt;
+        return QVariant(Text);
+    }
+    if (t.isEmpty())
+        return QVariant();
     switch (Type) {
     case FieldType::String:
     case FieldType::Memo:
     case FieldType::Unknown:
-        return QVariant(Text);
+        break;
     case FieldType::Integer:
     case FieldType::BigInt: {
         if (!wholeNumber.match(t).hasMatch())

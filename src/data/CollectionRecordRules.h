@@ -32,14 +32,19 @@ QVariant WorldPaperMoneyNumberK(const QVariant &Number);
 // NAME + "  (" + FIRST_ISSUED_YEAR + " - " + LAST_ISSUED_YEAR + ")"; a missing part is empty.
 QString NameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant &LastYear);
 
+// The sum of a purchase or sale row: value times quantity, where an empty or zero quantity counts
+// as 1 and an empty value as 0; 0 when the value is not above 0.
+double HoldingRowSum(const QVariant &Quantity, const QVariant &Value);
+
 // A new GUID in its 38-character registry form: braces, upper-case hexadecimal digits.
 QString NewGuidText();
 
 // A default value stored as text, read for a column of the given type from its canonical form:
 // dates and times as yyyy-mm-dd (with " hh:mm:ss" for time stamps), whole numbers as plain digits
-// with an optional sign, other numbers with "." as decimal separator, flags as -1/0/1. Texts are
-// taken as they stand. No value when the text does not fit the type.
-std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text);
+// with an optional sign, other numbers with "." as decimal separator, flags as -1/0/1. A blank text
+// is no value (null) for every column but a text column. Texts are taken as they stand when they
+// have at most Size characters (0: no limit). No value when the text does not fit the column.
+std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text, int Size = 0);
 
 // The address a web-link column opens: the text trimmed and without surrounding double quotes;
 // http, https, ftp and mailto addresses as they stand, an address without a scheme as http. No

@@ -106,36 +106,57 @@ TEST_F(CollectionRecordEventsTest, NewItemGetsItsStartValuesAndSortKeys)
 
 TEST_F(CollectionRecordEventsTest, DefaultValuesByColumnTypeAndOnlyWhereAllowedForImports)
 {
-    const char *rows[][2] = {
+    const QString tooLong = QString(51, QLatin1Char('x')); // CUSTOM1 and CUSTOM2 hold 50 characters
+    const QString fits = QString(49, QLatin1Char('y')) + QStringLiteral("ü");
+    const QString rows[][2] = {
         {"SERIES", "Omega"},      {"FIRST_ISSUED_YEAR", "19x0"}, {"FIRST_ISSUED_DATE", "1990-05-01"},
         {"MINTAGE", "1000000"},   {"NO_SUCH", "x"},              {"ID", "5"},
-        {"USE_IN_AUTOMATIC_IMPORT", "0"},
+        {"CUSTOM1", tooLong},     {"CUSTOM2", fits},             {"LAST_ISSUED_YEAR", ""},
+        {"LAST_ISSUED_DATE", " "}, {"USE_IN_AUTOMATIC_IMPORT", "0"},
     };
     for (const auto &r : rows)
         exec(QStringLiteral("INSERT INTO BAN_DEFAULT_VALUES (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES "
                             "('BAN_COLLECTION', '%1', '%2')")
-                 .arg(QLatin1String(r[0]), QLatin1String(r[1])));
+                 .arg(r[0], r[1]));
     dm->SetDataSetDefaultValues();
 
-    // a default that does not fit its column is skipped with one message; the new row goes on
+    // a default that does not fit its column is skipped with one message; the new row goes on and
+    // can be saved
     dialogs.expectMessage(vx::Dialogs::Kind::Warning);
     page.append();
+    const int id = page.value(QStringLiteral("ID")).toInt();
     EXPECT_EQ(page.value(QStringLiteral("SERIES")).toString(), QStringLiteral("Omega"));
     EXPECT_EQ(page.value(QStringLiteral("FIRST_ISSUED_DATE")).toDate(), QDate(1990, 5, 1));
     EXPECT_EQ(page.value(QStringLiteral("MINTAGE")).toLongLong(), 1000000);
     EXPECT_TRUE(page.value(QStringLiteral("FIRST_ISSUED_YEAR")).isNull());
-    EXPECT_GT(page.value(QStringLiteral("ID")).toInt(), 100); // the key is never a default
+    EXPECT_GT(id, 100); // the key is never a default
+    EXPECT_TRUE(page.value(QStringLiteral("CUSTOM1")).isNull());
     const QString message = dialogs.texts().last();
-    EXPECT_TRUE(message.contains(QStringLiteral("19x0")) && message.contains(QStringLiteral("NO_SUCH")))
+    EXPECT_TRUE(message.contains(QStringLiteral("19x0")) && message.contains(QStringLiteral("NO_SUCH"))
+                && message.contains(QStringLiteral("CUSTOM1")))
         << message.toStdString();
-    page.cancel();
+    // an empty default of a number or date column is no value, not a faulty one
+    EXPECT_FALSE(message.contains(QStringLiteral("LAST_ISSUED"))) << message.toStdString();
+    EXPECT_TRUE(page.value(QStringLiteral("LAST_ISSUED_YEAR")).isNull());
+    EXPECT_TRUE(page.value(QStringLiteral("LAST_ISSUED_DATE")).isNull());
+    ASSERT_TRUE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexCollection"), {&page}, {}, nullptr, false));
+    EXPECT_EQ(stored(id, "CUSTOM2").toString(), fits);
+    EXPECT_TRUE(stored(id, "CUSTOM1").isNull());
+    EXPECT_EQ(stored(id, "SERIES").toString(), QStringLiteral("Omega"));
 
-    // a catalogue-import row takes them only when the import option holds exactly -1
+    // a catalogue-import row takes them only when the import option holds exactly -1; without the
+    // option's row it takes none either
     flags.FMultiInsert = true;
     page.append();
     EXPECT_TRUE(page.value(QStringLiteral("SERIES")).isNull());
     page.cancel();
-    exec(QStringLiteral("UPDATE BAN_DEFAULT_VALUES SET FIELD_VALUE = '-1' WHERE FIELD_NAME = 'USE_IN_AUTOMATIC_IMPORT'"));
+    exec(QStringLiteral("DELETE FROM BAN_DEFAULT_VALUES WHERE FIELD_NAME = 'USE_IN_AUTOMATIC_IMPORT'"));
+    dm->SetDataSetDefaultValues();
+    page.append();
+    EXPECT_TRUE(page.value(QStringLiteral("SERIES")).isNull());
+    page.cancel();
+    exec(QStringLiteral("INSERT INTO BAN_DEFAULT_VALUES (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES "
+                        "('BAN_COLLECTION', 'USE_IN_AUTOMATIC_IMPORT', '-1')"));
     dm->SetDataSetDefaultValues();
     dialogs.expectMessage(vx::Dialogs::Kind::Warning);
     page.append();
@@ -173,6 +194,13 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
         {3, 1, [](DataSet &d) { d.setValue(QStringLiteral("ISSUED_YEAR"), 1991); }, {}, false, false,
          [](auto &t) { EXPECT_EQ(t.stored(3, "ISSUED_YEAR").toInt(), 1991); }},
         {4, 2, [](DataSet &d) { d.setValue(QStringLiteral("ISSUED_YEAR"), 1992); }, {}, false, true, {}},
+        // a country the list does not hold (yet): the stored name stays
+        {4, 3, [](DataSet &d) { d.setValue(QStringLiteral("COU_ID"), 902); }, {"SetDataSetCountry", "SetDataSetCountryInColl"},
+         true, false,
+         [](auto &t) {
+             EXPECT_EQ(t.stored(4, "COU_ID").toInt(), 902);
+             EXPECT_EQ(t.stored(4, "COU_NAME").toString(), QStringLiteral("Atlantis"));
+         }},
         {5, 0, [](DataSet &d) { d.setValue(QStringLiteral("COU_ID"), QVariant()); },
          {"SetDataSetCountry", "SetDataSetCountryInColl"}, true, true,
          [](auto &t) { EXPECT_TRUE(t.stored(5, "COU_NAME").isNull()); }},
@@ -187,6 +215,7 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
              EXPECT_EQ(t.page.value(QStringLiteral("NAME_YEAR")).toString(), QStringLiteral("Six  ( - )"));
          }},
     };
+    exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, \"NAME\", SYS) VALUES (902, 'Lemuria', 0)")); // after the list was read
     for (const Case &c : cases) {
         viewBy = c.viewBy;
         viewByRebuilds = 0;

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -82,8 +83,10 @@ struct ItemEditorTest : ::testing::Test {
         page->setSql(QStringLiteral(
             "SELECT COL.*, COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
             "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')' AS NAME_YEAR, "
-            "RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, CAST('' AS VARCHAR(100)) AS STATUS_ID, "
-            "CAST(0 AS DOUBLE PRECISION) AS SUM_VALUE_SELL, CAST(0 AS INT) AS NEW_SORT FROM BAN_COLLECTION COL ORDER BY COL.ID"));
+            "RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, "
+            "CAST(CASE WHEN COL.ID = 1 THEN '3' ELSE '' END AS VARCHAR(100)) AS STATUS_ID, "
+            "CAST(CASE WHEN COL.ID = 1 THEN 12.5 ELSE 0 END AS DOUBLE PRECISION) AS SUM_VALUE_SELL, "
+            "CAST(0 AS INT) AS NEW_SORT FROM BAN_COLLECTION COL ORDER BY COL.ID"));
         page->open();
         page->setFieldFlags({QStringLiteral("NAME_YEAR"), QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("STATUS_ID"),
                              QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("NEW_SORT")},
@@ -445,10 +448,14 @@ TEST_F(ItemEditorTest, MovingSavesAsTheSettingSaysAndStopsAtTheEnds)
 TEST_F(ItemEditorTest, KeywordAndPurchaseChangesCountWhenSavedThroughAMove)
 {
     ctx.settings().ConformationEditingOneByOne = false;
+    TDMVarnexList &lists = *ctx.DMVarnexList;
+    lists.SetDataSetKeywords(true);
+    lists.SetDataSetKeywordsInColl(true);
+    db().executeImmediate(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (902, 'Trains', 0)"));
     open(2, false, 5);
     // a keyword link added by a command, a purchase typed straight into its grid
     form->tabKeywordsAlready->append();
-    form->tabKeywordsAlready->setValue(QStringLiteral("KEY_ID"), 901);
+    form->tabKeywordsAlready->setValue(QStringLiteral("KEY_ID"), 902);
     form->tabKeywordsAlready->post();
     form->FbKeywordsChanged = true;
     DataSetModel *p = modelOf(form->dbgPurchased);
@@ -468,6 +475,9 @@ TEST_F(ItemEditorTest, KeywordAndPurchaseChangesCountWhenSavedThroughAMove)
     EXPECT_TRUE(form->FFinalPurchasesChanged);
     EXPECT_TRUE(form->FChanged); // the view-by list groups by keywords
     EXPECT_FALSE(form->FbKeywordsChanged);
+    // both keyword lists were read again
+    EXPECT_TRUE(lists.tabKeywords->locate(QStringLiteral("ID"), 902));
+    EXPECT_TRUE(lists.tabKeywordsInColl->locate(QStringLiteral("ID"), 902));
 
     // a picture of the user's own on item 3, saved by moving back
     page->setValue(QStringLiteral("IMAGE_FRONT_SMALL"), QByteArray("\xFF\xD8\xFF\xE0", 4));
@@ -496,9 +506,58 @@ TEST_F(ItemEditorTest, ClosingAsksWhenSomethingChangedAndNoDropsIt)
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(ItemEditorTest, SaveGivesEveryPurchaseAndSaleItsRowSumAlsoWhenReadFromTheDatabase)
+{
+    // rows stored with a sum that does not fit their quantity and value
+    db().executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_VALUE, "
+                                         "PURCHASE_SUM) VALUES (2, 3, 2.5, 0)"));
+    db().executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, SALE_VALUE, SALE_SUM) "
+                                         "VALUES (2, NULL, 4, NULL)"));
+    open(2);
+    // a purchase typed into the grid: a quantity of 0 counts as 1
+    form->tabPurchases->append();
+    form->tabPurchases->post();
+    setCell(modelOf(form->dbgPurchased), form->tabPurchases->position(), "PURCHASE_VALUE", 6.0);
+    form->tabPurchases->post();
+    EXPECT_DOUBLE_EQ(form->tabPurchases->value(QStringLiteral("PURCHASE_SUM")).toDouble(), 6.0);
+    type(form->dbeName, QStringLiteral("Two again"));
+    form->acnSave->trigger();
+
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 7.5").toInt(), 1);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 6").toInt(), 1);
+    EXPECT_DOUBLE_EQ(sql("SELECT SALE_SUM FROM BAN_COLLECTION_SALES WHERE COL_ID = 2").toDouble(), 4.0);
+    EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(13.5, 'f', 2));
+    EXPECT_FALSE(form->FFinalSalesChanged); // the save's own posts are no change of the user's
+}
+
+TEST_F(ItemEditorTest, WebLinkButtonsOpenOnlyWebAndMailAddresses)
+{
+    QList<QUrl> opened;
+    form->OpenUrl = [&](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    open(2);
+    type(form->dbeWebLink1, QStringLiteral("www.example.com/notes"));
+    type(form->dbeWebLink2, QStringLiteral("file:///etc/passwd"));
+    form->dbeWebLink1Button->click();
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    form->dbeWebLink2Button->click();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/notes"))}));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_TRUE(dialogs.requests().last().text.contains(QStringLiteral("file:///etc/passwd")))
+        << dialogs.requests().last().text.toStdString();
+    // an empty link does nothing
+    type(form->dbeWebLink2, QString());
+    form->dbeWebLink2Button->click();
+    EXPECT_EQ(opened.size(), 1);
+}
+
 TEST_F(ItemEditorTest, CloneCopiesTheItemWithItsKeywordsAndPicturesOnly)
 {
     ASSERT_TRUE(page->locate(QStringLiteral("ID"), 1));
+    ASSERT_EQ(page->value(QStringLiteral("STATUS_ID")).toString(), QStringLiteral("3"));
+    ASSERT_DOUBLE_EQ(page->value(QStringLiteral("SUM_VALUE_SELL")).toDouble(), 12.5);
     form->FClone = true;
     form->FSourceID = QStringLiteral("1");
     open(1, true);
@@ -506,6 +565,9 @@ TEST_F(ItemEditorTest, CloneCopiesTheItemWithItsKeywordsAndPicturesOnly)
     const int newID = page->value(QStringLiteral("ID")).toInt();
     EXPECT_GT(newID, 100);
     EXPECT_EQ(form->dbeName->text(), QStringLiteral("One"));
+    // the source's computed columns (its statuses, its sums) are not the copy's
+    EXPECT_TRUE(page->value(QStringLiteral("STATUS_ID")).toString().isEmpty());
+    EXPECT_TRUE(page->value(QStringLiteral("SUM_VALUE_SELL")).isNull());
     EXPECT_EQ(form->tabKeywordsAlready->recordCount(), 1);
     EXPECT_EQ(form->tabImages->recordCount(), 1);
     EXPECT_EQ(form->tabPurchases->recordCount(), 0);

@@ -63,6 +63,20 @@ TEST(CollectionRecordRulesTest, CatalogueNumberKeyIsTheFirstDigitRunOrNull)
     EXPECT_TRUE(WorldPaperMoneyNumberK(QVariant()).isNull());
 }
 
+TEST(CollectionRecordRulesTest, HoldingRowSumCountsAMissingQuantityAsOneAndNoNegativeValue)
+{
+    const struct {
+        QVariant quantity, value;
+        double sum;
+    } cases[] = {
+        {3, 2.5, 7.5},         {QVariant(), 4.0, 4.0}, {0, 12.5, 12.5}, {2, QVariant(), 0.0},
+        {2, 0.0, 0.0},         {2, -3.0, 0.0},         {QStringLiteral(""), 5.0, 5.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(HoldingRowSum(c.quantity, c.value), c.sum) << c.quantity.toString().toStdString() << " x "
+                                                                    << c.value.toString().toStdString();
+}
+
 TEST(CollectionRecordRulesTest, NameYearAndGuid)
 {
     EXPECT_EQ(NameYear(QStringLiteral("Peso"), 1990, QVariant()), QStringLiteral("Peso  (1990 - )"));
@@ -105,6 +119,19 @@ TEST(CollectionRecordRulesTest, DefaultValuesAreReadByColumnTypeFromTheirCanonic
         else {
             ASSERT_TRUE(v.has_value()) << c.text;
             EXPECT_EQ(*v, c.out) << c.text;
+        }
+    }
+
+    // a text longer than its column is refused (counted in characters), a blank number or date is null
+    EXPECT_EQ(ParseDefaultValue(FieldType::String, QStringLiteral("abcde"), 5), QVariant(QStringLiteral("abcde")));
+    EXPECT_FALSE(ParseDefaultValue(FieldType::String, QStringLiteral("abcdef"), 5).has_value());
+    EXPECT_TRUE(ParseDefaultValue(FieldType::String, QString::fromUtf8("ab\U0001F4B5de"), 5).has_value());
+    EXPECT_EQ(ParseDefaultValue(FieldType::String, QString(), 5), QVariant(QString()));
+    for (FieldType type : {FieldType::Integer, FieldType::BigInt, FieldType::Double, FieldType::Date, FieldType::DateTime}) {
+        for (const QString &blank : {QString(), QStringLiteral("  ")}) {
+            const std::optional<QVariant> v = ParseDefaultValue(type, blank, 4);
+            ASSERT_TRUE(v.has_value()) << int(type);
+            EXPECT_TRUE(v->isNull()) << int(type);
         }
     }
 }
