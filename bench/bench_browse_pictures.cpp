@@ -266,8 +266,8 @@ int runScreenshots(const QString &dirName, int items)
     TfrmVarnexMainParts parts;
     parts.ShowWelcome = [](QWidget *) {};
     parts.CheckIfUpdateAvailable = [] {};
-    parts.ScreenSize = [] { return QSize(1920, 1080); };
-    parts.DesktopSize = [] { return QSize(1920, 1040); };
+    parts.ScreenGeometry = [] { return QRect(0, 0, 1920, 1080); };
+    parts.DesktopGeometry = [] { return QRect(0, 0, 1920, 1040); };
     parts.ModuleForms[ModuleCollection] = {&TfrmVarnexCollection::staticMetaObject,
                                            [] { return static_cast<QWidget *>(new TfrmVarnexCollection); }};
     auto *main = ctx.own(new TfrmVarnexMain(parts));

@@ -670,20 +670,26 @@ void TfrmVarnexCollectionAddSingle::holdingsAfterInsert(DataSet &ds, const char 
     ds.setValue(p + QStringLiteral("_SUM"), 0.0);
 }
 
-// Every purchase or sale row carries its row sum, whichever way it was typed (grid or dialog); the
-// save posts every row again, so rows read from the database get it too.
+// A purchase or sale row whose quantity or value was typed (grid or dialog) carries its row sum. A
+// row read from the database with neither changed keeps the sum it has: it may have been written
+// by other means (an import, an earlier edition), and the save's second post must not overwrite it.
 void TfrmVarnexCollectionAddSingle::holdingsBeforePost(DataSet &ds, const char *prefix)
 {
     const QString p = QString::fromLatin1(prefix);
     const QString sum = p + QStringLiteral("_SUM");
     if (!ds.hasField(sum))
         return;
-    const double value = CollectionRecordRules::HoldingRowSum(ds.value(p + QStringLiteral("_QUANTITY")),
-                                                              ds.value(p + QStringLiteral("_VALUE")));
+    const QString quantity = p + QStringLiteral("_QUANTITY");
+    const QString value = p + QStringLiteral("_VALUE");
+    const bool typed = ds.state() == DataSet::State::Insert || ds.value(quantity) != ds.oldValue(quantity)
+                       || ds.value(value) != ds.oldValue(value);
+    if (!typed)
+        return;
+    const double rowSum = CollectionRecordRules::HoldingRowSum(ds.value(quantity), ds.value(value));
     const QVariant stored = ds.value(sum);
     // an unchanged sum is not written again
-    if (stored.isNull() || stored.toDouble() != value)
-        ds.setValue(sum, value);
+    if (stored.isNull() || stored.toDouble() != rowSum)
+        ds.setValue(sum, rowSum);
 }
 
 // A purchase or sale row posted outside the load and the save is a change of the user's, also when

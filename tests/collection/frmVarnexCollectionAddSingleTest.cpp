@@ -506,13 +506,13 @@ TEST_F(ItemEditorTest, ClosingAsksWhenSomethingChangedAndNoDropsIt)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(ItemEditorTest, SaveGivesEveryPurchaseAndSaleItsRowSumAlsoWhenReadFromTheDatabase)
+TEST_F(ItemEditorTest, RowSumsFollowTypedQuantitiesAndValuesAndStoredSumsStay)
 {
-    // rows stored with a sum that does not fit their quantity and value
+    // rows stored with sums written by other means (an import): saving the item keeps them
     db().executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_VALUE, "
-                                         "PURCHASE_SUM) VALUES (2, 3, 2.5, 0)"));
+                                         "PURCHASE_SUM) VALUES (2, 3, 2.5, 20)"));
     db().executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, SALE_VALUE, SALE_SUM) "
-                                         "VALUES (2, NULL, 4, NULL)"));
+                                         "VALUES (2, NULL, 1, 9)"));
     open(2);
     // a purchase typed into the grid: a quantity of 0 counts as 1
     form->tabPurchases->append();
@@ -520,14 +520,17 @@ TEST_F(ItemEditorTest, SaveGivesEveryPurchaseAndSaleItsRowSumAlsoWhenReadFromThe
     setCell(modelOf(form->dbgPurchased), form->tabPurchases->position(), "PURCHASE_VALUE", 6.0);
     form->tabPurchases->post();
     EXPECT_DOUBLE_EQ(form->tabPurchases->value(QStringLiteral("PURCHASE_SUM")).toDouble(), 6.0);
+    // a stored sale whose value is typed anew gets the sum of what was typed
+    ASSERT_EQ(form->tabSales->recordCount(), 1);
+    setCell(modelOf(form->dbeSales), 0, "SALE_VALUE", 4.0);
+    form->tabSales->post();
     type(form->dbeName, QStringLiteral("Two again"));
     form->acnSave->trigger();
 
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 7.5").toInt(), 1);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 20").toInt(), 1);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 6").toInt(), 1);
     EXPECT_DOUBLE_EQ(sql("SELECT SALE_SUM FROM BAN_COLLECTION_SALES WHERE COL_ID = 2").toDouble(), 4.0);
-    EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(13.5, 'f', 2));
-    EXPECT_FALSE(form->FFinalSalesChanged); // the save's own posts are no change of the user's
+    EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(26.0, 'f', 2));
 }
 
 TEST_F(ItemEditorTest, WebLinkButtonsOpenOnlyWebAndMailAddresses)
