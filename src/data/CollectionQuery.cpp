@@ -800,6 +800,13 @@ QString CollectionQuery::countStatementOf(const QString &where, const QStringLis
 {
     if (where.isEmpty())
         return QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1");
+    // A status filter alone is counted on the link table's own index: every COL_ID there names an
+    // item (a foreign key holds them), so its distinct keys are the matching items.
+    if (terms.size() == 1 && builderIndex != 0) {
+        const std::optional<LinkTerm> link = linkTerm(terms.first());
+        if (link && link->table == QLatin1String("BAN_COL_STA_LINK"))
+            return QStringLiteral("SELECT COUNT(DISTINCT L.COL_ID) AS REC_COUNT FROM BAN_COL_STA_LINK L WHERE %1").arg(link->test);
+    }
     return QStringLiteral("SELECT COUNT(*) AS REC_COUNT") + drivenFrom(terms, builderIndex);
 }
 
