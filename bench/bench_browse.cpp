@@ -94,6 +94,9 @@ void benchCollection(int items, bool withWritten)
         // the engine alone: the same statements, fetched bare
         const QString countSql = query.countStatement();
         const QString pageSql = query.pageStatement({start, start + kPageSize});
+        // VX_BENCH_SQL=1 prints the program's statements of each case, for looking at them by hand
+        if (qEnvironmentVariableIsSet("VX_BENCH_SQL"))
+            std::fprintf(stderr, "-- %s\n%s;\n%s;\n", qPrintable(c.name), qPrintable(countSql), qPrintable(pageSql));
         const double engine = timed([&] {
             scalarInt(db, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
             if (!query.where().isEmpty())
