@@ -687,3 +687,37 @@ TEST_F(BrowserTest, ADoubleClickEditsACellInPlaceAndLeavingTheRowSavesIt)
     EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT SERIES_SORT FROM BAN_COLLECTION WHERE ID = ?"), {id}).toString(),
               QStringLiteral("Edited series"));
 }
+
+// Every view over the one page: its rows, the selection in the order made, and the front picture of
+// an item that has one (and none for an item without).
+TEST_F(BrowserTest, EveryViewShowsThePageItsSelectionOrderAndPictureCells)
+{
+    addItems(12, 2); // odd items have no picture
+    TfrmVarnexCollection *f = open();
+    for (int v = 0; v < 4; ++v) {
+        f->ShowGridView(v);
+        settle();
+        GridView *view = f->GridView(v);
+        ASSERT_EQ(view->rowCount(), 12) << v;
+        EXPECT_EQ(view->cellText(3, view->columnIndex(QStringLiteral("NAME"))), QStringLiteral("Item 003")) << v;
+        view->selectRows({7, 0, 4});
+        EXPECT_EQ(view->selectedRows(), QList<int>({7, 0, 4})) << v;
+        if (v == TfrmVarnexCollection::gvDetails)
+            continue; // the plain table has no pictures
+        const int front = view->columnIndex(view->objectName() + QStringLiteral("IMAGE_FRONT_SMALL"));
+        ASSERT_GE(front, 0) << v;
+        const QSize cell(120, 60);
+        for (int row : {0, 1}) {
+            if (view->picture(row, front, cell).isNull())
+                f->FPictures->fetchPending(); // asked now: read and decoded for the rows on screen
+            const QPixmap pm = view->picture(row, front, cell);
+            if (row == 1) {
+                EXPECT_TRUE(pm.isNull()) << v;
+                continue;
+            }
+            ASSERT_FALSE(pm.isNull()) << v;
+            EXPECT_LE(pm.width(), cell.width()) << v;
+            EXPECT_TRUE(vxtest::colourNear(pm.toImage().pixel(pm.width() / 2, pm.height() / 2), kColours[0])) << v;
+        }
+    }
+}
