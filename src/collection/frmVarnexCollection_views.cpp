@@ -299,9 +299,16 @@ void TfrmVarnexCollection::CreateViewActions()
         if (v >= gvCardDetails)
             SetCardAutoWidth(v, !GridView(v)->cardAutoWidth());
     });
-    make(acnGridPictureSmall, "acnGridPictureSmall", QStringLiteral("Small"), [this] { SetPictureSize(ShownGridView(), 0); });
-    make(acnGridPictureMedium, "acnGridPictureMedium", QStringLiteral("Medium"), [this] { SetPictureSize(ShownGridView(), 1); });
-    make(acnGridPictureLarge, "acnGridPictureLarge", QStringLiteral("Large"), [this] { SetPictureSize(ShownGridView(), 2); });
+    // A size chosen while the plain table shows changes no view, but its button is the one down.
+    const auto pictureSize = [this](int size) {
+        SetPictureSize(ShownGridView(), size);
+        SetRibbonButtonDown("btnGridPictureSmall", size == 0);
+        SetRibbonButtonDown("btnGridPictureMedium", size == 1);
+        SetRibbonButtonDown("btnGridPictureLarge", size == 2);
+    };
+    make(acnGridPictureSmall, "acnGridPictureSmall", QStringLiteral("Small"), [pictureSize] { pictureSize(0); });
+    make(acnGridPictureMedium, "acnGridPictureMedium", QStringLiteral("Medium"), [pictureSize] { pictureSize(1); });
+    make(acnGridPictureLarge, "acnGridPictureLarge", QStringLiteral("Large"), [pictureSize] { pictureSize(2); });
     make(acnGridPictureQualitySmall, "acnGridPictureQualitySmall", QStringLiteral("Low Quality Images"),
          [this] { SetPictureQuality(0); });
     make(acnGridPictureQualityLarge, "acnGridPictureQualityLarge", QStringLiteral("High Quality Images"),

@@ -441,6 +441,15 @@ TEST_F(BrowserTest, RibbonButtonsRunTheViewActionsOnTheActiveViewAndFollowIt)
     EXPECT_FALSE(f->tvListCardPicture->cardBorders());
     EXPECT_FALSE(lines->isDown());
     EXPECT_TRUE(f->tvListDetailsPicture->showGridLines()) << "the other views keep theirs";
+
+    // in the plain table a size changes no view but still moves the size buttons
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    f->SetButtons(0);
+    large->trigger();
+    EXPECT_TRUE(large->isDown());
+    EXPECT_FALSE(small->isDown());
+    EXPECT_EQ(f->PictureSize(TfrmVarnexCollection::gvCardPicture), 0);
+    EXPECT_EQ(f->tvListDetailsPicture->rowHeight(), 90);
 }
 
 TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
