@@ -1,3 +1,4 @@
+#include "BrowserTestSettings.h"
 #include "TestSupport.h"
 
 #include "collection/CollectionStatusLists.h"
@@ -31,11 +32,7 @@ struct CollectionBrowserListsTest : ::testing::Test {
 
     void SetUp() override
     {
-        TSettings &s = ctx.settings();
-        s.PageSize = 1000;
-        s.IniGeneralUserSettings = vxtest::tempPath(QStringLiteral("General.ini"));
-        s.IniGridUserSettings = vxtest::tempPath(QStringLiteral("GridCustom.ini"));
-        s.IniGridUserSettingsDefault = vxtest::tempPath(QStringLiteral("GridDefault.ini"));
+        useFreshBrowserSettings(ctx.settings());
         ctx.DMKovalt = ctx.own(new TDMKovalt);
         ctx.DMVarnex = ctx.own(new TDMVarnex);
         ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));

@@ -1,3 +1,4 @@
+#include "BrowserTestSettings.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 
@@ -60,14 +61,8 @@ struct BrowserTest : ::testing::Test {
 
     void SetUp() override
     {
-        TSettings &s = ctx.settings();
-        for (const char *file : {"General.ini", "GridCustom.ini", "GridDefault.ini"})
-            QFile::remove(vxtest::tempPath(QLatin1String(file)));
-        s.PageSize = 1000;
-        s.Currency = QStringLiteral("EUR");
-        s.IniGeneralUserSettings = vxtest::tempPath(QStringLiteral("General.ini"));
-        s.IniGridUserSettings = vxtest::tempPath(QStringLiteral("GridCustom.ini"));
-        s.IniGridUserSettingsDefault = vxtest::tempPath(QStringLiteral("GridDefault.ini"));
+        useFreshBrowserSettings(ctx.settings());
+        ctx.settings().Currency = QStringLiteral("EUR");
         ctx.DMKovalt = ctx.own(new TDMKovalt);
         ctx.DMVarnex = ctx.own(new TDMVarnex);
         ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
