@@ -10,7 +10,7 @@ using vx::GridColumn;
 using vx::GridColumnKind;
 using vx::GridSummaryKind;
 
-struct FieldSpec {
+struct FieldEntry {
     const char *field;
     const char *caption;
     int width;
@@ -18,7 +18,7 @@ struct FieldSpec {
 };
 
 // The item fields every view offers, in the order of the plain table.
-const FieldSpec kFields[] = {
+const FieldEntry kFields[] = {
     {"INDEX_AUTO_SHOW", "Auto Index", 60, GridColumnKind::Text},
     {"NAME", "Name", 220, GridColumnKind::Text},
     {"COU_NAME", "Country", 130, GridColumnKind::Text},
@@ -77,7 +77,7 @@ const QStringList kPictureTableShown = {"NAME", "COU_NAME", "DENOMINATION", "CUR
 const QStringList kCardDetailsShown = {"NAME", "COU_NAME", "DENOMINATION", "CURRENCY", "ISSUED_YEAR", "SERIES",
                                        "WORLD_PAPER_MONEY_NUMBER", "CATALOG_NUMBER", "SUM_QUANTITY_HAVE"};
 
-GridColumn fieldColumn(const QString &view, const FieldSpec &f, bool visible)
+GridColumn fieldColumn(const QString &view, const FieldEntry &f, bool visible)
 {
     GridColumn c;
     c.field = QLatin1String(f.field);
@@ -180,7 +180,7 @@ QList<vx::GridColumn> ViewColumns(int view)
     if (view == 0 || view == 2)
         out << statusColumn(v, 134);
     const QStringList &shown = view == 0 ? kDetailsShown : view == 1 ? kPictureTableShown : kCardDetailsShown;
-    for (const FieldSpec &f : kFields) {
+    for (const FieldEntry &f : kFields) {
         GridColumn c = fieldColumn(v, f, view != 3 && shown.contains(QLatin1String(f.field)));
         // a card reads years and numbers without separators as text beside their captions
         if (!table && c.kind == GridColumnKind::Number && c.format == QLatin1String("0")) {
@@ -195,24 +195,24 @@ QList<vx::GridColumn> ViewColumns(int view)
     return out;
 }
 
-PictureSizeSpec PictureSize(int view, int size)
+PictureSizes PictureSize(int view, int size)
 {
     if (size < 0 || size > 2)
         size = 0;
     switch (view) {
     case 1: {
-        static const PictureSizeSpec t[] = {{70, 145, 0, 0}, {80, 165, 0, 0}, {90, 190, 0, 0}};
+        static const PictureSizes t[] = {{70, 145, 0, 0}, {80, 165, 0, 0}, {90, 190, 0, 0}};
         return t[size];
     }
     case 2: {
-        static const PictureSizeSpec t[] = {{0, 145, 4, 0}, {0, 165, 5, 0}, {0, 190, 6, 0}};
+        static const PictureSizes t[] = {{0, 145, 4, 0}, {0, 165, 5, 0}, {0, 190, 6, 0}};
         return t[size];
     }
     case 3: {
-        static const PictureSizeSpec t[] = {{0, 145, 4, 145}, {0, 175, 5, 175}, {0, 190, 6, 190}};
+        static const PictureSizes t[] = {{0, 145, 4, 145}, {0, 175, 5, 175}, {0, 190, 6, 190}};
         return t[size];
     }
-    default: return PictureSizeSpec();
+    default: return PictureSizes();
     }
 }
 

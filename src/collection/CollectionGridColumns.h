@@ -22,13 +22,13 @@ const QStringList &MoneyFields();
 const QStringList &QuantitySumFields();
 
 // Picture sizes (0 small, 1 medium, 2 large).
-struct PictureSizeSpec {
+struct PictureSizes {
     int rowHeight = 0;     // table with pictures: row height
     int pictureWidth = 0;  // width of the picture columns or rows
     int pictureLines = 0;  // card views: lines of a picture row
     int cardWidth = 0;     // cards with pictures: card width (0: unchanged)
 };
-PictureSizeSpec PictureSize(int view, int size);
+PictureSizes PictureSize(int view, int size);
 
 // The picture fields of a quality (0 small pictures, 1 large pictures): front, back.
 QString FrontPictureField(int quality);

@@ -149,17 +149,17 @@ void TfrmVarnexCollection::SetPictureSize(int View, int ASize)
     vx::GridView *view = GridView(View);
     if (!view || View == gvDetails || ASize < 0 || ASize > 2)
         return;
-    const CollectionGrid::PictureSizeSpec spec = CollectionGrid::PictureSize(View, ASize);
+    const CollectionGrid::PictureSizes sizes = CollectionGrid::PictureSize(View, ASize);
     view->beginUpdate();
-    ChangeColumnsOfKind(View, vx::GridColumnKind::Picture, [&spec](vx::GridColumn &col) {
-        col.width = spec.pictureWidth;
-        if (spec.pictureLines > 0)
-            col.pictureLines = spec.pictureLines;
+    ChangeColumnsOfKind(View, vx::GridColumnKind::Picture, [&sizes](vx::GridColumn &col) {
+        col.width = sizes.pictureWidth;
+        if (sizes.pictureLines > 0)
+            col.pictureLines = sizes.pictureLines;
     });
     if (View == gvDetailsPicture)
-        view->setRowHeight(spec.rowHeight);
-    if (spec.cardWidth > 0)
-        view->setCardWidth(spec.cardWidth);
+        view->setRowHeight(sizes.rowHeight);
+    if (sizes.cardWidth > 0)
+        view->setCardWidth(sizes.cardWidth);
     view->endUpdate();
 }
 
