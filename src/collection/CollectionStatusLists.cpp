@@ -22,12 +22,6 @@ using vx::DataSet;
 
 namespace {
 
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 DataSet *makeSet(QObject *parent, const char *name)
 {
     auto *set = new DataSet(parent);
@@ -121,7 +115,7 @@ QString CollectionStatusLists::StatusShortText(const QString &name)
 
 void CollectionStatusLists::SetStatusGrid()
 {
-    Hourglass hourglass;
+    KvxWaitCursor hourglass;
     vx::ControlsDisabled d1(*tabStatusGroup);
     vx::ControlsDisabled d2(*tabStatusList);
     openStatusQuery(tabStatusGroup,
@@ -134,7 +128,7 @@ void CollectionStatusLists::SetStatusGrid()
 
 bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
 {
-    Hourglass hourglass;
+    KvxWaitCursor hourglass;
     bool result = true;
     {
         vx::ControlsDisabled d1(*tabViewByStatusGroup);
@@ -210,7 +204,7 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
 
 void CollectionStatusLists::SetStatusFilter()
 {
-    Hourglass hourglass;
+    KvxWaitCursor hourglass;
     vx::ControlsDisabled disabled(*tabTemp);
     QVariantList checked;
     if (dbeFilterParStatus && !dbeFilterParStatus->text().trimmed().isEmpty())

@@ -270,6 +270,8 @@ private:
     vx::StatusBar *MainStatusBar() const;
     vx::RibbonItem *RibbonItemNamed(const char *Name) const;
     void SetRibbonButtonDown(const char *Name, bool Down);
+    // Makes the size button of ASize (0 small, 1 medium, 2 large) the only one down.
+    void SetPictureSizeButtons(int ASize);
     void SetRibbonButtonEnabled(const char *Name, bool Enabled);
     QWidget *MainWindowWidget() const;
     void ReloadAll(bool AResetFilters);

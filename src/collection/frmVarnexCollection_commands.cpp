@@ -22,27 +22,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace {
-
-// The SQL-wait cursor for a scope.
-struct WaitCursor {
-    bool on = false;
-    explicit WaitCursor(bool show) : on(show)
-    {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    void release()
-    {
-        if (on)
-            QApplication::restoreOverrideCursor();
-        on = false;
-    }
-    ~WaitCursor() { release(); }
-};
-
-} // namespace
-
 void TfrmVarnexCollection::CreateRecordCommands()
 {
     const auto make = [this](QAction *&action, const char *name, const QString &caption, const QKeySequence &keys,
@@ -172,7 +151,7 @@ void TfrmVarnexCollection::OpenItemEditor(EditorOpening AKind)
     if (AKind != EditorOpening::Edit)
         SaveInlineEdit();
 
-    WaitCursor wait(AKind != EditorOpening::Add);
+    KvxWaitCursor wait(AKind != EditorOpening::Add);
     QString sourceID;
     switch (AKind) {
     case EditorOpening::Add:

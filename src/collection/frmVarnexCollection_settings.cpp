@@ -245,6 +245,13 @@ void TfrmVarnexCollection::SetRibbon(vx::Ribbon *Ribbon)
     SetButtons(-1);
 }
 
+void TfrmVarnexCollection::SetPictureSizeButtons(int ASize)
+{
+    SetRibbonButtonDown("btnGridPictureSmall", ASize == 0);
+    SetRibbonButtonDown("btnGridPictureMedium", ASize == 1);
+    SetRibbonButtonDown("btnGridPictureLarge", ASize == 2);
+}
+
 void TfrmVarnexCollection::SetButtons(int ARefreshType)
 {
     if (ARefreshType != -1 && ARefreshType != 0)
@@ -264,12 +271,8 @@ void TfrmVarnexCollection::SetButtons(int ARefreshType)
     SetRibbonButtonDown("btnCollectionShowIndicator", table && grid->indicatorVisible());
     SetRibbonButtonEnabled("btnCollectionGridShowFooter", table);
     SetRibbonButtonDown("btnCollectionGridShowFooter", table && grid->footerVisible());
-    if (view != gvDetails) {
-        const int size = PictureSize(view);
-        SetRibbonButtonDown("btnGridPictureSmall", size == 0);
-        SetRibbonButtonDown("btnGridPictureMedium", size == 1);
-        SetRibbonButtonDown("btnGridPictureLarge", size == 2);
-    }
+    if (view != gvDetails)
+        SetPictureSizeButtons(PictureSize(view));
     SetRibbonButtonDown("btnCollectionShowDetail", !panRightDetail->isHidden());
     SetRibbonButtonDown("btnCollectionShowDetailsBottom", !panBottomDetail->isHidden() && !FBottomCollapsed);
     const int quality = PictureQuality();

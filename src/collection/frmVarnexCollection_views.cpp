@@ -302,9 +302,7 @@ void TfrmVarnexCollection::CreateViewActions()
     // A size chosen while the plain table shows changes no view, but its button is the one down.
     const auto pictureSize = [this](int size) {
         SetPictureSize(ShownGridView(), size);
-        SetRibbonButtonDown("btnGridPictureSmall", size == 0);
-        SetRibbonButtonDown("btnGridPictureMedium", size == 1);
-        SetRibbonButtonDown("btnGridPictureLarge", size == 2);
+        SetPictureSizeButtons(size);
     };
     make(acnGridPictureSmall, "acnGridPictureSmall", QStringLiteral("Small"), [pictureSize] { pictureSize(0); });
     make(acnGridPictureMedium, "acnGridPictureMedium", QStringLiteral("Medium"), [pictureSize] { pictureSize(1); });

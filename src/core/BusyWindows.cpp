@@ -294,3 +294,18 @@ bool KvxBusyGuard::IsBusy()
 {
     return g_busyDepth > 0;
 }
+
+KvxWaitCursor::KvxWaitCursor(bool show)
+{
+    if (show && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_set = true;
+    }
+}
+
+void KvxWaitCursor::release()
+{
+    if (m_set)
+        QGuiApplication::restoreOverrideCursor();
+    m_set = false;
+}

@@ -96,3 +96,17 @@ private:
     QWidget *m_heldForm = nullptr;
     std::unique_ptr<vx::IBusyWindow> m_window;
 };
+
+// The hourglass cursor for a scope; it comes back on every path. Without a graphical application
+// (tools, tests without a window) nothing is set. release() gives it back early.
+class KvxWaitCursor {
+public:
+    explicit KvxWaitCursor(bool show = true);
+    ~KvxWaitCursor() { release(); }
+    KvxWaitCursor(const KvxWaitCursor &) = delete;
+    KvxWaitCursor &operator=(const KvxWaitCursor &) = delete;
+    void release();
+
+private:
+    bool m_set = false;
+};

@@ -1,6 +1,7 @@
 #include "core/KvxWebService.h"
 
 #include "core/AppContext.h"
+#include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
@@ -262,25 +263,6 @@ QString withoutFraming(const QString &text)
     return t.trimmed();
 }
 
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_set = false;
-};
-
 } // namespace
 
 QString BuildSearchCountQuery(const QString &Country, const QString &Keywords, const QString &IssuedYears)
@@ -418,7 +400,7 @@ QString LanguageCode(int Language)
 
 bool IsInternetConnection()
 {
-    WaitCursor cursor;
+    KvxWaitCursor cursor;
     try {
         HttpGetText(MakerServerUrl(QStringLiteral("Common/IsInternetConnection.php")));
         return true;
@@ -429,7 +411,7 @@ bool IsInternetConnection()
 
 bool IsColnectServerAvailable()
 {
-    WaitCursor cursor;
+    KvxWaitCursor cursor;
     try {
         return HttpGetText(CatalogueServiceUrl(QStringLiteral("CAPI/IsColnectServerAvailable.php"))).trimmed()
             == QLatin1String("yes");
@@ -442,7 +424,7 @@ bool ShowMessageForClient()
 {
     QString answer;
     {
-        WaitCursor cursor;
+        KvxWaitCursor cursor;
         const TSettings *s = vx::AppContext::currentOrNull() ? &Settings() : nullptr;
         const QString id = s ? s->ApplicationID : QString();
         const QString version = s ? s->AppVersion : QString();

@@ -1,6 +1,7 @@
 #include "data/VarnexDatabaseUpgrade.h"
 
 #include "core/AppContext.h"
+#include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
@@ -37,40 +38,12 @@ QString rsStepFailed() { return vx::translate(QStringLiteral("rsStepFailed"), QS
 QString rsVersionStuck() { return vx::translate(QStringLiteral("rsVersionStuck"), QStringLiteral("The database stays at version %1 after the upgrade to version %2.")); }
 QString rsCheckFailed() { return vx::translate(QStringLiteral("rsCheckFailed"), QStringLiteral("The database check could not make every change:")); }
 
-// The hourglass cursor for a scope.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
-
 std::unique_ptr<vx::IBusyWindow> showBusy(vx::IBusyService::Kind kind, const QString &status)
 {
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     vx::NullBusyService none;
     vx::IBusyService &service = ctx ? ctx->busy() : static_cast<vx::IBusyService &>(none);
     return service.show(kind, status);
-}
-
-QWidget *dialogParent()
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->mainWindow().widget() : nullptr;
 }
 
 bool isBlank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
@@ -568,7 +541,7 @@ void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile)
     vx::FbConnection &c = *dm.ADConnection1;
     int version = databaseVersion(dm);
     if (version < DatabaseSchema::CurrentVersion) {
-        WaitCursor cursor;
+        KvxWaitCursor cursor;
         const auto window = showBusy(vx::IBusyService::Kind::Progress, rsUpdatingDatabase());
         while (version < DatabaseSchema::CurrentVersion) {
             const int step = version < 101 ? 101 : version + 1;
@@ -600,7 +573,7 @@ void CheckDatabase(TDMVarnex &dm)
     if (!dm.ADConnection1->Connected())
         return;
     vx::FbConnection &c = *dm.ADConnection1;
-    WaitCursor cursor;
+    KvxWaitCursor cursor;
     const auto window = showBusy(vx::IBusyService::Kind::Message, rsCheckingDatabase());
     window->refresh();
 

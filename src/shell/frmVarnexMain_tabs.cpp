@@ -6,6 +6,7 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
+#include "core/BusyWindows.h"
 #include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
 #include "platform/ui/NavigationBar.h"
@@ -19,13 +20,6 @@
 #include <QVariant>
 
 namespace {
-
-// The hourglass for a scope; the cursor comes back on every path.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int TagOf(const QWidget *w)
 {
@@ -90,7 +84,7 @@ void TfrmVarnexMain::HandleMaximize(QWidget *AForm)
 
 void TfrmVarnexMain::ShowFormInTab(const TKvxFormClass &AFormClass, QWidget *&AForm, bool ANewInstance)
 {
-    WaitCursor wait;
+    KvxWaitCursor wait;
     const auto create = [&] {
         TKvxFormClass cls = AFormClass;
         if (!cls.Create) {
