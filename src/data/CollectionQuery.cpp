@@ -10,8 +10,14 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
-#include <limits>
+#include <QThread>
 #include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
 
 using vx::sqlQuoted;
 
@@ -662,8 +668,14 @@ QString statusList(const char *column, int size)
         .arg(size);
 }
 
-// A holding sum of the item, read through the detail table's COL_ID index.
-QString holdingSum(const QString &name)
+// A holding sum as its detail table, that table's alias and the summed expression.
+struct HoldingSum {
+    QString table;
+    QString alias;
+    QString expr;
+};
+
+std::optional<HoldingSum> holdingSumParts(const QString &name)
 {
     static const QHash<QString, QString> exprs = {
         {QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("COALESCE(Q.QUANTITY_HAVE, 0)")},
@@ -677,10 +689,19 @@ QString holdingSum(const QString &name)
         {QStringLiteral("SUM_VALUE_CATALOG_2"), QStringLiteral("COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
     };
     if (name == QLatin1String("SUM_PURCHASE_SUM"))
-        return QStringLiteral("(SELECT SUM(COALESCE(P.PURCHASE_SUM, 0)) FROM BAN_COLLECTION_PURCHASES P WHERE P.COL_ID = COL.ID)");
+        return HoldingSum{QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("P"), QStringLiteral("COALESCE(P.PURCHASE_SUM, 0)")};
     if (name == QLatin1String("SUM_SALE_SUM"))
-        return QStringLiteral("(SELECT SUM(COALESCE(S.SALE_SUM, 0)) FROM BAN_COLLECTION_SALES S WHERE S.COL_ID = COL.ID)");
-    return QStringLiteral("(SELECT SUM(%1) FROM BAN_COLLECTION_QUANTITES Q WHERE Q.COL_ID = COL.ID)").arg(exprs.value(name));
+        return HoldingSum{QStringLiteral("BAN_COLLECTION_SALES"), QStringLiteral("S"), QStringLiteral("COALESCE(S.SALE_SUM, 0)")};
+    if (!exprs.contains(name))
+        return std::nullopt;
+    return HoldingSum{QStringLiteral("BAN_COLLECTION_QUANTITES"), QStringLiteral("Q"), exprs.value(name)};
+}
+
+// A holding sum of the item, read through the detail table's COL_ID index.
+QString holdingSum(const QString &name)
+{
+    const HoldingSum h = holdingSumParts(name).value_or(HoldingSum{});
+    return QStringLiteral("(SELECT SUM(%1) FROM %2 %3 WHERE %3.COL_ID = COL.ID)").arg(h.expr, h.table, h.alias);
 }
 
 // The expression a sort name stands for in a statement over BAN_COLLECTION COL alone.
@@ -703,8 +724,15 @@ QString sortExpression(const QString &f)
 
 namespace {
 
-QString pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
-                      int skip)
+// The statement of a page's keys (the identifier and the sort keys, in the page's order) and the
+// order of those keys by their aliases in a statement over them as K.
+struct KeysStatement {
+    QString sql;
+    QString outerOrder;
+};
+
+KeysStatement keysStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields,
+                            int first, int skip)
 {
     QSet<QString> desc;
     for (const QString &d : sortDescFields)
@@ -726,10 +754,17 @@ QString pageStatement(const QString &fromWhere, const QStringList &sortFields, c
     QStringList keyOrder;
     for (int i = 0; i < outerOrder.size(); ++i)
         keyOrder << QString(outerOrder[i]).replace(QStringLiteral("K.K%1").arg(i + 1), QString::number(i + 2)).replace(QStringLiteral("K.ID"), QStringLiteral("1"));
-    const QString keys = QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %5")
-                             .arg(first)
-                             .arg(skip)
-                             .arg(keyColumns.join(QStringLiteral(", ")), fromWhere, keyOrder.join(QStringLiteral(", ")));
+    return {QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %5")
+                .arg(first)
+                .arg(skip)
+                .arg(keyColumns.join(QStringLiteral(", ")), fromWhere, keyOrder.join(QStringLiteral(", "))),
+            outerOrder.join(QStringLiteral(", "))};
+}
+
+QString pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
+                      int skip)
+{
+    const KeysStatement keys = keysStatement(fromWhere, sortFields, sortDescFields, first, skip);
     QStringList columns{QStringLiteral("COL.*"),
                         QLatin1String(kNameYear) + QStringLiteral(" AS NAME_YEAR"),
                         QLatin1String(kIndexAuto) + QStringLiteral(" AS INDEX_AUTO_SHOW"),
@@ -741,7 +776,7 @@ QString pageStatement(const QString &fromWhere, const QStringList &sortFields, c
     columns << holdingSum(QStringLiteral("SUM_PURCHASE_SUM")) + QStringLiteral(" AS SUM_PURCHASE_SUM");
     columns << holdingSum(QStringLiteral("SUM_SALE_SUM")) + QStringLiteral(" AS SUM_SALE_SUM");
     return QStringLiteral("SELECT %1 FROM (%2) K INNER JOIN BAN_COLLECTION COL ON (COL.ID = K.ID) ORDER BY %3")
-        .arg(columns.join(QStringLiteral(", ")), keys, outerOrder.join(QStringLiteral(", ")));
+        .arg(columns.join(QStringLiteral(", ")), keys.sql, keys.outerOrder);
 }
 
 } // namespace
@@ -836,8 +871,217 @@ QString andCondition(const QString &where, const QString &test)
 
 } // namespace
 
+namespace {
+
+// Runs each statement on an attachment of its own to the database file, all side by side, and
+// hands each statement's rows to read on the statement's own thread (read touches only the slot of
+// its index). Once every statement has ended, the first failure is raised again.
+void runSideBySide(const QString &database, const QStringList &statements,
+                   const std::function<void(int, vx::FbStatement &)> &read)
+{
+    std::vector<std::exception_ptr> errors(size_t(statements.size()));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(statements.size()));
+    auto joinAll = [&threads] {
+        for (std::thread &t : threads)
+            if (t.joinable())
+                t.join();
+    };
+    try {
+        for (int i = 0; i < statements.size(); ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    vx::FbConnection connection(database);
+                    connection.open();
+                    {
+                        vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
+                        vx::FbStatement st(tr, statements[i]);
+                        st.execute();
+                        read(i, st);
+                    }
+                    connection.close();
+                } catch (...) {
+                    errors[size_t(i)] = std::current_exception();
+                }
+            });
+    } catch (...) {
+        joinAll();
+        throw;
+    }
+    joinAll();
+    for (const std::exception_ptr &e : errors)
+        if (e)
+            std::rethrow_exception(e);
+}
+
+} // namespace
+
+namespace {
+
+// The lowest identifier of the items and the generator's last one: the span the identifiers of
+// the collection mostly lie in. None for an empty collection.
+std::optional<std::pair<qint64, qint64>> identifierSpan(vx::FbTransaction &tr)
+{
+    const QVariant low = vx::FbStatement::scalar(tr, QStringLiteral("SELECT MIN(ID) FROM BAN_COLLECTION"));
+    const QVariant high =
+        vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(BAN_COLLECTION_ID_GEN, 0) FROM RDB$DATABASE"));
+    if (low.isNull() || high.isNull())
+        return std::nullopt;
+    return std::make_pair(low.toLongLong(), high.toLongLong());
+}
+
+} // namespace
+
+int CollectionQuery::defaultScanParts()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+void CollectionQuery::setScanSplit(int parts, qint64 fromItems)
+{
+    m_scanParts = qMax(1, parts);
+    m_scanFrom = fromItems;
+}
+
+QStringList CollectionQuery::scanRanges(vx::FbTransaction &tr, int parts) const
+{
+    if (parts < 2)
+        return {};
+    const std::optional<std::pair<qint64, qint64>> span = identifierSpan(tr);
+    if (!span)
+        return {};
+    const auto [lo, hi] = *span;
+    if (hi - lo < qint64(parts) * 2)
+        return {};
+    // the first range is open below and the last open above: every item falls into exactly one,
+    // also one whose identifier lies beyond the generator's value
+    QStringList out;
+    qint64 from = 0;
+    for (int i = 1; i <= parts; ++i) {
+        const qint64 to = lo + (hi - lo + 1) * i / parts;
+        if (i == 1)
+            out << QStringLiteral("COL.ID < %1").arg(to);
+        else if (i == parts)
+            out << QStringLiteral("COL.ID >= %1").arg(from);
+        else
+            out << QStringLiteral("COL.ID >= %1 AND COL.ID < %2").arg(from).arg(to);
+        from = to;
+    }
+    return out;
+}
+
+namespace {
+
+// A value read back from the engine as a literal of the same value; empty for types without one.
+QString boundLiteral(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return sqlQuoted(v.toString());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return sqlQuoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QDateTime:
+        return sqlQuoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void CollectionQuery::setSortBound(double margin, int slack)
+{
+    m_boundMargin = margin;
+    m_boundSlack = slack;
+}
+
+QString CollectionQuery::boundedSortedPage(const CollectionPageRange &range)
+{
+    m_bounded = false;
+    const int first = range.end - range.start;
+    const qint64 wanted = qint64(range.start) + first;
+    if (first <= 0 || m_total < m_scanFrom || m_sortFields.isEmpty() || wanted * 4 > m_recCount)
+        return {};
+    const QString key = m_sortFields.first();
+    const std::optional<HoldingSum> sum = holdingSumParts(key);
+    if (!sum && (key == QLatin1String("ID") || sortPrefix(key) != QLatin1String("COL.")))
+        return {};
+    const bool descending = std::any_of(m_sortDescFields.cbegin(), m_sortDescFields.cend(),
+                                        [&key](const QString &d) { return d.trimmed().toUpper() == key; });
+    const QString expr = sortExpression(key);
+
+    // the sample: the items of short runs of identifiers spread over the collection, in the order
+    // of the first sort key as the engine sorts it
+    QList<QVariant> sample;
+    {
+        m_connection.ensureOpen();
+        vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+        const std::optional<std::pair<qint64, qint64>> ids = identifierSpan(tr);
+        if (!ids)
+            return {};
+        constexpr int kRuns = 32;
+        constexpr int kRun = 32;
+        const qint64 lo = ids->first;
+        const qint64 span = qMax<qint64>(1, ids->second - lo + 1);
+        QStringList runs;
+        for (int i = 0; i < kRuns; ++i) {
+            const qint64 from = lo + span * i / kRuns;
+            runs << QStringLiteral("COL.ID BETWEEN %1 AND %2").arg(from).arg(from + kRun - 1);
+        }
+        vx::FbStatement st(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION COL%2 ORDER BY 1%3")
+                                   .arg(expr, andCondition(m_where, runs.join(QStringLiteral(" OR "))),
+                                        descending ? QStringLiteral(" DESC") : QString()));
+        st.execute();
+        while (st.fetch())
+            sample << (st.isNull(0) ? QVariant() : st.value(0));
+    }
+    // the sample's value below which the page's rows lie, with room to spare
+    const qint64 at = qint64(std::ceil(double(sample.size()) * double(wanted) / double(m_recCount) * m_boundMargin)) + m_boundSlack;
+    if (sample.isEmpty() || at >= sample.size())
+        return {};
+    const QVariant bound = sample[int(at)];
+
+    QString from = QStringLiteral(" FROM BAN_COLLECTION COL");
+    QString test;
+    QStringList sortFields = m_sortFields;
+    if (bound.isNull()) {
+        // NULL sorts first: the page lies among the items without a value, which then need no
+        // sorting by it
+        if (descending)
+            return {};
+        test = sum ? QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 %2 WHERE %2.COL_ID = COL.ID)").arg(sum->table, sum->alias)
+                   : expr + QStringLiteral(" IS NULL");
+        sortFields.removeFirst();
+    } else {
+        const QString literal = boundLiteral(bound);
+        if (literal.isEmpty())
+            return {};
+        if (sum) {
+            // items with holdings only: their sums come from one pass over the detail table
+            if (!descending)
+                return {};
+            from += QStringLiteral(" INNER JOIN (SELECT %2.COL_ID FROM %1 %2 GROUP BY %2.COL_ID HAVING SUM(%3) >= %4) G ON (G.COL_ID = COL.ID)")
+                        .arg(sum->table, sum->alias, sum->expr, literal);
+        } else {
+            test = descending ? QStringLiteral("%1 >= %2").arg(expr, literal)
+                              : QStringLiteral("%1 <= %2 OR %1 IS NULL").arg(expr, literal);
+        }
+    }
+    m_bounded = true;
+    return ::pageStatement(from + (test.isEmpty() ? m_where : andCondition(m_where, test)), sortFields, m_sortDescFields, first,
+                           range.start);
+}
+
 QString CollectionQuery::pageStatement(const CollectionPageRange &range)
 {
+    m_bounded = false;
     const int first = range.end - range.start;
     const QString plain = QStringLiteral(" FROM BAN_COLLECTION COL") + m_where;
 
@@ -890,6 +1134,13 @@ QString CollectionQuery::pageStatement(const CollectionPageRange &range)
     // order and test each, which stops as soon as the page is full.
     const QString driven = drivenFrom(m_terms, m_builderIndex);
     const bool selective = driven.contains(QLatin1String(" INNER JOIN ")) && qint64(m_recCount) * 8 < m_total;
+    if (!selective) {
+        // A sort that has to see every item, on one of the first pages of a large collection:
+        // only the items within a bound of the first sort key are sorted (load checks the bound).
+        const QString bounded = boundedSortedPage(range);
+        if (!bounded.isEmpty())
+            return bounded;
+    }
     return ::pageStatement(selective ? driven : plain, m_sortFields, m_sortDescFields, first, range.start);
 }
 
@@ -907,8 +1158,29 @@ CollectionQuery::Counted CollectionQuery::countFor(const QString &where, const Q
     vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
     Counted c;
     c.total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
-    const qint64 n = where.isEmpty() ? c.total
-                                     : vx::FbStatement::scalar(tr, countStatementOf(where, terms, builderIndex)).toLongLong();
+    qint64 n = c.total;
+    if (!where.isEmpty()) {
+        const QString sql = countStatementOf(where, terms, builderIndex);
+        // A condition tested on every item of a large collection: the parts are counted side by side.
+        const QStringList ranges = (c.total >= m_scanFrom && sql == CollectionCountStatement(where))
+                                       ? scanRanges(tr, m_scanParts)
+                                       : QStringList();
+        if (ranges.isEmpty()) {
+            n = vx::FbStatement::scalar(tr, sql).toLongLong();
+        } else {
+            QStringList statements;
+            for (const QString &r : ranges)
+                statements << QStringLiteral("SELECT COUNT(*) AS REC_COUNT FROM BAN_COLLECTION COL") + andCondition(where, r);
+            std::vector<qint64> counts(size_t(ranges.size()), 0);
+            runSideBySide(m_connection.database(), statements, [&counts](int i, vx::FbStatement &st) {
+                if (st.fetch())
+                    counts[size_t(i)] = st.value(0).toLongLong();
+            });
+            n = 0;
+            for (qint64 part : counts)
+                n += part;
+        }
+    }
     c.count = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
     return c;
 }
@@ -957,6 +1229,13 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
     page.setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COLLECTION_ID_GEN"));
     page.setSql(pageStatement(range));
     page.open();
+    // a bound taken from the sample that held fewer items than the page needs: sort them all
+    if (m_bounded && page.recordCount() < range.end - range.start) {
+        page.close();
+        page.setSql(::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + m_where, m_sortFields, m_sortDescFields,
+                                    range.end - range.start, range.start));
+        page.open();
+    }
 }
 
 QString CollectionQuery::cumulativeSql(int) const { return {}; }

@@ -216,6 +216,18 @@ public:
     // Clamps a page range against a count and page size (see load).
     static CollectionPageRange clampRange(CollectionPageRange range, int recCount, int pageSize);
 
+    // In a collection of at least fromItems items, a count that tests every item, and a sort that
+    // has to see every item for one of the first pages, are split into parts ranges of identifiers
+    // read side by side, each on an attachment of its own. One part never splits. By default as
+    // many parts as the processor has cores, at most four, from 20,000 items.
+    void setScanSplit(int parts, qint64 fromItems);
+    static int defaultScanParts();
+    // A sort that has to see every item, for one of the first pages of a collection of that size,
+    // sorts only the items within a bound of its first key: the value of a sample of the items at
+    // the page end's share of the count, times margin, plus slack rows. When the page then comes
+    // out short, load sorts every item after all.
+    void setSortBound(double margin, int slack);
+
 private:
     struct Snapshot {
         QStringList terms;
@@ -234,6 +246,12 @@ private:
     static QString countStatementOf(const QString &where, const QStringList &terms, int builderIndex);
     // Counts the items of a condition (and the whole collection); throws when the engine refuses it.
     Counted countFor(const QString &where, const QStringList &terms, int builderIndex);
+    // The conditions of parts identifier ranges that together hold every item; empty when the
+    // collection is too small to split.
+    QStringList scanRanges(vx::FbTransaction &tr, int parts) const;
+    // The page statement that sorts only the items within a bound of the first sort key, taken
+    // from a sample of the items; empty when no bound applies.
+    QString boundedSortedPage(const CollectionPageRange &range);
 
     vx::FbConnection &m_connection;
     QStringList m_terms;      // the partial conditions of the snapshot
@@ -245,4 +263,9 @@ private:
     QStringList m_sortDescFields;
     int m_recCount = 0;
     int m_recCountView = 0;
+    int m_scanParts = defaultScanParts();
+    qint64 m_scanFrom = 20000;
+    double m_boundMargin = 3.0;
+    int m_boundSlack = 8;
+    bool m_bounded = false; // the last page statement sorts within a bound
 };

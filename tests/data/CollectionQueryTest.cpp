@@ -269,10 +269,13 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         cases << vxtest::BrowseCase{QString::fromLatin1(column), {}, {QString::fromLatin1(column)}, {}, false, 0, 0, {}};
     cases << vxtest::BrowseCase{QStringLiteral("series of the items with Have"), vxtest::writtenStatusCondition(QString::number(have)),
                                 {QStringLiteral("SERIES")}, {}, false, have, 0, {}};
+    // also with every scan split into parts read side by side, as in a large collection
+    for (int parts : {1, 3})
     for (const vxtest::BrowseCase &c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
+        SCOPED_TRACE(c.name.toStdString() + ", parts " + std::to_string(parts));
         const CollectionFilterState state = vxtest::browseCaseState(c);
         CollectionQuery query(db);
+        query.setScanSplit(parts, 0);
         query.takeSnapshot(state);
         const int count = query.count();
         const int written = c.writtenWhere.isEmpty()
@@ -291,6 +294,53 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
             ASSERT_EQ(mine.size(), theirs.size()) << "page at " << start;
             for (int i = 0; i < mine.size(); ++i)
                 ASSERT_EQ(mine[i].toStdString(), theirs[i].toStdString()) << "page at " << start << ", row " << i;
+        }
+    }
+}
+
+// A sort over every item sorts only the items within a bound of its first key taken from a
+// sample; a bound that holds too few items for the page still gives the page of a full sort.
+TEST_F(CollectionQueryDbTest, SortsWithinABoundGiveThePageOfAFullSort)
+{
+    struct Case {
+        const char *field;
+        bool descending;
+        const char *boundMark; // how the bounded statement shows its bound
+    };
+    const Case cases[] = {{"PRINTER", true, "COL.PRINTER >= "},
+                          {"CATALOG_NUMBER", false, "COL.CATALOG_NUMBER <= "},
+                          {"SUM_VALUE_PRICE", true, "HAVING SUM("},
+                          {"SUM_PURCHASE_SUM", false, "NOT EXISTS (SELECT 1 FROM BAN_COLLECTION_PURCHASES"}};
+    for (const Case &c : cases) {
+        for (double margin : {3.0, 0.2}) {
+            SCOPED_TRACE(std::string(c.field) + ", margin " + std::to_string(margin));
+            CollectionFilterState state;
+            state.sortFields = {QLatin1String(c.field)};
+            if (c.descending)
+                state.sortDescFields = state.sortFields;
+            CollectionQuery query(db);
+            query.setScanSplit(1, 0);
+            query.setSortBound(margin, 0);
+            query.takeSnapshot(state);
+            query.count();
+            for (int start : {0, 40}) {
+                CollectionPageRange range{start, start + 100};
+                if (margin > 1) {
+                    EXPECT_TRUE(query.pageStatement(range).contains(QLatin1String(c.boundMark))) << start;
+                } else if (QLatin1String(c.field) == QLatin1String("PRINTER")) {
+                    EXPECT_LT(rowsOf(db, query.pageStatement(range)).size(), 100) << "the bound holds too few items";
+                }
+                DataSet page;
+                query.load(page, false, -1, state, range, 100);
+                QList<int> ids;
+                for (page.first(); !page.eof(); page.next())
+                    ids << page.value(QStringLiteral("ID")).toInt();
+                const QString written = vxtest::writtenPageStatement({}, vxtest::writtenOrder(state.sortFields, state.sortDescFields), 100, start);
+                QList<int> expected;
+                for (const QString &row : rowsOf(db, written))
+                    expected << row.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('='), 1).toInt();
+                EXPECT_EQ(ids, expected) << start;
+            }
         }
     }
 }
