@@ -6,6 +6,7 @@
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
+#include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
@@ -89,6 +90,12 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
     FPageRange.start = dbeParItemsFrom->value();
     FPageRange.end = dbeParItemsTo->value();
     FQuery->load(*tabCollectionList, ARecount, ARecCount, state, FPageRange, PageSizeSetting());
+    // Rows edited or added later keep the page's order: the same keys, texts without case as the
+    // engine compares them, ties by identifier.
+    QStringList sortKeys = FQuery->sortFields();
+    if (!sortKeys.isEmpty() && !sortKeys.contains(QStringLiteral("ID")))
+        sortKeys << QStringLiteral("ID");
+    SortDataSet(tabCollectionList, sortKeys, FQuery->sortDescFields(), false, true, true);
     dbeParItemsFrom->setValue(FPageRange.start);
     dbeParItemsTo->setValue(FPageRange.end);
     FRecCount = FQuery->recCount();

@@ -90,10 +90,10 @@ bool IsLightColor(const QColor &Color);
 // Re-sorts an open query or in-memory set by an index "SortFields" over Fields (those in
 // DescFields descending), keeping the current row. The current index goes first; empty lists only
 // remove it. On a query, NewSortFirst together with Force puts the column NEW_SORT before the
-// fields (an in-memory set ignores it). An unknown field raises the data set's error after the
-// position and the controls are restored.
+// fields (an in-memory set ignores it). With CaseInsensitive, texts compare without case. An
+// unknown field raises the data set's error after the position and the controls are restored.
 void SortDataSet(vx::DataSet *DataSet, const QStringList &Fields, const QStringList &DescFields,
-                 bool NewSortFirst = false, bool Force = false);
+                 bool NewSortFirst = false, bool Force = false, bool CaseInsensitive = false);
 // Removes the current sort index of an open set; the rows return to their natural order.
 void ClearDataSetSort(vx::DataSet *DataSet);
 // The current row is new, or one of its written fields differs from the stored value

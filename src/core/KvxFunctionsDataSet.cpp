@@ -44,7 +44,7 @@ bool isQuery(const vx::DataSet &ds)
 } // namespace
 
 void SortDataSet(vx::DataSet *DataSet, const QStringList &Fields, const QStringList &DescFields, bool NewSortFirst,
-                 bool Force)
+                 bool Force, bool CaseInsensitive)
 {
     if (!DataSet)
         return;
@@ -59,6 +59,7 @@ void SortDataSet(vx::DataSet *DataSet, const QStringList &Fields, const QStringL
     vx::IndexDef def;
     def.name = kSortIndex;
     def.descFields = desc;
+    def.caseInsensitive = CaseInsensitive;
     if (isQuery(ds)) {
         if (fields.isEmpty() && !Force)
             return;

@@ -168,6 +168,34 @@ TEST_F(BrowserTest, FourViewsShowOnePageOverOneCursorWithCountsInTheStatusBar)
     }
 }
 
+// The page keeps the engine's order in memory (texts without case, ties by identifier), and a row
+// edited later moves to its place in that order.
+TEST_F(BrowserTest, ThePageKeepsItsOrderInMemoryAndAnEditedRowMovesToItsPlace)
+{
+    {
+        FbTransaction tr(db());
+        for (const char *name : {"beta", "Alpha", "alpha", "ALPHA", "Gamma", "delta"})
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES (?, ?)"),
+                              {QString::fromLatin1(name), QString::fromLatin1(name)});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    DataSet &page = *f->tabCollectionList;
+    auto names = [&page] {
+        QStringList out;
+        for (int i = 0; i < page.recordCount(); ++i)
+            out << page.valueAt(i, page.fieldIndex(QStringLiteral("NAME"))).toString();
+        return out;
+    };
+    EXPECT_FALSE(page.indexName().isEmpty());
+    EXPECT_EQ(names(), QStringList({"Alpha", "alpha", "ALPHA", "beta", "delta", "Gamma"}));
+    ASSERT_TRUE(page.locate(QStringLiteral("NAME"), QStringLiteral("beta")));
+    page.edit();
+    page.setValue(QStringLiteral("NAME"), QStringLiteral("Epsilon"));
+    page.post();
+    EXPECT_EQ(names(), QStringList({"Alpha", "alpha", "ALPHA", "delta", "Epsilon", "Gamma"}));
+}
+
 TEST_F(BrowserTest, PagingMovesThePageAndKeepsTheCount)
 {
     ctx.settings().PageSize = 5;
