@@ -26,6 +26,9 @@ namespace {
 // Firebird refuses IN lists of 1,500 values and more; longer lists are split into OR-joined parts.
 constexpr int kInChunk = 1000;
 
+// The identifier as the browser shows it: zero-padded to seven digits.
+const char *const kIndexAuto = "RIGHT('0000000' || COL.ID, 7)";
+
 const QLatin1String kOps[] = {QLatin1String(" = "), QLatin1String(" > "), QLatin1String(" < "), QLatin1String(" <> ")};
 
 QLatin1String op(int index)
@@ -436,10 +439,10 @@ QString searchCondition(const CollectionFilterState &s)
     const QString t = s.searchText.trimmed();
     if (t.isEmpty())
         return {};
-    const QString starts = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + sqlQuoted((s.searchText + QLatin1Char('%')).trimmed());
-    const QString contains =
-        QStringLiteral(" COLLATE UNICODE_CI LIKE ") + sqlQuoted(QLatin1Char('%') + (s.searchText + QLatin1Char('%')).trimmed());
-    const QString plain = QStringLiteral(" LIKE ") + sqlQuoted((s.searchText + QLatin1Char('%')).trimmed());
+    const QString pattern = (s.searchText + QLatin1Char('%')).trimmed();
+    const QString starts = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + sqlQuoted(pattern);
+    const QString contains = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + sqlQuoted(QLatin1Char('%') + pattern);
+    const QString plain = QStringLiteral(" LIKE ") + sqlQuoted(pattern);
     const QString tests[] = {
         QStringLiteral("COL.NAME") + starts,
         QStringLiteral("COL.COU_NAME") + starts,
@@ -452,7 +455,7 @@ QString searchCondition(const CollectionFilterState &s)
         QStringLiteral("COL.CUSTOM1") + starts,
         QStringLiteral("COL.CUSTOM2") + starts,
         QStringLiteral("COL.CUSTOM3") + starts,
-        QStringLiteral("RIGHT('0000000' || COL.ID, 7)") + starts,
+        QLatin1String(kIndexAuto) + starts,
         QStringLiteral("COL.UNIQUE_NUMBER") + plain,
     };
     if (s.searchField >= 1 && s.searchField <= 13)
@@ -565,6 +568,15 @@ const QStringList &computedColumns()
     return names;
 }
 
+// Sort names as the order compares them: trimmed and upper-cased.
+QSet<QString> sortKeySet(const QStringList &names)
+{
+    QSet<QString> out;
+    for (const QString &n : names)
+        out.insert(n.trimmed().toUpper());
+    return out;
+}
+
 QString sortPrefix(const QString &f)
 {
     if (quantitySums().contains(f))
@@ -606,9 +618,7 @@ QStringList KnownCollectionSortFields(const QStringList &sortFields)
 
 QString BuildCollectionSortOrder(const QStringList &sortFields, const QStringList &sortDescFields)
 {
-    QSet<QString> desc;
-    for (const QString &d : sortDescFields)
-        desc.insert(d.trimmed().toUpper());
+    const QSet<QString> desc = sortKeySet(sortDescFields);
     QStringList items;
     for (const QString &f : KnownCollectionSortFields(sortFields)) {
         items << sortPrefix(f) + f + (desc.contains(f) ? QStringLiteral(" DESC ") : QString());
@@ -657,7 +667,6 @@ namespace {
 const char *const kNameYear =
     "COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
     "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')'";
-const char *const kIndexAuto = "RIGHT('0000000' || COL.ID, 7)";
 
 // The system statuses of the item as comma lists; text, so that they sort by what they show.
 QString statusList(const char *column, int size)
@@ -734,9 +743,7 @@ struct KeysStatement {
 KeysStatement keysStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields,
                             int first, int skip)
 {
-    QSet<QString> desc;
-    for (const QString &d : sortDescFields)
-        desc.insert(d.trimmed().toUpper());
+    const QSet<QString> desc = sortKeySet(sortDescFields);
     // the page's keys, found with the sort keys only
     QStringList keyColumns{QStringLiteral("COL.ID")};
     QStringList outerOrder;
@@ -856,11 +863,26 @@ bool walkable(const QString &f)
     return columns.contains(f);
 }
 
+// A value read back from the engine as a literal of the same value; empty for types without one.
 QString literal(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QString)
+    switch (v.typeId()) {
+    case QMetaType::QString:
         return sqlQuoted(v.toString());
-    return QString::number(v.toLongLong());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return dateLiteral(v.toDate());
+    case QMetaType::QDateTime:
+        return sqlQuoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    default:
+        return {};
+    }
 }
 
 QString andCondition(const QString &where, const QString &test)
@@ -970,31 +992,6 @@ QStringList CollectionQuery::scanRanges(vx::FbTransaction &tr, int parts) const
     return out;
 }
 
-namespace {
-
-// A value read back from the engine as a literal of the same value; empty for types without one.
-QString boundLiteral(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return sqlQuoted(v.toString());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate:
-        return sqlQuoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-    case QMetaType::QDateTime:
-        return sqlQuoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
-    default:
-        return {};
-    }
-}
-
-} // namespace
 
 void CollectionQuery::setSortBound(double margin, int slack)
 {
@@ -1004,7 +1001,6 @@ void CollectionQuery::setSortBound(double margin, int slack)
 
 QString CollectionQuery::boundedSortedPage(const CollectionPageRange &range)
 {
-    m_bounded = false;
     const int first = range.end - range.start;
     const qint64 wanted = qint64(range.start) + first;
     if (first <= 0 || m_total < m_scanFrom || m_sortFields.isEmpty() || wanted * 4 > m_recCount)
@@ -1013,8 +1009,7 @@ QString CollectionQuery::boundedSortedPage(const CollectionPageRange &range)
     const std::optional<HoldingSum> sum = holdingSumParts(key);
     if (!sum && (key == QLatin1String("ID") || sortPrefix(key) != QLatin1String("COL.")))
         return {};
-    const bool descending = std::any_of(m_sortDescFields.cbegin(), m_sortDescFields.cend(),
-                                        [&key](const QString &d) { return d.trimmed().toUpper() == key; });
+    const bool descending = sortKeySet(m_sortDescFields).contains(key);
     const QString expr = sortExpression(key);
 
     // the sample: the items of short runs of identifiers spread over the collection, in the order
@@ -1060,28 +1055,31 @@ QString CollectionQuery::boundedSortedPage(const CollectionPageRange &range)
                    : expr + QStringLiteral(" IS NULL");
         sortFields.removeFirst();
     } else {
-        const QString literal = boundLiteral(bound);
-        if (literal.isEmpty())
+        const QString value = literal(bound);
+        if (value.isEmpty())
             return {};
         if (sum) {
             // items with holdings only: their sums come from one pass over the detail table
             if (!descending)
                 return {};
             from += QStringLiteral(" INNER JOIN (SELECT %2.COL_ID FROM %1 %2 GROUP BY %2.COL_ID HAVING SUM(%3) >= %4) G ON (G.COL_ID = COL.ID)")
-                        .arg(sum->table, sum->alias, sum->expr, literal);
+                        .arg(sum->table, sum->alias, sum->expr, value);
         } else {
-            test = descending ? QStringLiteral("%1 >= %2").arg(expr, literal)
-                              : QStringLiteral("%1 <= %2 OR %1 IS NULL").arg(expr, literal);
+            test = descending ? QStringLiteral("%1 >= %2").arg(expr, value)
+                              : QStringLiteral("%1 <= %2 OR %1 IS NULL").arg(expr, value);
         }
     }
-    m_bounded = true;
     return ::pageStatement(from + (test.isEmpty() ? m_where : andCondition(m_where, test)), sortFields, m_sortDescFields, first,
                            range.start);
 }
 
 QString CollectionQuery::pageStatement(const CollectionPageRange &range)
 {
-    m_bounded = false;
+    return pagePlan(range).sql;
+}
+
+CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &range)
+{
     const int first = range.end - range.start;
     const QString plain = QStringLiteral(" FROM BAN_COLLECTION COL") + m_where;
 
@@ -1089,9 +1087,7 @@ QString CollectionQuery::pageStatement(const CollectionPageRange &range)
     // then sort only the items between those keys by the column and the identifier. Ties beyond
     // the page's ends are thus ordered by identifier exactly as a sort of every item would order
     // them. Pages in the second half are cheaper to sort whole.
-    QSet<QString> desc;
-    for (const QString &d : m_sortDescFields)
-        desc.insert(d.trimmed().toUpper());
+    const QSet<QString> desc = sortKeySet(m_sortDescFields);
     if (m_sortFields.size() == 1 && walkable(m_sortFields[0]) && !desc.contains(m_sortFields[0]) && first > 0 &&
         range.start <= m_recCount / 2) {
         const QString column = QStringLiteral("COL.") + m_sortFields[0];
@@ -1121,12 +1117,12 @@ QString CollectionQuery::pageStatement(const CollectionPageRange &range)
             } else {
                 between = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column, literal(low), literal(high));
                 // the items before the first key (no key sorts first)
-                before = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION COL") +
-                                                         andCondition(m_where, QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, literal(low))))
+                before = vx::FbStatement::scalar(tr, CollectionCountStatement(andCondition(
+                                                         m_where, QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, literal(low)))))
                              .toInt();
             }
-            return ::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + andCondition(m_where, between), m_sortFields,
-                                   m_sortDescFields, first, range.start - before);
+            return {CollectionPageStatement(andCondition(m_where, between), m_sortFields, m_sortDescFields, first,
+                                            range.start - before)};
         }
     }
 
@@ -1139,9 +1135,9 @@ QString CollectionQuery::pageStatement(const CollectionPageRange &range)
         // only the items within a bound of the first sort key are sorted (load checks the bound).
         const QString bounded = boundedSortedPage(range);
         if (!bounded.isEmpty())
-            return bounded;
+            return {bounded, true};
     }
-    return ::pageStatement(selective ? driven : plain, m_sortFields, m_sortDescFields, first, range.start);
+    return {::pageStatement(selective ? driven : plain, m_sortFields, m_sortDescFields, first, range.start)};
 }
 
 int CollectionQuery::count()
@@ -1170,7 +1166,7 @@ CollectionQuery::Counted CollectionQuery::countFor(const QString &where, const Q
         } else {
             QStringList statements;
             for (const QString &r : ranges)
-                statements << QStringLiteral("SELECT COUNT(*) AS REC_COUNT FROM BAN_COLLECTION COL") + andCondition(where, r);
+                statements << CollectionCountStatement(andCondition(where, r));
             std::vector<qint64> counts(size_t(ranges.size()), 0);
             runSideBySide(m_connection.database(), statements, [&counts](int i, vx::FbStatement &st) {
                 if (st.fetch())
@@ -1227,16 +1223,13 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
     page.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     page.setKeyFields({QStringLiteral("ID")});
     page.setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COLLECTION_ID_GEN"));
-    page.setSql(pageStatement(range));
+    const PagePlan plan = pagePlan(range);
+    page.setSql(plan.sql);
     page.open();
     // a bound taken from the sample that held fewer items than the page needs: sort them all
-    if (m_bounded && page.recordCount() < range.end - range.start) {
+    if (plan.bounded && page.recordCount() < range.end - range.start) {
         page.close();
-        page.setSql(::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + m_where, m_sortFields, m_sortDescFields,
-                                    range.end - range.start, range.start));
+        page.setSql(CollectionPageStatement(m_where, m_sortFields, m_sortDescFields, range.end - range.start, range.start));
         page.open();
     }
 }
-
-QString CollectionQuery::cumulativeSql(int) const { return {}; }
-QString CollectionQuery::cumulativeTotalSql() const { return {}; }

@@ -191,22 +191,16 @@ public:
 
     // Loads the page into page: with recount, counts under the state's condition and keeps it as
     // the new snapshot only when the count succeeded; without recount but with a knownCount other
-    // than -1, takes the state's snapshot and that count; otherwise keeps snapshot and count. The range is clamped (start
-    // at least 0, end above start and at most one page after it; back to 0 .. pageSize when start is at or past a
-    // non-zero count)
-    // and written back. The page set gets the browse columns, the status lists and the holding sums,
-    // rows in the snapshot's order.
+    // than -1, takes the state's snapshot and that count; otherwise keeps snapshot and count. The
+    // range is clamped (start at least 0, end above start and at most one page after it; back to
+    // 0 .. pageSize when start is at or past a non-zero count) and written back. The page set gets
+    // the browse columns, the status lists and the holding sums, rows in the snapshot's order.
     void load(vx::DataSet &page, bool recount, int knownCount, const CollectionFilterState &state,
               CollectionPageRange &range, int pageSize);
 
     int recCount() const { return m_recCount; }
     int recCountView() const { return m_recCountView; }
     void setRecCount(int count) { m_recCount = count; } // insert and delete bookkeeping
-
-    // The cumulative sums over the items of the snapshot: grouped by the cumulative item (0..14),
-    // and the one-row totals.
-    QString cumulativeSql(int groupItem) const;
-    QString cumulativeTotalSql() const;
 
     // The statements load runs under the snapshot: the count, and the page for a range (which may
     // read a few keys first to narrow the items it sorts).
@@ -249,6 +243,13 @@ private:
     // The conditions of parts identifier ranges that together hold every item; empty when the
     // collection is too small to split.
     QStringList scanRanges(vx::FbTransaction &tr, int parts) const;
+    // The page statement for a range, and whether it sorts only the items within a bound (which
+    // the page's row count then has to confirm).
+    struct PagePlan {
+        QString sql;
+        bool bounded = false;
+    };
+    PagePlan pagePlan(const CollectionPageRange &range);
     // The page statement that sorts only the items within a bound of the first sort key, taken
     // from a sample of the items; empty when no bound applies.
     QString boundedSortedPage(const CollectionPageRange &range);
@@ -267,5 +268,4 @@ private:
     qint64 m_scanFrom = 20000;
     double m_boundMargin = 3.0;
     int m_boundSlack = 8;
-    bool m_bounded = false; // the last page statement sorts within a bound
 };
