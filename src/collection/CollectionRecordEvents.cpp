@@ -1,6 +1,6 @@
 #include "collection/CollectionRecordEvents.h"
 
-#include "collection/CollectionFilterPanelTexts.h"
+#include "forms/CollectionFilterPanelTexts.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"

@@ -1,9 +1,9 @@
 #include "collection/CollectionStatusListsHost.h"
 
-#include "collection/CollectionFilterPanel.h"
-#include "collection/CollectionFilterPanelTexts.h"
-#include "collection/CollectionFilterPanelViewBy.h"
-#include "collection/CollectionStatusLists.h"
+#include "forms/CollectionFilterPanel.h"
+#include "forms/CollectionFilterPanelTexts.h"
+#include "forms/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionStatusLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"

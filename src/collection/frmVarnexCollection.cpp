@@ -2,7 +2,7 @@
 // currency format, custom-field captions and grid events.
 #include "collection/frmVarnexCollection.h"
 
-#include "collection/CollectionFilterPanel.h"
+#include "forms/CollectionFilterPanel.h"
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"

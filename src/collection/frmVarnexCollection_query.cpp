@@ -1,7 +1,7 @@
 // The page load of the browser, the status-bar counts and the paging timer.
 #include "collection/frmVarnexCollection.h"
 
-#include "collection/CollectionFilterPanel.h"
+#include "forms/CollectionFilterPanel.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"

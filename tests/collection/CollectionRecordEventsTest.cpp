@@ -1,4 +1,4 @@
-#include "CollectionFilterPanelDatabase.h"
+#include "CollectionDatabaseTest.h"
 
 #include "collection/CollectionRecordEvents.h"
 #include "platform/dataset/DataSet.h"

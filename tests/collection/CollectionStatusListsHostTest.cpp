@@ -1,7 +1,7 @@
 #include "BrowserTestSettings.h"
 #include "TestSupport.h"
 
-#include "collection/CollectionStatusLists.h"
+#include "forms/CollectionStatusLists.h"
 #include "collection/CollectionStatusListsHost.h"
 #include "collection/frmVarnexCollection.h"
 #include "core/AppContext.h"

@@ -1,6 +1,6 @@
-#include "CollectionFilterPanelDatabase.h"
+#include "CollectionDatabaseTest.h"
 
-#include "collection/CollectionFilterPanel.h"
+#include "forms/CollectionFilterPanel.h"
 #include "data/CollectionQuery.h"
 #include "platform/db/FbConnection.h"
 #include "platform/dataset/DataSet.h"

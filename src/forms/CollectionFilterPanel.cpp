@@ -1,6 +1,6 @@
-#include "collection/CollectionFilterPanel.h"
+#include "forms/CollectionFilterPanel.h"
 
-#include "collection/CollectionFilterPanelTexts.h"
+#include "forms/CollectionFilterPanelTexts.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"

@@ -1,6 +1,6 @@
-#include "collection/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionFilterPanelViewBy.h"
 
-#include "collection/CollectionFilterPanelTexts.h"
+#include "forms/CollectionFilterPanelTexts.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/Services.h"

@@ -1,6 +1,6 @@
-#include "CollectionFilterPanelDatabase.h"
+#include "CollectionDatabaseTest.h"
 
-#include "collection/CollectionStatusLists.h"
+#include "forms/CollectionStatusLists.h"
 #include "data/CollectionQuery.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"

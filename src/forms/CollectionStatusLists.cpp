@@ -1,6 +1,6 @@
-#include "collection/CollectionStatusLists.h"
+#include "forms/CollectionStatusLists.h"
 
-#include "collection/CollectionFilterPanelTexts.h"
+#include "forms/CollectionFilterPanelTexts.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A program context with the main data module, the lookup lists and the scratch module on a fresh
-// copy of the template database, for the tests of the browser's filter panel, status lists and
-// record events.
+// copy of the template database, for the tests of the filter panel, the status lists and the
+// browser's record events.
 #include "TestSupport.h"
 
 #include "core/AppContext.h"

@@ -1,4 +1,4 @@
-#include "collection/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionFilterPanelViewBy.h"
 
 #include "core/AppContext.h"
 #include "data/CollectionQuery.h"
