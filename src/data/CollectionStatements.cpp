@@ -1,0 +1,221 @@
+#include "data/CollectionStatements.h"
+
+#include "data/CollectionCondition.h"
+#include "platform/db/FbConnection.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace CollectionSql;
+using vx::sqlQuoted;
+
+namespace {
+
+const char *const kNameYear =
+    "COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
+    "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')'";
+
+// The system statuses of the item as comma lists; text, so that they sort by what they show.
+QString statusList(const char *column, int size)
+{
+    return QStringLiteral("(SELECT CAST(LIST(STA.%1) AS VARCHAR(%2)) FROM BAN_COL_STA_LINK LNK "
+                          "INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1)")
+        .arg(QLatin1String(column))
+        .arg(size);
+}
+
+} // namespace
+
+std::optional<CollectionSql::HoldingSum> CollectionSql::holdingSumParts(const QString &name)
+{
+    static const QHash<QString, QString> exprs = {
+        {QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("COALESCE(Q.QUANTITY_HAVE, 0)")},
+        {QStringLiteral("SUM_QUANTITY_WISH"), QStringLiteral("COALESCE(Q.QUANTITY_WISH, 0)")},
+        {QStringLiteral("SUM_QUANTITY_TRADE"), QStringLiteral("COALESCE(Q.QUANTITY_TRADE, 0)")},
+        {QStringLiteral("SUM_QUANTITY_SELL"), QStringLiteral("COALESCE(Q.QUANTITY_SELL, 0)")},
+        {QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)")},
+        {QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
+        {QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"), QStringLiteral("COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
+        {QStringLiteral("SUM_VALUE_CATALOG"), QStringLiteral("COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
+        {QStringLiteral("SUM_VALUE_CATALOG_2"), QStringLiteral("COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
+    };
+    if (name == QLatin1String("SUM_PURCHASE_SUM"))
+        return HoldingSum{QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("P"), QStringLiteral("COALESCE(P.PURCHASE_SUM, 0)")};
+    if (name == QLatin1String("SUM_SALE_SUM"))
+        return HoldingSum{QStringLiteral("BAN_COLLECTION_SALES"), QStringLiteral("S"), QStringLiteral("COALESCE(S.SALE_SUM, 0)")};
+    if (!exprs.contains(name))
+        return std::nullopt;
+    return HoldingSum{QStringLiteral("BAN_COLLECTION_QUANTITES"), QStringLiteral("Q"), exprs.value(name)};
+}
+
+namespace {
+
+// A holding sum of the item, read through the detail table's COL_ID index.
+QString holdingSum(const QString &name)
+{
+    const HoldingSum h = holdingSumParts(name).value_or(HoldingSum{});
+    return QStringLiteral("(SELECT SUM(%1) FROM %2 %3 WHERE %3.COL_ID = COL.ID)").arg(h.expr, h.table, h.alias);
+}
+
+} // namespace
+
+QString CollectionSql::sortExpression(const QString &f)
+{
+    if (f == QLatin1String("NAME_YEAR"))
+        return QLatin1String(kNameYear);
+    if (f == QLatin1String("INDEX_AUTO_SHOW"))
+        return QLatin1String(kIndexAuto);
+    if (f == QLatin1String("STATUS_ID"))
+        return statusList("SYS_INDEX", 100);
+    if (f == QLatin1String("STATUS_NAME"))
+        return statusList("NAME", 1000);
+    if (sortPrefix(f) == QLatin1String("COL."))
+        return QStringLiteral("COL.") + f;
+    return holdingSum(f);
+}
+
+namespace {
+
+// The statement of a page's keys (the identifier and the sort keys, in the page's order) and the
+// order of those keys by their aliases in a statement over them as K.
+struct KeysStatement {
+    QString sql;
+    QString outerOrder;
+};
+
+KeysStatement keysStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields,
+                            int first, int skip)
+{
+    const QSet<QString> desc = sortKeySet(sortDescFields);
+    // the page's keys, found with the sort keys only
+    QStringList keyColumns{QStringLiteral("COL.ID")};
+    QStringList outerOrder;
+    for (const QString &f : KnownCollectionSortFields(sortFields)) {
+        if (f == QLatin1String("ID")) {
+            outerOrder << QStringLiteral("K.ID") + (desc.contains(f) ? QStringLiteral(" DESC") : QString());
+            break;
+        }
+        const QString alias = QStringLiteral("K%1").arg(keyColumns.size());
+        keyColumns << sortExpression(f) + QStringLiteral(" AS ") + alias;
+        outerOrder << QStringLiteral("K.") + alias + (desc.contains(f) ? QStringLiteral(" DESC") : QString());
+    }
+    if (outerOrder.isEmpty() || !outerOrder.last().startsWith(QLatin1String("K.ID")))
+        outerOrder << QStringLiteral("K.ID");
+    QStringList keyOrder;
+    for (int i = 0; i < outerOrder.size(); ++i)
+        keyOrder << QString(outerOrder[i]).replace(QStringLiteral("K.K%1").arg(i + 1), QString::number(i + 2)).replace(QStringLiteral("K.ID"), QStringLiteral("1"));
+    return {QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %5")
+                .arg(first)
+                .arg(skip)
+                .arg(keyColumns.join(QStringLiteral(", ")), fromWhere, keyOrder.join(QStringLiteral(", "))),
+            outerOrder.join(QStringLiteral(", "))};
+}
+
+} // namespace
+
+QString CollectionSql::pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
+                      int skip)
+{
+    const KeysStatement keys = keysStatement(fromWhere, sortFields, sortDescFields, first, skip);
+    QStringList columns{QStringLiteral("COL.*"),
+                        QLatin1String(kNameYear) + QStringLiteral(" AS NAME_YEAR"),
+                        QLatin1String(kIndexAuto) + QStringLiteral(" AS INDEX_AUTO_SHOW"),
+                        statusList("SYS_INDEX", 100) + QStringLiteral(" AS STATUS_ID"),
+                        statusList("NAME", 1000) + QStringLiteral(" AS STATUS_NAME"),
+                        QStringLiteral("CAST(0 AS INT) AS NEW_SORT")};
+    for (const QString &sum : quantitySums())
+        columns << holdingSum(sum) + QStringLiteral(" AS ") + sum;
+    columns << holdingSum(QStringLiteral("SUM_PURCHASE_SUM")) + QStringLiteral(" AS SUM_PURCHASE_SUM");
+    columns << holdingSum(QStringLiteral("SUM_SALE_SUM")) + QStringLiteral(" AS SUM_SALE_SUM");
+    return QStringLiteral("SELECT %1 FROM (%2) K INNER JOIN BAN_COLLECTION COL ON (COL.ID = K.ID) ORDER BY %3")
+        .arg(columns.join(QStringLiteral(", ")), keys.sql, keys.outerOrder);
+}
+
+QString CollectionPageStatement(const QString &where, const QStringList &sortFields, const QStringList &sortDescFields,
+                                int first, int skip)
+{
+    return pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + where, sortFields, sortDescFields, first, skip);
+}
+
+QString CollectionCountStatement(const QString &where)
+{
+    return QStringLiteral("SELECT COUNT(*) AS REC_COUNT FROM BAN_COLLECTION COL") + where;
+}
+
+QString CollectionSql::countStatement(const QString &where, const QStringList &terms, int builderIndex)
+{
+    if (where.isEmpty())
+        return QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1");
+    // A status filter alone is counted on the link table's own index: every COL_ID there names an
+    // item (a foreign key holds them), so its distinct keys are the matching items.
+    if (terms.size() == 1 && builderIndex != 0) {
+        const std::optional<LinkTerm> link = linkTerm(terms.first());
+        if (link && link->table == QLatin1String("BAN_COL_STA_LINK"))
+            return QStringLiteral("SELECT COUNT(DISTINCT L.COL_ID) AS REC_COUNT FROM BAN_COL_STA_LINK L WHERE %1").arg(link->test);
+    }
+    return QStringLiteral("SELECT COUNT(*) AS REC_COUNT") + drivenFrom(terms, builderIndex);
+}
+
+std::optional<CollectionSql::LinkTerm> CollectionSql::linkTerm(const QString &term)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^ \\(EXISTS \\(SELECT 1 FROM (\\w+) L WHERE L\\.COL_ID = COL\\.ID AND (.*)\\)\\) $"));
+    const QRegularExpressionMatch m = shape.match(term);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString test = m.captured(2);
+    if (test.contains(QLatin1String("EXISTS")) || test.contains(QLatin1String("COL.")))
+        return std::nullopt;
+    // the detail table's value index is the one to use here (only the status key carries the
+    // "+ 0"; the same characters inside a quoted value are data)
+    test.replace(QLatin1String("L.STA_ID + 0"), QLatin1String("L.STA_ID"));
+    return LinkTerm{m.captured(1), test};
+}
+
+QString CollectionSql::drivenFrom(const QStringList &terms, int builderIndex)
+{
+    QString from = QStringLiteral(" FROM BAN_COLLECTION COL");
+    QStringList rest;
+    int n = 0;
+    for (int i = 0; i < terms.size(); ++i) {
+        const std::optional<LinkTerm> link = i == builderIndex ? std::nullopt : linkTerm(terms[i]);
+        if (!link) {
+            rest << terms[i];
+            continue;
+        }
+        ++n;
+        from += QStringLiteral(" INNER JOIN (SELECT DISTINCT L.COL_ID FROM %1 L WHERE %2) J%3 ON (J%3.COL_ID = COL.ID)")
+                    .arg(link->table, link->test)
+                    .arg(n);
+    }
+    return from + joinConditions(rest);
+}
+
+QString CollectionSql::literal(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return sqlQuoted(v.toString());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return dateLiteral(v.toDate());
+    case QMetaType::QDateTime:
+        return sqlQuoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+    default:
+        return {};
+    }
+}
+
+QString CollectionSql::andCondition(const QString &where, const QString &test)
+{
+    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + QLatin1Char('(') + test +
+           QLatin1Char(')');
+}
+

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vx {
+
+class FbStatement;
+
+// Runs each statement on an attachment of its own to the database file, all side by side in
+// read-only transactions, and hands each statement's rows to read on the statement's own thread
+// (read touches only what belongs to its index). Once every statement has ended, the first
+// failure is raised again.
+void runSideBySide(const QString &database, const QStringList &statements,
+                   const std::function<void(int, FbStatement &)> &read);
+
+} // namespace vx
