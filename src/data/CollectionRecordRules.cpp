@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace CollectionRecordRules {
@@ -174,6 +175,12 @@ std::optional<QUrl> WebLinkUrl(const QString &Text)
     if (scheme == QLatin1String("mailto")) {
         if (url.path().trimmed().isEmpty())
             return std::nullopt;
+        // mail programs attach the files such a field names: an address from data never does
+        for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            const QString key = item.first.trimmed().toLower();
+            if (key == QLatin1String("attach") || key == QLatin1String("attachment"))
+                return std::nullopt;
+        }
     } else if (url.host().isEmpty()) {
         return std::nullopt;
     }

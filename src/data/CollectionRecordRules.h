@@ -48,7 +48,8 @@ std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Tex
 
 // The address a web-link column opens: the text trimmed and without surrounding double quotes;
 // http, https, ftp and mailto addresses as they stand, an address without a scheme as http. No
-// address for any other scheme, for an address without a host, or for a blank text.
+// address for any other scheme, for an address without a host, for a mail address that asks for an
+// attachment, or for a blank text.
 std::optional<QUrl> WebLinkUrl(const QString &Text);
 
 } // namespace CollectionRecordRules

@@ -58,7 +58,7 @@ inline QString NoSuchColumn() { return vx::translate(QStringLiteral("rsNoSuchCol
 inline QString WebLinkRefused(const QString &text)
 {
     return vx::translate(QStringLiteral("rsWebLinkRefused"),
-                         QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto addresses are opened."))
+                         QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto addresses without attachments are opened."))
         .arg(text);
 }
 

@@ -152,6 +152,10 @@ TEST(CollectionRecordRulesTest, WebLinksOpenOnlyForWebAndMailAddresses)
         {"javascript:alert(1)", nullptr},
         {"smb://server/share", nullptr},
         {"mailto:", nullptr},
+        {"mailto:someone@example.com?subject=Notes&body=Hello", "mailto:someone@example.com?subject=Notes&body=Hello"},
+        {"mailto:someone@example.com?attach=/home/me/.ssh/id_rsa", nullptr},
+        {"MAILTO:someone@example.com?subject=x&Attachment=file:///etc/passwd", nullptr},
+        {"mailto:someone@example.com?%61ttach=%2Fetc%2Fpasswd", nullptr},
         {"http://", nullptr},
         {"   ", nullptr},
     };

@@ -8,6 +8,9 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace vx {
 
@@ -96,6 +99,45 @@ FieldType typeOfColumn(const FbColumn &c)
     case kBoolean: return FieldType::Boolean;
     default: return FieldType::Unknown;
     }
+}
+
+// A whole number for an integer column (32 bits when narrow), a decimal rounded to the nearest;
+// none for a text that is no number, for not a number, an infinity or a value out of range.
+std::optional<qint64> wholeNumber(const QVariant &value, bool narrow)
+{
+    const qint64 low = narrow ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint64>::min();
+    const qint64 high = narrow ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint64>::max();
+    bool ok = false;
+    qint64 v = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = std::round(value.toDouble());
+        // 2^63 itself is out of range: compare against the power of two, not its rounded neighbour
+        if (!std::isfinite(d) || d < double(low) || d >= -double(std::numeric_limits<qint64>::min()))
+            return std::nullopt;
+        v = qint64(d);
+        ok = true;
+        break;
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt: {
+        const qulonglong u = value.toULongLong(&ok);
+        ok = ok && u <= qulonglong(std::numeric_limits<qint64>::max());
+        v = qint64(u);
+        break;
+    }
+    case QMetaType::QString:
+        v = value.toString().trimmed().toLongLong(&ok);
+        break;
+    default:
+        v = value.toLongLong(&ok);
+        break;
+    }
+    if (!ok || v < low || v > high)
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -1011,27 +1053,21 @@ QVariant DataSet::convert(int field, const QVariant &value) const
             return fail();
         }
         return value.toBool();
-    case FieldType::Integer: {
-        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
-            return QVariant();
-        if (value.typeId() == QMetaType::Double)
-            return int(std::llround(value.toDouble()));
-        const int v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toInt(&ok) : value.toInt(&ok);
-        return ok ? QVariant(v) : fail();
-    }
+    case FieldType::Integer:
     case FieldType::BigInt: {
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return QVariant();
-        if (value.typeId() == QMetaType::Double)
-            return qlonglong(std::llround(value.toDouble()));
-        const qlonglong v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
-        return ok ? QVariant(v) : fail();
+        const std::optional<qint64> v = wholeNumber(value, f.type == FieldType::Integer);
+        if (!v)
+            return fail();
+        return f.type == FieldType::Integer ? QVariant(int(*v)) : QVariant(qlonglong(*v));
     }
     case FieldType::Double: {
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return QVariant();
         const double v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
-        return ok ? QVariant(v) : fail();
+        // not a number and the infinities have no place in a column
+        return ok && std::isfinite(v) ? QVariant(v) : fail();
     }
     case FieldType::String:
     case FieldType::Memo:

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace vx {
@@ -228,6 +229,9 @@ struct FbStatement::Impl {
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::ULong:
+            if ((typeId == QMetaType::ULongLong || typeId == QMetaType::ULong)
+                && value.toULongLong() > qulonglong(std::numeric_limits<ISC_INT64>::max()))
+                throw FbError(QStringLiteral("The number %1 is too large for the database.").arg(value.toULongLong()));
             v.sqltype = SQL_INT64 | 1;
             v.sqllen = 8;
             buffer(8);
@@ -235,6 +239,8 @@ struct FbStatement::Impl {
             return;
         case QMetaType::Double:
         case QMetaType::Float:
+            if (!std::isfinite(value.toDouble()))
+                throw FbError(QStringLiteral("\"%1\" is not a number the database can store.").arg(value.toDouble()));
             v.sqltype = SQL_DOUBLE | 1;
             v.sqllen = 8;
             buffer(8);

@@ -5,6 +5,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/GridColumnModel.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vx;
 
@@ -179,6 +181,71 @@ TEST_F(DataSetDbTest, FailedSaveRollsBackAndKeepsTheEditsUntilASaveCommits)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 1")).toString(), QStringLiteral("Edited"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 77")).toString(), QStringLiteral("Duplicate"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SYS FROM BAN_KEYWORDS WHERE ID = 3")).toInt(), 1);
+}
+
+// Numbers that no column can hold are refused with an error instead of being stored as something
+// else; the field keeps its value and what was accepted is written as it was given.
+TEST_F(DataSetDbTest, NumbersOutOfRangeNotANumberAndInfinitiesAreRefused)
+{
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, ISSUED_YEAR, MINTAGE, DENOMINATION_SORT) VALUES (1, 1900, 5, 2.5)"));
+    DataSet ds;
+    ds.setConnection(db.get());
+    ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
+    ds.setKeyFields({QStringLiteral("ID")});
+    ds.open(QStringLiteral("SELECT ID, ISSUED_YEAR, MINTAGE, DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 1"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *field;
+        QVariant value;
+        QVariant stored; // invalid: refused
+    } cases[] = {
+        {"ISSUED_YEAR", 1990.4, 1990},
+        {"ISSUED_YEAR", QStringLiteral("-2147483648"), std::numeric_limits<int>::min()},
+        {"ISSUED_YEAR", nan, {}},
+        {"ISSUED_YEAR", inf, {}},
+        {"ISSUED_YEAR", 3.0e9, {}},
+        {"ISSUED_YEAR", QStringLiteral("2147483648"), {}},
+        {"ISSUED_YEAR", qlonglong(5000000000LL), {}},
+        {"ISSUED_YEAR", 1991, 1991},
+        {"MINTAGE", 1.0e18, qlonglong(1000000000000000000LL)},
+        {"MINTAGE", 9.3e18, {}},
+        {"MINTAGE", -inf, {}},
+        {"MINTAGE", std::numeric_limits<qulonglong>::max(), {}},
+        {"MINTAGE", QStringLiteral("99999999999999999999"), {}},
+        {"MINTAGE", qlonglong(1234567890123LL), qlonglong(1234567890123LL)},
+        {"DENOMINATION_SORT", nan, {}},
+        {"DENOMINATION_SORT", inf, {}},
+        {"DENOMINATION_SORT", QStringLiteral("nan"), {}},
+        {"DENOMINATION_SORT", QStringLiteral("-inf"), {}},
+        {"DENOMINATION_SORT", 0.25, 0.25},
+    };
+    ds.edit();
+    for (const auto &c : cases) {
+        const QString field = QLatin1String(c.field);
+        SCOPED_TRACE(field.toStdString() + " = " + c.value.toString().toStdString());
+        const QVariant before = ds.value(field);
+        if (c.stored.isValid()) {
+            ds.setValue(field, c.value);
+            EXPECT_EQ(ds.value(field), c.stored);
+        } else {
+            EXPECT_THROW(ds.setValue(field, c.value), DataSetError);
+            EXPECT_EQ(ds.value(field), before);
+        }
+    }
+    ds.post();
+    ASSERT_TRUE(UpdateSaver(*db).add(ds).save().saved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISSUED_YEAR FROM BAN_COLLECTION WHERE ID = 1")).toInt(), 1991);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MINTAGE FROM BAN_COLLECTION WHERE ID = 1")).toLongLong(), 1234567890123LL);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE ID = 1")).toDouble(), 0.25);
+
+    // a statement refuses them as parameters too, and writes nothing
+    for (const QVariant &bad : {QVariant(nan), QVariant(-inf), QVariant(std::numeric_limits<qulonglong>::max())}) {
+        FbTransaction tr(*db);
+        EXPECT_THROW(FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET MINTAGE = ? WHERE ID = 1"), {bad}), FbError)
+            << bad.toString().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MINTAGE FROM BAN_COLLECTION WHERE ID = 1")).toLongLong(), 1234567890123LL);
 }
 
 TEST_F(DataSetDbTest, ApplyReportsRowsChangedOrDeletedElsewhereAndCommitKeepsThemPending)
