@@ -16,6 +16,11 @@ constexpr qint64 kDefaultCacheBytes = 48LL * 1024 * 1024;
 constexpr int kIdsPerStatement = 500; // well below the engine's 1,500 values of an IN list
 constexpr int kEmptyCost = 64;        // an item without a picture is remembered too
 
+qint64 cacheCost(const QPixmap &pm)
+{
+    return pm.isNull() ? kEmptyCost : qint64(pm.width()) * pm.height() * 4;
+}
+
 } // namespace
 
 CollectionGridPictures::CollectionGridPictures(QObject *parent) : QObject(parent)
@@ -72,6 +77,13 @@ void CollectionGridPictures::schedule()
     });
 }
 
+QPixmap *CollectionGridPictures::noPicture(const QSize &size) const
+{
+    if (m_noPicture.isNull())
+        return new QPixmap;
+    return new QPixmap(QPixmap::fromImage(m_noPicture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
 void CollectionGridPictures::clear()
 {
     m_cache.clear();
@@ -119,9 +131,8 @@ int CollectionGridPictures::fetchPending()
                         if (!image.isNull() && (image.width() > r.size.width() || image.height() > r.size.height()))
                             image = image.scaled(r.size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     }
-                    auto *pm = new QPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
-                    const qint64 cost = pm->isNull() ? kEmptyCost : qint64(pm->width()) * pm->height() * 4;
-                    m_cache.insert(key, pm, cost);
+                    QPixmap *pm = image.isNull() ? noPicture(r.size) : new QPixmap(QPixmap::fromImage(image));
+                    m_cache.insert(key, pm, cacheCost(*pm));
                     ++done;
                 }
             }
@@ -129,7 +140,10 @@ int CollectionGridPictures::fetchPending()
             for (int i = from; i < qMin(from + kIdsPerStatement, int(ids.size())); ++i)
                 if (!seen.contains(ids.at(i)))
                     for (const QString &key : col.value().values(ids.at(i)))
-                        m_cache.insert(key, new QPixmap, kEmptyCost);
+                    {
+                        QPixmap *pm = noPicture(pending[key].size);
+                        m_cache.insert(key, pm, cacheCost(*pm));
+                    }
         }
     }
     tr.commit();

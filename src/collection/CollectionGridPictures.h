@@ -11,6 +11,7 @@
 #include <QCache>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
@@ -33,6 +34,10 @@ public:
     // The picture of an item's picture column at the size shown: from the cache, else null and
     // queued. Columns other than the four picture columns of the collection give null.
     QPixmap picture(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size);
+
+    // What an item without a picture (or with one that cannot be decoded) shows, at the size shown;
+    // null: nothing.
+    void setNoPicture(const QImage &image) { m_noPicture = image; }
 
     // Asked when the queue is served: whether the item is still on screen (unset: always).
     std::function<bool(qint64 id)> stillWanted;
@@ -65,7 +70,11 @@ private:
     static QString cacheKey(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size);
     void schedule();
 
+    // The placeholder at a size, for the cache.
+    QPixmap *noPicture(const QSize &size) const;
+
     vx::FbConnection *m_connection = nullptr;
+    QImage m_noPicture;
     QCache<QString, QPixmap> m_cache;
     QHash<QString, Request> m_pending; // by cache key
     bool m_scheduled = false;

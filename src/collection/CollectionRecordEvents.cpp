@@ -351,6 +351,7 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
     if (!tabCollectionList)
         return result;
     DataSet &ds = *tabCollectionList;
+    const bool inGrid = m_flags.FMainGridEdit;
     vx::HandlerDetach detachAfterPost(ds.afterPost);
     if (SetDetailsHandlersAttached)
         SetDetailsHandlersAttached(false);
@@ -420,6 +421,9 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         setIfPresent(ds, "WORLD_PAPER_MONEY_NUMBER_K",
                      Rules::WorldPaperMoneyNumberK(ds.value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"))));
 
+    // A save that fails keeps what the user typed in the row (posted, not written) and reports it;
+    // the browser lets the user correct the value or cancel the edit.
+    const QVariant id = ds.hasField(QStringLiteral("ID")) ? ds.value(QStringLiteral("ID")) : QVariant();
     try {
         if (ds.isEditing())
             ds.post();
@@ -427,15 +431,16 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         vx::Dialogs::error(parentWidget(), RS(SiLang::rsErrorAtPostingData) + CRLF + RS(SiLang::rsForm) + FormName
                                                + QStringLiteral(", ") + RS(SiLang::rsDataSet) + ds.objectName() + CRLF
                                                + RS(SiLang::rsErrorMessage) + QString::fromUtf8(e.what()));
-        ds.cancel();
-        ds.cancelUpdates();
+        ds.cancel(); // only the derived columns set here
+        result.kept = true;
+        emit MainDataSetEditKept(id, inGrid);
         return result;
     }
 
     TDMVarnex &dm = DMVarnex();
     if (!dm.SaveCachedUpdates(FormName, {&ds}, {}, nullptr, false, parentWidget())) {
-        ds.cancel();
-        ds.cancelUpdates();
+        result.kept = true;
+        emit MainDataSetEditKept(id, inGrid);
         return result;
     }
     result.saved = true;
@@ -458,6 +463,19 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
     }
     dm.FReconcileErrors.clear();
     return result;
+}
+
+void CollectionRecordEvents::CancelMainDataSetEdit()
+{
+    m_flags.FDetailsEdit = false;
+    m_flags.FMainGridEdit = false;
+    if (SetMainGridEdit)
+        SetMainGridEdit(false);
+    if (!tabCollectionList || !tabCollectionList->isActive())
+        return;
+    tabCollectionList->cancel();
+    if (tabCollectionList->updatesPending())
+        tabCollectionList->cancelUpdates();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -38,6 +38,7 @@ struct CollectionEditChanges {
     QStringList changedColumns; // of COU_ID, SERIES, ISSUED_YEAR, ... CUSTOM3, NAME (upper case)
     bool catalogueDataChanged = false;
     bool saved = false;         // the row was written
+    bool kept = false;          // the save failed: the row keeps the typed values, not written
     QStringList refreshedLists; // names of the lookup-list routines that ran ("SetDataSetSeries", ...)
     bool viewByRebuilt = false;
 };
@@ -107,8 +108,13 @@ public:
     // columns that were set.
     QStringList ApplyDefaultValues();
 
-    // Completes and saves at once an edit typed into the grid or the details grid.
+    // Completes and saves at once an edit typed into the grid or the details grid. When the save
+    // fails, the error is reported, the row keeps the typed values (posted, waiting to be written)
+    // and MainDataSetEditKept names it; the next save of the row writes them.
     CollectionEditChanges SaveMainDataSetEdit();
+    // Drops the edit of the page: the row being edited and the values a failed save kept go back
+    // to the stored ones; in-grid editing ends.
+    void CancelMainDataSetEdit();
 
     // --- purchases and sales ---
     void tabPurchasesAfterInsert(vx::DataSet &DataSet);
@@ -126,6 +132,11 @@ public:
 
     // The computed columns of the page query, never written back.
     static const QStringList &ComputedColumns();
+
+signals:
+    // A one-row save failed; the row of that item keeps the values the user typed into the grid
+    // (InGrid) or the details grid.
+    void MainDataSetEditKept(const QVariant &ID, bool InGrid);
 
 private:
     void afterInsertRow(vx::DataSet &DataSet, const char *quantity, const char *value, const char *sum);

@@ -187,6 +187,7 @@ void TfrmVarnexCollection::FormCreate()
     FSortAscFields.clear();
     FSortDescFields.clear();
     FMSNoPicture = NoPictureJpeg();
+    FPictures->setNoPicture(QImage::fromData(FMSNoPicture, "JPG"));
     const int pageSize = Settings().PageSize > 0 ? Settings().PageSize : 1000;
     FPageRange = CollectionPageRange{0, pageSize};
 
@@ -321,6 +322,11 @@ QString TfrmVarnexCollection::CurrencyDisplayFormat(const QString &Currency)
     return QStringLiteral(",0.00## ") + Currency + QStringLiteral(";-,0.00## ") + Currency;
 }
 
+QString TfrmVarnexCollection::CurrencySumFormat(const QString &Currency)
+{
+    return QStringLiteral(",0.00 ") + Currency + QStringLiteral(";-,0.00 ") + Currency;
+}
+
 QString TfrmVarnexCollection::CurrencyEditFormat()
 {
     return QStringLiteral(",0.00##;-,0.00##");
@@ -329,8 +335,12 @@ QString TfrmVarnexCollection::CurrencyEditFormat()
 void TfrmVarnexCollection::SetCurrencyFormat()
 {
     FMoneyFormat = CurrencyDisplayFormat(Settings().Currency);
+    const QString sumFormat = CurrencySumFormat(Settings().Currency);
     for (int v = 0; v < 4; ++v)
-        ChangeColumnsOfKind(v, vx::GridColumnKind::Money, [this](vx::GridColumn &col) { col.format = FMoneyFormat; });
+        ChangeColumnsOfKind(v, vx::GridColumnKind::Money, [this, &sumFormat](vx::GridColumn &col) {
+            col.format = FMoneyFormat;
+            col.summaryFormat = sumFormat;
+        });
 }
 
 QString TfrmVarnexCollection::CustomCaption(int n) const

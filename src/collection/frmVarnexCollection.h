@@ -81,6 +81,8 @@ public:
     void SetCustomFieldName();
     // The display format of money values for a currency text.
     static QString CurrencyDisplayFormat(const QString &Currency);
+    // The footer sums of money columns: the currency's two decimals, without the cells' extra ones.
+    static QString CurrencySumFormat(const QString &Currency);
     static QString CurrencyEditFormat();
 
     // --- the page -------------------------------------------------------------------------------
@@ -179,6 +181,7 @@ public:
     QByteArray FMSNoPicture;
     bool FDetailsEdit = false;
     bool FMainGridEdit = false;
+    int FGridEditColumn = -1; // the cell edited in place: its column in the active view
     bool FBottomGridQuantitesEdit = false;
     bool FBottomGridPurchasesEdit = false;
     bool FBottomGridSalesEdit = false;
@@ -234,6 +237,9 @@ public:
     // The selection moved or the focus left the grid while editing in it: the edited row is posted
     // (and saved by the page's events), otherwise editing is switched off.
     void LeaveGridEdit(bool ASelectionChanged);
+    // After a failed save of a grid edit: the item's row in edit state again with the typed values,
+    // the edited cell's editor open; leaving the row saves again, Escape cancels the edit.
+    void ResumeGridEdit(const QVariant &ID);
     // The events of the page query (start values, derived columns, one-row saves).
     CollectionEditFlags FEditFlags;
     CollectionRecordEvents *FRecordEvents = nullptr;

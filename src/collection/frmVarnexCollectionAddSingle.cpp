@@ -23,6 +23,7 @@
 #include <QTextCursor>
 #include <cmath>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -76,6 +77,26 @@ QLineEdit *numberEdit(const char *name, int digits)
     return e;
 }
 
+// The calendar of a date editor without a date opens at today's month instead of the minimum
+// that stands for "no date"; the editor keeps no date until a day is picked.
+class EmptyDateCalendar : public QObject {
+public:
+    explicit EmptyDateCalendar(QDateEdit *edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == m_edit->minimumDate()) {
+            const QDate today = QDate::currentDate();
+            m_edit->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit *m_edit;
+};
+
 QDateEdit *dateEdit(const char *name)
 {
     auto *e = named(new QDateEdit, name);
@@ -83,6 +104,8 @@ QDateEdit *dateEdit(const char *name)
     e->setMinimumDate(QDate(1000, 1, 1));
     e->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for "no date"
     e->setCalendarPopup(true);
+    // the pop-up that holds the calendar is shown anew at each opening
+    e->calendarWidget()->window()->installEventFilter(new EmptyDateCalendar(e));
     return e;
 }
 
@@ -299,8 +322,7 @@ void TfrmVarnexCollectionAddSingle::createActions()
     make(acnFirst, "acnFirst", QStringLiteral("First"), &F::acnFirstExecute);
     make(acnPrevious, "acnPrevious", QStringLiteral("Previous"), &F::acnPreviousExecute);
     make(acnNext, "acnNext", QStringLiteral("Next"), &F::acnNextExecute);
-    make(acnLast, "acnLast", QStringLiteral("3"), &F::acnLastExecute);
-    acnLast->setToolTip(QStringLiteral("Last"));
+    make(acnLast, "acnLast", QStringLiteral("Last"), &F::acnLastExecute);
 
     vx::RibbonTab *tab = dxRibbon1->addTab(QStringLiteral("rtEdit"), QStringLiteral("Edit"));
     vx::RibbonGroup *g = tab->addGroup(QStringLiteral("rgAction"), QStringLiteral("Action"));

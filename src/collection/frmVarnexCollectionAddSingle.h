@@ -245,7 +245,9 @@ private:
     void DiscardChanges();
     void ShowPostingError(vx::DataSet *DataSet, const QString &Message);
     void RefreshLookupLists(const ItemColumnChanges &Changes);
-    void SetViewByChanged(const ItemColumnChanges &Changes);
+    // FChanged when the browser's view-by list counts differently after the save: the chosen
+    // field changed, or the item is new (added or cloned) and so counts in any list.
+    void SetViewByChanged(const ItemColumnChanges &Changes, bool NewItem);
     QList<int> CheckedStatusIds(bool systemOnly, QStringList *sysIndexes = nullptr);
 
     QPointer<vx::DataSet> FCollectionList;

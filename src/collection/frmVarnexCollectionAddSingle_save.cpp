@@ -156,8 +156,12 @@ void TfrmVarnexCollectionAddSingle::RefreshLookupLists(const ItemColumnChanges &
     }
 }
 
-void TfrmVarnexCollectionAddSingle::SetViewByChanged(const ItemColumnChanges &C)
+void TfrmVarnexCollectionAddSingle::SetViewByChanged(const ItemColumnChanges &C, bool NewItem)
 {
+    if (NewItem && FiViewBy >= 0) {
+        FChanged = true;
+        return;
+    }
     const bool byIndex[] = {C.Country,       C.Series,       C.IssuedYear,  C.FirstIssuedYear, C.LastIssuedYear,
                             FbKeywordsChanged, C.Denomination, C.Currency,    C.Composition,     C.Size,
                             C.Shape,         C.Printer,      C.Signature,   C.GroupName,       C.Custom3,
@@ -225,6 +229,7 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
         }
     } done{this};
 
+    const bool newItem = item.state() == DataSet::State::Insert || item.rowStatus() == vx::RowStatus::Inserted;
     DataSet *posting = &item;
     try {
         if (!item.isEditing())
@@ -309,7 +314,7 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
     vx::runGuarded([&] { RefreshLookupLists(changes); });
 
     // 11. what the browser reads
-    SetViewByChanged(changes);
+    SetViewByChanged(changes, newItem);
     const std::pair<bool *, bool *> finals[] = {{&FbKeywordsChanged, &FFinalKeywordsChanged},
                                                 {&FbStatusChanged, &FFinalStatusChanged},
                                                 {&FbQuantitesChanged, &FFinalQuantitesChanged},

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -86,6 +87,17 @@ void TfrmVarnexCollection::CreateRecordCommands()
     // committed, so a save that fails afterwards would count an item that was never written. New
     // rows are counted by ItemSaved, after the commit.
     FRecordEvents->attach();
+    // A grid edit whose save failed: the user corrects it in the same cell or cancels it.
+    connect(FRecordEvents, &CollectionRecordEvents::MainDataSetEditKept, this, [this](const QVariant &ID, bool InGrid) {
+        if (InGrid)
+            QTimer::singleShot(0, this, vx::guard([this, ID] { ResumeGridEdit(ID); }));
+    });
+    for (int v = 0; v < 4; ++v)
+        if (vx::GridView *view = GridView(v))
+            connect(view, &vx::GridView::editCancelled, this, vx::guard([this] {
+                        if (FMainGridEdit || FEditFlags.FMainGridEdit)
+                            FRecordEvents->CancelMainDataSetEdit();
+                    }));
     vx::DataSet::Handler afterInsert = tabCollectionList->afterInsert;
     tabCollectionList->afterInsert = [this, afterInsert](vx::DataSet &ds) {
         if (afterInsert)
@@ -271,6 +283,7 @@ void TfrmVarnexCollection::GridDoubleClicked(vx::GridView *View, int Row, int Co
         const QModelIndex cell = table ? table->model()->index(Row, Column) : QModelIndex();
         if (table && table->isVisible())
             table->setCurrentIndex(cell); // before editing starts: a selection change ends it
+        FGridEditColumn = Column;
         SetMainGridEdit(true);
         FMainGridEdit = FEditFlags.FMainGridEdit = true;
         if (table && table->isVisible())
@@ -294,6 +307,24 @@ void TfrmVarnexCollection::SetMainGridEdit(bool AOn)
             view->setEditable(false);
     dsCollectionList->setReadOnly(true);
     FMainGridEdit = FEditFlags.FMainGridEdit = false;
+}
+
+void TfrmVarnexCollection::ResumeGridEdit(const QVariant &ID)
+{
+    if (!tabCollectionList->isActive() || tabCollectionList->isEditing() || !tabCollectionList->locate(QStringLiteral("ID"), ID))
+        return;
+    vx::GridView *view = ActiveGridView();
+    QTableView *table = view ? view->tableView() : nullptr;
+    const bool inTable = table && table->isVisible() && FGridEditColumn >= 0 && FGridEditColumn < view->columnCount();
+    const QModelIndex cell = inTable ? table->model()->index(tabCollectionList->position(), FGridEditColumn) : QModelIndex();
+    if (inTable)
+        table->setCurrentIndex(cell); // before editing starts: a selection change ends it
+    SetMainGridEdit(true);
+    FMainGridEdit = FEditFlags.FMainGridEdit = true;
+    // in edit state, so that leaving the row tries the save again
+    tabCollectionList->edit();
+    if (inTable)
+        table->edit(cell);
 }
 
 void TfrmVarnexCollection::SetDetailsEdit(bool AValue)

@@ -242,21 +242,55 @@ TEST_F(CollectionRecordEventsTest, GridEditThatChangesNothingWritesNothing)
     EXPECT_FALSE(page.updatesPending());
 }
 
-TEST_F(CollectionRecordEventsTest, FailedSaveIsReportedAndThePageShowsTheStoredRow)
+TEST_F(CollectionRecordEventsTest, FailedSaveKeepsTheTypedValueToBeCorrectedOrCancelled)
 {
     exec(QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'refused'"));
     exec(QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR BAN_COLLECTION BEFORE UPDATE AS BEGIN IF (NEW.SERIES = 'Bad') "
                         "THEN EXCEPTION E_TEST_REFUSED; END"));
+    QVariantList kept;
+    QObject::connect(&events, &CollectionRecordEvents::MainDataSetEditKept, [&](const QVariant &id, bool inGrid) {
+        kept << id;
+        EXPECT_TRUE(inGrid);
+    });
+    const auto series = [&] { return page.value(QStringLiteral("SERIES")).toString(); };
+
+    // refused: reported, and the row still shows what was typed, waiting to be written
     dialogs.expectMessage(vx::Dialogs::Kind::Error);
     viewBy = 1;
-    const CollectionEditChanges r = gridEdit(1, [&] { page.setValue(QStringLiteral("SERIES"), QStringLiteral("Bad")); });
+    CollectionEditChanges r = gridEdit(1, [&] { page.setValue(QStringLiteral("SERIES"), QStringLiteral("Bad")); });
     EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.kept);
     EXPECT_EQ(viewByRebuilds, 0);
-    EXPECT_EQ(page.value(QStringLiteral("SERIES")).toString(), QStringLiteral("S1"));
+    EXPECT_EQ(series(), QStringLiteral("Bad"));
     EXPECT_EQ(stored(1, "SERIES").toString(), QStringLiteral("S1"));
-    EXPECT_FALSE(page.updatesPending());
+    EXPECT_TRUE(page.updatesPending());
+    EXPECT_EQ(kept, QVariantList{1});
     EXPECT_TRUE(dm->FReconcileErrors.isEmpty());
     EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("refused"))) << dialogs.texts().last().toStdString();
+
+    // corrected, the next save writes it
+    r = gridEdit(1, [&] { page.setValue(QStringLiteral("SERIES"), QStringLiteral("Good")); });
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(stored(1, "SERIES").toString(), QStringLiteral("Good"));
+    EXPECT_EQ(stored(1, "SERIES_SORT").toString(), QStringLiteral("Good"));
+    EXPECT_FALSE(page.updatesPending());
+    EXPECT_EQ(viewByRebuilds, 1);
+
+    // refused again and then cancelled: the stored value is back and nothing waits to be written
+    dialogs.expectMessage(vx::Dialogs::Kind::Error);
+    r = gridEdit(1, [&] { page.setValue(QStringLiteral("SERIES"), QStringLiteral("Bad")); });
+    EXPECT_TRUE(r.kept);
+    EXPECT_EQ(series(), QStringLiteral("Bad"));
+    page.edit(); // the browser puts the row back into edit state for the correction
+    flags.FMainGridEdit = true;
+    calls.clear();
+    events.CancelMainDataSetEdit();
+    EXPECT_EQ(series(), QStringLiteral("Good"));
+    EXPECT_FALSE(page.isEditing());
+    EXPECT_FALSE(page.updatesPending());
+    EXPECT_FALSE(flags.FMainGridEdit);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("SetMainGridEdit 0")});
+    EXPECT_EQ(stored(1, "SERIES").toString(), QStringLiteral("Good"));
 }
 
 TEST_F(CollectionRecordEventsTest, PurchaseRowTypedIntoTheGridIsSavedAtOnce)

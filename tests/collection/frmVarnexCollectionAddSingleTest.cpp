@@ -17,6 +17,10 @@
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -554,6 +558,39 @@ TEST_F(ItemEditorTest, WebLinkButtonsOpenOnlyWebAndMailAddresses)
     type(form->dbeWebLink2, QString());
     form->dbeWebLink2Button->click();
     EXPECT_EQ(opened.size(), 1);
+}
+
+// A date editor without a date opens its calendar at today's month and keeps no date until a day
+// is picked; one with a date opens at that date. The move buttons read as words.
+TEST_F(ItemEditorTest, AnEmptyDateOpensItsCalendarAtTodayAndTheMoveButtonsReadAsWords)
+{
+    open(2);
+    const QDate today = QDate::currentDate();
+    const struct {
+        QDate date; // null: none
+        QDate page;
+    } cases[] = {{QDate(), today}, {QDate(1990, 5, 1), QDate(1990, 5, 1)}, {QDate(), today}};
+    for (QDateEdit *edit : {form->dbeFirstIssuedDate, form->dbeLastIssuedDate})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(edit->objectName().toStdString() + " " + c.date.toString(Qt::ISODate).toStdString());
+            edit->setDate(c.date.isValid() ? c.date : edit->minimumDate());
+            QCalendarWidget *calendar = edit->calendarWidget();
+            calendar->window()->show();
+            EXPECT_EQ(calendar->yearShown(), c.page.year());
+            EXPECT_EQ(calendar->monthShown(), c.page.month());
+            calendar->window()->hide();
+            EXPECT_EQ(edit->date(), c.date.isValid() ? c.date : edit->minimumDate());
+        }
+    EXPECT_EQ(form->dbeFirstIssuedDate->text().trimmed(), QString()) << "still no date";
+
+    const std::pair<QAction *, const char *> moves[] = {
+        {form->acnFirst, "First"}, {form->acnPrevious, "Previous"}, {form->acnNext, "Next"}, {form->acnLast, "Last"}};
+    for (const auto &[action, caption] : moves) {
+        EXPECT_EQ(action->text(), QLatin1String(caption));
+        const auto *button = form->findChild<QToolButton *>(QStringLiteral("btnQuick") + QLatin1String(caption));
+        ASSERT_NE(button, nullptr) << caption;
+        EXPECT_FALSE(button->text().contains(QRegularExpression(QStringLiteral("\\d")))) << button->text().toStdString();
+    }
 }
 
 TEST_F(ItemEditorTest, CloneCopiesTheItemWithItsKeywordsAndPicturesOnly)

@@ -125,6 +125,15 @@ struct BrowserTest : ::testing::Test {
         return form.get();
     }
 
+    // The browser with the item editor the main window lends it; its first load done.
+    TfrmVarnexCollectionAddSingle *openWithEditor()
+    {
+        ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+        auto *editor = ctx.own(new TfrmVarnexCollectionAddSingle);
+        open()->SetItemEditor(editor);
+        return editor;
+    }
+
     static void settle()
     {
         for (int i = 0; i < 5; ++i)
@@ -262,18 +271,18 @@ TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowThe
     const QSize cell(141, 66);
     for (int row : {0, 1, 2}) {
         const QPixmap pm = view->picture(row, front, cell);
-        if (row % 2 == 1) {
-            EXPECT_TRUE(pm.isNull()) << row;
-            continue;
-        }
         if (pm.isNull()) // not asked by painting at this size yet: queued now
             f->FPictures->fetchPending();
         const QPixmap again = view->picture(row, front, cell);
         ASSERT_FALSE(again.isNull()) << row;
         EXPECT_LE(again.width(), cell.width());
         EXPECT_LE(again.height(), cell.height());
-        EXPECT_TRUE(vxtest::colourNear(again.toImage().pixel(again.width() / 2, again.height() / 2), kColours[row % 3]))
-            << row;
+        // an item without a picture shows the light grey no-picture image
+        const QImage shown = again.toImage();
+        if (row % 2 == 1)
+            EXPECT_TRUE(vxtest::colourNear(shown.pixel(shown.width() / 2, shown.height() / 4), QColor(240, 240, 240))) << row;
+        else
+            EXPECT_TRUE(vxtest::colourNear(shown.pixel(shown.width() / 2, shown.height() / 2), kColours[row % 3])) << row;
     }
 
     // a row far below the screen is never read
@@ -553,6 +562,8 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
     const GridColumn price = g->column(g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE")));
     EXPECT_EQ(price.format, format);
     EXPECT_EQ(price.summary, GridSummaryKind::Sum);
+    // the footer sum shows the currency's two decimals, rounded
+    EXPECT_EQ(g->footerText(sum), QStringLiteral("2,469.07 EUR"));
 }
 
 } // namespace
@@ -560,10 +571,8 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
 TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
 {
     addItems(3, 1000);
-    ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
-    auto *editor = ctx.own(new TfrmVarnexCollectionAddSingle);
-    TfrmVarnexCollection *f = open();
-    f->SetItemEditor(editor);
+    TfrmVarnexCollectionAddSingle *editor = openWithEditor();
+    TfrmVarnexCollection *f = form.get();
     const auto count = [&](const char *name) {
         FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
         return FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE \"NAME\" = ?"),
@@ -613,6 +622,40 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
     EXPECT_EQ(f->FRecCount, 5);
     EXPECT_EQ(f->tabCollectionList->recordCount(), rows);
     EXPECT_FALSE(f->tabCollectionList->isEditing());
+}
+
+// A saved new item counts in the view-by list at once, whichever field the list shows.
+TEST_F(BrowserTest, ViewByCountsFollowAnAddedOrClonedItem)
+{
+    addItems(3, 1000);
+    TfrmVarnexCollectionAddSingle *editor = openWithEditor();
+    TfrmVarnexCollection *f = form.get();
+    CollectionBrowserLists *lists = f->FStatusLists;
+    DataSetModel *model = lists->dsFilteredBy;
+    const auto rowText = [&](int row) { return model->index(row, 1).data().toString(); };
+    const auto saveAndClose = [&](QDialog *) {
+        editor->acnSaveClose->trigger();
+        return int(QDialog::Accepted);
+    };
+
+    // by year of issue: a clone of the 1901 item makes two of that year
+    lists->cbViewBy->setCurrentIndex(2);
+    ASSERT_EQ(rowText(3), QStringLiteral("1901  (1)"));
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 001")));
+    dialogs.expectExec(saveAndClose);
+    f->acnAddSingleClone->trigger();
+    EXPECT_EQ(rowText(3), QStringLiteral("1901  (2)"));
+    EXPECT_EQ(rowText(2), QStringLiteral("1900  (1)"));
+
+    // an added item with a year typed counts with that year
+    dialogs.expectExec([&](QDialog *dialog) {
+        editor->dbeIssuedYear->setText(QStringLiteral("1902"));
+        emit editor->dbeIssuedYear->textEdited(editor->dbeIssuedYear->text());
+        return saveAndClose(dialog);
+    });
+    f->acnAddSingle->trigger();
+    EXPECT_EQ(rowText(4), QStringLiteral("1902  (2)"));
+    EXPECT_EQ(f->FRecCount, 5);
 }
 
 TEST_F(BrowserTest, AFilteredLoadHighlightsThePanelAndItsClearButtonReloadsThePageUnfiltered)
@@ -720,8 +763,73 @@ TEST_F(BrowserTest, ADoubleClickEditsACellInPlaceAndLeavingTheRowSavesIt)
               QStringLiteral("Edited series"));
 }
 
+TEST_F(BrowserTest, AGridEditWhoseSaveFailsStaysToBeCorrectedOrCancelled)
+{
+    addItems(5, 0);
+    db().executeImmediate(QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'refused'"));
+    db().executeImmediate(QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR BAN_COLLECTION BEFORE UPDATE AS BEGIN "
+                                         "IF (NEW.SERIES = 'Bad') THEN EXCEPTION E_TEST_REFUSED; END"));
+    ctx.settings().MainDataSetDblClickTableEdit = true;
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    vx::GridView *view = f->ActiveGridView();
+    const int column = view->columnIndex(CollectionGrid::ViewName(0) + QStringLiteral("SERIES"));
+    QTableView *table = view->tableView();
+    DataSet *page = f->tabCollectionList;
+    const qint64 id = page->valueAt(2, page->fieldIndex(QStringLiteral("ID"))).toLongLong();
+    const auto editor = [&] { return qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(2, column))); };
+    const auto typeAndLeave = [&](const QString &text) {
+        QLineEdit *e = editor();
+        ASSERT_NE(e, nullptr);
+        e->setText(text);
+        ASSERT_TRUE(QMetaObject::invokeMethod(table, "commitData", Q_ARG(QWidget *, e)));
+        settle();
+        view->setCurrentRow(3);
+        settle();
+    };
+    const auto stored = [&] {
+        FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+        return FbStatement::scalar(tr, QStringLiteral("SELECT COALESCE(SERIES, '') FROM BAN_COLLECTION WHERE ID = ?"), {id}).toString();
+    };
+    const auto series = [&] { return page->value(QStringLiteral("SERIES")).toString(); };
+
+    // refused: reported, and the same cell is being edited again with the typed value
+    emit view->doubleClicked(2, column);
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    typeAndLeave(QStringLiteral("Bad"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(stored(), QString());
+    EXPECT_EQ(page->value(QStringLiteral("ID")).toLongLong(), id);
+    EXPECT_EQ(series(), QStringLiteral("Bad"));
+    EXPECT_TRUE(page->isEditing());
+    EXPECT_TRUE(f->FMainGridEdit);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Bad"));
+
+    // corrected and left: written
+    typeAndLeave(QStringLiteral("Good"));
+    EXPECT_EQ(stored(), QStringLiteral("Good"));
+    EXPECT_FALSE(f->FMainGridEdit);
+    EXPECT_FALSE(page->updatesPending());
+
+    // refused again, then Escape in the cell's editor: the stored value is back
+    page->setPosition(2);
+    emit view->doubleClicked(2, column);
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    typeAndLeave(QStringLiteral("Bad"));
+    ASSERT_NE(editor(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor(), &escape);
+    settle();
+    EXPECT_EQ(series(), QStringLiteral("Good"));
+    EXPECT_FALSE(page->isEditing());
+    EXPECT_FALSE(page->updatesPending());
+    EXPECT_FALSE(f->FMainGridEdit);
+    EXPECT_EQ(stored(), QStringLiteral("Good"));
+}
+
 // Every view over the one page: its rows, the selection in the order made, and the front picture of
-// an item that has one (and none for an item without).
+// an item that has one (the no-picture image for an item without).
 TEST_F(BrowserTest, EveryViewShowsThePageItsSelectionOrderAndPictureCells)
 {
     addItems(12, 2); // odd items have no picture
@@ -743,13 +851,13 @@ TEST_F(BrowserTest, EveryViewShowsThePageItsSelectionOrderAndPictureCells)
             if (view->picture(row, front, cell).isNull())
                 f->FPictures->fetchPending(); // asked now: read and decoded for the rows on screen
             const QPixmap pm = view->picture(row, front, cell);
-            if (row == 1) {
-                EXPECT_TRUE(pm.isNull()) << v;
-                continue;
-            }
             ASSERT_FALSE(pm.isNull()) << v;
             EXPECT_LE(pm.width(), cell.width()) << v;
-            EXPECT_TRUE(vxtest::colourNear(pm.toImage().pixel(pm.width() / 2, pm.height() / 2), kColours[0])) << v;
+            EXPECT_LE(pm.height(), cell.height()) << v;
+            if (row == 1) // the light grey no-picture image, between its crossed lines
+                EXPECT_TRUE(vxtest::colourNear(pm.toImage().pixel(pm.width() / 2, pm.height() / 4), QColor(240, 240, 240))) << v;
+            else
+                EXPECT_TRUE(vxtest::colourNear(pm.toImage().pixel(pm.width() / 2, pm.height() / 2), kColours[0])) << v;
         }
     }
 }

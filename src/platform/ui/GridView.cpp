@@ -77,6 +77,10 @@ GridView::GridView(QWidget *parent)
     m_table->verticalHeader()->setVisible(false);
     m_delegate = new GridCellDelegate(this, this);
     m_table->setItemDelegate(m_delegate);
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+        if (hint == QAbstractItemDelegate::RevertModelCache)
+            emit editCancelled();
+    });
     m_footerBar = new GridFooter(this, m_tablePage);
     m_footerBar->setVisible(false);
     tableLayout->addWidget(m_table);

@@ -205,6 +205,8 @@ signals:
     void columnsChanged();
     // The keyboard focus left the grid (in-grid editing ends there).
     void focusLeft();
+    // The user cancelled an in-grid edit (Escape in a cell's editor).
+    void editCancelled();
     void customizationVisibleChanged(bool visible);
 
 protected:
