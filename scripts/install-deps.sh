@@ -17,7 +17,7 @@ PACKAGES=(
   # reference data
   iso-codes
   # tests
-  libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-pyftpdlib xvfb xauth imagemagick
+  libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-pyftpdlib xvfb xauth imagemagick poppler-utils
 )
 
 missing=()

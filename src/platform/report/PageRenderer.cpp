@@ -1,0 +1,169 @@
+#include "platform/report/PageRenderer.h"
+
+#include "platform/image/ImageFormat.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace vx {
+
+PageRenderer::PageRenderer(ReportPictureProvider *pictures) : m_pictures(pictures) {}
+
+double PageRenderer::pixelsPerMm(const QPainter *painter, double zoom)
+{
+    const QPaintDevice *device = painter ? painter->device() : nullptr;
+    const double dpi = device ? device->logicalDpiX() : 96.0;
+    return dpi / 25.4 * zoom;
+}
+
+void PageRenderer::render(QPainter *painter, const ReportPage &page, const QPointF &origin, double ppm) const
+{
+    if (!painter || ppm <= 0)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const ReportItem &item : page.items()) {
+        const QRectF r(origin + item.rect.topLeft() * ppm, item.rect.size() * ppm);
+        switch (item.kind) {
+        case ReportItem::Kind::Line: {
+            QPen pen(item.frameColor, qMax(0.0, item.frameWidth * ppm));
+            pen.setCapStyle(Qt::FlatCap);
+            painter->setPen(pen);
+            painter->drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case ReportItem::Kind::Rectangle:
+            if (r.width() <= 0 || r.height() <= 0)
+                break;
+            if (item.fill.isValid())
+                painter->fillRect(r, item.fill);
+            drawFrame(painter, item, r, ppm);
+            break;
+        case ReportItem::Kind::Text:
+            if (r.width() <= 0 || r.height() <= 0)
+                break;
+            if (item.fill.isValid())
+                painter->fillRect(r, item.fill);
+            drawText(painter, item, r, ppm);
+            drawFrame(painter, item, r, ppm);
+            break;
+        case ReportItem::Kind::Picture:
+            if (r.width() <= 0 || r.height() <= 0)
+                break;
+            drawPicture(painter, item, r, ppm);
+            break;
+        }
+    }
+    painter->restore();
+}
+
+void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const
+{
+    if (item.text.isEmpty() || item.font.family.isEmpty() || item.font.pointSize <= 0)
+        return;
+    // A point is 1/72 inch whatever the device; the font is sized in the device's own points so
+    // that it takes the same share of the page on a screen at any zoom, a printer and a PDF.
+    const double dpi = p->device() ? p->device()->logicalDpiY() : 96.0;
+    const double pixels = item.font.pointSize * 25.4 / 72.0 * ppm;
+    QFont font(item.font.family);
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    font.setBold(item.font.bold);
+    font.setItalic(item.font.italic);
+    font.setUnderline(item.font.underline);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    p->setFont(font);
+    p->setPen(item.textColor);
+    int flags = int(item.alignment);
+    if (item.wordWrap)
+        flags |= Qt::TextWordWrap;
+    // A little room inside the frame, as a cell has.
+    const double pad = qMin(0.5 * ppm, r.width() / 4);
+    p->drawText(r.adjusted(pad, 0, -pad, 0), flags, item.text);
+}
+
+void PageRenderer::drawFrame(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const
+{
+    const quint8 sides = item.frameSides;
+    if (sides == ReportItem::NoSide)
+        return;
+    QPen pen(item.frameColor, qMax(0.0, item.frameWidth * ppm));
+    pen.setCapStyle(Qt::SquareCap);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    if (sides == ReportItem::AllSides) {
+        p->drawRect(r);
+        return;
+    }
+    if (sides & ReportItem::Left)
+        p->drawLine(r.topLeft(), r.bottomLeft());
+    if (sides & ReportItem::Top)
+        p->drawLine(r.topLeft(), r.topRight());
+    if (sides & ReportItem::Right)
+        p->drawLine(r.topRight(), r.bottomRight());
+    if (sides & ReportItem::Bottom)
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+QImage PageRenderer::decodedPicture(const QByteArray &bytes, const QSize &target) const
+{
+    const QString key = QStringLiteral("%1/%2/%3x%4")
+                            .arg(qHash(bytes, 7))
+                            .arg(bytes.size())
+                            .arg(target.width())
+                            .arg(target.height());
+    if (const QImage *cached = m_decoded.object(key))
+        return *cached;
+    QImage image = decodeImage(bytes, nullptr, target);
+    if (image.isNull())
+        return image;
+    auto *copy = new QImage(image);
+    m_decoded.insert(key, copy, qMax<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
+void PageRenderer::drawPicture(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const
+{
+    QByteArray bytes = item.pictureBytes;
+    if (bytes.isEmpty() && !item.pictureKey.isNull() && m_pictures)
+        bytes = m_pictures->pictureBytes(item.pictureKey);
+    if (bytes.isEmpty())
+        return; // no picture: nothing at all
+
+    if (item.fill.isValid())
+        p->fillRect(r, item.fill);
+    const QImage image = decodedPicture(bytes, r.size().toSize());
+    if (image.isNull()) {
+        // Bytes that are no picture: the empty frame shows where it belongs.
+        ReportItem frame = item;
+        frame.frameSides = ReportItem::AllSides;
+        drawFrame(p, frame, r, ppm);
+        return;
+    }
+    QRectF target = r;
+    if (item.keepAspectRatio) {
+        const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF(r.center().x() - fitted.width() / 2, r.center().y() - fitted.height() / 2), fitted);
+    }
+    p->drawImage(target, image);
+    drawFrame(p, item, r, ppm);
+}
+
+QImage PageRenderer::renderImage(const ReportPage &page, double dpi, QImage::Format format) const
+{
+    const double ppm = dpi / 25.4;
+    const QSize size = (page.size() * ppm).toSize();
+    QImage image(size.expandedTo(QSize(1, 1)), format);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    render(&painter, page, QPointF(0, 0), ppm);
+    painter.end();
+    return image;
+}
+
+} // namespace vx

@@ -1,0 +1,54 @@
+#pragma once
+// The one renderer of pages: the preview, printers, PDF writers and page pictures all draw through
+// it, so a page looks the same wherever it goes.
+
+#include "platform/report/ReportPage.h"
+
+#include <QCache>
+#include <QImage>
+
+class QPainter;
+
+namespace vx {
+
+// Resolves the picture keys of page items when a page is drawn. Returns the encoded bytes, or empty
+// bytes when there is no such picture (the item then draws nothing).
+class ReportPictureProvider
+{
+public:
+    virtual ~ReportPictureProvider() = default;
+    virtual QByteArray pictureBytes(const PictureKey &key) = 0;
+};
+
+class PageRenderer
+{
+public:
+    explicit PageRenderer(ReportPictureProvider *pictures = nullptr);
+
+    void setPictureProvider(ReportPictureProvider *pictures) { m_pictures = pictures; }
+    ReportPictureProvider *pictureProvider() const { return m_pictures; }
+
+    // Draws the page with its top-left paper corner at origin (device pixels of the painter), at
+    // pixelsPerMm device pixels per millimetre. The paper itself is not filled.
+    void render(QPainter *painter, const ReportPage &page, const QPointF &origin, double pixelsPerMm) const;
+
+    // The whole page as a picture of the given resolution on white paper.
+    QImage renderImage(const ReportPage &page, double dotsPerInch,
+                       QImage::Format format = QImage::Format_RGB32) const;
+
+    // Device pixels per millimetre of a painter's device at a zoom factor (1 = natural size).
+    static double pixelsPerMm(const QPainter *painter, double zoom = 1.0);
+
+private:
+    void drawText(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;
+    void drawFrame(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;
+    void drawPicture(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;
+    QImage decodedPicture(const QByteArray &bytes, const QSize &target) const;
+
+    ReportPictureProvider *m_pictures = nullptr;
+    // Decoded pictures by bytes and size: pages repeat pictures (logos, the same item on a page
+    // picture and in a PDF), and a PDF writer stores an image drawn twice once.
+    mutable QCache<QString, QImage> m_decoded{64 * 1024 * 1024};
+};
+
+} // namespace vx

@@ -1,0 +1,243 @@
+#include "platform/report/ReportPage.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace vx {
+
+ReportItem ReportItem::makeText(const QRectF &rect, const QString &text, const ReportFont &font, Qt::Alignment alignment,
+                                bool wordWrap)
+{
+    ReportItem item;
+    item.kind = Kind::Text;
+    item.rect = rect;
+    item.text = text;
+    item.font = font;
+    item.alignment = alignment;
+    item.wordWrap = wordWrap;
+    return item;
+}
+
+ReportItem ReportItem::makeLine(const QPointF &from, const QPointF &to, double width, const QColor &colour)
+{
+    ReportItem item;
+    item.kind = Kind::Line;
+    item.rect = QRectF(from, to);
+    item.frameWidth = width;
+    item.frameColor = colour;
+    return item;
+}
+
+ReportItem ReportItem::makeRectangle(const QRectF &rect, const QColor &fill, quint8 frameSides)
+{
+    ReportItem item;
+    item.kind = Kind::Rectangle;
+    item.rect = rect;
+    item.fill = fill;
+    item.frameSides = frameSides;
+    return item;
+}
+
+ReportItem ReportItem::makePicture(const QRectF &rect, const QByteArray &bytes)
+{
+    ReportItem item;
+    item.kind = Kind::Picture;
+    item.rect = rect;
+    item.pictureBytes = bytes;
+    return item;
+}
+
+ReportItem ReportItem::makePicture(const QRectF &rect, const PictureKey &key)
+{
+    ReportItem item = makePicture(rect, QByteArray());
+    item.pictureKey = key;
+    return item;
+}
+
+ReportPage::ReportPage(const QSizeF &paperSize, bool landscape, const QMarginsF &margins)
+    : m_paperSize(paperSize), m_landscape(landscape), m_margins(margins)
+{
+}
+
+QSizeF ReportPage::size() const
+{
+    return m_landscape ? m_paperSize.transposed() : m_paperSize;
+}
+
+QRectF ReportPage::printableRect() const
+{
+    return QRectF(QPointF(0, 0), size()).marginsRemoved(m_margins);
+}
+
+namespace {
+
+// Stream layout version; a page written by another version is refused.
+constexpr quint16 kPageFormat = 1;
+
+// Presence bits of an item's optional parts, so a plain text costs little room.
+enum ItemParts : quint16 {
+    HasText = 1,
+    HasFont = 2,
+    HasFrame = 4,
+    HasFill = 8,
+    HasPictureBytes = 16,
+    HasPictureKey = 32,
+    HasSource = 64,
+    HasTextColor = 128,
+};
+
+void writeColour(QDataStream &out, const QColor &c)
+{
+    out << quint32(c.isValid() ? c.rgba() : 0) << bool(c.isValid());
+}
+
+QColor readColour(QDataStream &in)
+{
+    quint32 rgba = 0;
+    bool valid = false;
+    in >> rgba >> valid;
+    return valid ? QColor::fromRgba(rgba) : QColor();
+}
+
+void writeItem(QDataStream &out, const ReportItem &item)
+{
+    quint16 parts = 0;
+    if (!item.text.isEmpty())
+        parts |= HasText;
+    if (item.kind == ReportItem::Kind::Text)
+        parts |= HasFont;
+    if (item.frameSides != ReportItem::NoSide || item.kind == ReportItem::Kind::Line)
+        parts |= HasFrame;
+    if (item.fill.isValid())
+        parts |= HasFill;
+    if (!item.pictureBytes.isEmpty())
+        parts |= HasPictureBytes;
+    if (!item.pictureKey.isNull())
+        parts |= HasPictureKey;
+    if (item.bandRow >= 0 || !item.field.isEmpty() || item.value.isValid())
+        parts |= HasSource;
+    if (item.textColor != QColor(Qt::black))
+        parts |= HasTextColor;
+
+    out << quint8(item.kind) << parts << item.rect;
+    if (parts & HasText)
+        out << item.text;
+    if (parts & HasFont)
+        out << item.font.family << item.font.pointSize
+            << quint8((item.font.bold ? 1 : 0) | (item.font.italic ? 2 : 0) | (item.font.underline ? 4 : 0))
+            << quint32(item.alignment) << item.wordWrap;
+    if (parts & HasFrame) {
+        out << item.frameSides << item.frameWidth;
+        writeColour(out, item.frameColor);
+    }
+    if (parts & HasFill)
+        writeColour(out, item.fill);
+    if (parts & HasTextColor)
+        writeColour(out, item.textColor);
+    if (parts & HasPictureBytes)
+        out << item.pictureBytes;
+    if (parts & HasPictureKey)
+        out << item.pictureKey.table << item.pictureKey.rowKey << item.pictureKey.column;
+    if (item.kind == ReportItem::Kind::Picture)
+        out << item.keepAspectRatio;
+    if (parts & HasSource)
+        out << qint32(item.bandRow) << item.field << item.value;
+}
+
+void readItem(QDataStream &in, ReportItem &item)
+{
+    quint8 kind = 0;
+    quint16 parts = 0;
+    in >> kind >> parts >> item.rect;
+    item.kind = ReportItem::Kind(kind);
+    if (parts & HasText)
+        in >> item.text;
+    if (parts & HasFont) {
+        quint8 style = 0;
+        quint32 alignment = 0;
+        in >> item.font.family >> item.font.pointSize >> style >> alignment >> item.wordWrap;
+        item.font.bold = style & 1;
+        item.font.italic = style & 2;
+        item.font.underline = style & 4;
+        item.alignment = Qt::Alignment(int(alignment));
+    }
+    if (parts & HasFrame) {
+        in >> item.frameSides >> item.frameWidth;
+        item.frameColor = readColour(in);
+    }
+    if (parts & HasFill)
+        item.fill = readColour(in);
+    if (parts & HasTextColor)
+        item.textColor = readColour(in);
+    if (parts & HasPictureBytes)
+        in >> item.pictureBytes;
+    if (parts & HasPictureKey)
+        in >> item.pictureKey.table >> item.pictureKey.rowKey >> item.pictureKey.column;
+    if (item.kind == ReportItem::Kind::Picture)
+        in >> item.keepAspectRatio;
+    if (parts & HasSource) {
+        qint32 row = -1;
+        in >> row >> item.field >> item.value;
+        item.bandRow = row;
+    }
+}
+
+} // namespace
+
+QDataStream &operator<<(QDataStream &out, const ReportPage &page)
+{
+    out << kPageFormat << page.paperSize() << page.isLandscape() << page.margins() << qint32(page.items().size());
+    for (const ReportItem &item : page.items())
+        writeItem(out, item);
+    return out;
+}
+
+QDataStream &operator>>(QDataStream &in, ReportPage &page)
+{
+    quint16 format = 0;
+    in >> format;
+    if (format != kPageFormat) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
+    }
+    QSizeF paper;
+    bool landscape = false;
+    QMarginsF margins;
+    qint32 count = 0;
+    in >> paper >> landscape >> margins >> count;
+    if (in.status() != QDataStream::Ok || count < 0) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
+    }
+    page = ReportPage(paper, landscape, margins);
+    page.items().reserve(count);
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        ReportItem item;
+        readItem(in, item);
+        page.items().append(std::move(item));
+    }
+    return in;
+}
+
+QByteArray serializePage(const ReportPage &page)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << page;
+    return bytes;
+}
+
+bool deserializePage(const QByteArray &bytes, ReportPage *page)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    ReportPage read;
+    in >> read;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    *page = std::move(read);
+    return true;
+}
+
+} // namespace vx

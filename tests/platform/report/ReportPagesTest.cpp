@@ -1,0 +1,215 @@
+#include "platform/report/PageRenderer.h"
+#include "platform/report/Paginator.h"
+#include "platform/report/PreparedDocument.h"
+
+#include "TestPictures.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+const ReportFont kFont{QStringLiteral("DejaVu Sans"), 9};
+
+// A page like a list report's: rows of cells, a rule under each row, a picture every few rows.
+ReportPage listPage(int number, const QByteArray &picture)
+{
+    ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    for (int row = 0; row < 12; ++row) {
+        const double y = 15 + row * 20;
+        for (int cell = 0; cell < 4; ++cell) {
+            ReportItem text = ReportItem::makeText(QRectF(10 + cell * 40, y, 40, 8),
+                                                   QStringLiteral("p%1 r%2 c%3").arg(number).arg(row).arg(cell), kFont);
+            text.bandRow = number * 100 + row;
+            text.field = QStringLiteral("F%1").arg(cell);
+            text.value = cell == 0 ? QVariant(row) : QVariant(QStringLiteral("v%1").arg(cell));
+            text.frameSides = ReportItem::Bottom;
+            page.addItem(text);
+        }
+        page.addItem(ReportItem::makeLine(QPointF(10, y + 9), QPointF(200, y + 9), 0.3, Qt::darkGray));
+        if (row % 4 == 0)
+            page.addItem(ReportItem::makePicture(QRectF(170, y, 25, 15), picture));
+    }
+    page.addItem(ReportItem::makeRectangle(QRectF(150, 270, 40, 10), QColor(200, 230, 255)));
+    return page;
+}
+
+bool allWhite(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+class KeyedPictures : public ReportPictureProvider
+{
+public:
+    QHash<QString, QByteArray> pictures;
+    int asked = 0;
+    QByteArray pictureBytes(const PictureKey &key) override
+    {
+        ++asked;
+        return pictures.value(key.table + QLatin1Char('/') + key.rowKey.toString() + QLatin1Char('/') + key.column);
+    }
+};
+
+} // namespace
+
+TEST(PreparedDocumentTest, SpilledPagesReadBackAndDrawAsBefore)
+{
+    const QByteArray picture = vxtest::pictureBytes(vxtest::quadrantPicture(80, 48), "JPG");
+    PreparedDocument inMemory;
+    PreparedDocument spilled;
+    spilled.setMemoryLimit(20000); // a few pages
+    QList<int> counts;
+    QObject::connect(&spilled, &PreparedDocument::pageAdded, [&counts](int n) { counts << n; });
+    for (int i = 0; i < 30; ++i) {
+        inMemory.appendPage(listPage(i, picture));
+        spilled.appendPage(listPage(i, picture));
+    }
+    EXPECT_EQ(counts.size(), 30);
+    EXPECT_EQ(counts.last(), 30);
+    ASSERT_FALSE(inMemory.hasSpilled());
+    ASSERT_TRUE(spilled.hasSpilled());
+    EXPECT_LE(spilled.memoryUsed(), 20000);
+    const QString spillFile = spilled.spillFileName();
+    EXPECT_TRUE(QFileInfo::exists(spillFile));
+
+    PageRenderer renderer;
+    for (int index : {0, 15, 29}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(spilled.page(index), listPage(index, picture));
+        const QImage before = renderer.renderImage(inMemory.page(index), 72);
+        const QImage after = renderer.renderImage(spilled.page(index), 72);
+        EXPECT_EQ(before, after);
+        EXPECT_FALSE(allWhite(after, after.rect()));
+    }
+    // Read out of order, and a page replaced after it moved to the file.
+    EXPECT_EQ(spilled.page(29).items().first().text, QStringLiteral("p29 r0 c0"));
+    ReportPage changed = listPage(99, picture);
+    spilled.replacePage(2, changed);
+    EXPECT_EQ(spilled.page(2), changed);
+    EXPECT_EQ(spilled.page(3), listPage(3, picture));
+    EXPECT_EQ(spilled.pageSize(3), QSizeF(210, 297));
+
+    spilled.clear();
+    EXPECT_EQ(spilled.pageCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(spillFile));
+
+    {
+        auto closing = std::make_unique<PreparedDocument>();
+        closing->setMemoryLimit(0);
+        closing->appendPage(listPage(1, picture));
+        ASSERT_TRUE(closing->hasSpilled());
+        EXPECT_EQ(closing->memoryUsed(), 0);
+        const QString file = closing->spillFileName();
+        EXPECT_EQ(closing->page(0), listPage(1, picture));
+        EXPECT_TRUE(QFileInfo::exists(file));
+        closing.reset();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    // Out of range: an empty page, never a crash.
+    EXPECT_TRUE(spilled.page(5).items().isEmpty());
+}
+
+TEST(PaginatorTest, BandsFlowOverPagesBetweenHeaderAndFooterWithPageNumbers)
+{
+    PreparedDocument document;
+    PageSetup setup;
+    setup.margins = QMarginsF(10, 10, 10, 10); // body 277 mm high
+    Paginator paginator(&document, setup);
+    BandOutput header;
+    header.height = 10;
+    header.items << ReportItem::makeText(QRectF(0, 0, 100, 10), QStringLiteral("Header"), kFont);
+    BandOutput footer;
+    footer.height = 7;
+    footer.items << ReportItem::makeText(QRectF(0, 0, 100, 7),
+                                         QStringLiteral("Page %1 of %2").arg(Paginator::PageNumberMark, Paginator::TotalPagesMark),
+                                         kFont);
+    paginator.setPageHeader(header);
+    paginator.setPageFooter(footer);
+    EXPECT_DOUBLE_EQ(paginator.remainingHeight(), 260);
+
+    // 26 bands of 10 mm fit on a page (260 mm between header and footer); 60 make three pages.
+    for (int i = 0; i < 60; ++i) {
+        BandOutput band;
+        band.height = 10;
+        band.items << ReportItem::makeText(QRectF(0, 0, 50, 10), QStringLiteral("row %1").arg(i), kFont);
+        paginator.addBand(band);
+    }
+    // A band taller than a page gets a page of its own, cut at the footer.
+    BandOutput tall;
+    tall.height = 400;
+    tall.items << ReportItem::makeText(QRectF(0, 0, 50, 10), QStringLiteral("tall top"), kFont)
+               << ReportItem::makeText(QRectF(0, 300, 50, 10), QStringLiteral("tall hidden"), kFont);
+    paginator.addBand(tall);
+    EXPECT_EQ(paginator.finish(), 4);
+    ASSERT_EQ(document.pageCount(), 4);
+
+    auto texts = [&document](int index) {
+        QStringList t;
+        const ReportPage page = document.page(index);
+        for (const ReportItem &item : page.items())
+            t << item.text;
+        return t;
+    };
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        const QStringList t = texts(p);
+        EXPECT_EQ(t.first(), QStringLiteral("Header"));
+        EXPECT_EQ(t.last(), QStringLiteral("Page %1 of 4").arg(p + 1));
+    }
+    EXPECT_TRUE(texts(0).contains(QStringLiteral("row 25")));
+    EXPECT_FALSE(texts(0).contains(QStringLiteral("row 26")));
+    EXPECT_TRUE(texts(1).contains(QStringLiteral("row 26")));
+    EXPECT_TRUE(texts(2).contains(QStringLiteral("row 59")));
+    EXPECT_TRUE(texts(3).contains(QStringLiteral("tall top")));
+    EXPECT_FALSE(texts(3).contains(QStringLiteral("tall hidden")));
+
+    // Placement: first band right below the header, in page millimetres.
+    const ReportPage first = document.page(0);
+    EXPECT_EQ(first.items().at(1).rect, QRectF(10, 20, 50, 10));
+    EXPECT_EQ(first.items().last().rect, QRectF(10, 280, 100, 7));
+}
+
+TEST(PageRendererTest, BadItemsDrawNothingAndPicturesResolveThroughTheProvider)
+{
+    KeyedPictures provider;
+    provider.pictures.insert(QStringLiteral("BAN_COLLECTION/7/IMAGE"),
+                             vxtest::pictureBytes(vxtest::quadrantPicture(40, 40), "PNG"));
+    PageRenderer renderer(&provider);
+    const double dpi = 25.4 * 4; // four pixels a millimetre
+
+    ReportPage page(QSizeF(100, 100), false, QMarginsF());
+    page.addItem(ReportItem::makeText(QRectF(5, 5, 40, 10), QStringLiteral("no font"), ReportFont{QString(), 10}));
+    page.addItem(ReportItem::makeText(QRectF(5, 20, 0, 0), QStringLiteral("no room"), kFont));
+    page.addItem(ReportItem::makePicture(QRectF(5, 40, 20, 20), PictureKey{QStringLiteral("BAN_COLLECTION"), 8, QStringLiteral("IMAGE")}));
+    EXPECT_TRUE(allWhite(renderer.renderImage(page, dpi), QRect(0, 0, 400, 400)));
+    EXPECT_EQ(provider.asked, 1);
+
+    ReportPage pictures(QSizeF(100, 100), false, QMarginsF());
+    pictures.addItem(ReportItem::makePicture(QRectF(10, 10, 20, 20), PictureKey{QStringLiteral("BAN_COLLECTION"), 7, QStringLiteral("IMAGE")}));
+    pictures.addItem(ReportItem::makePicture(QRectF(50, 50, 20, 20), QByteArray("not a picture at all")));
+    const QImage image = renderer.renderImage(pictures, dpi);
+    EXPECT_TRUE(vxtest::colourNear(image.pixel(50, 50), Qt::red));    // top left quadrant of the keyed picture
+    EXPECT_TRUE(vxtest::colourNear(image.pixel(110, 50), Qt::green));
+    EXPECT_TRUE(vxtest::colourNear(image.pixel(50, 110), Qt::blue));
+    // The undecodable one: an empty frame.
+    EXPECT_NE(image.pixel(200, 240), qRgb(255, 255, 255));
+    EXPECT_TRUE(allWhite(image, QRect(210, 210, 60, 60)));
+
+    // A text draws in its rectangle only, at the same place at any resolution.
+    ReportPage text(QSizeF(100, 100), false, QMarginsF());
+    text.addItem(ReportItem::makeText(QRectF(20, 20, 60, 10), QStringLiteral("WWWWWWWW"), ReportFont{kFont.family, 14}));
+    for (double d : {96.0, 300.0}) {
+        const QImage img = renderer.renderImage(text, d);
+        const double ppm = d / 25.4;
+        EXPECT_TRUE(allWhite(img, QRect(0, 0, img.width(), int(19 * ppm))));
+        EXPECT_FALSE(allWhite(img, QRect(int(20 * ppm), int(20 * ppm), int(60 * ppm), int(10 * ppm))));
+    }
+}
