@@ -22,6 +22,27 @@ namespace {
 // Firebird refuses IN lists of 1,500 values and more; longer lists are split into OR-joined parts.
 constexpr int kInChunk = 1000;
 
+// A typed search or filter text as a condition compares it: tabs and line breaks as blanks, other
+// control characters left out (a NUL would end the statement's text).
+QString typedText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out += c;
+        else if (c.isSpace())
+            out += QLatin1Char(' ');
+    }
+    return out;
+}
+
+// A number or date column as UTF-8 text, so that it compares with a pattern in any script.
+QString asText(const QString &column)
+{
+    return QStringLiteral("CAST(%1 AS VARCHAR(40) CHARACTER SET UTF8)").arg(column);
+}
+
 const QLatin1String kOps[] = {QLatin1String(" = "), QLatin1String(" > "), QLatin1String(" < "), QLatin1String(" <> ")};
 
 QLatin1String op(int index)
@@ -375,17 +396,17 @@ QString quickFilterCondition(const CollectionQuickFilter &q)
 {
     if (!q.hasParameterRow)
         return {};
-    const QString text = q.text.trimmed();
-    if (!text.isEmpty()) {
+    const QString typed = typedText(q.text);
+    if (!typed.trimmed().isEmpty()) {
         bool isText = false;
         const QString column = collectionColumn(q.parameterFieldName, &isText);
         if (column.isEmpty())
             return {};
-        const QString pattern = sqlQuoted(((q.containsMatch ? QStringLiteral("%") : QString()) + q.text + QLatin1Char('%')).trimmed());
+        const QString pattern = sqlQuoted(((q.containsMatch ? QStringLiteral("%") : QString()) + typed + QLatin1Char('%')).trimmed());
         if (isText)
             return group(column + QStringLiteral(" COLLATE UNICODE_CI LIKE ") + pattern);
         // numbers and dates have no collation: compare their text
-        return group(QStringLiteral("CAST(%1 AS VARCHAR(40)) LIKE %2").arg(column, pattern));
+        return group(asText(column) + QStringLiteral(" LIKE ") + pattern);
     }
     QStringList values;
     for (const QString &v : q.listValues)
@@ -424,10 +445,10 @@ QString quickFilterCondition(const CollectionQuickFilter &q)
 
 QString searchCondition(const CollectionFilterState &s)
 {
-    const QString t = s.searchText.trimmed();
-    if (t.isEmpty())
+    const QString typed = typedText(s.searchText);
+    if (typed.trimmed().isEmpty())
         return {};
-    const QString pattern = (s.searchText + QLatin1Char('%')).trimmed();
+    const QString pattern = (typed + QLatin1Char('%')).trimmed();
     const QString starts = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + sqlQuoted(pattern);
     const QString contains = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + sqlQuoted(QLatin1Char('%') + pattern);
     const QString plain = QStringLiteral(" LIKE ") + sqlQuoted(pattern);
@@ -444,7 +465,7 @@ QString searchCondition(const CollectionFilterState &s)
         QStringLiteral("COL.CUSTOM2") + starts,
         QStringLiteral("COL.CUSTOM3") + starts,
         QLatin1String(kIndexAuto) + starts,
-        QStringLiteral("COL.UNIQUE_NUMBER") + plain,
+        asText(QStringLiteral("COL.UNIQUE_NUMBER")) + plain,
     };
     if (s.searchField >= 1 && s.searchField <= 13)
         return group(tests[s.searchField - 1]);
@@ -481,8 +502,10 @@ QStringList CollectionSql::collectionTerms(const CollectionFilterState &state, b
     if (!statistics)
         parts << viewByCondition(state);
     parts << panelConditions(state);
-    if (!statistics && state.filterBuilderEnabled && !state.filterBuilderText.trimmed().isEmpty())
-        parts << group(state.filterBuilderText.trimmed());
+    // the builder's text is a condition of its own: only a NUL, which would end it, goes
+    const QString builder = QString(state.filterBuilderText).remove(QChar(0)).trimmed();
+    if (!statistics && state.filterBuilderEnabled && !builder.isEmpty())
+        parts << group(builder);
     QStringList kept;
     for (const QString &p : parts)
         if (!p.trimmed().isEmpty())

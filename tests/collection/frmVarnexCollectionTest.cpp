@@ -245,6 +245,14 @@ TEST_F(BrowserTest, SearchLoadsWithAFreshCountAndBadInputKeepsThePage)
     EXPECT_EQ(f->FRecCount, 10);
     EXPECT_EQ(f->tabCollectionList->recordCount(), 10);
     EXPECT_EQ(f->GetMainFormFilter(), where);
+
+    // a search in another script in every field filters the page without an error
+    f->FFilterPanel->dbeFilterParIssuedYearFrom->clear();
+    f->FFilterPanel->FFilterString = QStringLiteral("中国");
+    emit f->FFilterPanel->searchRequested();
+    EXPECT_EQ(f->FRecCount, 0);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 0);
+    EXPECT_NE(f->GetMainFormFilter(), where);
 }
 
 TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowTheLastEdit)

@@ -63,7 +63,7 @@ TEST(CollectionConditionTest, ConditionTexts)
              s.quickFilters[1].parameterFieldName = QStringLiteral("COL.MINTAGE");
              s.quickFilters[1].text = QStringLiteral("100");
          },
-         {QStringLiteral("(CAST(COL.MINTAGE AS VARCHAR(40)) LIKE '100%')")}, {QStringLiteral("COLLATE")}},
+         {QStringLiteral("(CAST(COL.MINTAGE AS VARCHAR(40) CHARACTER SET UTF8) LIKE '100%')")}, {QStringLiteral("COLLATE")}},
         {"an unknown column of a quick filter adds nothing",
          [](CollectionFilterState &s) {
              s.quickFilters[2].hasParameterRow = true;

@@ -403,3 +403,92 @@ TEST_F(CollectionQueryDbTest, LoadTakesItsSnapshotAtRecountAndClampsTheRange)
 }
 
 } // namespace
+
+namespace {
+
+// Searches in every search field and quick filters with texts of any script, with control
+// characters or of numbers run, and find the items they name.
+TEST_F(CollectionQueryDbTest, SearchesRunWithTextsOfEveryScriptAndWithoutControlCharacters)
+{
+    const char *const items[] = {
+        "INSERT INTO BAN_COLLECTION (ID, \"NAME\", COU_NAME, UNIQUE_NUMBER, MINTAGE, FIRST_ISSUED_DATE) "
+        "VALUES (90001, 'Österreich 1000 Schilling', 'Österreich', 4711, 5000, '1966-01-02')",
+        "INSERT INTO BAN_COLLECTION (ID, \"NAME\", SERIES, UNIQUE_NUMBER) VALUES (90002, 'Банкнота', 'Россия 1997', 12)",
+        "INSERT INTO BAN_COLLECTION (ID, \"NAME\", CUSTOM1, CATALOG_NUMBER) VALUES (90003, '中国人民银行', '中国', 'P-€5')",
+        "INSERT INTO BAN_COLLECTION (ID, \"NAME\", DENOMINATION, UNIQUE_NUMBER) VALUES (90004, '€ note', '5 €', 4712)",
+    };
+    for (const char *sql : items)
+        db.executeImmediate(QString::fromUtf8(sql));
+    // the added items a state selects (the filled collection holds none of these texts)
+    const auto found = [&](const CollectionFilterState &s) {
+        QList<int> out;
+        for (int id : matching(BuildCollectionCondition(s)))
+            if (id > 90000)
+                out << id;
+        return out;
+    };
+    const QList<int> every = {90001, 90002, 90003, 90004};
+
+    const struct {
+        int field;
+        const char *text;
+        QList<int> ids;
+    } searches[] = {
+        {0, "öster", {90001}},
+        {0, "Россия", {90002}},
+        {3, "россия", {90002}},
+        {0, "中国", {90003}},
+        {9, "中国", {90003}},
+        {0, "€", {90003, 90004}},
+        {7, "€5", {90003}},
+        {0, "4711", {90001}},
+        {13, "471", {90001, 90004}},
+        {13, "中", {}},
+        {13, "öster", {}},
+        {12, "0090002", {90002}},
+        {0, "Ö\x01ster\x7f", {90001}},
+        {1, "\tБанк\x1b", {90002}},
+        {0, "\x01\x02\x03", every}, // nothing left to search for
+    };
+    for (const auto &c : searches) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+        CollectionFilterState s;
+        s.searchField = c.field;
+        s.searchText = QString::fromUtf8(c.text);
+        EXPECT_EQ(found(s), c.ids);
+        for (int field = 0; field <= 13; ++field) { // every field runs
+            s.searchField = field;
+            EXPECT_NO_THROW(matching(BuildCollectionCondition(s))) << field;
+        }
+    }
+    // a NUL inside the text is dropped too
+    CollectionFilterState nul;
+    nul.searchText = QStringLiteral("Ö") + QChar(0) + QStringLiteral("ster");
+    EXPECT_EQ(found(nul), QList<int>{90001});
+
+    const struct {
+        const char *column;
+        const char *text;
+        QList<int> ids;
+    } quick[] = {
+        {"COL.MINTAGE", "50", {90001}},
+        {"COL.MINTAGE", "中", {}},
+        {"COL.UNIQUE_NUMBER", "Ö", {}},
+        {"COL.FIRST_ISSUED_DATE", "1966", {90001}},
+        {"COL.FIRST_ISSUED_DATE", "€", {}},
+        {"COL.NAME", "öst\x02", {90001}},
+    };
+    for (const auto &c : quick) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        CollectionFilterState s;
+        s.quickFilters[1].hasParameterRow = true;
+        s.quickFilters[1].parameterFieldName = QLatin1String(c.column);
+        s.quickFilters[1].text = QString::fromUtf8(c.text);
+        EXPECT_EQ(found(s), c.ids);
+        CollectionQuery query(db);
+        query.takeSnapshot(s);
+        EXPECT_EQ(query.count(), int(matching(query.where()).size()));
+    }
+}
+
+} // namespace
