@@ -2,9 +2,9 @@
 
 #include "platform/image/ImageFormat.h"
 #include "platform/image/Jpeg.h"
+#include "platform/image/PictureFile.h"
 #include "platform/i18n/Translator.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QtEndian>
@@ -23,6 +23,18 @@ EInvalidGraphic::EInvalidGraphic(const QString &detail)
 QString EInvalidGraphic::message() const
 {
     return QString::fromStdString(what());
+}
+
+EPictureTooLarge::EPictureTooLarge(const QString &fileName, QSize size)
+    : std::runtime_error(QStringLiteral("The picture in \"%1\" is too large (%2 x %3 pixels). Pictures of up to %4 "
+                                        "million pixels can be added.")
+                             .arg(fileName)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(kMaxAddedPicturePixels / 1'000'000)
+                             .toStdString()),
+      m_size(size)
+{
 }
 
 bool DetectGraphicClass(const void *Buffer, qint64 BufferSize, TGraphicClass &GraphicClass)
@@ -128,19 +140,20 @@ bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg)
     if (!handled.contains(ext))
         return false;
 
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, file.errorString()).toStdString());
+    QByteArray bytes;
+    QString error;
+    if (!vx::readPictureFile(FileName, kMaxPictureFileBytes, &bytes, &error))
+        throw std::runtime_error(error.toStdString());
 
     const vx::ImageFormat format = vx::sniffImageFormat(bytes);
     if (format != vx::ImageFormat::Jpeg && format != vx::ImageFormat::Png && format != vx::ImageFormat::Gif
         && format != vx::ImageFormat::Bmp)
         throw EInvalidGraphic(bytes.isEmpty() ? QStringLiteral("Empty file") : QStringLiteral("Unknown picture format"));
 
-    QString error;
+    const QSize declared = vx::imageSize(bytes);
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxAddedPicturePixels)
+        throw EPictureTooLarge(FileName, declared);
+
     // a JPEG is stored as it is: damaged image data must not pass for a picture
     const QImage image = format == vx::ImageFormat::Jpeg ? vx::Jpeg::decodeStrict(bytes, &error) : vx::decodeImageAs(format, bytes, &error);
     if (image.isNull())

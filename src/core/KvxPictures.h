@@ -19,6 +19,11 @@ enum class TGraphicClass { Bitmap, Jpeg, Png, Gif, Icon, Metafile, WicImage };
 // stored as they are, without a second compression.
 inline constexpr int kStoredJpegQuality = 90;
 
+// Limits of a picture file that is added to the collection: the file's size, and the pixels of its
+// picture (a small file can declare a picture that needs gigabytes once decoded).
+inline constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 kMaxAddedPicturePixels = 50'000'000;
+
 // Raised for picture bytes that are not a picture the program can show: no known signature, a
 // kind without a decoder here (metafiles), or damaged or cut data. The message is the translated
 // "Invalid image"; detail() names the decoder's reason where there is one.
@@ -30,6 +35,18 @@ public:
 
 private:
     QString m_detail;
+};
+
+// Raised for a picture file whose picture has more pixels than kMaxAddedPicturePixels; the
+// message names the file, the picture's size and the limit.
+class EPictureTooLarge : public std::runtime_error {
+public:
+    EPictureTooLarge(const QString &fileName, QSize size);
+    QString message() const { return QString::fromStdString(what()); }
+    QSize size() const { return m_size; }
+
+private:
+    QSize m_size;
 };
 
 // The translated text "Invalid image".
@@ -53,6 +70,9 @@ void LoadPictureFromStream(QIODevice &Stream, QImage &Picture, QSize MinSize = Q
 // .JPG, .JPEG. The content decides how the bytes are read (a ".jpg" that holds a PNG is read as
 // PNG), and it is decoded completely before Jpeg is touched. A JPEG file is kept as it is; other
 // pictures are drawn onto white and compressed with kStoredJpegQuality. Returns false and leaves
-// Jpeg unchanged for any other extension. A file that cannot be read raises std::runtime_error;
-// one that holds no valid picture raises EInvalidGraphic; in both cases Jpeg is unchanged.
+// Jpeg unchanged for any other extension. Only a regular file is read, of at most
+// kMaxPictureFileBytes: a FIFO or device is refused at once, never waited on. A file that cannot be
+// read raises std::runtime_error; a picture above kMaxAddedPicturePixels raises EPictureTooLarge
+// before it is decoded; one that holds no valid picture raises EInvalidGraphic; in every case Jpeg
+// is unchanged.
 bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg);

@@ -6,9 +6,14 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <future>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +31,16 @@ QString writeFile(const QString &name, const QByteArray &bytes)
     const QString path = vxtest::tempPath(name);
     EXPECT_TRUE(vxtest::writeFileBytes(path, bytes));
     return path;
+}
+
+// The PNG with its header changed to declare another size (the checksum made to match).
+QByteArray pngDeclaring(QByteArray png, quint32 width, quint32 height)
+{
+    qToBigEndian<quint32>(width, png.data() + 16);
+    qToBigEndian<quint32>(height, png.data() + 20);
+    qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(png.constData() + 12), 17)),
+                          png.data() + 29);
+    return png;
 }
 
 } // namespace
@@ -177,12 +192,6 @@ TEST(KvxPictures, BadPictureFilesRaiseAndChangeNothing)
     const QByteArray jpeg = vxtest::pictureBytes(img, "JPG");
     const QByteArray png = vxtest::pictureBytes(img, "PNG");
     const QByteArray gif = vxtest::pictureBytes(img, "GIF");
-    QByteArray hugePng = png;
-    qToBigEndian<quint32>(200000, hugePng.data() + 16);
-    qToBigEndian<quint32>(200000, hugePng.data() + 20);
-    qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(hugePng.constData() + 12), 17)),
-                          hugePng.data() + 29); // a valid header that declares 200000 x 200000
-
     // a whole file whose image data is damaged in the middle: it decodes in part only
     QByteArray damagedJpeg = vxtest::pictureBytes(vxtest::quadrantPicture(400, 300), "JPG");
     for (qsizetype i = 0; i < 16; ++i)
@@ -196,7 +205,6 @@ TEST(KvxPictures, BadPictureFilesRaiseAndChangeNothing)
         {"cut.jpg", jpeg.left(jpeg.size() / 2)},
         {"cut.png", png.left(png.size() - 30)},
         {"cut.gif", gif.left(gif.size() - 20)},
-        {"huge.png", hugePng},
         {"text.bmp", QByteArray("this is not a picture at all")},
         {"tiff.jpg", bytesOf({'I', 'I', 42, 0}, 200)},
     };
@@ -208,4 +216,87 @@ TEST(KvxPictures, BadPictureFilesRaiseAndChangeNothing)
     QByteArray target("previous");
     EXPECT_THROW(LoadPictureFileAsJpeg(vxtest::tempPath(QStringLiteral("missing.png")), target), std::runtime_error);
     EXPECT_EQ(target, QByteArray("previous"));
+}
+
+TEST(KvxPictures, OnlyRegularFilesOfSaneSizeAreReadAndNothingWaitsOnAFifo)
+{
+    const QByteArray png = vxtest::pictureBytes(vxtest::quadrantPicture(100, 80), "PNG");
+    const QString picture = writeFile(QStringLiteral("real.png"), png);
+    const QString fifo = vxtest::tempPath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = vxtest::tempPath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString device = vxtest::tempPath(QStringLiteral("null.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString big = vxtest::tempPath(QStringLiteral("big.jpg"));
+    {
+        QFile f(big); // sparse: one byte more than the limit
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxPictureFileBytes + 1));
+    }
+    struct Case { QString path; const char *reason; } refused[] = {
+        {fifo, "not a regular file"},
+        {folder, "not a regular file"},
+        {device, "not a regular file"},
+        {big, "larger than 64 MB"},
+    };
+    for (const auto &c : refused) {
+        // run aside, so that a read waiting on the FIFO fails the test instead of hanging it
+        auto call = std::async(std::launch::async, [&c] {
+            QByteArray target("previous");
+            try {
+                LoadPictureFileAsJpeg(c.path, target);
+                return QStringLiteral("accepted");
+            } catch (const EInvalidGraphic &) {
+                return QStringLiteral("invalid picture");
+            } catch (const std::runtime_error &e) {
+                return target == "previous" ? QString::fromStdString(e.what()) : QStringLiteral("target changed");
+            }
+        });
+        if (call.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "waits on " << qPrintable(c.path);
+            QFile writer(c.path); // a writer that closes at once ends the wait
+            writer.open(QIODevice::WriteOnly);
+        }
+        const QString message = call.get();
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason)) && message.contains(c.path)) << qPrintable(message);
+    }
+
+    // a link to a picture file is read like the file
+    const QString link = vxtest::tempPath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(picture, link));
+    QByteArray jpeg;
+    ASSERT_TRUE(LoadPictureFileAsJpeg(link, jpeg));
+    EXPECT_EQ(vx::Jpeg::readSize(jpeg), QSize(100, 80));
+}
+
+TEST(KvxPictures, PicturesWithTooManyPixelsAreRefusedBeforeDecoding)
+{
+    const QByteArray png = vxtest::pictureBytes(vxtest::quadrantPicture(100, 80), "PNG");
+    QImage wide(8, 8, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    QByteArray jpeg = vxtest::pictureBytes(wide, "JPG");
+    // the frame header's height and width (SOF0 of the program's own encoder)
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    qToBigEndian<quint16>(7100, jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(7100, jpeg.data() + sof + 7);
+    struct Case { const char *file; QByteArray bytes; QSize size; } cases[] = {
+        {"square.png", pngDeclaring(png, 10000, 10000), QSize(10000, 10000)}, // a few hundred KB on disk
+        {"beyond.png", pngDeclaring(png, 200000, 200000), QSize(200000, 200000)},
+        {"square.jpg", jpeg, QSize(7100, 7100)},
+    };
+    for (const auto &c : cases) {
+        QByteArray target("previous");
+        try {
+            LoadPictureFileAsJpeg(writeFile(QString::fromLatin1(c.file), c.bytes), target);
+            ADD_FAILURE() << c.file << " accepted";
+        } catch (const EPictureTooLarge &e) {
+            EXPECT_EQ(e.size(), c.size) << c.file;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("%1 x %2 pixels").arg(c.size.width()).arg(c.size.height())))
+                << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.file))) << qPrintable(e.message());
+        }
+        EXPECT_EQ(target, QByteArray("previous")) << c.file;
+    }
 }

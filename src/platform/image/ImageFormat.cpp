@@ -103,6 +103,26 @@ QImage decodeWithQt(const QByteArray &data, const char *format, QString *error)
 
 } // namespace
 
+QSize imageSize(const QByteArray &data)
+{
+    const char *qtFormat = nullptr;
+    switch (sniffImageFormat(data)) {
+    case ImageFormat::Jpeg: return Jpeg::readSize(data);
+    case ImageFormat::Png: return Png::readSize(data);
+    case ImageFormat::Gif: qtFormat = "gif"; break;
+    case ImageFormat::Bmp: qtFormat = "bmp"; break;
+    case ImageFormat::Tiff: qtFormat = "tiff"; break;
+    case ImageFormat::Icon: qtFormat = "ico"; break;
+    case ImageFormat::Unknown: return QSize();
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormat);
+    reader.setDecideFormatFromContent(false);
+    return reader.size();
+}
+
 QImage decodeImage(const QByteArray &data, QString *error, QSize minSize)
 {
     return decodeImageAs(sniffImageFormat(data), data, error, minSize);
