@@ -26,9 +26,9 @@ TCatalogueClient CatalogueClient()
     return c;
 }
 
-QString HttpGetText(const QString &URL, const std::atomic<bool> *Abort)
+QString HttpGetText(const QString &URL, const std::atomic<bool> *Abort, vx::HttpRequestKind Kind)
 {
-    vx::HttpClient client;
+    vx::HttpClient client(Kind);
     client.setAbortFlag(Abort);
     return QString::fromUtf8(client.get(URL));
 }

@@ -3,6 +3,8 @@
 // service, the splitting of its answers, the language code it is sent, and the three service
 // checks. The server's addresses come from vx::ServiceAddresses.
 
+#include "platform/net/HttpClient.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +24,13 @@ struct TCatalogueClient {
 TCatalogueClient CatalogueClient();
 
 // GET of a URL; the body as UTF-8 text. Raises vx::HttpError ("Cannot open URL ...") when the
-// server cannot be reached, the transfer breaks off or the server answers with a status outside
-// 200-299: an error page is never taken for an answer. Abort, when given, stops the transfer.
-QString HttpGetText(const QString &URL, const std::atomic<bool> *Abort = nullptr);
+// server cannot be reached, the transfer breaks off, stalls or outlasts its time, the answer is
+// larger than the request kind allows, or the server answers with a status outside 200-299: an
+// error page is never taken for an answer. Abort, when given, stops the transfer. Pages of
+// catalogue records with their pictures are asked as vx::HttpRequestKind::Records; every other
+// request of the services is a short text answer.
+QString HttpGetText(const QString &URL, const std::atomic<bool> *Abort = nullptr,
+                    vx::HttpRequestKind Kind = vx::HttpRequestKind::Text);
 
 // Full addresses: the catalogue service (paths "CAPI/...") and the maker's server ("Common/...",
 // "Get/...").

@@ -310,6 +310,29 @@ TEST_F(KvxWebServiceOnline, FailedAndDamagedAnswersRaiseOrYieldNoRecords)
     EXPECT_TRUE(CatalogueFieldText(QStringLiteral("   ")).isEmpty());
 }
 
+// The service trickles or sends an answer that inflates a thousandfold: a text request gives up
+// within seconds instead of holding on for minutes, and no answer grows beyond its kind's limit.
+TEST_F(KvxWebServiceOnline, TricklingAndInflatingAnswersEndAtTheRequestKindsLimits)
+{
+    const QString path = QStringLiteral("CAPI/CAPIBanknoteSearchRecCount.php");
+    const QString url = CatalogueServiceUrl(path + BuildSearchCountQuery({}, {}, {}));
+    struct Case { FakeCatalogueService::Fault fault; vx::HttpRequestKind kind; vx::HttpError::Kind error; } cases[] = {
+        {FakeCatalogueService::Fault::Trickle, vx::HttpRequestKind::Text, vx::HttpError::TransferFailed},
+        {FakeCatalogueService::Fault::GzipBomb, vx::HttpRequestKind::Text, vx::HttpError::TooLarge},
+        {FakeCatalogueService::Fault::GzipBomb, vx::HttpRequestKind::Records, vx::HttpError::TooLarge},
+    };
+    for (const auto &c : cases) {
+        service.setFault(path, c.fault, 1);
+        try {
+            HttpGetText(url, nullptr, c.kind);
+            ADD_FAILURE() << "taken as an answer";
+        } catch (const vx::HttpError &e) {
+            EXPECT_EQ(e.kind(), c.error) << e.what();
+        }
+    }
+    EXPECT_FALSE(HttpGetText(url).isEmpty()); // the faults were used up
+}
+
 TEST(KvxWebService, ServiceChecks)
 {
     vx::AppContext context;

@@ -11,12 +11,39 @@
 #include <QUrl>
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace vxtest {
+
+QByteArray gzipOfZeros(qint64 inflatedBytes)
+{
+    z_stream z {};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY); // 16: gzip framing
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char buffer[65536];
+    for (qint64 left = inflatedBytes; left >= 0;) {
+        const qint64 n = qMin<qint64>(left, zeros.size());
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(n);
+        left -= n;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
 
 QString fakeServiceText(const QString &value)
 {
@@ -314,6 +341,25 @@ FakeCatalogueService::FakeCatalogueService() : d(std::make_unique<State>())
         case Fault::Garbage:
             res.set_content("<html>\x01\x02 not an answer [[;,]]\xff</html>", "text/plain");
             return;
+        case Fault::Trickle:
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
+                std::unique_lock<std::mutex> lock(d->hangMutex);
+                const int generation = d->hangGeneration;
+                if (d->hangCondition.wait_for(lock, std::chrono::milliseconds(500), [this, generation] {
+                        return d->hangsReleased || d->hangGeneration != generation;
+                    })) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write("[", 1);
+            });
+            return;
+        case Fault::GzipBomb: {
+            static const QByteArray bomb = gzipOfZeros(100LL * 1024 * 1024);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(bomb.constData(), size_t(bomb.size()), "application/octet-stream");
+            return;
+        }
         case Fault::Hang: {
             std::unique_lock<std::mutex> lock(d->hangMutex);
             const int generation = d->hangGeneration;

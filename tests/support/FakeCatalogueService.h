@@ -53,6 +53,9 @@ public:
         HttpError, // answers with an HTTP error status
         Garbage,   // answers 200 with text that is no valid answer
         Hang,      // waits without a byte until releaseHangs() or the end of the service
+        Trickle,   // sends a byte every half second, without a declared length, until releaseHangs()
+                   // or the end of the service
+        GzipBomb,  // answers 200 with a gzip body of some 100 KB that inflates to 100 MB
     };
 
     struct Member {
@@ -111,6 +114,9 @@ class FakeCatalogueTest : public ::testing::Test {
 protected:
     FakeCatalogueService service;
 };
+
+// A gzip body that inflates to the given number of zero bytes (a compression bomb).
+QByteArray gzipOfZeros(qint64 inflatedBytes);
 
 // Base64 of a text value as the service sends it: non-ASCII letters, '"' and '\' as \u escapes.
 QString fakeServiceText(const QString &value);

@@ -24,7 +24,21 @@ HttpError::HttpError(Kind kind, const QString &message, const QString &detail, i
 {
 }
 
-HttpClient::HttpClient() : m_userAgent(defaultUserAgent()) {}
+HttpLimits HttpLimits::of(HttpRequestKind kind)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    switch (kind) {
+    case HttpRequestKind::Records:
+        return {64 * mb, 10000, 300000, 512, 20};
+    case HttpRequestKind::Download:
+        return {1024 * mb, 10000, 0, 512, 30};
+    case HttpRequestKind::Text:
+        break;
+    }
+    return {8 * mb, 5000, 30000, 64, 8};
+}
+
+HttpClient::HttpClient(HttpRequestKind kind) : m_userAgent(defaultUserAgent()), m_limits(HttpLimits::of(kind)) {}
 
 QByteArray HttpClient::defaultUserAgent()
 {
@@ -41,18 +55,32 @@ QString openUrlText(const QString &url)
     return QStringLiteral("Cannot open URL %1").arg(url);
 }
 
+QString tooLargeText(qint64 limit)
+{
+    return limit >= 1024 * 1024 ? QStringLiteral("The answer is larger than %1 MB").arg(limit / (1024 * 1024))
+                                : QStringLiteral("The answer is larger than %1 bytes").arg(limit);
+}
+
 struct Transfer {
     const std::atomic<bool> *abort = nullptr;
     const HttpClient::Progress *progress = nullptr;
     QByteArray *body = nullptr;
     QFile *file = nullptr;
+    qint64 maxBytes = 0; // 0: no limit
+    qint64 received = 0; // after decompression
     bool writeFailed = false;
+    bool tooLarge = false;
 };
 
 size_t writeCallback(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
+    t->received += static_cast<qint64>(n);
+    if (t->maxBytes > 0 && t->received > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (t->file) {
         if (t->file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
             t->writeFailed = true;
@@ -96,8 +124,8 @@ struct EasyHandle {
     }
 };
 
-void perform(const QByteArray &agent, const QList<QByteArray> &extraHeaders, int connectMs,
-             int totalMs, int lowBytes, int lowSeconds, const QString &url, Transfer &transfer)
+void perform(const QByteArray &agent, const QList<QByteArray> &extraHeaders, const HttpLimits &limits,
+             const QString &url, Transfer &transfer)
 {
     initialiseNetwork();
     EasyHandle h;
@@ -117,13 +145,17 @@ void perform(const QByteArray &agent, const QList<QByteArray> &extraHeaders, int
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.constData());
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
-    if (totalMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(totalMs));
-    if (lowBytes > 0 && lowSeconds > 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(lowBytes));
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSeconds));
+    if (limits.connectTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+    if (limits.totalTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
+    if (limits.lowSpeedBytes > 0 && limits.lowSpeedSeconds > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.lowSpeedBytes));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedSeconds));
     }
+    transfer.maxBytes = limits.maxBodyBytes;
+    if (limits.maxBodyBytes > 0) // a declared length above the limit ends the request before its body
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     h.headers = curl_slist_append(h.headers, "Cache-Control: no-cache");
     h.headers = curl_slist_append(h.headers, "Pragma: no-cache");
     for (const QByteArray &header : extraHeaders)
@@ -138,6 +170,8 @@ void perform(const QByteArray &agent, const QList<QByteArray> &extraHeaders, int
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         throw HttpError(HttpError::Aborted, openUrlText(url), QStringLiteral("Transfer aborted"));
+    if ((rc == CURLE_WRITE_ERROR && transfer.tooLarge) || rc == CURLE_FILESIZE_EXCEEDED)
+        throw HttpError(HttpError::TooLarge, openUrlText(url), tooLargeText(limits.maxBodyBytes));
     if (rc == CURLE_WRITE_ERROR && transfer.writeFailed)
         throw HttpError(HttpError::FileFailed, openUrlText(url),
                         transfer.file ? transfer.file->errorString() : QStringLiteral("Write error"));
@@ -159,8 +193,7 @@ QByteArray HttpClient::get(const QString &url) const
     Transfer t;
     t.abort = m_abort;
     t.body = &body;
-    perform(m_userAgent, m_headers, m_connectTimeoutMs, m_totalTimeoutMs < 0 ? 600000 : m_totalTimeoutMs,
-            m_lowSpeedBytes, m_lowSpeedSeconds, url, t);
+    perform(m_userAgent, m_headers, m_limits, url, t);
     return body;
 }
 
@@ -175,8 +208,7 @@ void HttpClient::download(const QString &url, const QString &filePath, const Pro
     t.progress = &progress;
     t.file = &file;
     try {
-        perform(m_userAgent, m_headers, m_connectTimeoutMs, m_totalTimeoutMs < 0 ? 0 : m_totalTimeoutMs,
-                m_lowSpeedBytes, m_lowSpeedSeconds, url, t);
+        perform(m_userAgent, m_headers, m_limits, url, t);
         if (!file.flush())
             throw HttpError(HttpError::FileFailed, QStringLiteral("Cannot write file \"%1\"").arg(filePath), file.errorString());
         file.close();

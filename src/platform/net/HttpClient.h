@@ -14,11 +14,12 @@ namespace vx {
 void initialiseNetwork();
 
 // A failed request: the transfer library could not start, the server could not be reached, the
-// transfer broke off or timed out, the server answered with a status outside 200-299, or the
-// caller aborted. message() is the user text; detail() names the cause.
+// transfer broke off, stalled or timed out, the answer was larger than the request allows, the
+// server answered with a status outside 200-299, or the caller aborted. message() is the user
+// text; detail() names the cause.
 class HttpError : public std::runtime_error {
 public:
-    enum Kind { InitFailed, TransferFailed, HttpStatus, Aborted, FileFailed };
+    enum Kind { InitFailed, TransferFailed, HttpStatus, Aborted, FileFailed, TooLarge };
     HttpError(Kind kind, const QString &message, const QString &detail = QString(), int status = 0);
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
@@ -33,26 +34,54 @@ private:
     int m_status;
 };
 
-// HTTP GET over http and https only (also across redirects). The defaults: the program's file
-// name as agent, no-cache headers, the proxy of the environment (http_proxy, https_proxy,
-// no_proxy; loopback never goes through a proxy), a 10 s connect timeout, and a transfer that
-// moves less than one byte a second for 30 s counts as broken.
+// What a request fetches; it decides the request's limits.
+enum class HttpRequestKind {
+    Text,     // a short answer (a check, a count, a message, a list): at most 8 MB, 5 s to connect,
+              // 30 s in all, stalled when below 64 bytes a second for 8 s
+    Records,  // a page of catalogue records with their pictures: at most 64 MB, 10 s to connect,
+              // 5 minutes in all, stalled when below 512 bytes a second for 20 s
+    Download, // a file saved to disk: at most 1 GB, 10 s to connect, no limit in all, stalled when
+              // below 512 bytes a second for 30 s
+};
+
+// The limits of a request. The body's limit counts the bytes after decompression, so an answer
+// that inflates far beyond its size on the wire ends at the limit too; a server that declares a
+// larger body is refused before the body is read. A transfer that moves fewer than lowSpeedBytes a
+// second for lowSpeedSeconds (waiting for the first byte included) counts as stalled.
+struct HttpLimits {
+    qint64 maxBodyBytes = 0;
+    int connectTimeoutMs = 0;
+    int totalTimeoutMs = 0; // 0: none
+    int lowSpeedBytes = 0;
+    int lowSpeedSeconds = 0;
+
+    static HttpLimits of(HttpRequestKind kind);
+};
+
+// HTTP GET over http and https only (also across redirects), with the limits of its request kind.
+// The defaults: the program's file name as agent, no-cache headers, the proxy of the environment
+// (http_proxy, https_proxy, no_proxy; loopback never goes through a proxy).
 class HttpClient {
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
-    HttpClient();
+    explicit HttpClient(HttpRequestKind kind = HttpRequestKind::Text);
 
     void setUserAgent(const QByteArray &agent) { m_userAgent = agent; }
     QByteArray userAgent() const { return m_userAgent; }
     // Extra request headers ("Name: value").
     void setHeaders(const QList<QByteArray> &headers) { m_headers = headers; }
-    void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
-    // Whole-transfer limit; 0 means none. Default for get(): 10 minutes (a page of records with
-    // pictures on a slow line); download() has none unless set. The low-speed limit ends a stalled
-    // transfer long before either.
-    void setTotalTimeout(int milliseconds) { m_totalTimeoutMs = milliseconds; }
-    void setLowSpeedLimit(int bytesPerSecond, int seconds) { m_lowSpeedBytes = bytesPerSecond; m_lowSpeedSeconds = seconds; }
+    const HttpLimits &limits() const { return m_limits; }
+    void setLimits(const HttpLimits &limits) { m_limits = limits; }
+    void setConnectTimeout(int milliseconds) { m_limits.connectTimeoutMs = milliseconds; }
+    // Whole-transfer limit; 0 means none.
+    void setTotalTimeout(int milliseconds) { m_limits.totalTimeoutMs = milliseconds; }
+    void setLowSpeedLimit(int bytesPerSecond, int seconds)
+    {
+        m_limits.lowSpeedBytes = bytesPerSecond;
+        m_limits.lowSpeedSeconds = seconds;
+    }
+    void setMaxBodyBytes(qint64 bytes) { m_limits.maxBodyBytes = bytes; }
     // A transfer in progress stops soon after the flag becomes true, and raises with aborted().
     void setAbortFlag(const std::atomic<bool> *flag) { m_abort = flag; }
 
@@ -70,10 +99,7 @@ public:
 private:
     QByteArray m_userAgent;
     QList<QByteArray> m_headers;
-    int m_connectTimeoutMs = 10000;
-    int m_totalTimeoutMs = -1;
-    int m_lowSpeedBytes = 1;
-    int m_lowSpeedSeconds = 30;
+    HttpLimits m_limits;
     const std::atomic<bool> *m_abort = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ServiceAddresses.h"
 
+#include "FakeCatalogueService.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -47,6 +48,46 @@ public:
                 const std::string part(1000, 'c');
                 sink.write(part.data(), part.size());
                 return true;
+            });
+        });
+        // Hostile answers: a gzip body that inflates a thousandfold, one without end, one that
+        // declares 4 GB, one that sends far more than the 10 bytes it declares, and one that sends
+        // a byte every 100 ms.
+        server.Get("/bomb", [](const httplib::Request &, httplib::Response &res) {
+            static const QByteArray bomb = vxtest::gzipOfZeros(64LL * 1024 * 1024);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(bomb.constData(), size_t(bomb.size()), "application/octet-stream");
+        });
+        server.Get("/endless", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+                const std::string chunk(65536, 'e');
+                if (released.load())
+                    sink.done();
+                return released.load() || sink.write(chunk.data(), chunk.size());
+            });
+        });
+        server.Get("/declares-huge", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(size_t(4) << 30, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset > 0)
+                    return false;
+                const std::string part(1000, 'h');
+                return sink.write(part.data(), part.size());
+            });
+        });
+        server.Get("/declares-less", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(10, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset > 0)
+                    return false;
+                const std::string part(2 * 1024 * 1024, 'l');
+                return sink.write(part.data(), part.size());
+            });
+        });
+        server.Get("/trickle", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (released.load())
+                    sink.done();
+                return released.load() || sink.write("t", 1);
             });
         });
         // Sends nothing until released.
@@ -158,14 +199,51 @@ TEST(HttpClient, DownloadReportsProgressAndReplacesTheFileOnlyWhenComplete)
     EXPECT_EQ(lastTotal, 300000);
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
 
-    // A broken transfer and an aborted one keep the previous file and leave no partial one.
+    // A broken transfer, one beyond its limit and an aborted one keep the previous file and leave
+    // no partial one.
     writeFile(target, "old installer");
     EXPECT_THROW(client.download(server.url("/cut"), target), vx::HttpError);
+    vx::HttpClient limited(vx::HttpRequestKind::Download);
+    limited.setMaxBodyBytes(1024 * 1024);
+    EXPECT_THROW(limited.download(server.url("/bomb"), target), vx::HttpError);
     std::atomic<bool> abort {true};
     client.setAbortFlag(&abort);
     EXPECT_THROW(client.download(server.url("/file"), target), vx::HttpError);
     EXPECT_EQ(readFile(target), QByteArray("old installer"));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+}
+
+TEST(HttpClient, AnswersEndAtTheirLimitCountedAfterInflatingAndNeverBeyondTheDeclaredLength)
+{
+    LocalServer server;
+    vx::HttpClient client;
+    client.setMaxBodyBytes(1024 * 1024);
+    for (const char *path : {"/bomb", "/endless", "/declares-huge"}) {
+        try {
+            client.get(server.url(path));
+            ADD_FAILURE() << path << " was taken whole";
+        } catch (const vx::HttpError &e) {
+            EXPECT_EQ(e.kind(), vx::HttpError::TooLarge) << path << " " << e.what();
+            EXPECT_EQ(e.detail(), QStringLiteral("The answer is larger than 1 MB")) << path;
+        }
+    }
+    EXPECT_EQ(client.get(server.url("/declares-less")), QByteArray(10, 'l'));
+    EXPECT_EQ(client.get(server.url("/file")).size(), 300000); // within the limit
+}
+
+TEST(HttpClient, ATricklingServerCountsAsStalledLongBeforeTheTotalTimeout)
+{
+    LocalServer server;
+    vx::HttpClient client;
+    client.setTotalTimeout(0);
+    client.setLowSpeedLimit(100, 1); // a byte every 100 ms is 10 bytes a second
+    try {
+        client.get(server.url("/trickle"));
+        ADD_FAILURE() << "the trickle was waited for";
+    } catch (const vx::HttpError &e) {
+        EXPECT_EQ(e.kind(), vx::HttpError::TransferFailed);
+        EXPECT_TRUE(e.detail().contains(QLatin1String("too slow"))) << e.what();
+    }
 }
 
 TEST(HttpClient, LoopbackIsNeverSentThroughTheEnvironmentProxy)
