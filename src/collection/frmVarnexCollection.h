@@ -218,6 +218,8 @@ public:
     QAction *acnAddSingle = nullptr;
     QAction *acnAddSingleClone = nullptr;
     QAction *acnEditSingle = nullptr;
+    // Escape on the grid while a row is edited in place: the edit is cancelled.
+    QAction *acnCancelGridEdit = nullptr;
     // "Change statuses depending on quantities": handed to the item editor at each opening.
     QCheckBox *chkQuantitesChangeStatuses = nullptr;
     // The item editor the main window made for the whole run; the browser lends it its page row.

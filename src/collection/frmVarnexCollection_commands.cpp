@@ -92,12 +92,21 @@ void TfrmVarnexCollection::CreateRecordCommands()
         if (InGrid)
             QTimer::singleShot(0, this, vx::guard([this, ID] { ResumeGridEdit(ID); }));
     });
+    // Escape in a cell's editor, or on the grid while its row is edited, cancels the edit.
+    acnCancelGridEdit = new QAction(this);
+    acnCancelGridEdit->setObjectName(QStringLiteral("acnCancelGridEdit"));
+    acnCancelGridEdit->setShortcut(QKeySequence(Qt::Key_Escape));
+    acnCancelGridEdit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    acnCancelGridEdit->setEnabled(false); // only while a row is edited in the grid
+    dbgList->addAction(acnCancelGridEdit);
+    const auto cancelGridEdit = vx::guard([this] {
+        if (FMainGridEdit || FEditFlags.FMainGridEdit)
+            FRecordEvents->CancelMainDataSetEdit();
+    });
+    connect(acnCancelGridEdit, &QAction::triggered, this, cancelGridEdit);
     for (int v = 0; v < 4; ++v)
         if (vx::GridView *view = GridView(v))
-            connect(view, &vx::GridView::editCancelled, this, vx::guard([this] {
-                        if (FMainGridEdit || FEditFlags.FMainGridEdit)
-                            FRecordEvents->CancelMainDataSetEdit();
-                    }));
+            connect(view, &vx::GridView::editCancelled, this, cancelGridEdit);
     vx::DataSet::Handler afterInsert = tabCollectionList->afterInsert;
     tabCollectionList->afterInsert = [this, afterInsert](vx::DataSet &ds) {
         if (afterInsert)
@@ -296,6 +305,8 @@ void TfrmVarnexCollection::GridDoubleClicked(vx::GridView *View, int Row, int Co
 void TfrmVarnexCollection::SetMainGridEdit(bool AOn)
 {
     vx::GridView *active = ActiveGridView();
+    if (acnCancelGridEdit)
+        acnCancelGridEdit->setEnabled(AOn);
     if (AOn) {
         dsCollectionList->setReadOnly(false);
         if (active)

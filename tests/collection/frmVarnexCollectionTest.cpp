@@ -834,6 +834,24 @@ TEST_F(BrowserTest, AGridEditWhoseSaveFailsStaysToBeCorrectedOrCancelled)
     EXPECT_FALSE(page->updatesPending());
     EXPECT_FALSE(f->FMainGridEdit);
     EXPECT_EQ(stored(), QStringLiteral("Good"));
+    EXPECT_FALSE(f->acnCancelGridEdit->isEnabled()) << "Escape is left to others while nothing is edited";
+
+    // refused again, the cell's editor closed with its value: Escape on the grid cancels the edit
+    emit view->doubleClicked(2, column);
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    typeAndLeave(QStringLiteral("Bad"));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(table, "closeEditor", Q_ARG(QWidget *, editor()),
+                                          Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::SubmitModelCache)));
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(series(), QStringLiteral("Bad"));
+    EXPECT_EQ(f->acnCancelGridEdit->shortcut(), QKeySequence(Qt::Key_Escape));
+    ASSERT_TRUE(f->acnCancelGridEdit->isEnabled());
+    f->acnCancelGridEdit->trigger();
+    EXPECT_EQ(series(), QStringLiteral("Good"));
+    EXPECT_FALSE(page->updatesPending());
+    EXPECT_FALSE(f->FMainGridEdit);
 }
 
 // Every view over the one page: its rows, the selection in the order made, and the front picture of
