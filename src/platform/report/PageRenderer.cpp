@@ -4,9 +4,17 @@
 
 #include <QFont>
 #include <QPaintDevice>
+#include <QPageSize>
 #include <QPainter>
 
 namespace vx {
+
+QPageLayout paperLayout(const QSizeF &laid)
+{
+    const bool landscape = laid.width() > laid.height();
+    const QPageSize paper(landscape ? laid.transposed() : laid, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
 
 PageRenderer::PageRenderer(ReportPictureProvider *pictures) : m_pictures(pictures) {}
 

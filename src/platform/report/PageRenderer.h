@@ -6,6 +6,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QPageLayout>
 
 class QPainter;
 
@@ -19,6 +20,10 @@ public:
     virtual ~ReportPictureProvider() = default;
     virtual QByteArray pictureBytes(const PictureKey &key) = 0;
 };
+
+// The paper of a page for a printer or PDF writer: its sheet as laid (landscape when wider than
+// high), without margins (the page's items carry them).
+QPageLayout paperLayout(const QSizeF &laidSizeMm);
 
 class PageRenderer
 {

@@ -1,0 +1,289 @@
+#include "platform/report/ExportFilter.h"
+
+#include "platform/image/Gif.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/report/PageRenderer.h"
+#include "platform/report/PreparedDocument.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace vx {
+
+// --- page ranges ------------------------------------------------------------------------------
+
+bool parsePageRange(const QString &text, int pageCount, QList<int> *pages, QString *message)
+{
+    QList<int> result;
+    std::set<int> seen;
+    static const QRegularExpression part(QStringLiteral("^\\s*(\\d+)\\s*(?:-\\s*(\\d+)\\s*)?$"));
+    const QStringList parts = text.split(QLatin1Char(','));
+    auto refuse = [&](const QString &why) {
+        if (message)
+            *message = why;
+        return false;
+    };
+    if (text.trimmed().isEmpty())
+        return refuse(QCoreApplication::translate("vx::Export", "Enter the pages to export, for example 1-3,5."));
+    for (const QString &p : parts) {
+        const QRegularExpressionMatch m = part.match(p);
+        if (!m.hasMatch())
+            return refuse(QCoreApplication::translate("vx::Export", "\"%1\" is not a page or a range of pages.").arg(p.trimmed()));
+        bool ok1 = false;
+        bool ok2 = true;
+        const qlonglong from = m.captured(1).toLongLong(&ok1);
+        const qlonglong to = m.captured(2).isEmpty() ? from : m.captured(2).toLongLong(&ok2);
+        if (!ok1 || !ok2 || from < 1 || to < 1 || from > pageCount || to > pageCount || from > to)
+            return refuse(QCoreApplication::translate("vx::Export", "The document has pages 1 to %1 only; \"%2\" lies outside.")
+                              .arg(pageCount)
+                              .arg(p.trimmed()));
+        for (qlonglong n = from; n <= to; ++n)
+            if (seen.insert(int(n - 1)).second)
+                result << int(n - 1);
+    }
+    if (pages)
+        *pages = result;
+    return true;
+}
+
+// --- page picture names -----------------------------------------------------------------------
+
+PagePictureNames::PagePictureNames(const QString &chosenFile, const QString &suffix) : m_suffix(suffix)
+{
+    const QFileInfo info(chosenFile);
+    m_folder = info.path();
+    const QString name = info.fileName();
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    if (extension.isEmpty())
+        m_parts = QStringList{name, QString()};
+    else
+        m_parts = name.split(extension, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QString PagePictureNames::pattern() const
+{
+    return QDir(m_folder).filePath(m_parts.join(QStringLiteral("%d.") + m_suffix));
+}
+
+QString PagePictureNames::fileName(int pageNumber) const
+{
+    return QDir(m_folder).filePath(m_parts.join(QString::number(pageNumber) + QLatin1Char('.') + m_suffix));
+}
+
+// --- PDF ------------------------------------------------------------------------------------
+
+namespace {
+
+// A PDF text string in UTF-16 with byte-order mark, written in hex so that no character needs
+// escaping.
+QByteArray pdfText(const QString &text)
+{
+    QByteArray hex("<FEFF");
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode() + 0x10000, 16).mid(1).toUpper();
+    hex += '>';
+    return hex;
+}
+
+// QPdfWriter writes no author. The author goes into the document information by an incremental
+// update (a new version of the information object appended with its own cross-reference section),
+// the standard way of changing a finished PDF without rewriting it.
+bool addPdfAuthor(const QString &path, const QString &author)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray pdf = file.readAll();
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startXrefAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startXrefAt < trailerAt)
+        return false;
+    const QByteArray trailer = pdf.mid(trailerAt, startXrefAt - trailerAt);
+    static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
+    static const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
+    static const QRegularExpression info(QStringLiteral("/Info\\s+(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression xref(QStringLiteral("startxref\\s+(\\d+)"));
+    const QString trailerText = QString::fromLatin1(trailer);
+    const auto mSize = size.match(trailerText);
+    const auto mRoot = root.match(trailerText);
+    const auto mInfo = info.match(trailerText);
+    const auto mXref = xref.match(QString::fromLatin1(pdf.mid(startXrefAt)));
+    if (!mSize.hasMatch() || !mRoot.hasMatch() || !mInfo.hasMatch() || !mXref.hasMatch())
+        return false;
+    const QByteArray infoNumber = mInfo.captured(1).toLatin1();
+    const qsizetype objAt = pdf.indexOf("\n" + infoNumber + " 0 obj");
+    if (objAt < 0)
+        return false;
+    const qsizetype dictFrom = pdf.indexOf("<<", objAt);
+    const qsizetype dictTo = pdf.indexOf("endobj", objAt);
+    if (dictFrom < 0 || dictTo < dictFrom)
+        return false;
+    QByteArray dict = pdf.mid(dictFrom, dictTo - dictFrom).trimmed();
+    dict.insert(2, "\n/Author " + pdfText(author));
+
+    QByteArray update;
+    if (!pdf.endsWith('\n'))
+        update += '\n';
+    const qint64 objectOffset = pdf.size() + update.size();
+    update += infoNumber + " 0 obj\n" + dict + "\nendobj\n";
+    const qint64 xrefOffset = pdf.size() + update.size();
+    update += "xref\n" + infoNumber + " 1\n" + QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<<\n/Size " + mSize.captured(1).toLatin1() + "\n/Root " + mRoot.captured(1).toLatin1()
+        + "\n/Info " + infoNumber + " 0 R\n/Prev " + mXref.captured(1).toLatin1() + "\n>>\nstartxref\n"
+        + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
+}
+
+bool stopped(const ExportProgress &progress, int done, int total)
+{
+    return progress && !progress(done, total);
+}
+
+} // namespace
+
+QString PdfExportFilter::fileFilter() const
+{
+    return QCoreApplication::translate("vx::Export", "PDF file (*.pdf)");
+}
+
+bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+                            const PageRenderer &renderer, const ExportProgress &progress, QString *error)
+{
+    m_written.clear();
+    FileReplacement target(fileName);
+    if (!target.isValid()) {
+        *error = target.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(target.temporaryPath());
+        writer.setResolution(m_resolution);
+        writer.setCreator(m_creator);
+        writer.setTitle(m_title.isEmpty() ? document.title() : m_title);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!pages.isEmpty())
+            writer.setPageLayout(paperLayout(document.pageSize(pages.first())));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            *error = QCoreApplication::translate("vx::Export", "The PDF file cannot be written.");
+            return false;
+        }
+        const double ppm = m_resolution / 25.4;
+        for (int i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(paperLayout(document.pageSize(pages[i])));
+                writer.newPage();
+            }
+            renderer.render(&painter, document.page(pages[i]), QPointF(0, 0), ppm);
+            if (stopped(progress, i + 1, int(pages.size()))) {
+                painter.end();
+                error->clear();
+                return false; // the temporary file goes with `target`
+            }
+        }
+        if (!painter.end()) {
+            *error = QCoreApplication::translate("vx::Export", "The PDF file cannot be written.");
+            return false;
+        }
+    }
+    if (!m_author.isEmpty())
+        addPdfAuthor(target.temporaryPath(), m_author);
+    if (!target.commit()) {
+        *error = target.errorString();
+        return false;
+    }
+    m_written << target.targetPath();
+    return true;
+}
+
+// --- page pictures ----------------------------------------------------------------------------
+
+PageImageExportFilter::PageImageExportFilter(Format format) : m_format(format) {}
+
+QString PageImageExportFilter::fileFilter() const
+{
+    switch (m_format) {
+    case Format::Jpeg:
+        return QCoreApplication::translate("vx::Export", "JPEG image (*.jpg)");
+    case Format::Bmp:
+        return QCoreApplication::translate("vx::Export", "BMP image (*.bmp)");
+    case Format::Gif:
+        return QCoreApplication::translate("vx::Export", "GIF file (*.gif)");
+    }
+    return QString();
+}
+
+QString PageImageExportFilter::defaultSuffix() const
+{
+    switch (m_format) {
+    case Format::Jpeg:
+        return QStringLiteral("jpg");
+    case Format::Bmp:
+        return QStringLiteral("bmp");
+    case Format::Gif:
+        return QStringLiteral("gif");
+    }
+    return QString();
+}
+
+bool PageImageExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+                                  const PageRenderer &renderer, const ExportProgress &progress, QString *error)
+{
+    m_written.clear();
+    const PagePictureNames names(fileName, defaultSuffix());
+    // Every page is written beside its target first; the files take their names only when all pages
+    // are done, so a cancelled or failed export keeps every file that was there.
+    std::vector<std::unique_ptr<FileReplacement>> files;
+    for (int i = 0; i < pages.size(); ++i) {
+        auto file = std::make_unique<FileReplacement>(names.fileName(pages[i] + 1));
+        if (!file->isValid()) {
+            *error = file->errorString();
+            return false;
+        }
+        const QImage image = renderer.renderImage(document.page(pages[i]), m_resolution);
+        bool written = false;
+        if (m_format == Format::Gif) {
+            const QByteArray bytes = Gif::encode(image);
+            QFile out(file->temporaryPath());
+            written = !bytes.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && out.write(bytes) == bytes.size() && out.flush();
+            if (!written)
+                *error = out.errorString();
+        } else {
+            QImageWriter writer(file->temporaryPath(), m_format == Format::Jpeg ? "jpeg" : "bmp");
+            if (m_format == Format::Jpeg)
+                writer.setQuality(m_quality);
+            written = writer.write(image);
+            if (!written)
+                *error = writer.errorString();
+        }
+        if (!written)
+            return false;
+        files.push_back(std::move(file));
+        if (stopped(progress, i + 1, int(pages.size()))) {
+            error->clear();
+            return false;
+        }
+    }
+    QList<FileReplacement *> all;
+    for (auto &file : files)
+        all << file.get();
+    if (!FileReplacement::commitAll(all, error))
+        return false;
+    for (auto &file : files)
+        m_written << file->targetPath();
+    return true;
+}
+
+} // namespace vx

@@ -1,0 +1,59 @@
+#include "platform/report/ReportExport.h"
+
+#include "platform/report/ExportFilter.h"
+#include "platform/report/ExportOptionsDialog.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QUrl>
+
+namespace vx {
+
+bool runExport(ExportFilter &filter, const PreparedDocument &document, const PageRenderer &renderer,
+               const ExportRequest &request)
+{
+    if (document.isEmpty())
+        return false;
+    ExportOptionsDialog options(document.pageCount(), request.currentPage, request.parent);
+    options.setOpenAfterExport(request.openAfterExport);
+    if (Dialogs::exec(&options) != QDialog::Accepted)
+        return false;
+
+    const QList<int> pages = options.pages();
+    if (pages.isEmpty())
+        return false;
+    QString fileName = Dialogs::saveFile(request.parent, request.caption, request.directory, filter.fileFilter(), false);
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1Char('.') + filter.defaultSuffix();
+
+    QProgressDialog progress(QCoreApplication::translate("vx::Export", "Exporting pages..."),
+                             QCoreApplication::translate("vx::Export", "Cancel"), 0, int(pages.size()), request.parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const ExportProgress step = [&progress](int done, int) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    };
+    QString error;
+    const bool written = filter.write(document, pages, fileName, renderer, step, &error);
+    progress.reset();
+    if (!written) {
+        if (!error.isEmpty())
+            Dialogs::error(request.parent,
+                           QCoreApplication::translate("vx::Export", "The file \"%1\" could not be written.\n%2")
+                               .arg(QDir::toNativeSeparators(fileName), error));
+        return false;
+    }
+    if (options.openAfterExport() && !filter.writtenFiles().isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(filter.writtenFiles().constFirst()));
+    return true;
+}
+
+} // namespace vx

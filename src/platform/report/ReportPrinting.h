@@ -1,0 +1,27 @@
+#pragma once
+// Printing a prepared document: on a printer set up by the caller, on the default printer without
+// a dialog, or on the printer and pages the user picks in the print dialog. Without any printer
+// the user is told so and nothing is sent.
+
+class QPrinter;
+class QWidget;
+
+namespace vx {
+
+class PageRenderer;
+class PreparedDocument;
+
+// Prints pages from..to (0-based, inclusive; -1 for the last page) on a printer that is set up.
+// Each page keeps its own paper size. False when the printer could not be started.
+bool printPages(QPrinter &printer, const PreparedDocument &document, const PageRenderer &renderer, int fromPage = 0,
+                int toPage = -1);
+
+// The default printer without a dialog. False, after a message, when there is no printer or it
+// cannot print.
+bool printOnDefaultPrinter(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
+
+// The print dialog (through vx::Dialogs) with the page range, then printing as chosen. False when
+// the user cancelled or printing failed (after a message).
+bool printWithDialog(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
+
+} // namespace vx

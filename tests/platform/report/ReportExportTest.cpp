@@ -1,0 +1,353 @@
+#include "platform/report/ExportFilter.h"
+#include "platform/report/ExportOptionsDialog.h"
+#include "platform/report/PageRenderer.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportPrinting.h"
+#include "platform/ui/Dialogs.h"
+
+#include "TestPictures.h"
+#include "TestSupport.h"
+#include "WriteProtection.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+const ReportFont kFont{QStringLiteral("DejaVu Sans"), 12};
+
+// Pages with a line of text naming the page, a coloured box and a picture.
+void fillDocument(PreparedDocument &document, int pages)
+{
+    const QByteArray picture = vxtest::pictureBytes(vxtest::quadrantPicture(60, 60), "JPG");
+    for (int i = 0; i < pages; ++i) {
+        ReportPage page(a4PaperSize(), i == pages - 1 && pages > 2, QMarginsF(10, 10, 10, 10));
+        page.addItem(ReportItem::makeText(QRectF(20, 20, 150, 10), QStringLiteral("Banknote page %1").arg(i + 1), kFont));
+        page.addItem(ReportItem::makeRectangle(QRectF(20, 40, 60, 30), QColor(30, 120, 200)));
+        page.addItem(ReportItem::makePicture(QRectF(100, 40, 30, 30), picture));
+        page.addItem(ReportItem::makeLine(QPointF(20, 80), QPointF(180, 80), 0.5));
+        document.appendPage(page);
+    }
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdfInfo(const QString &file, const QString &key)
+{
+    for (const QString &line : run(QStringLiteral("pdfinfo"), {file}).split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1).trimmed();
+    return QString();
+}
+
+QString pdfText(const QString &file, int page)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), file, QStringLiteral("-")})
+        .simplified();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString freshFolder(const QString &name)
+{
+    const QString folder = vxtest::tempPath(name);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+TEST(ReportExportTest, PageRangesAndPagePictureNames)
+{
+    struct RangeCase {
+        QString text;
+        bool ok;
+        QList<int> pages;
+    };
+    const QList<RangeCase> ranges{
+        {QStringLiteral("1-3,5"), true, {0, 1, 2, 4}},
+        {QStringLiteral(" 2 - 3 , 1"), true, {1, 2, 0}},
+        {QStringLiteral("4,4,2-4"), true, {3, 1, 2}},
+        {QStringLiteral("5"), true, {4}},
+        {QStringLiteral("6"), false, {}},
+        {QStringLiteral("0-2"), false, {}},
+        {QStringLiteral("3-1"), false, {}},
+        {QStringLiteral("1;2"), false, {}},
+        {QStringLiteral("99999999999999999999"), false, {}},
+        {QString(), false, {}},
+    };
+    for (const RangeCase &c : ranges) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<int> pages;
+        QString message;
+        EXPECT_EQ(parsePageRange(c.text, 5, &pages, &message), c.ok);
+        if (c.ok)
+            EXPECT_EQ(pages, c.pages);
+        else
+            EXPECT_FALSE(message.isEmpty());
+    }
+
+    struct NameCase {
+        QString chosen;
+        QString suffix;
+        QString pattern;
+        QString page3;
+    };
+    const QList<NameCase> names{
+        {QStringLiteral("/x/list.jpg"), QStringLiteral("jpg"), QStringLiteral("/x/list%d.jpg"), QStringLiteral("/x/list3.jpg")},
+        {QStringLiteral("/x/list.png"), QStringLiteral("jpg"), QStringLiteral("/x/list%d.jpg"), QStringLiteral("/x/list3.jpg")},
+        {QStringLiteral("/x/list"), QStringLiteral("jpg"), QStringLiteral("/x/list%d.jpg"), QStringLiteral("/x/list3.jpg")},
+        {QStringLiteral("/x/a.bmp.b.bmp"), QStringLiteral("bmp"), QStringLiteral("/x/a%d.bmp.b%d.bmp"), QStringLiteral("/x/a3.bmp.b3.bmp")},
+        {QStringLiteral("/x/50%d off.jpg"), QStringLiteral("jpg"), QStringLiteral("/x/50%d off%d.jpg"), QStringLiteral("/x/50%d off3.jpg")},
+        {QStringLiteral("/x/100%.bmp"), QStringLiteral("bmp"), QStringLiteral("/x/100%%d.bmp"), QStringLiteral("/x/100%3.bmp")},
+    };
+    for (const NameCase &c : names) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        const PagePictureNames n(c.chosen, c.suffix);
+        EXPECT_EQ(n.pattern(), c.pattern);
+        EXPECT_EQ(n.fileName(3), c.page3);
+    }
+}
+
+TEST(ReportExportTest, PdfKeepsTextsPagesAndProperties)
+{
+    PreparedDocument document;
+    document.setTitle(QStringLiteral("Collection list"));
+    fillDocument(document, 4);
+    PageRenderer renderer;
+    PdfExportFilter pdf;
+    pdf.setAuthor(QStringLiteral("Varnex 2015"));
+    pdf.setCreator(QStringLiteral("Varnex 2015"));
+    const QString file = vxtest::tempPath(QStringLiteral("report.pdf"));
+    QString error;
+    ASSERT_TRUE(pdf.write(document, {0, 1, 2, 3}, file, renderer, ExportProgress(), &error)) << error.toStdString();
+    EXPECT_EQ(pdf.writtenFiles(), QStringList{file});
+    EXPECT_EQ(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("4"));
+    EXPECT_EQ(pdfInfo(file, QStringLiteral("Title")), QStringLiteral("Collection list"));
+    EXPECT_EQ(pdfInfo(file, QStringLiteral("Author")), QStringLiteral("Varnex 2015"));
+    EXPECT_EQ(pdfInfo(file, QStringLiteral("Creator")), QStringLiteral("Varnex 2015"));
+    EXPECT_TRUE(pdfText(file, 1).contains(QStringLiteral("Banknote page 1")));
+    EXPECT_TRUE(pdfText(file, 4).contains(QStringLiteral("Banknote page 4")));
+    // The landscape last page keeps its size: A4 across.
+    const QString sizes = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("4"), QStringLiteral("-l"),
+                                                          QStringLiteral("4"), file});
+    EXPECT_TRUE(sizes.contains(QStringLiteral("842 x 595 pts"))) << sizes.toStdString();
+}
+
+TEST(ReportExportTest, PagePicturesOneFilePerPageReadBackByOtherReaders)
+{
+    PreparedDocument document;
+    fillDocument(document, 3);
+    PageRenderer renderer;
+    const QString folder = freshFolder(QStringLiteral("pictures"));
+    struct Case {
+        PageImageExportFilter::Format format;
+        QString name;
+        QByteArray qtFormat;
+        QString identified;
+    };
+    const QList<Case> cases{
+        {PageImageExportFilter::Format::Jpeg, QStringLiteral("list.jpg"), "jpeg", QStringLiteral("JPEG")},
+        {PageImageExportFilter::Format::Bmp, QStringLiteral("list.bmp"), "bmp", QStringLiteral("BMP")},
+        {PageImageExportFilter::Format::Gif, QStringLiteral("list.gif"), "gif", QStringLiteral("GIF")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        PageImageExportFilter filter(c.format);
+        QString error;
+        ASSERT_TRUE(filter.write(document, {0, 2}, QDir(folder).filePath(c.name), renderer, ExportProgress(), &error))
+            << error.toStdString();
+        const QString suffix = filter.defaultSuffix();
+        const QString first = QDir(folder).filePath(QStringLiteral("list1.") + suffix);
+        const QString third = QDir(folder).filePath(QStringLiteral("list3.") + suffix);
+        EXPECT_EQ(filter.writtenFiles(), (QStringList{first, third}));
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("list2.") + suffix)));
+
+        QImageReader reader(first);
+        EXPECT_EQ(reader.format(), c.qtFormat);
+        const QImage read = reader.read();
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.size(), QSize(794, 1123)); // A4 at 96 dots an inch
+        // The landscape last page.
+        EXPECT_EQ(QImageReader(third).size(), QSize(1123, 794));
+        const QString identified = run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), first});
+        EXPECT_TRUE(identified.startsWith(c.identified)) << identified.toStdString(); // BMP is told as BMP3
+        EXPECT_TRUE(identified.endsWith(QStringLiteral(" 794x1123"))) << identified.toStdString();
+
+        const QImage drawn = renderer.renderImage(document.page(0), 96);
+        if (c.format != PageImageExportFilter::Format::Jpeg) {
+            // BMP is exact; GIF within its palette's error (the page has few colours).
+            int worst = 0;
+            for (int y = 0; y < drawn.height(); y += 3)
+                for (int x = 0; x < drawn.width(); x += 3) {
+                    const QRgb a = drawn.pixel(x, y);
+                    const QRgb b = read.pixel(x, y);
+                    worst = qMax(worst, qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))));
+                }
+            EXPECT_LE(worst, c.format == PageImageExportFilter::Format::Bmp ? 0 : 24);
+        }
+        // The box of the page, in every format.
+        EXPECT_TRUE(vxtest::colourNear(read.pixel(int(50 / 25.4 * 96), int(55 / 25.4 * 96)), QColor(30, 120, 200), 12));
+    }
+    EXPECT_EQ(filesIn(folder).size(), 6); // nothing left beside them
+}
+
+TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
+{
+    PreparedDocument document;
+    fillDocument(document, 3);
+    PageRenderer renderer;
+    const QString folder = freshFolder(QStringLiteral("keep"));
+    const QString pdfFile = QDir(folder).filePath(QStringLiteral("report.pdf"));
+    const QString jpgFile = QDir(folder).filePath(QStringLiteral("page2.jpg"));
+    ASSERT_TRUE(vxtest::writeFileBytes(pdfFile, "old pdf"));
+    ASSERT_TRUE(vxtest::writeFileBytes(jpgFile, "old picture"));
+
+    // Stopped at the second page.
+    const ExportProgress stopAtTwo = [](int done, int) { return done < 2; };
+    PdfExportFilter pdf;
+    PageImageExportFilter jpeg(PageImageExportFilter::Format::Jpeg);
+    QString error = QStringLiteral("x");
+    EXPECT_FALSE(pdf.write(document, {0, 1, 2}, pdfFile, renderer, stopAtTwo, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(jpeg.write(document, {0, 1, 2}, QDir(folder).filePath(QStringLiteral("page.jpg")), renderer, stopAtTwo, &error));
+    EXPECT_EQ(vxtest::readFileBytes(pdfFile), QByteArray("old pdf"));
+    EXPECT_EQ(vxtest::readFileBytes(jpgFile), QByteArray("old picture"));
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("page2.jpg"), QStringLiteral("report.pdf")}));
+
+    // A target that cannot be replaced (a folder of that name): an error, nothing left.
+    QDir(folder).mkdir(QStringLiteral("page3.jpg"));
+    QDir(folder).mkpath(QStringLiteral("page3.jpg/inside"));
+    EXPECT_FALSE(jpeg.write(document, {0, 1, 2}, QDir(folder).filePath(QStringLiteral("page.jpg")), renderer, ExportProgress(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(vxtest::readFileBytes(jpgFile), QByteArray("old picture"));
+
+    // A read-only folder.
+    {
+        vxtest::WriteProtection guard(folder);
+        if (guard.active()) {
+            error.clear();
+            EXPECT_FALSE(pdf.write(document, {0}, pdfFile, renderer, ExportProgress(), &error));
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    EXPECT_EQ(vxtest::readFileBytes(pdfFile), QByteArray("old pdf"));
+    QStringList left = filesIn(folder);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("page2.jpg"), QStringLiteral("report.pdf")}));
+}
+
+TEST(ReportExportTest, OptionsDialogRefusesPagesOutsideTheDocumentAndExportsTheChosenOnes)
+{
+    PreparedDocument document;
+    fillDocument(document, 3);
+    PageRenderer renderer;
+    PdfExportFilter pdf;
+    const QString file = vxtest::tempPath(QStringLiteral("chosen.pdf"));
+
+    QStringList failures;
+    QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+    responder
+        .expectExec([](QDialog *d) {
+            auto *options = qobject_cast<ExportOptionsDialog *>(d);
+            options->rangePages->setChecked(true);
+            options->pagesEdit->setText(QStringLiteral("2-7"));
+            options->btnOK->click(); // refused: the document has 3 pages
+            EXPECT_TRUE(options->isVisible());
+            options->pagesEdit->setText(QStringLiteral("3,1"));
+            options->btnOK->click();
+            return QDialog::Rejected; // used only when the dialog is still open
+        })
+        .expectMessage(Dialogs::Kind::Warning)
+        .expectPath(Dialogs::Kind::SaveFile, file.chopped(4)); // the suffix is added
+    ExportRequest request;
+    request.currentPage = 1;
+    EXPECT_TRUE(runExport(pdf, document, renderer, request));
+    EXPECT_TRUE(responder.requests().at(1).text.contains(QStringLiteral("1 to 3")));
+    EXPECT_EQ(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
+    EXPECT_TRUE(pdfText(file, 1).contains(QStringLiteral("Banknote page 3")));
+
+    // The current page; then a cancelled options dialog and a cancelled file picker write nothing.
+    const QString current = vxtest::tempPath(QStringLiteral("current.pdf"));
+    responder
+        .expectExec([](QDialog *d) {
+            auto *options = qobject_cast<ExportOptionsDialog *>(d);
+            options->rangeCurrent->setChecked(true);
+            options->btnOK->click();
+            return QDialog::Rejected;
+        })
+        .expectPath(Dialogs::Kind::SaveFile, current)
+        .expectExec(QDialog::Rejected)
+        .expectExec([](QDialog *d) {
+            qobject_cast<ExportOptionsDialog *>(d)->btnOK->click();
+            return QDialog::Rejected;
+        })
+        .expectPath(Dialogs::Kind::SaveFile, QString());
+    EXPECT_TRUE(runExport(pdf, document, renderer, request));
+    EXPECT_TRUE(pdfText(current, 1).contains(QStringLiteral("Banknote page 2")));
+    EXPECT_FALSE(runExport(pdf, document, renderer, request));
+    EXPECT_FALSE(runExport(pdf, document, renderer, request));
+    responder.verifyDone();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndTellsWhenThereIsNoPrinter)
+{
+    PreparedDocument document;
+    fillDocument(document, 3);
+    PageRenderer renderer;
+
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = vxtest::tempPath(QStringLiteral("printed.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(printPages(printer, document, renderer, 1, -1));
+    EXPECT_EQ(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("2"));
+    EXPECT_TRUE(pdfText(file, 2).contains(QStringLiteral("Banknote page 3")));
+
+    // The print dialog: the user picks a file printer and pages 1 to 2.
+    const QString chosen = vxtest::tempPath(QStringLiteral("dialog.pdf"));
+    QStringList failures;
+    QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+    responder.expectExec([&chosen](QDialog *d) {
+        QPrinter *p = qobject_cast<QPrintDialog *>(d)->printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(chosen);
+        p->setPrintRange(QPrinter::PageRange);
+        p->setFromTo(1, 2);
+        return QDialog::Accepted;
+    });
+    EXPECT_TRUE(printWithDialog(nullptr, document, renderer));
+    EXPECT_EQ(pdfInfo(chosen, QStringLiteral("Pages")), QStringLiteral("2"));
+    responder.expectExec(QDialog::Rejected);
+    EXPECT_FALSE(printWithDialog(nullptr, document, renderer));
+
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is installed";
+    responder.expectMessage(Dialogs::Kind::Warning);
+    EXPECT_FALSE(printOnDefaultPrinter(nullptr, document, renderer));
+    EXPECT_TRUE(responder.requests().last().text.contains(QStringLiteral("No printer")));
+    responder.verifyDone();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
