@@ -1,3 +1,4 @@
+#include "platform/i18n/Translator.h"
 #include "platform/report/ExportFilter.h"
 
 #include "platform/image/Gif.h"
@@ -35,17 +36,17 @@ bool parsePageRange(const QString &text, int pageCount, QList<int> *pages, QStri
         return false;
     };
     if (text.trimmed().isEmpty())
-        return refuse(QCoreApplication::translate("vx::Export", "Enter the pages to export, for example 1-3,5."));
+        return refuse(vx::translate(QStringLiteral("rsExportPagesMissing"), QStringLiteral("Enter the pages to export, for example 1-3,5.")));
     for (const QString &p : parts) {
         const QRegularExpressionMatch m = part.match(p);
         if (!m.hasMatch())
-            return refuse(QCoreApplication::translate("vx::Export", "\"%1\" is not a page or a range of pages.").arg(p.trimmed()));
+            return refuse(vx::translate(QStringLiteral("rsExportPagesNoRange"), QStringLiteral("\"%1\" is not a page or a range of pages.")).arg(p.trimmed()));
         bool ok1 = false;
         bool ok2 = true;
         const qlonglong from = m.captured(1).toLongLong(&ok1);
         const qlonglong to = m.captured(2).isEmpty() ? from : m.captured(2).toLongLong(&ok2);
         if (!ok1 || !ok2 || from < 1 || to < 1 || from > pageCount || to > pageCount || from > to)
-            return refuse(QCoreApplication::translate("vx::Export", "The document has pages 1 to %1 only; \"%2\" lies outside.")
+            return refuse(vx::translate(QStringLiteral("rsExportPagesOutside"), QStringLiteral("The document has pages 1 to %1 only; \"%2\" lies outside."))
                               .arg(pageCount)
                               .arg(p.trimmed()));
         for (qlonglong n = from; n <= to; ++n)
@@ -154,7 +155,7 @@ bool stopped(const ExportProgress &progress, int done, int total)
 
 QString PdfExportFilter::fileFilter() const
 {
-    return QCoreApplication::translate("vx::Export", "PDF file (*.pdf)");
+    return vx::translate(QStringLiteral("rsExportFilterPdf"), QStringLiteral("PDF file (*.pdf)"));
 }
 
 bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
@@ -176,7 +177,7 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
             writer.setPageLayout(paperLayout(document.pageSize(pages.first())));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            *error = QCoreApplication::translate("vx::Export", "The PDF file cannot be written.");
+            *error = vx::translate(QStringLiteral("rsExportPdfFailed"), QStringLiteral("The PDF file cannot be written."));
             return false;
         }
         const double ppm = m_resolution / 25.4;
@@ -193,7 +194,7 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
             }
         }
         if (!painter.end()) {
-            *error = QCoreApplication::translate("vx::Export", "The PDF file cannot be written.");
+            *error = vx::translate(QStringLiteral("rsExportPdfFailed"), QStringLiteral("The PDF file cannot be written."));
             return false;
         }
     }
@@ -215,11 +216,11 @@ QString PageImageExportFilter::fileFilter() const
 {
     switch (m_format) {
     case Format::Jpeg:
-        return QCoreApplication::translate("vx::Export", "JPEG image (*.jpg)");
+        return vx::translate(QStringLiteral("rsExportFilterJpeg"), QStringLiteral("JPEG image (*.jpg)"));
     case Format::Bmp:
-        return QCoreApplication::translate("vx::Export", "BMP image (*.bmp)");
+        return vx::translate(QStringLiteral("rsExportFilterBmp"), QStringLiteral("BMP image (*.bmp)"));
     case Format::Gif:
-        return QCoreApplication::translate("vx::Export", "GIF file (*.gif)");
+        return vx::translate(QStringLiteral("rsExportFilterGif"), QStringLiteral("GIF file (*.gif)"));
     }
     return QString();
 }

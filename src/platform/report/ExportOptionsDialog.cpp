@@ -1,3 +1,4 @@
+#include "platform/i18n/Translator.h"
 #include "platform/report/ExportOptionsDialog.h"
 
 #include "platform/report/ExportFilter.h"
@@ -18,18 +19,18 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
     : QDialog(parent), m_pageCount(pageCount), m_currentPage(currentPage)
 {
     setObjectName(QStringLiteral("ExportOptionsDialog"));
-    setWindowTitle(tr("Export"));
-    auto *range = new QGroupBox(tr("Page range"), this);
-    rangeAll = new QRadioButton(tr("All"), range);
+    setWindowTitle(vx::translate(QStringLiteral("rsExportTitle"), QStringLiteral("Export")));
+    auto *range = new QGroupBox(vx::translate(QStringLiteral("rsExportPageRange"), QStringLiteral("Page range")), this);
+    rangeAll = new QRadioButton(vx::translate(QStringLiteral("rsExportRangeAll"), QStringLiteral("All")), range);
     rangeAll->setObjectName(QStringLiteral("rangeAll"));
     rangeAll->setChecked(true);
-    rangeCurrent = new QRadioButton(tr("Current page"), range);
+    rangeCurrent = new QRadioButton(vx::translate(QStringLiteral("rsExportRangeCurrent"), QStringLiteral("Current page")), range);
     rangeCurrent->setObjectName(QStringLiteral("rangeCurrent"));
-    rangePages = new QRadioButton(tr("Pages:"), range);
+    rangePages = new QRadioButton(vx::translate(QStringLiteral("rsExportRangePages"), QStringLiteral("Pages:")), range);
     rangePages->setObjectName(QStringLiteral("rangePages"));
     pagesEdit = new QLineEdit(range);
     pagesEdit->setObjectName(QStringLiteral("pagesEdit"));
-    auto *hint = new QLabel(tr("Enter page numbers and/or page ranges, separated by commas. For example: 1,3,5-12"), range);
+    auto *hint = new QLabel(vx::translate(QStringLiteral("rsExportRangeHint"), QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example: 1,3,5-12")), range);
     hint->setWordWrap(true);
     auto *rangeLayout = new QGridLayout(range);
     rangeLayout->addWidget(rangeAll, 0, 0, 1, 2);
@@ -39,7 +40,7 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
     rangeLayout->addWidget(hint, 3, 0, 1, 2);
     connect(pagesEdit, &QLineEdit::textEdited, rangePages, [this] { rangePages->setChecked(true); });
 
-    openAfter = new QCheckBox(tr("Open after export"), this);
+    openAfter = new QCheckBox(vx::translate(QStringLiteral("rsExportOpenAfter"), QStringLiteral("Open after export")), this);
     openAfter->setObjectName(QStringLiteral("openAfter"));
 
     auto *buttons = new QDialogButtonBox(this);

@@ -1,3 +1,4 @@
+#include "platform/i18n/Translator.h"
 #include "platform/report/ReportExport.h"
 
 #include "platform/report/ExportFilter.h"
@@ -33,8 +34,8 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + filter.defaultSuffix();
 
-    QProgressDialog progress(QCoreApplication::translate("vx::Export", "Exporting pages..."),
-                             QCoreApplication::translate("vx::Export", "Cancel"), 0, int(pages.size()), request.parent);
+    QProgressDialog progress(vx::translate(QStringLiteral("rsExportProgress"), QStringLiteral("Exporting pages...")),
+                             vx::translate(QStringLiteral("rsExportCancel"), QStringLiteral("Cancel")), 0, int(pages.size()), request.parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const ExportProgress step = [&progress](int done, int) {
@@ -47,7 +48,7 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
     if (!written) {
         if (!error.isEmpty())
             Dialogs::error(request.parent,
-                           QCoreApplication::translate("vx::Export", "The file \"%1\" could not be written.\n%2")
+                           vx::translate(QStringLiteral("rsExportFileFailed"), QStringLiteral("The file \"%1\" could not be written.\n%2"))
                                .arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }

@@ -1,3 +1,4 @@
+#include "platform/i18n/Translator.h"
 #include "platform/report/ReportPrinting.h"
 
 #include "platform/report/PageRenderer.h"
@@ -17,12 +18,12 @@ namespace {
 
 QString noPrinterText()
 {
-    return QCoreApplication::translate("vx::Printing", "No printer is installed. Install a printer to print.");
+    return vx::translate(QStringLiteral("rsPrintNoPrinter"), QStringLiteral("No printer is installed. Install a printer to print."));
 }
 
 QString cannotPrintText()
 {
-    return QCoreApplication::translate("vx::Printing", "The printer cannot print. Check that it is ready and try again.");
+    return vx::translate(QStringLiteral("rsPrintCannotPrint"), QStringLiteral("The printer cannot print. Check that it is ready and try again."));
 }
 
 } // namespace
