@@ -8,6 +8,7 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/ItemDerivedColumns.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Dialogs.h"
@@ -30,21 +31,6 @@ QStringList omitWords()
     return ctx ? ctx->settings().SortOmitWord.value_or(QStringList()) : QStringList();
 }
 
-// Old and current value differ; null differs from any value.
-bool changed(const DataSet &ds, const QString &field)
-{
-    if (!ds.hasField(field))
-        return false;
-    // a row being inserted has no stored values yet
-    const QVariant a = ds.state() == DataSet::State::Insert ? QVariant() : ds.oldValue(field);
-    const QVariant b = ds.value(field);
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
-    if (an || bn)
-        return an != bn;
-    return a != b;
-}
-
 // A skipped default value as the message shows it: a long text cut short.
 QString shownDefault(const QString &text)
 {
@@ -56,18 +42,6 @@ void setIfPresent(DataSet &ds, const char *field, const QVariant &value)
 {
     if (ds.hasField(QLatin1String(field)))
         ds.setValue(QLatin1String(field), value);
-}
-
-// Capital first letter and the sort key of NAME or SERIES, when the column changed.
-void keepSortKey(DataSet &ds, const QString &column, const QString &sortColumn)
-{
-    if (!ds.hasField(column) || !changed(ds, column))
-        return;
-    const QVariant value = ds.value(column);
-    if (!value.isNull() && !value.toString().trimmed().isEmpty())
-        ds.setValue(column, Rules::CapitalFirstLetter(value.toString()));
-    if (ds.hasField(sortColumn))
-        ds.setValue(sortColumn, Rules::SortKey(ds.value(column).toString(), omitWords()));
 }
 
 // The columns a one-row edit reacts to, with the lookup-list routines and the view-by item of each.
@@ -266,10 +240,9 @@ void CollectionRecordEvents::tabCollectionListBeforePost(DataSet &ds)
     if (m_flags.FManageSums)
         return;
     m_flags.FDataSetState = ds.state();
-    if (ds.state() == DataSet::State::Edit)
-        setIfPresent(ds, "RECORD_LAST_EDIT", QDate::currentDate());
-    keepSortKey(ds, QStringLiteral("NAME"), QStringLiteral("NAME_SORT"));
-    keepSortKey(ds, QStringLiteral("SERIES"), QStringLiteral("SERIES_SORT"));
+    ItemDerivedOptions derived;
+    derived.sortOmitWords = omitWords();
+    applyItemDerivedColumns(ds, derived);
 }
 
 void CollectionRecordEvents::tabCollectionListAfterPost(DataSet &)
@@ -377,26 +350,17 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         return result;
     }
 
+    const ItemChanges changes = itemChanges(ds);
     for (const WatchedColumn &w : watchedColumns())
-        if (changed(ds, QLatin1String(w.column)))
+        if (changes.contains(w.column))
             result.changedColumns << QLatin1String(w.column);
-    const bool nameChanged = changed(ds, QStringLiteral("NAME"));
-    if (nameChanged)
+    if (changes.contains("NAME"))
         result.changedColumns << QStringLiteral("NAME");
-    for (const char *c : {"COU_ID", "SERIES", "FIRST_ISSUED_YEAR", "LAST_ISSUED_YEAR", "DENOMINATION", "CURRENCY"})
-        result.catalogueDataChanged = result.catalogueDataChanged || result.changedColumns.contains(QLatin1String(c));
-    if (!result.catalogueDataChanged)
-        for (const char *c : {"NAME", "WORLD_PAPER_MONEY_NUMBER", "FIRST_ISSUED_DATE", "LAST_ISSUED_DATE", "MINTAGE",
-                              "COMPOSITION", "PRINTER"})
-            if (changed(ds, QLatin1String(c))) {
-                result.catalogueDataChanged = true;
-                break;
-            }
-    const auto has = [&result](const char *c) { return result.changedColumns.contains(QLatin1String(c)); };
+    result.catalogueDataChanged = changes.catalogueData;
 
     if (!ds.isEditing())
         ds.edit();
-    if (has("COU_ID") && ds.hasField(QStringLiteral("COU_NAME"))) {
+    if (changes.contains("COU_ID") && ds.hasField(QStringLiteral("COU_NAME"))) {
         const QVariant id = ds.value(QStringLiteral("COU_ID"));
         if (id.isNull())
             ds.setValue(QStringLiteral("COU_NAME"), QVariant());
@@ -409,17 +373,7 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
             }
         }
     }
-    if (result.catalogueDataChanged)
-        setIfPresent(ds, "RECORD_LAST_COLNECT_DATA_EDIT", QDateTime::currentDateTime());
-    if (has("NAME") || has("FIRST_ISSUED_YEAR") || has("LAST_ISSUED_YEAR"))
-        setIfPresent(ds, "NAME_YEAR",
-                     Rules::NameYear(ds.value(QStringLiteral("NAME")), ds.value(QStringLiteral("FIRST_ISSUED_YEAR")),
-                                     ds.value(QStringLiteral("LAST_ISSUED_YEAR"))));
-    if (has("DENOMINATION"))
-        setIfPresent(ds, "DENOMINATION_SORT", Rules::DenominationSort(ds.value(QStringLiteral("DENOMINATION"))));
-    if (ds.hasField(QStringLiteral("WORLD_PAPER_MONEY_NUMBER")))
-        setIfPresent(ds, "WORLD_PAPER_MONEY_NUMBER_K",
-                     Rules::WorldPaperMoneyNumberK(ds.value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"))));
+    // the derived columns follow in the before-post rules
 
     // A save that fails keeps what the user typed in the row (posted, not written) and reports it;
     // the browser lets the user correct the value or cancel the edit.
@@ -560,7 +514,7 @@ bool CollectionRecordEvents::saveHoldings(DataSet *set, bool purchases)
     bool personChanged = false;
     {
         vx::ControlsDisabled disabled(*set);
-        personChanged = !set->isEmpty() && changed(*set, QStringLiteral("PEO_ID"));
+        personChanged = !set->isEmpty() && ItemValueChanged(*set, QStringLiteral("PEO_ID"));
         TDMVarnex &dm = DMVarnex();
         saved = dm.SaveCachedUpdates(FormName, {set}, {}, nullptr, false, parentWidget());
         if (!saved) {

@@ -3,7 +3,7 @@
 
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
-#include "data/CollectionRecordRules.h"
+#include "data/ItemDerivedColumns.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
@@ -14,7 +14,6 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
-#include <QDateTime>
 
 using vx::DataSet;
 
@@ -240,19 +239,10 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
             changes.Country = true;
             changes.CatalogueData = true;
         }
-        if (changes.CatalogueData)
-            item.setValue(QStringLiteral("RECORD_LAST_COLNECT_DATA_EDIT"), QDateTime::currentDateTime());
-        if ((changes.Name || changes.FirstIssuedYear || changes.LastIssuedYear) && item.hasField(QStringLiteral("NAME_YEAR")))
-            item.setValue(QStringLiteral("NAME_YEAR"),
-                          CollectionRecordRules::NameYear(item.value(QStringLiteral("NAME")),
-                                                          item.value(QStringLiteral("FIRST_ISSUED_YEAR")),
-                                                          item.value(QStringLiteral("LAST_ISSUED_YEAR"))));
-        // a denomination that is no number sorts as null; the save goes on
-        if (changes.Denomination)
-            item.setValue(QStringLiteral("DENOMINATION_SORT"),
-                          CollectionRecordRules::DenominationSort(item.value(QStringLiteral("DENOMINATION"))));
-        item.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K"),
-                      CollectionRecordRules::WorldPaperMoneyNumberK(item.value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"))));
+        ItemDerivedOptions derived;
+        derived.catalogueDataChanged = changes.CatalogueData;
+        derived.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());
+        applyItemDerivedColumns(item, derived);
         if (FbStatusChanged && item.hasField(QStringLiteral("STATUS_ID"))) {
             QStringList sysIndexes;
             CheckedStatusIds(true, &sysIndexes);

@@ -66,11 +66,6 @@ void inTransaction(TADConnection &connection, const QList<vx::DataSet *> &sets, 
 
 } // namespace
 
-bool ItemValueChanged(const vx::DataSet &Set, const QString &Field)
-{
-    return !sameVariant(Set.oldValue(Field), Set.value(Field));
-}
-
 void ItemColumnsChanged(const vx::DataSet &Item, ItemColumnChanges &C)
 {
     auto changed = [&Item](const char *f) { return ItemValueChanged(Item, field(f)); };
@@ -88,11 +83,7 @@ void ItemColumnsChanged(const vx::DataSet &Item, ItemColumnChanges &C)
     C.Signature = changed("SIGNATURE");
     C.GroupName = changed("GROUP_NAME");
     C.Custom3 = changed("CUSTOM3");
-    if (C.Series || C.FirstIssuedYear || C.LastIssuedYear || C.Denomination || C.Currency)
-        C.CatalogueData = true;
-    if (!C.CatalogueData)
-        C.CatalogueData = C.Name || changed("WORLD_PAPER_MONEY_NUMBER") || changed("FIRST_ISSUED_DATE")
-                          || changed("LAST_ISSUED_DATE") || changed("MINTAGE") || C.Composition || C.Printer;
+    C.CatalogueData = itemChanges(Item).catalogueData;
 }
 
 bool CountryNameChanged(const QVariant &OldName, const QString &ShownName)

@@ -2,6 +2,8 @@
 // The data side of the single-item editor's save: which columns of the item changed, the columns
 // derived from them, the quantity table turned into stored quantity rows, and the writing of the
 // item with every row that hangs on it in one transaction.
+#include "data/ItemDerivedColumns.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -36,13 +38,8 @@ struct ItemColumnChanges {
     bool CatalogueData = false;
 };
 
-// Old and current value differ; null differs from any value, also from an empty text.
-bool ItemValueChanged(const vx::DataSet &Set, const QString &Field);
-
-// The column flags of the item row (country aside, which the editor compares by its shown name).
-// CatalogueData is set by SERIES, FIRST_ISSUED_YEAR, LAST_ISSUED_YEAR, DENOMINATION, CURRENCY and,
-// when none of those changed, by NAME, WORLD_PAPER_MONEY_NUMBER, the two issue dates, MINTAGE,
-// COMPOSITION or PRINTER.
+// The column flags of the item row (country aside, which the editor compares by its shown name);
+// CatalogueData as itemChanges gives it.
 void ItemColumnsChanged(const vx::DataSet &Item, ItemColumnChanges &Changes);
 
 // A stored country name and the one shown differ; a missing (NULL) name and an empty one are the

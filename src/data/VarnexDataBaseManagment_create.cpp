@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/Services.h"
+#include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QUuid>
 #include <memory>
 
 namespace {
@@ -93,19 +93,6 @@ DatabaseSchema::StatusNames activeStatusNames()
 bool isOpenDatabase(const QString &file)
 {
     return vx::FbConnection::isAttached(file);
-}
-
-// Sort value of a denomination: its number when the denomination is one (fractions included).
-QVariant denominationSort(const QString &denomination)
-{
-    QString number = FractionTextToNumber(denomination.trimmed());
-    number.remove(QLatin1Char(','));
-    number = number.trimmed();
-    if (number.isEmpty() || !IsNumberText(number))
-        return QVariant();
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? QVariant(value) : QVariant();
 }
 
 // A whole number of a text field, or nothing when it is not one.
@@ -240,7 +227,7 @@ void ImportSampleData(vx::FbConnection &Connection, const QString &FileName)
 
             items.append();
             const QVariant id = items.value(QStringLiteral("ID"));
-            items.setValue(QStringLiteral("UNIQUE_GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+            items.setValue(QStringLiteral("UNIQUE_GUID"), CollectionRecordRules::NewGuidText());
             if (given(0)) {
                 items.setValue(QStringLiteral("NAME"), text.at(0));
                 items.setValue(QStringLiteral("NAME_SORT"), SortNameWithoutOmitWord(text.at(0), {QStringLiteral("The")}));
@@ -258,7 +245,7 @@ void ImportSampleData(vx::FbConnection &Connection, const QString &FileName)
                 items.setValue(QStringLiteral("ISSUED_YEAR"), wholeNumber(text.at(3)));
             if (given(4)) {
                 items.setValue(QStringLiteral("DENOMINATION"), text.at(4));
-                items.setValue(QStringLiteral("DENOMINATION_SORT"), denominationSort(text.at(4)));
+                items.setValue(QStringLiteral("DENOMINATION_SORT"), CollectionRecordRules::DenominationSort(text.at(4)));
             }
             if (given(5))
                 items.setValue(QStringLiteral("CURRENCY"), text.at(5));
@@ -268,9 +255,7 @@ void ImportSampleData(vx::FbConnection &Connection, const QString &FileName)
                 items.setValue(QStringLiteral("SIZE"), text.at(7));
             if (given(8)) {
                 items.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), text.at(8));
-                const QString digits = DigitsOnly(text.at(8), true);
-                if (!digits.isEmpty() && digits.size() <= 9)
-                    items.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K"), digits.toInt());
+                items.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K"), CollectionRecordRules::WorldPaperMoneyNumberK(text.at(8)));
             }
             if (given(9))
                 items.setValue(QStringLiteral("FIRST_ISSUED_YEAR"), wholeNumber(text.at(9)));

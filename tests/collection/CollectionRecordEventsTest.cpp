@@ -234,6 +234,36 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
     EXPECT_TRUE(calls.contains(QStringLiteral("SetMainGridEdit 0")));
 }
 
+TEST_F(CollectionRecordEventsTest, NewRowTypedIntoTheGridGetsEveryDerivedColumn)
+{
+    flags.FMainGridEdit = true;
+    page.append();
+    const int id = page.value(QStringLiteral("ID")).toInt();
+    page.setValue(QStringLiteral("NAME"), QStringLiteral("lira note"));
+    page.setValue(QStringLiteral("FIRST_ISSUED_YEAR"), 1990);
+    page.setValue(QStringLiteral("LAST_ISSUED_YEAR"), 1995);
+    page.setValue(QStringLiteral("DENOMINATION"), QStringLiteral("1,000"));
+    page.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("no digits"));
+    CollectionEditChanges result;
+    page.afterPost = [&](DataSet &) { result = events.SaveMainDataSetEdit(); };
+    page.post();
+    events.attach();
+
+    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(result.catalogueDataChanged);
+    EXPECT_EQ(stored(id, "NAME_SORT").toString(), QStringLiteral("Lira note"));
+    EXPECT_DOUBLE_EQ(stored(id, "DENOMINATION_SORT").toDouble(), 1000.0);
+    EXPECT_FALSE(stored(id, "RECORD_LAST_COLNECT_DATA_EDIT").isNull());
+    EXPECT_TRUE(stored(id, "WORLD_PAPER_MONEY_NUMBER_K").isNull());
+    EXPECT_EQ(page.value(QStringLiteral("NAME_YEAR")).toString(), QStringLiteral("Lira note  (1990 - 1995)"));
+
+    // a digit run longer than nine digits gives no number either, also where one was stored
+    gridEdit(3, [&] { page.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("P-1234567890")); });
+    EXPECT_TRUE(stored(3, "WORLD_PAPER_MONEY_NUMBER_K").isNull());
+    gridEdit(3, [&] { page.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("P-123456789")); });
+    EXPECT_EQ(stored(3, "WORLD_PAPER_MONEY_NUMBER_K").toInt(), 123456789);
+}
+
 TEST_F(CollectionRecordEventsTest, GridEditThatChangesNothingWritesNothing)
 {
     const CollectionEditChanges r = gridEdit(1, [&] { page.setValue(QStringLiteral("SERIES"), QStringLiteral("S1")); });

@@ -289,6 +289,43 @@ TEST_F(ItemEditorTest, SaveWritesDerivedColumnsAndEveryDetailSet)
     EXPECT_EQ(form->dbeName->text(), QStringLiteral("One again"));
 }
 
+TEST_F(ItemEditorTest, ANewItemIsSavedWithEveryDerivedColumn)
+{
+    open(2, true);
+    type(form->dbeName, QStringLiteral("lira note"));
+    type(form->dbeFirstIssuedYear, QStringLiteral("1990"));
+    type(form->dbeLastIssuedYear, QStringLiteral("1995"));
+    type(form->dbeDenomination, QStringLiteral("1,000"));
+    type(form->dbeWorldPaperMoneyNumber, QStringLiteral("P-1234567890"));
+    form->acnSave->trigger();
+
+    const QString of = QStringLiteral(" FROM BAN_COLLECTION WHERE ID = 101");
+    EXPECT_EQ(sql(QStringLiteral("SELECT NAME") + of).toString(), QStringLiteral("Lira note"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT NAME_SORT") + of).toString(), QStringLiteral("Lira note"));
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT DENOMINATION_SORT") + of).toDouble(), 1000.0);
+    EXPECT_FALSE(sql(QStringLiteral("SELECT RECORD_LAST_COLNECT_DATA_EDIT") + of).isNull());
+    EXPECT_TRUE(sql(QStringLiteral("SELECT WORLD_PAPER_MONEY_NUMBER_K") + of).isNull()); // a run of ten digits
+    EXPECT_TRUE(sql(QStringLiteral("SELECT RECORD_LAST_EDIT") + of).isNull());           // an insert is no edit
+    EXPECT_EQ(page->value(QStringLiteral("NAME_YEAR")).toString(), QStringLiteral("Lira note  (1990 - 1995)"));
+}
+
+TEST_F(ItemEditorTest, CatalogueNumberDigitsAreNullWithoutARunOfAtMostNineDigits)
+{
+    open(1);
+    const struct {
+        const char *number;
+        QVariant digits;
+    } cases[] = {{"P-77a", 77}, {"ABC", QVariant()}, {"P-123456789", 123456789}, {"P-1234567890", QVariant()}};
+    for (const auto &c : cases) {
+        type(form->dbeWorldPaperMoneyNumber, QString::fromLatin1(c.number));
+        form->acnSave->trigger();
+        const QVariant stored = sql("SELECT WORLD_PAPER_MONEY_NUMBER_K FROM BAN_COLLECTION WHERE ID = 1");
+        EXPECT_EQ(stored.isNull(), c.digits.isNull()) << c.number;
+        if (!c.digits.isNull())
+            EXPECT_EQ(stored.toLongLong(), c.digits.toLongLong()) << c.number;
+    }
+}
+
 TEST_F(ItemEditorTest, OnlyCatalogueColumnsStampTheCatalogueEditAndNullCountryNamesEqualEmptyOnes)
 {
     // saving without a change still writes the row: the browser's rules stamp the last edit

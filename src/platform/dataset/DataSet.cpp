@@ -1018,7 +1018,8 @@ QVariant DataSet::oldValue(int index) const
 {
     checkField(index);
     const Row *r = current();
-    if (!r || r->status == RowStatus::Inserted)
+    // a row being inserted, posted or not, has nothing stored yet
+    if (!r || m_state == State::Insert || r->status == RowStatus::Inserted)
         return QVariant();
     if (m_hasPictures && (m_fields[index].flags & Picture) && !r->pictures.empty())
         return loadPicture(r, index);

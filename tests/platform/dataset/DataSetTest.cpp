@@ -83,6 +83,10 @@ TEST_F(DataSetDbTest, ApplyWritesOnlyChangedColumnsAndTakesIdsFromTheGenerator)
     ds->append();
     EXPECT_EQ(ds->value(QStringLiteral("ID")).toInt(), 41) << "the ID is known before the row is posted";
     ds->setValue(QStringLiteral("NAME"), QStringLiteral("New"));
+    EXPECT_TRUE(ds->oldValue(QStringLiteral("NAME")).isNull()) << "a row being inserted has no stored values";
+    ds->post();
+    ds->edit();
+    EXPECT_TRUE(ds->oldValue(QStringLiteral("NAME")).isNull()) << "nor has it once posted and edited again";
     ds->post();
 
     ASSERT_TRUE(ds->locate(QStringLiteral("ID"), 3));
