@@ -5,6 +5,9 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/BusyWindows.h"
+#include "forms/frmVarnexListCountry.h"
+#include "forms/frmVarnexListKeywords.h"
+#include "forms/frmVarnexMultiSelectKeywords.h"
 #include "shell/frmVarnexMain.h"
 
 template <typename T>
@@ -26,5 +29,9 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the collection browser with its filter panel and lists, and the item editor
         {"frmVarnexCollection", make<TfrmVarnexCollection>},
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
+        // the reference-list windows and pickers
+        {"frmVarnexListKeywords", make<TfrmVarnexListKeywords>},
+        {"frmVarnexListCountry", make<TfrmVarnexListCountry>},
+        {"frmVarnexMultiSelectKeywords", [] { return std::unique_ptr<QWidget>(TfrmVarnexMultiSelectKeywords::CreateListID(nullptr, 1)); }},
     };
 }

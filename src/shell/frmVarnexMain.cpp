@@ -103,6 +103,7 @@ void TfrmVarnexMain::CreateActions()
             vx::guard(this, &TfrmVarnexMain::acnModuleCollectionExecute));
     connect(acnModuleStatistics, &QAction::triggered, this,
             vx::guard(this, &TfrmVarnexMain::acnModuleStatisticsExecute));
+    connect(acnDataKeywords, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataKeywordsExecute));
 }
 
 void TfrmVarnexMain::CreateRibbon()

@@ -131,6 +131,9 @@ public:
     void acnModuleCollectionExecute();
     void acnModuleStatisticsExecute();
 
+    // Data tab: the reference-list windows, each modal
+    void acnDataKeywordsExecute();
+
     // View buttons of the collection grid: 0 details, 1 details with pictures, 2 card details,
     // 3 card pictures.
     void SetCollectionGridView(int View);

@@ -19,7 +19,9 @@
 #include "shell/frmVarnexMain.h"
 #include "platform/ui/StatusBar.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -510,3 +512,20 @@ TEST(FormPlacementTest, PlacementFollowsTheScreenAndTheStoredPosition)
 }
 
 #include "frmVarnexMainTest.moc"
+
+TEST_F(MainWindowTest, DataCommandsOpenTheReferenceListWindows)
+{
+    TfrmVarnexMain *w = start();
+    const std::pair<QAction *, QString> commands[] = {
+        {w->acnDataKeywords, QStringLiteral("frmVarnexListKeywords")},
+    };
+    for (const auto &[action, form] : commands) {
+        QString shown;
+        dialogs.expectExec([&shown](QDialog *d) {
+            shown = d->objectName();
+            return int(QDialog::Rejected);
+        });
+        action->trigger();
+        EXPECT_EQ(shown, form);
+    }
+}

@@ -67,6 +67,8 @@ struct GridColumn
     // Field whose value gives the cell's text while exporting or printing (status names for a
     // status column); empty: the column's own field.
     QString textField;
+    // Check columns: a value below zero is drawn greyed, as undetermined (neither ticked nor not).
+    bool undeterminedBelowZero = false;
 
     // The layout key: the name, else the field.
     QString key() const { return name.isEmpty() ? field : name; }

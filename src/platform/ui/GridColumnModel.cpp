@@ -268,6 +268,8 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (col.kind == GridColumnKind::Check) {
             const QVariant v = rawValue(index.row(), index.column());
+            if (col.undeterminedBelowZero && v.isValid() && !v.isNull() && v.toInt() < 0)
+                return Qt::PartiallyChecked;
             return v.isValid() && !v.isNull() && v.toBool() ? Qt::Checked : Qt::Unchecked;
         }
         return QVariant();

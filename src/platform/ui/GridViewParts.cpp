@@ -521,7 +521,8 @@ void GridCardView::paintCard(QPainter &p, int row, const QRect &rect)
             opt.rect = QRect(value.left() + 2, value.top() + (h - 13) / 2, 13, 13);
             opt.state = QStyle::State_Enabled;
             const QModelIndex i = model->index(row, c);
-            opt.state |= i.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            const int check = i.data(Qt::CheckStateRole).toInt();
+            opt.state |= check == Qt::Checked ? QStyle::State_On : check == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, this);
             break;
         }

@@ -1,0 +1,59 @@
+#include "forms/frmVarnexListCountry.h"
+
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "forms/ReferenceListTexts.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/Dialogs.h"
+
+TfrmVarnexListCountry::TfrmVarnexListCountry(QWidget *parent)
+    : ReferenceListDialog({"frmVarnexListCountry", QStringLiteral("Country"), QStringLiteral("Country to Add"),
+                           DMVarnexList().tabCountry, DMVarnexList().dsCountry, [] { DMVarnexList().SetDataSetCountry(true); }},
+                          parent)
+{
+    bRename = false;
+    slEditRecords = new QStringList;
+}
+
+TfrmVarnexListCountry::~TfrmVarnexListCountry()
+{
+    delete slEditRecords;
+}
+
+// New items take the default country; with that country gone every new item would fail.
+bool TfrmVarnexListCountry::mayRemove()
+{
+    const QString id = dataSet()->value(QStringLiteral("ID")).toString();
+    vx::FbTransaction tr(*DMVarnex().ADConnection1, vx::FbTransaction::Mode::ReadOnly);
+    const QVariant uses = vx::FbStatement::scalar(
+        tr,
+        QStringLiteral("SELECT COUNT(*) FROM BAN_DEFAULT_VALUES WHERE TABLE_NAME = 'BAN_COLLECTION' AND FIELD_NAME = 'COU_ID' "
+                       "AND TRIM(FIELD_VALUE) = ?"),
+        {id});
+    if (uses.toInt() == 0)
+        return true;
+    vx::Dialogs::information(this, ReferenceListTexts::CountryIsDefaultValue());
+    return false;
+}
+
+void TfrmVarnexListCountry::renamed(const QVariant &id)
+{
+    const QString text = id.toString();
+    if (!slEditRecords->contains(text))
+        slEditRecords->append(text);
+}
+
+void TfrmVarnexListCountry::saveStatements(vx::FbTransaction &tr)
+{
+    bRename = !slEditRecords->isEmpty();
+    vx::DataSet *set = dataSet();
+    for (const QString &id : *slEditRecords) {
+        // a country renamed and then removed is gone: nothing to rewrite
+        const QVariant name = set->lookup(QStringLiteral("ID"), {id.toInt()}, QStringLiteral("NAME"));
+        if (!name.isValid())
+            continue;
+        vx::FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = ? WHERE COU_ID = ?"),
+                              {name.toString(), id.toInt()});
+    }
+}
