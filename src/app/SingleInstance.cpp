@@ -6,11 +6,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 #include <unistd.h>
 
 namespace {
 const QByteArray kRestore = QByteArrayLiteral("RESTORE\n");
 const QByteArray kDone = QByteArrayLiteral("OK\n");
+// A sender gets this many bytes for its one line and this long to send it; then it is cut off.
+constexpr qint64 kMaxMessage = 64;
+constexpr int kMessageTimeoutMs = 5000;
 } // namespace
 
 SingleInstance::SingleInstance(const QString &userFolder, QObject *parent)
@@ -66,10 +70,20 @@ void SingleInstance::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+        // Nothing a local sender writes is buffered beyond one short line.
+        socket->setReadBufferSize(kMaxMessage);
+        const auto cutOff = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        QTimer::singleShot(kMessageTimeoutMs, socket, cutOff);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, cutOff] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= kMaxMessage)
+                    cutOff();
                 return;
-            const QByteArray line = socket->readLine(64);
+            }
+            const QByteArray line = socket->readLine(kMaxMessage);
             if (line == kRestore) {
                 emit restoreRequested();
                 socket->write(kDone);

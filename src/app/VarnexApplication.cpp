@@ -28,9 +28,7 @@ bool VarnexApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
-namespace {
-
-StartUpParts programParts()
+StartUpParts ProgramStartUpParts()
 {
     StartUpParts parts;
     parts.createTextsAndStyles = [](vx::AppContext &ctx) {
@@ -50,8 +48,6 @@ StartUpParts programParts()
     parts.runMessageLoop = [] { return QApplication::exec(); };
     return parts;
 }
-
-} // namespace
 
 int RunVarnex(int argc, char **argv)
 {
@@ -76,7 +72,7 @@ int RunVarnex(int argc, char **argv)
         QObject::connect(&instance, &SingleInstance::restoreRequested, &instance,
                          vx::guard([&ctx] { RestoreRunningWindow(ctx); }));
         TellCrashReportOfLastRun(lastReport);
-        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, programParts()).exitCode; }))
+        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, ProgramStartUpParts()).exitCode; }))
             exitCode = 1;
     } // the context frees the windows and modules, the settings object last
 

@@ -9,6 +9,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+struct StartUpParts;
+// The program's own windows and modules for the start; the message loop is QApplication's.
+StartUpParts ProgramStartUpParts();
+
 // The whole program: the single-instance test, the crash reporter, the start and the message
 // loop. Returns the exit code.
 int RunVarnex(int argc, char **argv);

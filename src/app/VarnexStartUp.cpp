@@ -8,14 +8,17 @@
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/VarnexDataBaseManagment.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <unistd.h>
 
 QString ProductNameText() { return RS(SiLang::rsProductName); }
@@ -63,6 +66,15 @@ void RestoreRunningWindow(vx::AppContext &ctx)
     }
 }
 
+QString MissingListedDatabase()
+{
+    const QString listed = ListedCurrentDatabase();
+    // A damaged list may hold anything; only what can be a file's path is named to the user.
+    const bool path = QDir::isAbsolutePath(listed)
+                      && std::none_of(listed.cbegin(), listed.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return path && !QFileInfo::exists(listed) ? listed : QString();
+}
+
 StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)
 {
     StartUpResult result;
@@ -92,9 +104,12 @@ StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)
 
     result.connected = ctx.DMVarnex->SetConnection(QString());
     if (!result.connected && ctx.DMVarnex->FDatabaseName.isEmpty()) {
-        // No database listed, or the listed file is gone: the user creates or opens one.
+        // No database listed, or the listed file is gone: the user creates or opens one. A file
+        // that is gone is named, so that it is looked for before an empty collection is made.
         result.startDialogShown = true;
-        const std::optional<int> language = parts.runStartDialog ? parts.runStartDialog(ctx) : std::nullopt;
+        result.missingDatabase = MissingListedDatabase();
+        const std::optional<int> language =
+            parts.runStartDialog ? parts.runStartDialog(ctx, result.missingDatabase) : std::nullopt;
         if (language)
             settings.ApplicationLanguage = *language;
         else

@@ -24,8 +24,9 @@ struct StartUpParts {
     // Step 10: the lookup-list module.
     std::function<void(vx::AppContext &)> createListModule;
     // Step 12: the start dialog; the chosen language number when it closed with OK (a database is
-    // then open), nothing when the user left it.
-    std::function<std::optional<int>(vx::AppContext &)> runStartDialog;
+    // then open), nothing when the user left it. It is given the path of the listed database when
+    // that file is missing (empty on a first run).
+    std::function<std::optional<int>(vx::AppContext &, const QString &missingDatabase)> runStartDialog;
     // Step 14: creates and shows the main window; it is owned by the context.
     std::function<vx::IMainWindow *(vx::AppContext &)> createMainWindow;
     // Step 14: the message loop; returns the exit code.
@@ -35,6 +36,7 @@ struct StartUpParts {
 struct StartUpResult {
     bool connected = false;          // the first SetConnection opened the listed database
     bool startDialogShown = false;
+    QString missingDatabase;         // the listed database whose file was not found
     bool goOn = false;               // the go-on flag at the end of the start
     vx::IMainWindow *mainWindow = nullptr;
     int exitCode = 0;
@@ -44,6 +46,10 @@ struct StartUpResult {
 // order, the first connection or the start dialog, the main window and the message loop. The
 // objects are created in ctx, which frees them when it ends.
 StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts);
+
+// The current database of the list when its file is not there (and the entry is a path at all);
+// empty otherwise.
+QString MissingListedDatabase();
 
 // Tells the user where the crash report of the last run was kept (nothing when there is none).
 void TellCrashReportOfLastRun(const QString &reportPath);

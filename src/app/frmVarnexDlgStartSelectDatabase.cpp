@@ -85,6 +85,11 @@ TfrmVarnexDlgStartSelectDatabase::TfrmVarnexDlgStartSelectDatabase(QWidget *pare
     big.setPointSizeF(big.pointSizeF() * 1.3);
     big.setBold(true);
     labThankYou->setFont(big);
+    missingNotice = new QLabel(panel);
+    missingNotice->setObjectName(QStringLiteral("missingNotice"));
+    missingNotice->setWordWrap(true);
+    missingNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    missingNotice->hide();
     labChooseLanguage = new QLabel(QStringLiteral("Choose your Language"), panel);
     labChooseLanguage->setObjectName(QStringLiteral("labChooseLanguage"));
     labApplicationLanguage = new QLabel(QStringLiteral("Application Language:"), panel);
@@ -120,14 +125,15 @@ TfrmVarnexDlgStartSelectDatabase::TfrmVarnexDlgStartSelectDatabase(QWidget *pare
     grid->setContentsMargins(24, 20, 24, 20);
     grid->setVerticalSpacing(8);
     grid->addWidget(labThankYou, 0, 0, 1, 2);
-    grid->addWidget(labChooseLanguage, 1, 0, 1, 2);
-    grid->addWidget(labApplicationLanguage, 2, 0);
-    grid->addWidget(cbAplicationLanguage, 2, 1);
-    grid->addWidget(labDatabase, 3, 0, 1, 2);
-    grid->addWidget(rbDatabaseCreate, 4, 0, 1, 2);
-    grid->addWidget(dbeNewDatabase, 5, 0, 1, 2);
-    grid->addWidget(rbDatabaseOpen, 6, 0, 1, 2);
-    grid->addWidget(dbeOpenDatabase, 7, 0, 1, 2);
+    grid->addWidget(missingNotice, 1, 0, 1, 2);
+    grid->addWidget(labChooseLanguage, 2, 0, 1, 2);
+    grid->addWidget(labApplicationLanguage, 3, 0);
+    grid->addWidget(cbAplicationLanguage, 3, 1);
+    grid->addWidget(labDatabase, 4, 0, 1, 2);
+    grid->addWidget(rbDatabaseCreate, 5, 0, 1, 2);
+    grid->addWidget(dbeNewDatabase, 6, 0, 1, 2);
+    grid->addWidget(rbDatabaseOpen, 7, 0, 1, 2);
+    grid->addWidget(dbeOpenDatabase, 8, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -182,7 +188,37 @@ void TfrmVarnexDlgStartSelectDatabase::FormShow()
     } else if (!QFileInfo(DefaultDatabaseFolder()).isDir()) {
         QDir().mkpath(DefaultDatabaseFolder());
     }
+    if (!m_missingDatabase.isEmpty()) {
+        // Looking for it comes first: the open choice, starting at the missing file.
+        rbDatabaseOpen->setChecked(true);
+        setDatabaseEdits();
+        dbeOpenDatabase->setText(QDir::toNativeSeparators(m_missingDatabase));
+    }
+    showMissingDatabase();
     SetButtonHints(this);
+}
+
+void TfrmVarnexDlgStartSelectDatabase::setMissingDatabase(const QString &path)
+{
+    m_missingDatabase = path.trimmed();
+    showMissingDatabase();
+}
+
+void TfrmVarnexDlgStartSelectDatabase::showMissingDatabase()
+{
+    missingNotice->setVisible(!m_missingDatabase.isEmpty());
+    if (m_missingDatabase.isEmpty())
+        return;
+    const QFileInfo file(m_missingDatabase);
+    labThankYou->setText(vx::translate(QStringLiteral("rsListedDatabaseMissing"), QStringLiteral("Your database is missing")));
+    missingNotice->setText(
+        vx::translate(QStringLiteral("rsListedDatabaseMissingWhere"),
+                      QStringLiteral("The database %1 is no longer in the folder %2, where it was last opened. "
+                                     "If it was moved or renamed, or its drive is not connected, open it from "
+                                     "where it is now; or restore it from a backup. A new database starts an "
+                                     "empty collection."))
+            .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    setFixedSize(520, 330 + missingNotice->heightForWidth(520 - 48) + 8);
 }
 
 void TfrmVarnexDlgStartSelectDatabase::cbAplicationLanguagePropertiesChange()
@@ -192,6 +228,7 @@ void TfrmVarnexDlgStartSelectDatabase::cbAplicationLanguagePropertiesChange()
         translator->setActiveLanguage(language);
     if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
         ctx->settings().ApplicationLanguage = language;
+    showMissingDatabase(); // its texts in the new language
     SetButtonHints(this);
     update();
 }
@@ -209,6 +246,8 @@ QString TfrmVarnexDlgStartSelectDatabase::browseFolder() const
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (ctx && ctx->DMVarnex && !ctx->DMVarnex->FDatabasePath.trimmed().isEmpty())
         return ctx->DMVarnex->FDatabasePath;
+    if (const QFileInfo folder(QFileInfo(m_missingDatabase).absolutePath()); !m_missingDatabase.isEmpty() && folder.isDir())
+        return folder.absoluteFilePath() + QLatin1Char('/');
     return DefaultDatabaseFolder();
 }
 
@@ -271,10 +310,11 @@ void TfrmVarnexDlgStartSelectDatabase::done(int result)
     QDialog::done(FbOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
-std::optional<int> RunStartSelectDatabaseDialog(vx::AppContext &ctx)
+std::optional<int> RunStartSelectDatabaseDialog(vx::AppContext &ctx, const QString &missingDatabase)
 {
     Q_UNUSED(ctx);
     TfrmVarnexDlgStartSelectDatabase dialog;
+    dialog.setMissingDatabase(missingDatabase);
     const int result = vx::Dialogs::exec(&dialog);
     if (result == QDialog::Accepted && dialog.FbOK)
         return dialog.SelectedLanguage();

@@ -25,6 +25,7 @@ public:
 
     // Components
     QLabel *labThankYou = nullptr;
+    QLabel *missingNotice = nullptr; // where the listed database was, when its file is missing
     QLabel *labChooseLanguage = nullptr;
     QLabel *labApplicationLanguage = nullptr;
     QLabel *labDatabase = nullptr;
@@ -43,6 +44,11 @@ public:
     // Brings the names of the lookup lists into the active language when they are in another one;
     // the caller plugs in the lookup-list module's routine. Empty: nothing is renamed.
     std::function<void()> OnUpdateLanguage;
+
+    // The listed database whose file is missing: the dialog says so and where it was, instead of
+    // greeting a first run, and offers to open it from where it is now.
+    void setMissingDatabase(const QString &path);
+    QString missingDatabase() const { return m_missingDatabase; }
 
     // The language number of the selected item of cbAplicationLanguage.
     int SelectedLanguage() const;
@@ -71,10 +77,14 @@ protected:
 
 private:
     void setDatabaseEdits();
+    void showMissingDatabase();
     void updateLookupLanguage();
     QString browseFolder() const;
+
+    QString m_missingDatabase;
 };
 
-// Step 12 of the start: shows the dialog modally; the chosen language number when it closed with
-// a database open, nothing when the user left it.
-std::optional<int> RunStartSelectDatabaseDialog(vx::AppContext &ctx);
+// Step 12 of the start: shows the dialog modally (naming the listed database that is missing, when
+// one is); the chosen language number when it closed with a database open, nothing when the user
+// left it.
+std::optional<int> RunStartSelectDatabaseDialog(vx::AppContext &ctx, const QString &missingDatabase = QString());

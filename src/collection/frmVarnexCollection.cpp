@@ -232,6 +232,11 @@ QString TfrmVarnexCollection::CurrentDatabaseName()
 
 void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
 {
+    // Started without a database (the listed file did not open): there is nothing to load, and
+    // the opening has told the user why.
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
+        return;
     if (AResetFilters) {
         FFilterPanel->ResetFilters(); // also the page range
         if (OnResetFilters)

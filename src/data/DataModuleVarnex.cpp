@@ -7,8 +7,10 @@
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/SaveUpdates.h"
+#include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ini/IniFile.h"
@@ -30,6 +32,41 @@ QString rsErrorMessage() { return RS(SiLang::rsErrorMessage); }
 QString rsForm() { return RS(SiLang::rsForm); }
 QString rsDataSet() { return RS(SiLang::rsDataSet); }
 QString rsUpdateKind() { return RS(SiLang::rsUpdateKind); }
+
+QString rsNotACollectionDatabase()
+{
+    return vx::translate(QStringLiteral("rsNotACollectionDatabase"),
+                         QStringLiteral("The file %1 is not a collection database. It was left as it is."));
+}
+QString rsOpenInAnotherProgram()
+{
+    return vx::translate(QStringLiteral("rsOpenInAnotherProgram"),
+                         QStringLiteral("The database %1 is open in another program. Close it there, then open it "
+                                        "here again."));
+}
+
+// A file the program refuses to open, with the sentence that tells the user why.
+class EDatabaseRefused : public EError {
+public:
+    using EError::EError;
+};
+
+// The error box of an opening that failed: a refusal and a file held by another program in plain
+// words, anything else with the engine's.
+QString openingErrorText(const std::exception_ptr &error, const QString &path)
+{
+    const QString heading = rsErrorAtOpeningDatabase() + CRLF;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EDatabaseRefused &e) {
+        return heading + e.message();
+    } catch (const vx::FbError &e) {
+        if (e.gdsCode() == isc_already_opened)
+            return heading + rsOpenInAnotherProgram().arg(QDir::toNativeSeparators(path));
+    } catch (...) {
+    }
+    return heading + rsErrorMessage() + vx::exceptionMessage(error);
+}
 
 } // namespace
 
@@ -198,8 +235,7 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
             return true;
         throw EError(QStringLiteral("The database was closed while it was being opened."));
     } catch (...) {
-        const QString message = vx::exceptionMessage(std::current_exception());
-        vx::Dialogs::error(dialogParent(), rsErrorAtOpeningDatabase() + CRLF + rsErrorMessage() + message);
+        vx::Dialogs::error(dialogParent(), openingErrorText(std::current_exception(), path));
 
         // Both connections go back to what they were before.
         ADConnection1->Close();
@@ -230,7 +266,22 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
 
 void TDMVarnex::ADConnection1AfterConnect()
 {
+    // Another program's Firebird file is refused before anything reads from it.
+    const bool collection = [this] {
+        vx::FbTransaction tr(*ADConnection1, vx::FbTransaction::Mode::ReadOnly);
+        return !vx::FbStatement::scalar(tr, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'COM_DATABASE'"))
+                    .isNull();
+    }();
+    if (!collection) {
+        closeInformationSets();
+        throw EDatabaseRefused(rsNotACollectionDatabase().arg(QDir::toNativeSeparators(ADConnection1->database())));
+    }
     SetDataSetDatabaseInfo();
+    // A file of a newer edition is never opened: an upgrade or a check would lower its version.
+    if (const int version = DatabaseVersion(); version > DatabaseSchema::CurrentVersion) {
+        closeInformationSets();
+        throw EDatabaseRefused(DatabaseTooNewText(ADConnection1->database(), version));
+    }
     // The handler never upgrades: the opening path runs the upgrade once the connection stands.
     // A file below the current version may lack the tables of the other rows; the upgrade opens
     // them when it is done.

@@ -162,6 +162,8 @@ QString DatabaseListItemText(const QString &Path);
 // empty. Numbered sections Database1, Database2, ... are read up to the first one without a
 // DatabaseName value.
 
+// The current database the list names (DatabaseMain), trimmed; empty when there is none.
+QString ListedCurrentDatabase();
 // Adds Path to the first free numbered section unless an entry names the same file; with MakeMain
 // also makes it the current database (DatabaseMain). False when the file could not be written.
 bool RegisterDatabase(const QString &Path, bool MakeMain);

@@ -342,7 +342,14 @@ void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString
 {
     if (QFileInfo::exists(File))
         throw vx::FbError(QStringLiteral("The file %1 already exists.").arg(File));
-    // Made under a name of its own, so a creation that stops half-way never stands at File.
+    // Made under a name of its own, so a creation that stops half-way never stands at File. What a
+    // killed creation of the same name left there goes first, unless an engine still has it open.
+    const QString stem = QFileInfo(File).fileName() + QStringLiteral(".creating");
+    const QDir folder = QFileInfo(File).absoluteDir();
+    for (const QString &left : folder.entryList({stem, stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        if (left == stem || left.mid(stem.size()).toInt() > 1)
+            if (!vx::FbConnection::isInUse(folder.filePath(left)))
+                QFile::remove(folder.filePath(left));
     QString temporary = File + QStringLiteral(".creating");
     for (int n = 2; QFileInfo::exists(temporary); ++n)
         temporary = File + QStringLiteral(".creating%1").arg(n);

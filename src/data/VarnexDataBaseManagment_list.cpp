@@ -102,6 +102,12 @@ QString DatabaseListItemText(const QString &Path)
     return (QFileInfo(path).fileName() + QStringLiteral(" - '") + path + QLatin1Char('\'')).trimmed();
 }
 
+QString ListedCurrentDatabase()
+{
+    const std::unique_ptr<vx::IniFile> ini = databaseList();
+    return ini ? ini->readString(MainSection, NameKey).trimmed() : QString();
+}
+
 bool RegisterDatabase(const QString &Path, bool MakeMain)
 {
     const std::unique_ptr<vx::IniFile> ini = databaseList();

@@ -568,11 +568,25 @@ void UpgradeDatabase()
     UpgradeDatabase(DMVarnex());
 }
 
+QString DatabaseTooNewText(const QString &path, int version)
+{
+    return vx::translate(QStringLiteral("rsDatabaseTooNew"),
+                         QStringLiteral("The database %1 has version %2, made by a newer edition of the program. "
+                                        "This program knows versions up to %3 and leaves the file as it is."))
+        .arg(QDir::toNativeSeparators(path))
+        .arg(version)
+        .arg(DatabaseSchema::CurrentVersion);
+}
+
 void CheckDatabase(TDMVarnex &dm)
 {
     if (!dm.ADConnection1->Connected())
         return;
     vx::FbConnection &c = *dm.ADConnection1;
+    // What the file says now, not what was read when it was opened.
+    dm.SetDataSetDatabaseInfo();
+    if (const int version = databaseVersion(dm); version > DatabaseSchema::CurrentVersion)
+        throw EError(DatabaseTooNewText(c.database(), version));
     KvxWaitCursor cursor;
     const auto window = showBusy(vx::IBusyService::Kind::Message, rsCheckingDatabase());
     window->refresh();
@@ -610,7 +624,9 @@ void CheckDatabase(TDMVarnex &dm)
             run(sql);
     }
     if (failures.isEmpty())
-        run(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = %1").arg(DatabaseSchema::CurrentVersion));
+        run(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = %1 "
+                           "WHERE DATABASE_VERSION IS NULL OR DATABASE_VERSION < %1")
+                .arg(DatabaseSchema::CurrentVersion));
     dm.SetDataSetDatabaseInfo();
     if (!failures.isEmpty())
         throw EError(rsCheckFailed() + CRLF + failures.join(CRLF));

@@ -24,10 +24,15 @@ void UpgradeDatabase(TDMVarnex &dm);
 void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile);
 void UpgradeDatabase(); // on DMVarnex()
 
+// The refusal of a file made by a newer edition of the program: its path and version, and the
+// version this program knows. Such a file is neither opened nor changed.
+QString DatabaseTooNewText(const QString &path, int version);
+
 // Adds every table of the current schema a file lacks (whole: columns, key, indexes, generator,
 // triggers and its start rows) and every column an existing table lacks (with the current
 // type), then sets the version to the current one. A change the engine refuses is reported
-// through EError after the others were made; the version is then left as it was.
+// through EError after the others were made; the version is then left as it was. A file of a
+// newer version is refused with EError before anything is changed; its version is never lowered.
 void CheckDatabase(TDMVarnex &dm);
 void CheckDatabase(); // on DMVarnex()
 

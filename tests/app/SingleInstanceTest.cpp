@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <future>
 #include <gtest/gtest.h>
@@ -186,4 +187,39 @@ TEST(SingleInstanceTest, TwoStartsOfTheProgramTheSecondEndsWithZeroAndTheFirstRu
 
     first.process.kill();
     ASSERT_TRUE(first.process.waitForFinished(10000));
+}
+
+// A local sender that writes without end is cut off at a short line; nothing it sent is taken for
+// a request and the instance still answers the next one.
+TEST(SingleInstanceTest, AnOversizedMessageIsCutOff)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("flood/Documents/Varnex/"));
+    SingleInstance first(folder);
+    ASSERT_TRUE(first.tryAcquire());
+    int restored = 0;
+    QObject::connect(&first, &SingleInstance::restoreRequested, [&restored] { ++restored; });
+
+    auto flood = std::async(std::launch::async, [name = first.name()] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(10000))
+            return qint64(-1);
+        // "RESTORE" without its line end, then ever more: a never ending first line
+        qint64 written = 0;
+        const QByteArray chunk = QByteArrayLiteral("RESTORE") + QByteArray(64 * 1024, 'x');
+        while (socket.state() == QLocalSocket::ConnectedState && written < 64 * 1024 * 1024) {
+            written += socket.write(chunk);
+            socket.waitForBytesWritten(200);
+        }
+        return written;
+    });
+    waitFor([&] { return flood.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 60000);
+    ASSERT_EQ(flood.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+    const qint64 written = flood.get();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 64 * 1024 * 1024); // the connection was dropped long before
+    EXPECT_EQ(restored, 0);
+
+    EXPECT_TRUE(notifyFromOutside(folder));
+    EXPECT_EQ(restored, 1);
 }

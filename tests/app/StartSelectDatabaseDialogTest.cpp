@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +227,49 @@ TEST_F(StartDialogTest, TheStartRunsTheDialogAndGoesOnOnlyWithADatabase)
         if (c.create)
             EXPECT_EQ(start.DMVarnex->ADConnection1->database(), DefaultDatabaseFile());
     }
+}
+
+// The listed database is gone at start: the dialog says so and where it was, instead of greeting a
+// first run, and is ready to open it from where it is now.
+TEST_F(StartDialogTest, AMissingListedDatabaseIsNamedWithItsFolderAndLookedFor)
+{
+    const QString missing = vxtest::tempPath(QStringLiteral("old place/Notes.fdb"));
+    QDir().mkpath(QFileInfo(missing).path());
+    ASSERT_TRUE(vxtest::writeFileBytes(ctx.settings().IniDatabaseUserSettings,
+                                       QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(missing).toUtf8()));
+    const QString found = vxtest::copyTemplateDatabase(QStringLiteral("Notes found.fdb"));
+
+    AppContext start;
+    StartUpParts parts;
+    parts.runStartDialog = RunStartSelectDatabaseDialog;
+    dialogs.expectExec([&](QDialog *dialog) {
+        auto *d = qobject_cast<TfrmVarnexDlgStartSelectDatabase *>(dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(d->labThankYou->text(), QStringLiteral("Your database is missing"));
+        EXPECT_TRUE(d->missingNotice->isVisible());
+        EXPECT_TRUE(d->missingNotice->text().startsWith(
+            QStringLiteral("The database Notes.fdb is no longer in the folder %1,").arg(QFileInfo(missing).path())))
+            << d->missingNotice->text().toStdString();
+        EXPECT_TRUE(d->rbDatabaseOpen->isChecked());
+        EXPECT_EQ(d->dbeOpenDatabase->text(), missing);
+        // a language switch keeps the notice in place of the greeting
+        chooseLanguage(*d, langGerman);
+        EXPECT_TRUE(d->missingNotice->text().contains(QStringLiteral("Notes.fdb")));
+        EXPECT_FALSE(d->labThankYou->text().contains(QStringLiteral("installi")));
+        // browsing starts in the folder where it was; the file is found elsewhere and opened
+        dialogs.expectPath(Dialogs::Kind::OpenFile, found);
+        d->dbeOpenDatabaseButton->trigger();
+        EXPECT_EQ(dialogs.requests().last().directory, QFileInfo(missing).path() + QLatin1Char('/'));
+        d->btnOK->click();
+        return d->result();
+    });
+    const StartUpResult r = RunStartUp(start, parts);
+    EXPECT_EQ(r.missingDatabase, missing);
+    EXPECT_TRUE(r.goOn);
+    EXPECT_EQ(start.DMVarnex->ADConnection1->database(), found);
+    EXPECT_EQ(ListedCurrentDatabase(), found);
 }
 
 TEST(DatabaseNotExistsDialog, EachButtonGivesItsAnswerAndClosingGivesCancel)

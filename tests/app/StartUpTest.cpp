@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/VarnexApplication.h"
 #include "app/VarnexStartUp.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@ struct Recorder {
     std::optional<int> startDialogAnswer;
     int languageAtMainWindow = 0;
     QString listedAtMainWindow;
+    QString missingDatabase; // what the start dialog was told
 
     StartUpParts parts()
     {
@@ -53,8 +56,9 @@ struct Recorder {
             EXPECT_FALSE(ctx.DMVarnex->ADConnection1->Connected());
             steps << QStringLiteral("list module");
         };
-        p.runStartDialog = [this](AppContext &) {
+        p.runStartDialog = [this](AppContext &, const QString &missing) {
             steps << QStringLiteral("start dialog");
+            missingDatabase = missing;
             return startDialogAnswer;
         };
         p.createMainWindow = [this](AppContext &ctx) -> IMainWindow * {
@@ -158,6 +162,7 @@ TEST_F(StartUpTest, WithoutAListedFileTheStartDialogDecides)
         EXPECT_TRUE(result.startDialogShown);
         EXPECT_FALSE(result.connected);
         EXPECT_TRUE(local.DMVarnex->FDatabaseName.isEmpty());
+        EXPECT_TRUE(r.missingDatabase.isEmpty()) << "a first run is greeted as one";
         if (c.answer) {
             EXPECT_TRUE(result.goOn);
             EXPECT_EQ(r.languageAtMainWindow, *c.answer);
@@ -174,12 +179,15 @@ TEST_F(StartUpTest, WithoutAListedFileTheStartDialogDecides)
 
 TEST_F(StartUpTest, AListedFileThatIsMissingOrDamaged)
 {
-    // missing: straight to the start dialog, no message
+    // missing: straight to the start dialog, no message; the dialog is told which file is missing
     writeDatabaseList(vxtest::tempPath(QStringLiteral("moved-away.fdb")));
     {
         AppContext local;
         Recorder r;
-        EXPECT_TRUE(RunStartUp(local, r.parts()).startDialogShown);
+        const StartUpResult result = RunStartUp(local, r.parts());
+        EXPECT_TRUE(result.startDialogShown);
+        EXPECT_EQ(result.missingDatabase, vxtest::tempPath(QStringLiteral("moved-away.fdb")));
+        EXPECT_EQ(r.missingDatabase, result.missingDatabase);
     }
 
     // damaged or not a database at all: the opening error once, then the main window without a
@@ -279,4 +287,37 @@ TEST_F(StartUpTest, TheStartTellsWhereTheReportOfACrashedRunIs)
     TellCrashReportOfLastRun(report);
     ASSERT_EQ(dialogs.requests().size(), 1);
     EXPECT_TRUE(dialogs.requests()[0].text.endsWith(QStringLiteral("\n") + report)) << dialogs.requests()[0].text.toStdString();
+}
+
+// The listed file is held by another program: the program starts with its own windows, says so
+// once in plain words, and its main window opens without a database and without further errors.
+TEST_F(StartUpTest, AListedFileThatAnotherProgramHoldsIsReportedOnce)
+{
+    const QString held = vxtest::copyTemplateDatabase(QStringLiteral("held at start.fdb"));
+    vxtest::OtherProgramHolding other(held);
+    ASSERT_TRUE(other.held());
+    writeDatabaseList(held);
+
+    {
+        AppContext local;
+        QueuedDialogResponder answers{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+        answers.expectMessage(Dialogs::Kind::Error);
+        StartUpParts parts = ProgramStartUpParts();
+        parts.runMessageLoop = [] {
+            // long enough for the main window's work after its first show
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 1500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return 0;
+        };
+        const StartUpResult r = RunStartUp(local, parts);
+        EXPECT_TRUE(r.goOn);
+        EXPECT_NE(r.mainWindow, nullptr);
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_TRUE(answers.requests().first().text.contains(
+            QStringLiteral("The database %1 is open in another program.").arg(held)))
+            << answers.requests().first().text.toStdString();
+        EXPECT_FALSE(local.DMVarnex->ADConnection1->Connected());
+    }
 }

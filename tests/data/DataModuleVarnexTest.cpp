@@ -156,8 +156,7 @@ TEST_F(DataModuleVarnexTest, AFileThatDoesNotOpenLeavesBothConnectionsAsTheyWere
         dialogs.expectMessage(Dialogs::Kind::Error);
         EXPECT_FALSE(dm->SetConnection(bad));
         EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_TRUE(dialogs.requests().last().text.startsWith(
-            QStringLiteral("Error at Opening Database.\r\nError Message: ")));
+        EXPECT_TRUE(dialogs.requests().last().text.startsWith(QStringLiteral("Error at Opening Database.\r\n")));
         EXPECT_FALSE(dm->ADConnection1->Connected());
         EXPECT_FALSE(dm->ADConnection2->Connected());
         EXPECT_FALSE(dm->tabDatabaseInfo->isActive());
@@ -177,6 +176,55 @@ TEST_F(DataModuleVarnexTest, AFileThatDoesNotOpenLeavesBothConnectionsAsTheyWere
     EXPECT_FALSE(dm->SetConnection(vxtest::tempPath(QStringLiteral("missing.fdb"))));
     expectOpenOn(good);
     EXPECT_EQ(dialogs.requests().size(), 4);
+}
+
+// A file the program cannot use is refused in plain words, in one message, and left as it was:
+// another program's Firebird file, a file of a newer edition, a file another program has open.
+TEST_F(DataModuleVarnexTest, FilesThatCannotBeUsedAreRefusedInPlainWordsAndLeftAsTheyWere)
+{
+    const QString foreign = vxtest::tempPath(QStringLiteral("plain-foreign.fdb"));
+    QFile::remove(foreign);
+    FbConnection(foreign).create();
+    const QString newer = vxtest::copyTemplateDatabase(QStringLiteral("newer.fdb"));
+    FbConnection(newer).executeImmediate(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 106"));
+    const QString held = vxtest::copyTemplateDatabase(QStringLiteral("held.fdb"));
+    vxtest::OtherProgramHolding other(held);
+    ASSERT_TRUE(other.held());
+
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        {foreign, QStringLiteral("The file %1 is not a collection database. It was left as it is.").arg(foreign)},
+        {newer, QStringLiteral("The database %1 has version 106, made by a newer edition of the program. This program "
+                               "knows versions up to 105 and leaves the file as it is.").arg(newer)},
+        {held, QStringLiteral("The database %1 is open in another program.").arg(held)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const qsizetype asked = dialogs.requests().size();
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(dm->SetConnection(c.path));
+        ASSERT_EQ(dialogs.requests().size(), asked + 1);
+        const QString text = dialogs.requests().last().text;
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Error Message"))) << text.toStdString();
+        EXPECT_FALSE(dm->ADConnection1->Connected());
+        EXPECT_FALSE(dm->ADConnection2->Connected());
+    }
+    EXPECT_EQ(upgrades, 0);
+    {
+        FbConnection c(foreign);
+        EXPECT_EQ(scalarOn(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0")).toInt(), 0);
+    }
+    {
+        FbConnection c(newer);
+        EXPECT_EQ(scalarOn(c, QStringLiteral("SELECT DATABASE_VERSION FROM COM_DATABASE")).toInt(), 106);
+    }
+    // once the other program has let go, the file opens
+    ASSERT_TRUE(other.end());
+    ASSERT_TRUE(dm->SetConnection(held));
+    expectOpenOn(held);
 }
 
 TEST_F(DataModuleVarnexTest, AFailedSaveRollsBackAndKeepsTheEdits)

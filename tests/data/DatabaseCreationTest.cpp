@@ -388,3 +388,26 @@ TEST_F(DatabaseCreationTest, ABlankPathAsksForTheFileAndAFolderThatCannotBeWritt
 }
 
 } // namespace
+
+// What a killed creation left beside the new file goes with the next creation of that name; a file
+// an engine still has open under such a name stays.
+TEST_F(DatabaseCreationTest, TheNextCreationRemovesWhatAKilledCreationLeft)
+{
+    const QString file = folder + QStringLiteral("Notes.fdb");
+    writeFile(file + QStringLiteral(".creating"), QByteArray(16384, '\0'));
+    writeFile(file + QStringLiteral(".creating3"), QByteArray(16384, '\0'));
+    writeFile(folder + QStringLiteral("Other.fdb.creating"), QByteArray(10, 'x')); // another name's
+    MakeNewDatabaseFile(file, false);
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("Notes.fdb"), QStringLiteral("Other.fdb.creating")}));
+
+    const QString second = folder + QStringLiteral("Second.fdb");
+    QFile::copy(vxtest::copyTemplateDatabase(), second + QStringLiteral(".creating"));
+    FbConnection inUse(second + QStringLiteral(".creating"));
+    inUse.open();
+    EXPECT_TRUE(FbConnection::isInUse(second + QStringLiteral(".creating")));
+    MakeNewDatabaseFile(second, false);
+    EXPECT_TRUE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(second + QStringLiteral(".creating")));
+    inUse.close();
+    EXPECT_FALSE(FbConnection::isInUse(second + QStringLiteral(".creating")));
+}

@@ -411,3 +411,23 @@ TEST_F(DatabaseUpgradeTest, CheckRestoresDroppedTablesAndColumns)
     EXPECT_EQ(query(path, QStringLiteral("SELECT \"NAME\" FROM BAN_COLLECTION WHERE SHAPE = 'square'")), QStringList{QStringLiteral("c")});
     EXPECT_EQ(query(path, QStringLiteral("SELECT ID FROM BAN_PEOPLE")), QStringList{QStringLiteral("1")});
 }
+
+// A file whose version is newer than the program's keeps it: the check refuses it untouched.
+TEST_F(DatabaseUpgradeTest, TheCheckNeverLowersANewerVersion)
+{
+    const QString path = vxtest::copyTemplateDatabase();
+    ASSERT_TRUE(dm->SetConnection(path));
+    const QSet<QString> before = schemaOf(path);
+    dm->ADConnection2->executeImmediate(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 107"));
+    try {
+        CheckDatabase(*dm);
+        ADD_FAILURE() << "the check ran on a newer file";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("has version 107"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("up to 105"))) << e.message().toStdString();
+    }
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+    EXPECT_EQ(query(path, QStringLiteral("SELECT DATABASE_VERSION FROM COM_DATABASE")), QStringList{QStringLiteral("107")});
+    EXPECT_EQ(schemaOf(path), before);
+}

@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include "platform/db/FbConnection.h"
+
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <stdexcept>
 
@@ -42,6 +46,34 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+OtherProgramHolding::OtherProgramHolding(const QString &path) : m_process(std::make_unique<QProcess>())
+{
+    // the tool keeps the file open while its input is open
+    m_process->start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    if (!m_process->waitForStarted(10000))
+        return;
+    for (int i = 0; i < 500 && !m_held; ++i) {
+        m_held = vx::FbConnection::isInUse(path);
+        if (!m_held)
+            QThread::msleep(20);
+    }
+}
+
+OtherProgramHolding::~OtherProgramHolding()
+{
+    if (!end())
+        m_process->kill();
+    m_process->waitForFinished(5000);
+}
+
+bool OtherProgramHolding::end()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return true;
+    m_process->closeWriteChannel();
+    return m_process->waitForFinished(20000);
 }
 
 } // namespace vxtest

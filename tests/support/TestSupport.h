@@ -1,6 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class QProcess;
 
 namespace vxtest {
 
@@ -25,5 +28,23 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes);
 
 // Folder of the built program, where the shipped files (Resource/ ...) stand beside it.
 QString binDir();
+
+// Another program with a database file open: the engine's command-line tool, started by the
+// constructor, which waits until the file is held (held() tells). It lets go in end() or when
+// the object goes.
+class OtherProgramHolding {
+public:
+    explicit OtherProgramHolding(const QString &path);
+    ~OtherProgramHolding();
+    OtherProgramHolding(const OtherProgramHolding &) = delete;
+    OtherProgramHolding &operator=(const OtherProgramHolding &) = delete;
+    bool held() const { return m_held; }
+    // Ends the other program; true when it ended.
+    bool end();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_held = false;
+};
 
 } // namespace vxtest

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vx {
 
@@ -91,6 +95,17 @@ bool FbConnection::isAttached(const QString &path)
     return g_attached.value(key) > 0;
 }
 
+bool FbConnection::isInUse(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A lock of our own on a new descriptor meets the engine's, also within this process.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also drops the lock just taken
+    return held || isAttached(path);
+}
+
 void FbConnection::attached()
 {
     m_attachedAs = attachmentKey(m_path);
@@ -149,6 +164,11 @@ void FbConnection::open()
     isc_attach_database(status, short(path.size()), path.constData(), &m_handle, short(dpb.size()), dpb.constData());
     if (fbdetail::failed(status)) {
         m_handle = 0;
+        // Another process holds the file: the engine's first word is an I/O error, which would
+        // send the user looking for a damaged disk.
+        if (fbdetail::names(status, isc_already_opened))
+            throw FbError(QStringLiteral("The database %1 is open in another program.").arg(m_path), isc_sqlcode(status),
+                          isc_already_opened);
         fbdetail::check(status, QStringLiteral("Cannot open the database %1").arg(m_path));
     }
     attached();

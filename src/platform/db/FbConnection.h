@@ -42,6 +42,9 @@ public:
     // True when any connection of this process is attached to the file at path (compared by the
     // file's canonical path, so other spellings and links of the same file count).
     static bool isAttached(const QString &path);
+    // True when an engine of any process, this one included, has the file at path open (the
+    // engine holds a lock on every file it has open). False for a file that is not there.
+    static bool isInUse(const QString &path);
 
 private:
     friend class FbTransaction;

@@ -13,6 +13,16 @@ QString statusText(const ISC_STATUS *status)
     return lines.join(QLatin1Char('\n'));
 }
 
+bool names(const ISC_STATUS *status, ISC_STATUS code)
+{
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end;) {
+        if (status[i] == isc_arg_gds && status[i + 1] == code)
+            return true;
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 void check(const ISC_STATUS *status, const QString &context)
 {
     if (!failed(status))
