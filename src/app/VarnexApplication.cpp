@@ -1,5 +1,6 @@
 #include "app/VarnexApplication.h"
 
+#include "app/DatabaseFileWatch.h"
 #include "app/SingleInstance.h"
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
@@ -42,6 +43,7 @@ StartUpParts ProgramStartUpParts()
         // the single-item editor: made once by the main window and kept for the whole run
         windowParts.CreateCollectionAddSingle = [] { return static_cast<QWidget *>(new TfrmVarnexCollectionAddSingle); };
         auto *window = ctx.own(new TfrmVarnexMain(std::move(windowParts)));
+        ctx.own(new DatabaseFileWatch(*ctx.DMVarnex));
         window->show();
         return window;
     };

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/DatabaseFileWatch.h"
 #include "app/VarnexApplication.h"
 #include "app/VarnexStartUp.h"
 #include "core/AppContext.h"
@@ -7,6 +8,7 @@
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -320,4 +322,28 @@ TEST_F(StartUpTest, AListedFileThatAnotherProgramHoldsIsReportedOnce)
             << answers.requests().first().text.toStdString();
         EXPECT_FALSE(local.DMVarnex->ADConnection1->Connected());
     }
+}
+
+// The open file moved away while the program was in the background: told once, naming the path,
+// when the program is checked again; again after it came back and went once more.
+TEST_F(StartUpTest, AnOpenDatabaseMovedAwayIsToldOncePerChange)
+{
+    const QString path = vxtest::copyTemplateDatabase(QStringLiteral("watched at start.fdb"));
+    ctx.DMVarnex = ctx.own(new TDMVarnex);
+    ASSERT_TRUE(ctx.DMVarnex->SetConnection(path));
+    DatabaseFileWatch watch(*ctx.DMVarnex);
+    EXPECT_FALSE(watch.check());
+
+    const QString aside = path + QStringLiteral(".moved");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(QFile::rename(path, aside));
+        dialogs.expectMessage(Dialogs::Kind::Warning);
+        EXPECT_TRUE(watch.check());
+        EXPECT_TRUE(watch.check()); // told already
+        ASSERT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.requests().last().text, FbConnection::fileReplacedText(path));
+        ASSERT_TRUE(QFile::rename(aside, path));
+        EXPECT_FALSE(watch.check());
+    }
+    EXPECT_EQ(dialogs.requests().size(), 2);
 }

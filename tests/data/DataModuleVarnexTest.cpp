@@ -286,6 +286,63 @@ TEST_F(DataModuleVarnexTest, AFailedSaveRollsBackAndKeepsTheEdits)
     EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT COUNT(*) FROM BAN_DEFAULT_VALUES WHERE FIELD_VALUE = 'CHF'")).toInt(), 0);
 }
 
+// The open file deleted, moved away or replaced by another: a save says so, naming the path, and
+// keeps the edits; with the file back in place the same edits are saved.
+TEST_F(DataModuleVarnexTest, ASaveIntoAFileThatIsNoLongerThereIsRefusedAndTheEditsKept)
+{
+    enum class Change { Deleted, Moved, Replaced };
+    for (const Change change : {Change::Deleted, Change::Moved, Change::Replaced}) {
+        SCOPED_TRACE(int(change));
+        const QString path = vxtest::copyTemplateDatabase(QStringLiteral("watched.fdb"));
+        const QString aside = path + QStringLiteral(".aside");
+        ASSERT_TRUE(dm->SetConnection(path));
+        EXPECT_FALSE(dm->ADConnection1->fileReplaced());
+        DataSet &set = *dm->tabDefaultValues;
+        set.append();
+        set.setValue(QStringLiteral("TABLE_NAME"), QStringLiteral("BAN_COLLECTION"));
+        set.setValue(QStringLiteral("FIELD_NAME"), QStringLiteral("CURRENCY"));
+        set.setValue(QStringLiteral("FIELD_VALUE"), QStringLiteral("EUR"));
+
+        switch (change) {
+        case Change::Deleted:
+            ASSERT_TRUE(QFile::remove(path));
+            break;
+        case Change::Moved:
+            ASSERT_TRUE(QFile::rename(path, aside));
+            break;
+        case Change::Replaced:
+            ASSERT_TRUE(QFile::rename(path, aside));
+            ASSERT_TRUE(QFile::copy(vxtest::copyTemplateDatabase(QStringLiteral("other.fdb")), path));
+            break;
+        }
+        EXPECT_TRUE(dm->ADConnection1->fileReplaced());
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexDefaultValues"), {&set}));
+        EXPECT_TRUE(dialogs.requests().last().text.contains(FbConnection::fileReplacedText(path)))
+            << dialogs.requests().last().text.toStdString();
+        EXPECT_TRUE(set.updatesPending());
+
+        if (change == Change::Deleted) {
+            // another file of the same name is not the one that was opened either
+            ASSERT_TRUE(QFile::copy(vxtest::copyTemplateDatabase(QStringLiteral("other.fdb")), path));
+            dialogs.expectMessage(Dialogs::Kind::Error);
+            EXPECT_FALSE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexDefaultValues"), {&set}));
+            dm->ADConnection1->Close();
+            dm->ADConnection2->Close();
+            continue;
+        }
+        // the file back where it was: the same edits are saved into it
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(aside, path));
+        EXPECT_FALSE(dm->ADConnection1->fileReplaced());
+        ASSERT_TRUE(dm->SaveCachedUpdates(QStringLiteral("frmVarnexDefaultValues"), {&set}));
+        EXPECT_EQ(scalarOn(*dm->ADConnection2, QStringLiteral("SELECT FIELD_VALUE FROM BAN_DEFAULT_VALUES")).toString(),
+                  QStringLiteral("EUR"));
+        dm->ADConnection1->Close();
+        dm->ADConnection2->Close();
+    }
+}
+
 TEST_F(DataModuleVarnexTest, BackupAndLookupDatesAreStoredWithoutTime)
 {
     const QString path = vxtest::copyTemplateDatabase();

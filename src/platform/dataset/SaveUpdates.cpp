@@ -40,6 +40,7 @@ SaveResult UpdateSaver::save()
         for (const auto &p : m_prepare)
             p();
         m_connection.ensureOpen();
+        m_connection.checkSameFile();
         FbTransaction tr(m_connection);
         try {
             for (DataSet *set : m_sets) {

@@ -2,6 +2,7 @@
 #include "FbEnvironment.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
+#include "platform/i18n/Translator.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx {
@@ -106,9 +108,47 @@ bool FbConnection::isInUse(const QString &path)
     return held || isAttached(path);
 }
 
+namespace {
+bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = quint64(st.st_dev);
+    inode = quint64(st.st_ino);
+    return true;
+}
+} // namespace
+
+bool FbConnection::fileReplaced() const
+{
+    if (!isOpen() || m_inode == 0)
+        return false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    return !fileIdentity(m_path, device, inode) || device != m_device || inode != m_inode;
+}
+
+QString FbConnection::fileReplacedText(const QString &path)
+{
+    return translate(QStringLiteral("rsDatabaseFileReplaced"),
+                     QStringLiteral("The database file %1 was deleted, moved or replaced while the program had it "
+                                    "open. Nothing can be saved into it: put the file back, or open the database "
+                                    "again from where it is now."))
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void FbConnection::checkSameFile() const
+{
+    if (fileReplaced())
+        throw FbError(fileReplacedText(m_path));
+}
+
 void FbConnection::attached()
 {
     m_attachedAs = attachmentKey(m_path);
+    if (!fileIdentity(m_path, m_device, m_inode))
+        m_device = m_inode = 0;
     const QMutexLocker lock(&g_attachedMutex);
     ++g_attached[m_attachedAs];
 }
@@ -116,6 +156,7 @@ void FbConnection::attached()
 void FbConnection::detached()
 {
     m_handle = 0;
+    m_device = m_inode = 0;
     if (m_attachedAs.isEmpty())
         return;
     const QMutexLocker lock(&g_attachedMutex);

@@ -42,6 +42,15 @@ public:
     // True when any connection of this process is attached to the file at path (compared by the
     // file's canonical path, so other spellings and links of the same file count).
     static bool isAttached(const QString &path);
+    // The file at database() is no longer the one attached (same path, same device and inode):
+    // it was deleted, moved away or replaced since. False when not attached.
+    bool fileReplaced() const;
+    // Raises FbError saying so when fileReplaced(): whatever is written now goes into a file that
+    // is no longer there and is lost when the engine lets go of it.
+    void checkSameFile() const;
+    // What the user is told about such a file.
+    static QString fileReplacedText(const QString &path);
+
     // True when an engine of any process, this one included, has the file at path open (the
     // engine holds a lock on every file it has open). False for a file that is not there.
     static bool isInUse(const QString &path);
@@ -57,6 +66,9 @@ private:
     QString m_path;
     isc_db_handle m_handle = 0;
     QString m_attachedAs; // the key under which this attachment is counted process-wide
+    // Identity of the file attached: its device and inode, 0 when unknown.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
     QMutex m_transactionsMutex; // transactions may run on other threads
     QSet<FbTransaction *> m_transactions; // running on this attachment
 };
