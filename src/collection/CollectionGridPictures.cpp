@@ -84,6 +84,11 @@ QPixmap *CollectionGridPictures::noPicture(const QSize &size) const
     return new QPixmap(QPixmap::fromImage(m_noPicture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+void CollectionGridPictures::keepOnly(const QSet<qint64> &ids)
+{
+    m_pending.removeIf([&ids](const auto &request) { return !ids.contains(request.value().id); });
+}
+
 void CollectionGridPictures::clear()
 {
     m_cache.clear();
@@ -92,16 +97,14 @@ void CollectionGridPictures::clear()
 
 int CollectionGridPictures::fetchPending()
 {
+    emit aboutToFetch();
     const QHash<QString, Request> pending = std::exchange(m_pending, {});
     if (pending.isEmpty() || !m_connection || !m_connection->isOpen())
         return 0;
-    // Requests of rows still on screen, by column and item.
+    // The requests by column and item.
     QMap<QString, QMultiHash<qint64, QString>> byColumn;
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        if (stillWanted && !stillWanted(it->id))
-            continue;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         byColumn[it->column].insert(it->id, it.key());
-    }
     if (byColumn.isEmpty())
         return 0;
 

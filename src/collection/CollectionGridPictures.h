@@ -14,10 +14,9 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QSize>
 #include <QString>
-
-#include <functional>
 
 namespace vx {
 class FbConnection;
@@ -39,8 +38,9 @@ public:
     // null: nothing.
     void setNoPicture(const QImage &image) { m_noPicture = image; }
 
-    // Asked when the queue is served: whether the item is still on screen (unset: always).
-    std::function<bool(qint64 id)> stillWanted;
+    // Drops the queued requests of items other than these (the owner calls it on aboutToFetch()
+    // with the items still on screen).
+    void keepOnly(const QSet<qint64> &ids);
 
     // Serves the queue now (also called from the event loop). Returns the number of pictures read.
     int fetchPending();
@@ -58,6 +58,9 @@ public:
     static bool isPictureColumn(const QString &column);
 
 signals:
+    // The queue is served next: the requests of rows scrolled away meanwhile can still be dropped
+    // (keepOnly()).
+    void aboutToFetch();
     void picturesReady();
 
 private:

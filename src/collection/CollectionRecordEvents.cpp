@@ -1,6 +1,7 @@
 #include "collection/CollectionRecordEvents.h"
 
 #include "forms/CollectionFilterPanelTexts.h"
+#include "forms/CollectionFilterPanelViewBy.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -77,7 +78,6 @@ const QList<WatchedColumn> &watchedColumns()
 CollectionRecordEvents::CollectionRecordEvents(CollectionEditFlags &flags, QObject *parent)
     : QObject(parent), m_flags(flags)
 {
-    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     const auto oneShot = [this](const char *name, void (CollectionRecordEvents::*handler)()) {
         auto *timer = new QTimer(this);
         timer->setObjectName(QLatin1String(name));
@@ -107,6 +107,7 @@ QWidget *CollectionRecordEvents::parentWidget() const
     return DialogParent;
 }
 
+
 void CollectionRecordEvents::attach()
 {
     if (tabCollectionList) {
@@ -123,7 +124,7 @@ void CollectionRecordEvents::attach()
             set->beforeClose = [](DataSet &ds) { ClearDataSetSort(&ds); };
     if (tabKeywords) {
         tabKeywords->afterInsert = [this](DataSet &ds) {
-            setIfPresent(ds, "COL_ID", CurrentItemId ? CurrentItemId() : tabCollectionList ? tabCollectionList->value(QStringLiteral("ID")) : QVariant());
+            setIfPresent(ds, "COL_ID", tabCollectionList ? tabCollectionList->value(QStringLiteral("ID")) : QVariant());
         };
         tabKeywords->afterOpen = [](DataSet &ds) {
             if (ds.hasField(QStringLiteral("KEY_NAME")))
@@ -157,8 +158,7 @@ void CollectionRecordEvents::tabCollectionListAfterInsert(DataSet &ds)
         setIfPresent(ds, "INDEX_AUTO_SHOW", ZeroPad(ds.value(QStringLiteral("ID")).toLongLong(), 7));
     setIfPresent(ds, "NEW_SORT", 0);
     setIfPresent(ds, "UNIQUE_GUID", Rules::NewGuidText());
-    if (HomeLatestAddedRefresh)
-        HomeLatestAddedRefresh();
+    emit itemAdded();
     ApplyDefaultValues();
 }
 
@@ -253,8 +253,8 @@ void CollectionRecordEvents::tabCollectionListAfterPost(DataSet &)
 
 void CollectionRecordEvents::tabCollectionListAfterApplyUpdates(DataSet &)
 {
-    if (!m_flags.FMultiInsert && m_flags.FDataSetState == DataSet::State::Insert && InsertApplied)
-        InsertApplied();
+    if (!m_flags.FMultiInsert && m_flags.FDataSetState == DataSet::State::Insert)
+        emit insertApplied();
     m_flags.FDataSetState = DataSet::State::Inactive;
     m_flags.FDeleted = false;
 }
@@ -275,10 +275,8 @@ void CollectionRecordEvents::tabCollectionListAfterScroll(DataSet &ds)
 {
     const bool catalogue = ds.isActive() && !ds.isEmpty() && ds.hasField(QStringLiteral("UNIQUE_NUMBER"))
                            && !ds.value(QStringLiteral("UNIQUE_NUMBER")).toString().isEmpty();
-    if (SetCataloguePageAvailable)
-        SetCataloguePageAvailable(catalogue);
-    if (RestartDetailsTimer)
-        RestartDetailsTimer();
+    emit cataloguePageAvailable(catalogue);
+    emit currentRowChanged();
 }
 
 void CollectionRecordEvents::DetailsEditEnded()
@@ -294,12 +292,13 @@ void CollectionRecordEvents::tmrDetailsKeyDownTimer()
     tmrDetailsKeyDown->stop();
     if (tabCollectionList && tabCollectionList->isEditing())
         tabCollectionList->post(); // the before-post rules, then the one-row save
-    else if (SetDetailsEdit)
-        SetDetailsEdit(false);
+    else
+        emit detailsEditRequested(false);
 }
 
-void CollectionRecordEvents::DetailsCountryValidated()
+void CollectionRecordEvents::DetailsCountryValidated(const QString &ShownText)
 {
+    m_detailsCountryText = ShownText;
     tmrDetailsCountryValidate->stop();
     tmrDetailsCountryValidate->start();
 }
@@ -307,10 +306,9 @@ void CollectionRecordEvents::DetailsCountryValidated()
 void CollectionRecordEvents::tmrDetailsCountryValidateTimer()
 {
     tmrDetailsCountryValidate->stop();
-    if (!tabCollectionList || !tabCollectionList->isActive() || !tabCollectionList->hasField(QStringLiteral("COU_NAME"))
-        || !DetailsCountryText)
+    if (!tabCollectionList || !tabCollectionList->isActive() || !tabCollectionList->hasField(QStringLiteral("COU_NAME")))
         return;
-    const QString shown = DetailsCountryText();
+    const QString &shown = m_detailsCountryText;
     if (tabCollectionList->oldValue(QStringLiteral("COU_NAME")).toString() == shown)
         return;
     if (!tabCollectionList->isEditing())
@@ -326,23 +324,21 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
     DataSet &ds = *tabCollectionList;
     const bool inGrid = m_flags.FMainGridEdit;
     vx::HandlerDetach detachAfterPost(ds.afterPost);
-    if (SetDetailsHandlersAttached)
-        SetDetailsHandlersAttached(false);
+    emit detailsHandlersAttachRequested(false);
     struct Finally {
         CollectionRecordEvents *self;
         ~Finally()
         {
             self->m_flags.FDetailsEdit = false;
             self->m_flags.FMainGridEdit = false;
-            if (self->SetDetailsHandlersAttached)
-                self->SetDetailsHandlersAttached(true);
+            emit self->detailsHandlersAttachRequested(true);
         }
     } finally{this};
 
-    if (m_flags.FDetailsEdit && SetDetailsEdit)
-        SetDetailsEdit(false);
-    if (m_flags.FMainGridEdit && SetMainGridEdit)
-        SetMainGridEdit(false);
+    if (m_flags.FDetailsEdit)
+        emit detailsEditRequested(false);
+    if (m_flags.FMainGridEdit)
+        emit mainGridEditRequested(false);
 
     if (!RecordChanged(ds)) {
         ds.cancel();
@@ -400,7 +396,7 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
     result.saved = true;
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     TDMVarnexList *lists = ctx ? ctx->DMVarnexList : nullptr;
-    const int viewBy = GetViewByIndex ? GetViewByIndex() : -1;
+    const int viewBy = CollectionViewByTicks::viewByIndexOf(cbViewBy);
     for (const WatchedColumn &w : watchedColumns()) {
         if (!result.changedColumns.contains(QLatin1String(w.column)))
             continue;
@@ -411,8 +407,7 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         }
         if (w.viewByIndex == viewBy && !result.viewByRebuilt) {
             result.viewByRebuilt = true;
-            if (RefrestDataSetFilteredBy)
-                RefrestDataSetFilteredBy();
+            emit viewByListOutdated();
         }
     }
     dm.FReconcileErrors.clear();
@@ -423,8 +418,7 @@ void CollectionRecordEvents::CancelMainDataSetEdit()
 {
     m_flags.FDetailsEdit = false;
     m_flags.FMainGridEdit = false;
-    if (SetMainGridEdit)
-        SetMainGridEdit(false);
+    emit mainGridEditRequested(false);
     if (!tabCollectionList || !tabCollectionList->isActive())
         return;
     tabCollectionList->cancel();
@@ -439,9 +433,7 @@ void CollectionRecordEvents::CancelMainDataSetEdit()
 void CollectionRecordEvents::afterInsertRow(DataSet &ds, const char *quantity, const char *value, const char *sum)
 {
     QVariant id;
-    if (CurrentItemId)
-        id = CurrentItemId();
-    else if (tabCollectionList && tabCollectionList->isActive() && !tabCollectionList->isEmpty())
+    if (tabCollectionList && tabCollectionList->isActive() && !tabCollectionList->isEmpty())
         id = tabCollectionList->value(QStringLiteral("ID"));
     setIfPresent(ds, "COL_ID", id);
     setIfPresent(ds, quantity, 0);
@@ -468,22 +460,19 @@ void CollectionRecordEvents::afterPostHoldings(DataSet &ds, bool purchases)
         bool &editing;
         ~Finally()
         {
-            const auto &gridEditing = purchases ? self->SetPurchasesGridEditing : self->SetSalesGridEditing;
-            if (gridEditing)
-                gridEditing(false);
+            if (purchases)
+                emit self->purchasesGridEditingRequested(false);
+            else
+                emit self->salesGridEditingRequested(false);
             editing = false;
-            if (self->SetBottomGridEvents)
-                self->SetBottomGridEvents(false);
+            emit self->bottomGridEventsRequested(false);
         }
     } finally{this, purchases, editing};
     if (editing)
         saveHoldings(&ds, purchases);
-    if (CalculateSumLater)
-        CalculateSumLater();
-    if (RefreshRecordSums)
-        RefreshRecordSums(ds.objectName());
-    if (ManageCumulativeDataSet)
-        ManageCumulativeDataSet();
+    emit sumCalculationRequested();
+    emit recordSumsOutdated(ds.objectName());
+    emit cumulativeSumsOutdated();
 }
 
 void CollectionRecordEvents::tabPurchasesAfterPost(DataSet &ds)
@@ -530,11 +519,10 @@ bool CollectionRecordEvents::saveHoldings(DataSet *set, bool purchases)
                 ctx->DMVarnexList->SetDataSetPeopleSoldToInColl(true);
         }
     }
-    const int viewBy = GetViewByIndex ? GetViewByIndex() : -1;
-    if ((viewBy == (purchases ? 19 : 20) || viewBy == 21) && RefrestDataSetFilteredBy)
-        RefrestDataSetFilteredBy();
-    if (ManageCumulativeDataSet)
-        ManageCumulativeDataSet();
+    const int viewBy = CollectionViewByTicks::viewByIndexOf(cbViewBy);
+    if (viewBy == (purchases ? 19 : 20) || viewBy == 21)
+        emit viewByListOutdated();
+    emit cumulativeSumsOutdated();
     return saved;
 }
 
@@ -551,5 +539,5 @@ bool OpenCheckedWebLink(QWidget *Parent, const QString &Text, const std::functio
 
 bool CollectionRecordEvents::OpenWebLink(const QString &Text)
 {
-    return OpenCheckedWebLink(parentWidget(), Text, OpenUrl);
+    return OpenCheckedWebLink(parentWidget(), Text, [](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }

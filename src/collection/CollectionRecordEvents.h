@@ -3,8 +3,8 @@
 // and sales of the current item: the start values of a new item, the derived columns kept in step
 // before a row is posted, the immediate one-row save of a value typed into the browser's grid or
 // details grid, the immediate save of a purchase or sale row typed into the holdings grids, and the
-// counters that follow an applied insert. The browser owns the data sets and the flags and plugs
-// in its own routines through the hooks; without the browser (tests) an empty hook does nothing.
+// counters that follow an applied insert. The browser owns the data sets and the flags, hands in
+// what the events read, and reacts to the signals with its own routines.
 #include "platform/dataset/DataSet.h"
 
 #include <QObject>
@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <functional>
 
+class QComboBox;
 class QTimer;
 class QWidget;
 
@@ -59,28 +60,9 @@ public:
     QTimer *tmrDetailsCountryValidate = nullptr;
     QString FormName = QStringLiteral("frmVarnexCollection"); // in error texts
     QWidget *DialogParent = nullptr;
-
-    // --- hooks into the browser (Part of its other routines) ---
-    std::function<void(bool)> SetDetailsEdit;           // editing option of the details grid
-    std::function<void(bool)> SetMainGridEdit;          // in-place editing of the grid views
-    std::function<void(bool)> SetDetailsHandlersAttached; // exit and key-down handlers of vgDetails
-    std::function<int()> GetViewByIndex;                // item of the view-by combo, -1 none
-    std::function<void()> RefrestDataSetFilteredBy;     // rebuild the view-by list
-    std::function<void(const QString &)> RefreshRecordSums; // by the detail data set's name
-    std::function<void()> ManageCumulativeDataSet;
-    std::function<void()> CalculateSumLater;            // restart trmCalculateSum
-    std::function<void(bool)> SetBottomGridEvents;
-    std::function<void(bool)> SetPurchasesGridEditing;  // in-place editing of tvPurchased
-    std::function<void(bool)> SetSalesGridEditing;      // in-place editing of tvSales
-    std::function<void()> InsertApplied;                // an insert outside the catalogue import was saved:
-                                                        // counts + 1 and SetNumberOfRecordsCaption(true)
-    std::function<void()> HomeLatestAddedRefresh;       // the main window's FbHomeLatestAddedRefresh := true
-    std::function<QVariant()> CurrentItemId;            // ID of the current item (default: tabCollectionList's ID)
-    // After a scroll: whether the current row came from the catalogue service (acnGoToColnect,
-    // btnQuickOnlineSearchColnect, btnImageHQ), then the detail panels' timer is restarted.
-    std::function<void(bool)> SetCataloguePageAvailable;
-    std::function<void()> RestartDetailsTimer;
-    std::function<QString()> DetailsCountryText;        // display text of the details grid's country row
+    // The view-by list's field combo (the browser's): a save rebuilds the list when it changed the
+    // column the list groups by. Null: no list.
+    QComboBox *cbViewBy = nullptr;
 
     // Assigns the event handlers of the data sets that are set.
     void attach();
@@ -99,8 +81,8 @@ public:
     // Enter in the details grid or leaving it while a cell is edited: restart tmrDetailsKeyDown.
     void DetailsEditEnded();
     void tmrDetailsKeyDownTimer();
-    // The country row was validated: restart tmrDetailsCountryValidate.
-    void DetailsCountryValidated();
+    // The country row was validated with the text it shows: restart tmrDetailsCountryValidate.
+    void DetailsCountryValidated(const QString &ShownText);
     void tmrDetailsCountryValidateTimer();
 
     // Writes the stored default values into the row being inserted. A value that does not fit its
@@ -127,8 +109,6 @@ public:
     // Opens a web-link column's address through the shell: http, https, ftp and mailto only (no
     // scheme: http); anything else is refused with a message. True when it was handed on.
     bool OpenWebLink(const QString &Text);
-    // Where OpenWebLink hands the address (default: QDesktopServices::openUrl).
-    std::function<bool(const QUrl &)> OpenUrl;
 
     // The computed columns of the page query, never written back.
     static const QStringList &ComputedColumns();
@@ -137,12 +117,41 @@ signals:
     // A one-row save failed; the row of that item keeps the values the user typed into the grid
     // (InGrid) or the details grid.
     void MainDataSetEditKept(const QVariant &ID, bool InGrid);
+    // Editing of the details grid, of the grid views, of the purchases grid (tvPurchased) and of
+    // the sales grid (tvSales) is to be switched on or off.
+    void detailsEditRequested(bool On);
+    void mainGridEditRequested(bool On);
+    void purchasesGridEditingRequested(bool On);
+    void salesGridEditingRequested(bool On);
+    // The exit and key-down handlers of the details grid (vgDetails) are to be detached or attached
+    // again around a save.
+    void detailsHandlersAttachRequested(bool Attach);
+    void bottomGridEventsRequested(bool Attach);
+    // A save changed what the view-by list groups by: it is to be rebuilt.
+    void viewByListOutdated();
+    // A purchase or sale row changed: the item's sums (by the detail data set's name), the
+    // delayed sum calculation (trmCalculateSum) and the cumulative sums are due.
+    void recordSumsOutdated(const QString &DataSetName);
+    void sumCalculationRequested();
+    void cumulativeSumsOutdated();
+    // An insert outside the catalogue import was saved (counts + 1 and the status-bar caption).
+    void insertApplied();
+    // A new item was started on the page (the home page's latest-added list is due; the browser
+    // counts it once it is saved).
+    void itemAdded();
+    // After a scroll: whether the current row came from the catalogue service (acnGoToColnect,
+    // btnQuickOnlineSearchColnect, btnImageHQ), then that the current row changed (the detail
+    // panels' timer).
+    void cataloguePageAvailable(bool Available);
+    void currentRowChanged();
 
 private:
+
     void afterInsertRow(vx::DataSet &DataSet, const char *quantity, const char *value, const char *sum);
     void afterPostHoldings(vx::DataSet &DataSet, bool purchases);
     bool saveHoldings(vx::DataSet *set, bool purchases);
     QWidget *parentWidget() const;
 
     CollectionEditFlags &m_flags;
+    QString m_detailsCountryText; // as the details grid's country row shows it
 };

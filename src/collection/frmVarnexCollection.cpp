@@ -6,7 +6,7 @@
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
-#include "collection/CollectionStatusListsHost.h"
+#include "collection/CollectionBrowserLists.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
@@ -68,8 +68,10 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateComponents();
     CreateTimers();
     CreateViewActions();
-    CreateRecordCommands();
     FStatusLists = new CollectionBrowserLists(*this);
+    connect(FStatusLists, &CollectionBrowserLists::pageReloadRequested, this,
+            vx::guard([this](bool ARecount, int ARecCount) { SetDataSetMain(ARecount, ARecCount); }));
+    CreateRecordCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();
@@ -237,16 +239,16 @@ void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
         return;
-    if (AResetFilters) {
+    if (AResetFilters)
         FFilterPanel->ResetFilters(); // also the page range
-        if (OnResetFilters)
-            OnResetFilters();
-    }
-    if (OnReloadLists)
-        OnReloadLists();
+    FStatusLists->reloadLists();
     SetDataSetMain(true, -1);
-    if (OnSetFilterCaption)
-        OnSetFilterCaption();
+    FStatusLists->SetFilterCaption();
+}
+
+int TfrmVarnexCollection::GetViewByIndex() const
+{
+    return FStatusLists->viewByIndex();
 }
 
 void TfrmVarnexCollection::ReloadPage()
@@ -296,20 +298,14 @@ void TfrmVarnexCollection::tmrExecuteExternalCallTimer()
         ~Finally() { f->bCollectionAdvancedSearch = f->bCollectionAddSingel = f->bCollectionAddAutomatic = false; }
     } finally{this};
     if (bCollectionAdvancedSearch) {
-        if (!FFilterPanel->IsOpened()) {
-            if (OnAdvancedSearch)
-                OnAdvancedSearch();
-            else
-                FFilterPanel->SetOpened(true);
-        }
+        if (!FFilterPanel->IsOpened())
+            FFilterPanel->SetOpened(true);
         if (QWidget *search = FFilterPanel->dbeFilterString; search->isEnabled() && search->isVisible())
             search->setFocus();
     } else if (bCollectionAddSingel) {
-        if (OnAddSingle)
-            OnAddSingle();
+        acnAddSingle->trigger();
     } else if (bCollectionAddAutomatic) {
-        if (OnAddWebSearch)
-            OnAddWebSearch();
+        emit addWebSearchRequested();
     }
 }
 
@@ -373,11 +369,10 @@ void TfrmVarnexCollection::SetCustomFieldName()
             col.caption = name;
             view->setColumn(c, col);
         }
-        if (auto *fields = findChild<QComboBox *>(QStringLiteral("dbeFilterFields")); fields && fields->count() > 8 + n)
+        if (QComboBox *fields = FFilterPanel->dbeFilterFields; fields->count() > 8 + n)
             fields->setItemText(8 + n, name);
-        if (n == 3)
-            if (auto *viewBy = findChild<QComboBox *>(QStringLiteral("cbViewBy")); viewBy && viewBy->count() > 14)
-                viewBy->setItemText(14, name);
+        if (QComboBox *viewBy = FStatusLists->cbViewBy; n == 3 && viewBy->count() > 14)
+            viewBy->setItemText(14, name);
     }
 }
 

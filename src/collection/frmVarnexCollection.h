@@ -61,7 +61,7 @@ public:
     void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
     // Keeps the ribbon and binds its view buttons to the browser's view actions.
     void SetRibbon(vx::Ribbon *Ribbon) override;
-    int GetViewByIndex() const override { return GetViewByIndexHook ? GetViewByIndexHook() : -1; }
+    int GetViewByIndex() const override;
     void SetButtons(int ARefreshType) override;
     int ShownGridView() const override;
     void ShowGridView(int View) override;
@@ -198,21 +198,12 @@ public:
     bool FGridEventsAttached = false;
     bool FBottomCollapsed = false; // the bottom detail panel is collapsed to its caption strip
 
-    // The navigation lists (view-by-status and view-by ticks) write what they hold into the state;
-    // the filter panel, the sort lists and the filter builder are read by the browser itself.
-    std::function<void(CollectionFilterState &)> OnReadFilterState;
-    // Reloads of the lists beside the page that the first load and the activation run before the
-    // page (status grid, status filter, view-by-status list, view-by list) and the filter reset.
-    std::function<void()> OnReloadLists;
-    std::function<void()> OnResetFilters;
     // The home page's three requests: advanced search, add single, add automatic (set by the main
-    // window; cleared after one is served) and the actions that serve them.
+    // window; cleared after one is served). The search opens the filter panel, add single runs
+    // acnAddSingle, add automatic is handed on with addWebSearchRequested().
     bool bCollectionAdvancedSearch = false;
     bool bCollectionAddSingel = false;
     bool bCollectionAddAutomatic = false;
-    std::function<void()> OnAdvancedSearch;
-    std::function<void()> OnAddSingle;
-    std::function<void()> OnAddWebSearch;
 
     // --- record commands (frmVarnexCollection_commands.cpp) ---------------------------------------
     QAction *acnAddSingle = nullptr;
@@ -245,18 +236,8 @@ public:
     // The events of the page query (start values, derived columns, one-row saves).
     CollectionEditFlags FEditFlags;
     CollectionRecordEvents *FRecordEvents = nullptr;
-    // Routines of the lists beside the page: the view-by list (with ALocate; false when ticked rows
-    // were lost), the filter caption, the cumulative sums, the status filter with the view-by-status
-    // list.
-    std::function<bool(bool ALocate)> OnSetDataSetFilteredBy;
-    std::function<void()> OnSetFilterCaption;
-    // The item of the view-by list's field combo (-1 none), and the reset of both lists' ticks to
-    // their "all" rows.
-    std::function<int()> GetViewByIndexHook;
-    std::function<void()> OnClearViewBySelections;
-    std::function<void()> OnManageCumulativeDataSet;
-    std::function<void()> OnStatusListsChanged;
-    // The view-by-status list of the navigation panel and the filter panel's status list.
+    // The lists beside the page: the view-by-status list of the navigation panel, the filter
+    // panel's status list and the view-by list.
     CollectionBrowserLists *FStatusLists = nullptr;
 
     // The database name the page compares against on activation (the main data module's).
@@ -264,6 +245,10 @@ public:
     CollectionQuery *Query() const { return FQuery.get(); }
     // The captions of the custom columns after SetCustomFieldName (for the other units).
     QString CustomCaption(int n) const;
+
+signals:
+    // The home page asked for an item added from a catalogue search.
+    void addWebSearchRequested();
 
 private:
     void CreateComponents();
@@ -274,7 +259,8 @@ private:
     // Changes every column of a kind in a view.
     void ChangeColumnsOfKind(int View, vx::GridColumnKind Kind, const std::function<void(vx::GridColumn &)> &Change);
     QPixmap GridPicture(int View, int Row, int Column, const QSize &Size);
-    bool RowOnScreen(qint64 Id) const;
+    // The items of the rows the active view shows now (none while it is hidden).
+    QSet<qint64> idsOnScreen() const;
     vx::StatusBar *MainStatusBar() const;
     vx::RibbonItem *RibbonItemNamed(const char *Name) const;
     void SetRibbonButtonDown(const char *Name, bool Down);

@@ -254,7 +254,6 @@ TfrmVarnexCollectionAddSingle::TfrmVarnexCollectionAddSingle(QWidget *parent) : 
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Banknote Properties"));
-    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     dxRibbon1 = new vx::Ribbon(QStringLiteral("dxRibbon1"), this);
@@ -1153,8 +1152,7 @@ void TfrmVarnexCollectionAddSingle::SetLookupTexts()
 
 void TfrmVarnexCollectionAddSingle::CountryButtonClick()
 {
-    if (ShowCountryList)
-        ShowCountryList(this);
+    emit countryListRequested();
 }
 
 // Opens a web-link column's address; addresses of other schemes than http, https, ftp and mailto
@@ -1165,7 +1163,8 @@ void TfrmVarnexCollectionAddSingle::OpenWebLink(const char *Field)
         dsCollectionList->commit();
     if (!FCollectionList || !FCollectionList->isActive() || FCollectionList->isEmpty())
         return;
-    OpenCheckedWebLink(this, FCollectionList->value(QString::fromLatin1(Field)).toString(), OpenUrl);
+    OpenCheckedWebLink(this, FCollectionList->value(QString::fromLatin1(Field)).toString(),
+                       [](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
 void TfrmVarnexCollectionAddSingle::WebLink1ButtonClick()

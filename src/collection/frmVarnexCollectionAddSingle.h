@@ -106,10 +106,6 @@ public:
     void dbeSeriesExit();
     // Opens the list of a free-text box when it is not open yet (entering, clicking, typing).
     void LookupEnter(QComboBox *Box);
-    // Opens the country list editor modally (the main window plugs it in).
-    std::function<void(QWidget *Parent)> ShowCountryList;
-    // Where the web-link buttons hand an accepted address (default: the desktop's handler).
-    std::function<bool(const QUrl &)> OpenUrl;
 
     // --- components ---
     vx::Ribbon *dxRibbon1 = nullptr;
@@ -198,6 +194,8 @@ signals:
     void RecordSaved(qint64 ID);
     // The current item was deleted.
     void RecordDeleted(qint64 ID);
+    // The country button: the country list editor is to be opened over this window.
+    void countryListRequested();
 
 public slots:
     void done(int r) override;

@@ -2,6 +2,7 @@
 // the lists after it, and the events of the page query the editor relies on.
 #include "collection/frmVarnexCollection.h"
 
+#include "collection/CollectionBrowserLists.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionRecordEvents.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
@@ -75,17 +76,14 @@ void TfrmVarnexCollection::CreateRecordCommands()
     FRecordEvents->setObjectName(QStringLiteral("FRecordEvents"));
     FRecordEvents->tabCollectionList = tabCollectionList;
     FRecordEvents->DialogParent = this;
-    FRecordEvents->GetViewByIndex = [this] { return GetViewByIndex(); };
-    FRecordEvents->SetMainGridEdit = [this](bool on) { SetMainGridEdit(on); };
-    FRecordEvents->SetDetailsEdit = [this](bool on) { SetDetailsEdit(on); };
-    FRecordEvents->RefrestDataSetFilteredBy = [this] { RefrestDataSetFilteredBy(true); };
-    FRecordEvents->ManageCumulativeDataSet = [this] {
-        if (OnManageCumulativeDataSet)
-            OnManageCumulativeDataSet();
-    };
-    // InsertApplied stays empty: the apply event fires inside the save transaction, before it has
-    // committed, so a save that fails afterwards would count an item that was never written. New
-    // rows are counted by ItemSaved, after the commit.
+    FRecordEvents->cbViewBy = FStatusLists->cbViewBy;
+    connect(FRecordEvents, &CollectionRecordEvents::mainGridEditRequested, this, vx::guard(this, &TfrmVarnexCollection::SetMainGridEdit));
+    connect(FRecordEvents, &CollectionRecordEvents::detailsEditRequested, this, vx::guard(this, &TfrmVarnexCollection::SetDetailsEdit));
+    connect(FRecordEvents, &CollectionRecordEvents::viewByListOutdated, this,
+            vx::guard([this] { RefrestDataSetFilteredBy(true); }));
+    // insertApplied() stays unconnected: the apply event fires inside the save transaction, before
+    // it has committed, so a save that fails afterwards would count an item that was never written.
+    // New rows are counted by ItemSaved, after the commit.
     FRecordEvents->attach();
     // A grid edit whose save failed: the user corrects it in the same cell or cancels it.
     connect(FRecordEvents, &CollectionRecordEvents::MainDataSetEditKept, this, [this](const QVariant &ID, bool InGrid) {
@@ -107,16 +105,11 @@ void TfrmVarnexCollection::CreateRecordCommands()
     for (int v = 0; v < 4; ++v)
         if (vx::GridView *view = GridView(v))
             connect(view, &vx::GridView::editCancelled, this, cancelGridEdit);
-    vx::DataSet::Handler afterInsert = tabCollectionList->afterInsert;
-    tabCollectionList->afterInsert = [this, afterInsert](vx::DataSet &ds) {
-        if (afterInsert)
-            afterInsert(ds);
-        if (!FMultiInsert && !FEditFlags.FMultiInsert && !ds.value(QStringLiteral("ID")).isNull())
-            FUnsavedNewIds.insert(ds.value(QStringLiteral("ID")).toLongLong());
-    };
-
-    if (!OnAddSingle)
-        OnAddSingle = [this] { acnAddSingle->trigger(); };
+    connect(FRecordEvents, &CollectionRecordEvents::itemAdded, this, vx::guard([this] {
+                const QVariant id = tabCollectionList->value(QStringLiteral("ID"));
+                if (!FMultiInsert && !FEditFlags.FMultiInsert && !id.isNull())
+                    FUnsavedNewIds.insert(id.toLongLong());
+            }));
 }
 
 void TfrmVarnexCollection::SetItemEditor(TfrmVarnexCollectionAddSingle *Editor)
@@ -224,10 +217,9 @@ void TfrmVarnexCollection::OpenItemEditor(EditorOpening AKind)
         tabCollectionList->cancel();
     if (editor->FChanged)
         RefrestDataSetFilteredBy(true);
-    if (editor->FFinalQuantitesChanged && OnManageCumulativeDataSet)
-        OnManageCumulativeDataSet();
-    if (editor->FFinalStatusChanged && OnStatusListsChanged)
-        OnStatusListsChanged();
+    // an edit that changed statuses refreshes both status lists and the current item's panel
+    if (editor->FFinalStatusChanged)
+        FStatusLists->reloadLists();
 }
 
 void TfrmVarnexCollection::ItemSaved(qint64 ID)
@@ -254,7 +246,7 @@ void TfrmVarnexCollection::ItemDeleted(qint64 ID)
 void TfrmVarnexCollection::RefrestDataSetFilteredBy(bool ALocate)
 {
     KvxBusyGuard busy(MainWindowWidget(), this);
-    const bool ticksKept = OnSetDataSetFilteredBy ? OnSetDataSetFilteredBy(ALocate) : true;
+    const bool ticksKept = FStatusLists->SetDataSetFilteredBy(ALocate);
     if (!ticksKept) {
         const QVariant current =
             tabCollectionList->isActive() && !tabCollectionList->isEmpty() ? tabCollectionList->value(QStringLiteral("ID")) : QVariant();
@@ -262,8 +254,7 @@ void TfrmVarnexCollection::RefrestDataSetFilteredBy(bool ALocate)
         if (current.isValid() && tabCollectionList->isActive())
             tabCollectionList->locate(QStringLiteral("ID"), current);
     }
-    if (OnSetFilterCaption)
-        OnSetFilterCaption();
+    FStatusLists->SetFilterCaption();
 }
 
 void TfrmVarnexCollection::GridDoubleClicked(vx::GridView *View, int Row, int Column)

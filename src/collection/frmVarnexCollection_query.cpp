@@ -2,6 +2,7 @@
 #include "collection/frmVarnexCollection.h"
 
 #include "forms/CollectionFilterPanel.h"
+#include "collection/CollectionBrowserLists.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
@@ -35,8 +36,7 @@ bool TfrmVarnexCollection::ReadFilterState(CollectionFilterState &state) const
     state.viewByIndex = GetViewByIndex();
     if (!FFilterPanel->ReadFilterStateOrWarn(state))
         return false;
-    if (OnReadFilterState)
-        OnReadFilterState(state);
+    FStatusLists->readTicks(state);
     state.filterBuilderEnabled = chkFilterBuilderEnabled->isChecked();
     state.filterBuilderText = FFilterBuilderText;
     state.sortFields = FSortFields;

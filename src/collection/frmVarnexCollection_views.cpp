@@ -49,7 +49,8 @@ void TfrmVarnexCollection::CreateViews()
         if (vx::GridView *view = ActiveGridView())
             view->refreshPictures();
     });
-    FPictures->stillWanted = [this](qint64 id) { return RowOnScreen(id); };
+    // only the rows still on screen when the queue is served are read
+    connect(FPictures, &CollectionGridPictures::aboutToFetch, this, [this] { FPictures->keepOnly(idsOnScreen()); });
 }
 
 void TfrmVarnexCollection::ConnectView(vx::GridView *View)
@@ -80,19 +81,19 @@ QPixmap TfrmVarnexCollection::GridPicture(int View, int Row, int Column, const Q
                               Size);
 }
 
-bool TfrmVarnexCollection::RowOnScreen(qint64 Id) const
+QSet<qint64> TfrmVarnexCollection::idsOnScreen() const
 {
+    QSet<qint64> ids;
     vx::GridView *view = ActiveGridView();
     if (!view || !view->isVisible() || !tabCollectionList->isActive())
-        return false;
+        return ids;
     const int idField = tabCollectionList->fieldIndex(QStringLiteral("ID"));
     const auto [first, last] = view->visibleRowRange();
     if (idField < 0 || first < 0)
-        return false;
+        return ids;
     for (int r = first; r <= last; ++r)
-        if (tabCollectionList->valueAt(r, idField).toLongLong() == Id)
-            return true;
-    return false;
+        ids.insert(tabCollectionList->valueAt(r, idField).toLongLong());
+    return ids;
 }
 
 vx::GridView *TfrmVarnexCollection::GridView(int View) const

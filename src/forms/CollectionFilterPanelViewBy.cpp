@@ -12,6 +12,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridColumn.h"
 
+#include <QComboBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +46,11 @@ CollectionViewByTicks::CollectionViewByTicks(QObject *parent) : QObject(parent)
     connect(tmrViewByList, &QTimer::timeout, this, [this] { vx::runGuarded([this] { tmrViewByListTimer(); }); });
     AllText = CollectionTexts::All();
     UndefinedText = CollectionTexts::Undefined();
+}
+
+int CollectionViewByTicks::viewByIndexOf(const QComboBox *Combo)
+{
+    return Combo && !Combo->currentText().isEmpty() ? Combo->currentIndex() : -1;
 }
 
 void CollectionViewByTicks::tvViewByListCheckedPropertiesEditValueChanged()
@@ -119,7 +125,7 @@ std::optional<int> CollectionViewByTicks::TickedRowsCount(bool OtherConditions) 
 {
     if (!tabFilteredBy || !tabFilteredBy->isActive())
         return std::nullopt;
-    const int index = GetViewByIndex ? GetViewByIndex() : -1;
+    const int index = viewByIndex();
     if (OtherConditions || !SingleValued(index))
         return std::nullopt;
     const DataSet &ds = *tabFilteredBy;
@@ -149,11 +155,7 @@ void CollectionViewByTicks::tmrViewByListTimer()
         return;
     {
         KvxBusyGuard busy(mainWidget(), Form);
-        const std::optional<int> count = TickedRowsCount(OtherConditionsSet ? OtherConditionsSet() : true);
-        if (SetDataSetMain)
-            SetDataSetMain(!count.has_value(), count.value_or(-1));
-        if (SetFilterCaption)
-            SetFilterCaption();
+        emit ticksApplied(TickedRowsCount(false).value_or(-1));
     }
     if (FocusAfterReload && FocusAfterReload->isVisible() && FocusAfterReload->isEnabled())
         FocusAfterReload->setFocus();
@@ -161,7 +163,7 @@ void CollectionViewByTicks::tmrViewByListTimer()
 
 void CollectionViewByTicks::ReadViewByTicks(CollectionFilterState &State) const
 {
-    State.viewByIndex = GetViewByIndex ? GetViewByIndex() : -1;
+    State.viewByIndex = viewByIndex();
     State.viewByAllTicked = false;
     State.viewByUndefinedTicked = false;
     State.viewByValues.clear();
@@ -296,9 +298,7 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
                 kept << id;
         }
     }
-    int index = GetViewByIndex ? GetViewByIndex() : 0;
-    if (index < 0)
-        index = 0;
+    const int index = qMax(viewByIndex(), 0);
     ds.close();
     if (ds.hasIndex(QStringLiteral("SortFields")))
         ds.deleteIndex(QStringLiteral("SortFields"));

@@ -4,7 +4,6 @@
 // ticks, which takes the new count from the ticked rows' counts where that sum is exact.
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -28,15 +27,14 @@ public:
     QString AllText;                       // ID of the all row (resource text "all")
     QString UndefinedText;                 // ID of the undefined row (resource text "undefined")
 
-    // --- hooks into the browser ---
-    std::function<int()> GetViewByIndex;
-    // A filter-panel, search or filter-builder condition is set (the view-by-status ticks do not
-    // count: the list's counts are taken within them).
-    std::function<bool()> OtherConditionsSet;
-    std::function<void(bool Recount, int Count)> SetDataSetMain;
-    std::function<void()> SetFilterCaption;
+    // The combo of the field the list groups by (the owner's; null: no field chosen).
+    QComboBox *cbViewBy = nullptr;
     QWidget *Form = nullptr;
     QWidget *FocusAfterReload = nullptr;   // dbgViewByList
+
+    // The item of cbViewBy, or of a view-by combo (-1 none).
+    int viewByIndex() const { return viewByIndexOf(cbViewBy); }
+    static int viewByIndexOf(const QComboBox *Combo);
 
     // The user ticked or unticked the current row.
     void tvViewByListCheckedPropertiesEditValueChanged();
@@ -71,6 +69,13 @@ public:
     void ClearTicks();
     // Whether the ticks narrow the page now ("all" missing or unticked in an open list).
     bool Narrowing() const;
+
+signals:
+    // The ticks changed the list (after the pause): the page is due for a reload. TickedCount is
+    // the count under the ticks where the ticked rows' counts add up to it exactly as long as no
+    // other condition is set (TickedRowsCount(false)), else -1. Emitted while the window shows
+    // that it is busy.
+    void ticksApplied(int TickedCount);
 };
 
 // The view-by list's model: the name column shows the row's count after the name.

@@ -197,8 +197,7 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
     if (vx::IModuleHost *host = vx::ModuleHost())
         if (vx::IStatisticsForm *statistics = host->StatisticsForm())
             statistics->SetViewByStatusGrid(true);
-    if (ListsReloaded)
-        ListsReloaded();
+    emit viewByStatusListReloaded();
     return result;
 }
 
@@ -292,12 +291,7 @@ void CollectionStatusLists::tmrViewByListStatusTimer()
         return;
     {
         KvxBusyGuard busy(mainWidget(), Form);
-        if (SetDataSetFilteredBy)
-            SetDataSetFilteredBy();
-        if (LoadPageWithRecount)
-            LoadPageWithRecount();
-        if (SetFilterCaption)
-            SetFilterCaption();
+        emit ticksApplied();
     }
     if (FocusAfterReload && FocusAfterReload->isVisible() && FocusAfterReload->isEnabled())
         FocusAfterReload->setFocus();

@@ -5,7 +5,6 @@
 // groups and statuses). Ticks live only in the in-memory rows and are never written.
 #include <QList>
 #include <QObject>
-#include <functional>
 
 class QTimer;
 class QWidget;
@@ -37,11 +36,6 @@ public:
     // 1000 ms, disabled at rest; restarted by every tick in the view-by-status list.
     QTimer *tmrViewByListStatus = nullptr;
 
-    // --- hooks into the browser ---
-    std::function<void()> SetDataSetFilteredBy;      // rebuild the view-by list within the statuses (ALocate true)
-    std::function<void()> LoadPageWithRecount;       // SetDataSetMain(true, -1)
-    std::function<void()> SetFilterCaption;
-    std::function<void()> ListsReloaded;             // after SetViewByStatusGrid (expand the groups)
     QWidget *Form = nullptr;                         // disabled with the main window during the reload
     QWidget *FocusAfterReload = nullptr;             // dbgViewByStatus
 
@@ -70,4 +64,11 @@ public:
     // The edit text of a status in the filter panel's check list: the name when it has at most 13
     // characters, else its first ten characters trimmed followed by "...".
     static QString StatusShortText(const QString &name);
+
+signals:
+    // The user's ticks changed the view-by-status list (after the pause): whatever is filtered by
+    // them is due for a reload. Emitted while the window shows that it is busy.
+    void ticksApplied();
+    // The view-by-status list was reloaded.
+    void viewByStatusListReloaded();
 };

@@ -1,8 +1,11 @@
 #include "CollectionDatabaseTest.h"
+#include "OpenedUrls.h"
 
 #include "collection/CollectionRecordEvents.h"
+#include "forms/CollectionFilterPanelViewBy.h"
 #include "platform/dataset/DataSet.h"
 
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -36,13 +39,17 @@ public:
         page.onReconcileError = dm->ReconcileHandler();
         events.tabCollectionList = &page;
         events.tabPurchases = &purchases;
-        events.GetViewByIndex = [this] { return viewBy; };
-        events.RefrestDataSetFilteredBy = [this] { ++viewByRebuilds; };
-        events.InsertApplied = [this] { ++insertsApplied; };
-        events.HomeLatestAddedRefresh = [this] { homeRefresh = true; };
-        events.SetMainGridEdit = [this](bool on) { calls << QStringLiteral("SetMainGridEdit %1").arg(on); };
-        events.RefreshRecordSums = [this](const QString &set) { calls << QStringLiteral("RefreshRecordSums ") + set; };
-        events.SetPurchasesGridEditing = [this](bool on) { calls << QStringLiteral("tvPurchased editing %1").arg(on); };
+        viewBy.addItems(CollectionViewByTicks::ViewByCaptions());
+        events.cbViewBy = &viewBy;
+        QObject::connect(&events, &CollectionRecordEvents::viewByListOutdated, [this] { ++viewByRebuilds; });
+        QObject::connect(&events, &CollectionRecordEvents::insertApplied, [this] { ++insertsApplied; });
+        QObject::connect(&events, &CollectionRecordEvents::itemAdded, [this] { homeRefresh = true; });
+        QObject::connect(&events, &CollectionRecordEvents::mainGridEditRequested,
+                         [this](bool on) { calls << QStringLiteral("SetMainGridEdit %1").arg(on); });
+        QObject::connect(&events, &CollectionRecordEvents::recordSumsOutdated,
+                         [this](const QString &set) { calls << QStringLiteral("RefreshRecordSums ") + set; });
+        QObject::connect(&events, &CollectionRecordEvents::purchasesGridEditingRequested,
+                         [this](bool on) { calls << QStringLiteral("tvPurchased editing %1").arg(on); });
         events.attach();
         page.open(QStringLiteral("SELECT COL.*, CAST(NULL AS VARCHAR(400)) AS NAME_YEAR, RIGHT('0000000' || COL.ID, 7) AS "
                                  "INDEX_AUTO_SHOW, CAST(0 AS INT) AS NEW_SORT FROM BAN_COLLECTION COL ORDER BY COL.ID"));
@@ -69,7 +76,7 @@ public:
     CollectionRecordEvents events{flags};
     DataSet page;
     DataSet purchases;
-    int viewBy = 0;
+    QComboBox viewBy; // the view-by list's field
     int viewByRebuilds = 0;
     int insertsApplied = 0;
     bool homeRefresh = false;
@@ -217,7 +224,7 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
     };
     exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, \"NAME\", SYS) VALUES (902, 'Lemuria', 0)")); // after the list was read
     for (const Case &c : cases) {
-        viewBy = c.viewBy;
+        viewBy.setCurrentIndex(c.viewBy);
         viewByRebuilds = 0;
         const CollectionEditChanges r = gridEdit(c.id, [&] { c.typed(page); });
         EXPECT_TRUE(r.saved) << c.id;
@@ -286,7 +293,7 @@ TEST_F(CollectionRecordEventsTest, FailedSaveKeepsTheTypedValueToBeCorrectedOrCa
 
     // refused: reported, and the row still shows what was typed, waiting to be written
     dialogs.expectMessage(vx::Dialogs::Kind::Error);
-    viewBy = 1;
+    viewBy.setCurrentIndex(1);
     CollectionEditChanges r = gridEdit(1, [&] { page.setValue(QStringLiteral("SERIES"), QStringLiteral("Bad")); });
     EXPECT_FALSE(r.saved);
     EXPECT_TRUE(r.kept);
@@ -334,7 +341,7 @@ TEST_F(CollectionRecordEventsTest, PurchaseRowTypedIntoTheGridIsSavedAtOnce)
     purchases.onReconcileError = dm->ReconcileHandler();
     events.attach();
     purchases.open(QStringLiteral("SELECT * FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2"));
-    viewBy = 19;
+    viewBy.setCurrentIndex(19);
 
     flags.FBottomGridPurchasesEdit = true;
     purchases.append();
@@ -355,22 +362,19 @@ TEST_F(CollectionRecordEventsTest, PurchaseRowTypedIntoTheGridIsSavedAtOnce)
 
 TEST_F(CollectionRecordEventsTest, WebLinksOpenOnlyForWebAndMailAddresses)
 {
-    QList<QUrl> opened;
-    events.OpenUrl = [&](const QUrl &u) {
-        opened << u;
-        return true;
-    };
+    vxtest::OpenedUrls opened;
     EXPECT_TRUE(events.OpenWebLink(QStringLiteral("\"www.example.com\"")));
     dialogs.expectMessage(vx::Dialogs::Kind::Warning);
     EXPECT_FALSE(events.OpenWebLink(QStringLiteral("file:///etc/passwd")));
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))}));
+    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))}));
 }
 
 TEST_F(CollectionRecordEventsTest, EnterInTheDetailsGridSavesTheEditAndTheCountryRowCopiesItsName)
 {
     ASSERT_TRUE(page.locate(QStringLiteral("ID"), 3));
     QStringList detailsEdit;
-    events.SetDetailsEdit = [&](bool on) { detailsEdit << QString::number(on); };
+    QObject::connect(&events, &CollectionRecordEvents::detailsEditRequested,
+                     [&](bool on) { detailsEdit << QString::number(on); });
     flags.FDetailsEdit = true;
     page.edit();
     page.setValue(QStringLiteral("CURRENCY"), QStringLiteral("Peso"));
@@ -386,8 +390,7 @@ TEST_F(CollectionRecordEventsTest, EnterInTheDetailsGridSavesTheEditAndTheCountr
     events.tmrDetailsKeyDownTimer();
     EXPECT_EQ(detailsEdit, (QStringList{"0", "0"}));
 
-    events.DetailsCountryText = [] { return QStringLiteral("Lemuria"); };
-    events.DetailsCountryValidated();
+    events.DetailsCountryValidated(QStringLiteral("Lemuria"));
     events.tmrDetailsCountryValidateTimer();
     EXPECT_EQ(page.value(QStringLiteral("COU_NAME")).toString(), QStringLiteral("Lemuria"));
     page.cancel();

@@ -1,3 +1,4 @@
+#include "OpenedUrls.h"
 #include "TestSupport.h"
 
 #include "collection/frmVarnexCollectionAddSingle.h"
@@ -576,25 +577,21 @@ TEST_F(ItemEditorTest, RowSumsFollowTypedQuantitiesAndValuesAndStoredSumsStay)
 
 TEST_F(ItemEditorTest, WebLinkButtonsOpenOnlyWebAndMailAddresses)
 {
-    QList<QUrl> opened;
-    form->OpenUrl = [&](const QUrl &u) {
-        opened << u;
-        return true;
-    };
+    vxtest::OpenedUrls opened;
     open(2);
     type(form->dbeWebLink1, QStringLiteral("www.example.com/notes"));
     type(form->dbeWebLink2, QStringLiteral("file:///etc/passwd"));
     form->dbeWebLink1Button->click();
     dialogs.expectMessage(Dialogs::Kind::Warning);
     form->dbeWebLink2Button->click();
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/notes"))}));
+    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/notes"))}));
     ASSERT_EQ(dialogs.requests().size(), 1);
     EXPECT_TRUE(dialogs.requests().last().text.contains(QStringLiteral("file:///etc/passwd")))
         << dialogs.requests().last().text.toStdString();
     // an empty link does nothing
     type(form->dbeWebLink2, QString());
     form->dbeWebLink2Button->click();
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.urls.size(), 1);
 }
 
 // A date editor without a date opens its calendar at today's month and keeps no date until a day

@@ -7,7 +7,7 @@
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridPictures.h"
 #include "forms/CollectionStatusLists.h"
-#include "collection/CollectionStatusListsHost.h"
+#include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
@@ -17,6 +17,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
@@ -496,9 +497,12 @@ TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
 {
     addItems(5, 0);
     form = std::make_unique<TfrmVarnexCollection>();
-    int resets = 0, lists = 0;
-    form->OnResetFilters = [&] { ++resets; };
-    form->OnReloadLists = [&] { ++lists; };
+    int lists = 0;
+    QObject::connect(form->FStatusLists->statusLists, &CollectionStatusLists::viewByStatusListReloaded, [&] { ++lists; });
+    // a search field chosen without a search text narrows nothing; a filter reset sets it back
+    QComboBox *searchField = form->FFilterPanel->dbeFilterFields;
+    searchField->setCurrentIndex(2);
+    const auto resets = [&] { return searchField->currentIndex() == 0 ? 1 : 0; };
     form->FormActivate(false); // before the first load: nothing
     EXPECT_FALSE(form->tabCollectionList->isActive());
     form->tmrFormShowTimer();
@@ -511,9 +515,10 @@ TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
 
     form->FormActivate(true); // forced: reload without a filter reset
     EXPECT_EQ(lists, 2);
-    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(resets(), 0);
 
-    form->FPictures->stillWanted = nullptr;
+    // the hidden form has no rows on screen: read without asking which are
+    QObject::disconnect(form->FPictures, &CollectionGridPictures::aboutToFetch, nullptr, nullptr);
     form->FPictures->picture(form->tabCollectionList->fieldByName(QStringLiteral("ID")).asLongLong(),
                              QStringLiteral("IMAGE_FRONT_SMALL"), QDateTime(), QSize(40, 20));
     form->FPictures->fetchPending();
@@ -521,7 +526,7 @@ TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
 
     ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase(QStringLiteral("other.fdb"))));
     form->FormActivate(false); // another database: filters reset, everything reloaded
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(resets(), 1);
     EXPECT_EQ(lists, 3);
     EXPECT_EQ(form->FRecCount, 0);
     EXPECT_EQ(form->FDatabaseName, ctx.DMVarnex->FDatabaseName);
@@ -532,15 +537,23 @@ TEST_F(BrowserTest, HomePageRequestsServeOneInOrderAndAreClearedAfterAFailure)
 {
     form = std::make_unique<TfrmVarnexCollection>();
     QStringList served;
-    form->OnAdvancedSearch = [&] { served << "search"; };
-    form->OnAddSingle = [&] { served << "single"; throw std::runtime_error("failed"); };
-    form->OnAddWebSearch = [&] { served << "web"; };
+    QObject::connect(form->acnAddSingle, &QAction::triggered, vx::guard([&] {
+                         served << "single";
+                         throw std::runtime_error("failed");
+                     }));
+    QObject::connect(form.get(), &TfrmVarnexCollection::addWebSearchRequested, [&] { served << "web"; });
     form->bCollectionAdvancedSearch = form->bCollectionAddSingel = form->bCollectionAddAutomatic = true;
     form->tmrExecuteExternalCallTimer();
+    EXPECT_TRUE(form->FFilterPanel->IsOpened()) << "the search opens the filter panel";
+    EXPECT_TRUE(served.isEmpty()) << "one request is served at a time";
     form->bCollectionAddSingel = form->bCollectionAddAutomatic = true;
-    EXPECT_THROW(form->tmrExecuteExternalCallTimer(), std::runtime_error);
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    form->tmrExecuteExternalCallTimer();
     EXPECT_FALSE(form->bCollectionAddSingel || form->bCollectionAddAutomatic || form->bCollectionAdvancedSearch);
-    EXPECT_EQ(served, QStringList({"search", "single"}));
+    EXPECT_EQ(served, QStringList({"single"}));
+    form->bCollectionAddAutomatic = true;
+    form->tmrExecuteExternalCallTimer();
+    EXPECT_EQ(served.last(), QStringLiteral("web"));
 }
 
 TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
@@ -701,7 +714,7 @@ TEST_F(BrowserTest, ViewByTicksInTheNavigationPanelNarrowThePageWithTheRightCoun
     // one timer of each name: the lists' own
     EXPECT_EQ(f->findChildren<QTimer *>(QStringLiteral("tmrViewByList")).size(), 1);
     EXPECT_EQ(f->findChildren<QTimer *>(QStringLiteral("tmrViewByListStatus")).size(), 1);
-    EXPECT_EQ(f->tmrViewByListStatus, lists->StatusLists->tmrViewByListStatus);
+    EXPECT_EQ(f->tmrViewByListStatus, lists->statusLists->tmrViewByListStatus);
 
     // by year of issue: "all" and "undefined" first, then one row per year with its count
     lists->cbViewBy->setCurrentIndex(2);
@@ -716,8 +729,8 @@ TEST_F(BrowserTest, ViewByTicksInTheNavigationPanelNarrowThePageWithTheRightCoun
     // tick two years: after the pause the page holds those items, counted from the list's counts
     ASSERT_TRUE(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));
     ASSERT_TRUE(model->setData(model->index(5, 0), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_TRUE(lists->ViewBy->tmrViewByList->isActive());
-    lists->ViewBy->tmrViewByListTimer();
+    EXPECT_TRUE(lists->viewByTicks->tmrViewByList->isActive());
+    lists->viewByTicks->tmrViewByListTimer();
     EXPECT_EQ(f->FRecCount, 2);
     ASSERT_EQ(f->tabCollectionList->recordCount(), 2);
     QStringList years;

@@ -4,6 +4,7 @@
 #include "data/CollectionQuery.h"
 #include "platform/dataset/DataSet.h"
 
+#include <QComboBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -29,9 +30,12 @@ protected:
         list.appendRow({0, 1, QStringLiteral("101"), 12, QStringLiteral("Chile")});
         list.appendRow({0, 1, QStringLiteral("102"), 30, QStringLiteral("Peru")});
         ticks.tabFilteredBy = &list;
-        ticks.GetViewByIndex = [this] { return viewBy; };
-        ticks.OtherConditionsSet = [this] { return otherConditions; };
-        ticks.SetDataSetMain = [this](bool recount, int count) { loads << std::make_pair(recount, count); };
+        viewBy.addItems(CollectionViewByTicks::ViewByCaptions());
+        viewBy.setCurrentIndex(0);
+        ticks.cbViewBy = &viewBy;
+        // the page is loaded with the exact count, or counted again (-1)
+        QObject::connect(&ticks, &CollectionViewByTicks::ticksApplied,
+                         [this](int count) { loads << std::make_pair(count < 0, count); });
     }
     // The user's click on the tick of a row.
     void click(const char *id)
@@ -53,8 +57,7 @@ protected:
     vx::AppContext ctx;
     DataSet list;
     CollectionViewByTicks ticks;
-    int viewBy = 0;
-    bool otherConditions = false;
+    QComboBox viewBy;
     QList<std::pair<bool, int>> loads;
 };
 
@@ -100,14 +103,14 @@ TEST_F(CollectionViewByTicksTest, SumOfTickedRowsOnlyWhereItIsExact)
         {0, false, true, std::nullopt},   // the undefined row
     };
     for (const auto &c : cases) {
-        viewBy = c.viewBy;
+        viewBy.setCurrentIndex(c.viewBy);
         ASSERT_TRUE(list.locate(QStringLiteral("ID"), QStringLiteral("undefined")));
         list.edit();
         list.setValue(QStringLiteral("CHECKED"), c.undefinedTicked ? 1 : 0);
         list.post();
         EXPECT_EQ(ticks.TickedRowsCount(c.other), c.count) << c.viewBy << c.other << c.undefinedTicked;
     }
-    viewBy = 5;
+    viewBy.setCurrentIndex(5);
     loads.clear();
     click("102");
     ticks.tmrViewByListTimer();

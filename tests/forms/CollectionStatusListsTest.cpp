@@ -31,9 +31,7 @@ public:
         link(3, wish);
         link(1, 502);
         lists.dbeFilterParStatus = &statusFilter;
-        lists.SetDataSetFilteredBy = [this] { calls << QStringLiteral("SetDataSetFilteredBy"); };
-        lists.LoadPageWithRecount = [this] { calls << QStringLiteral("SetDataSetMain"); };
-        lists.SetFilterCaption = [this] { calls << QStringLiteral("SetFilterCaption"); };
+        QObject::connect(&lists, &CollectionStatusLists::ticksApplied, [this] { calls << QStringLiteral("ticksApplied"); });
     }
     int statusId(const char *name)
     {
@@ -119,7 +117,7 @@ TEST_F(CollectionStatusListsTest, TicksKeepAllAndUndefinedConsistent)
     EXPECT_EQ(ticked(), QStringList{"all"});
     EXPECT_EQ(lists.tabViewByStatusList->value(QStringLiteral("ID")).toInt(), wish); // back on the clicked row
 
-    // the pause merges ticks into one reload: view-by list, page with recount, caption
+    // the pause merges ticks into one reload
     click(have);
     lists.tmrViewByListStatus->setInterval(0);
     lists.tvViewByStatusListCHECKEDPropertiesEditValueChanged();
@@ -130,7 +128,7 @@ TEST_F(CollectionStatusListsTest, TicksKeepAllAndUndefinedConsistent)
     l.setValue(QStringLiteral("CHECKED"), 0); // Have unticked again: all comes back
     l.post();
     lists.tmrViewByListStatusTimer();
-    EXPECT_EQ(calls, (QStringList{"SetDataSetFilteredBy", "SetDataSetMain", "SetFilterCaption"}));
+    EXPECT_EQ(calls, QStringList{"ticksApplied"});
 }
 
 TEST_F(CollectionStatusListsTest, ReloadKeepsTicksOfStatusesStillInUse)

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "forms/CollectionStatusLists.h"
-#include "collection/CollectionStatusListsHost.h"
+#include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
@@ -64,18 +64,18 @@ TEST_F(CollectionBrowserListsTest, StatusTicksInTheNavigationPanelFilterThePage)
     DataSetModel *model = lists->dsViewByStatusList;
     ASSERT_EQ(model->rowCount(), 3); // Have, all, undefined
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Have (2)"));
-    EXPECT_EQ(lists->StatusLists->dbeFilterParStatus->count(), 1);
+    EXPECT_EQ(lists->statusLists->dbeFilterParStatus->count(), 1);
 
     // the user's tick starts the pause; the reload counts within the ticked status
     ASSERT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_TRUE(lists->StatusLists->tmrViewByListStatus->isActive());
-    lists->StatusLists->tmrViewByListStatusTimer();
-    EXPECT_FALSE(lists->StatusLists->tmrViewByListStatus->isActive()); // its own changes restart nothing
+    EXPECT_TRUE(lists->statusLists->tmrViewByListStatus->isActive());
+    lists->statusLists->tmrViewByListStatusTimer();
+    EXPECT_FALSE(lists->statusLists->tmrViewByListStatus->isActive()); // its own changes restart nothing
     EXPECT_EQ(form->FRecCount, 2);
     EXPECT_EQ(form->tabCollectionList->recordCount(), 2);
 
     ASSERT_TRUE(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole)); // all again
-    lists->StatusLists->tmrViewByListStatusTimer();
+    lists->statusLists->tmrViewByListStatusTimer();
     EXPECT_EQ(form->FRecCount, 3);
 }
 

@@ -3,6 +3,7 @@
 // field combo over the grouped values with their counts) in the browser's navigation panel, and the
 // filter panel's status list. Their ticks enter the page's condition; they are reloaded with the
 // browser's lists and after an edit that changed statuses; together they make the filter caption.
+// A tick that changes them asks for a new page through pageReloadRequested().
 //
 // The browser makes one at its creation: new CollectionBrowserLists(*this).
 #include <QObject>
@@ -11,6 +12,7 @@ class QComboBox;
 class TfrmVarnexCollection;
 class CollectionStatusLists;
 class CollectionViewByTicks;
+struct CollectionFilterState;
 
 namespace vx {
 class DataSetModel;
@@ -22,14 +24,23 @@ class CollectionBrowserLists : public QObject {
 public:
     explicit CollectionBrowserLists(TfrmVarnexCollection &Form); // a child of the form
 
-    CollectionStatusLists *StatusLists = nullptr;
+    CollectionStatusLists *statusLists = nullptr;
     vx::GridView *dbgViewByStatus = nullptr; // in the navigation panel
     vx::DataSetModel *dsViewByStatusList = nullptr;
-    CollectionViewByTicks *ViewBy = nullptr;
+    CollectionViewByTicks *viewByTicks = nullptr;
     QComboBox *cbViewBy = nullptr;           // the field of the view-by list
     vx::GridView *dbgViewByList = nullptr;   // in the navigation panel, below the statuses
     vx::DataSetModel *dsFilteredBy = nullptr;
 
+    // The item of the view-by list's field combo (-1 none).
+    int viewByIndex() const;
+    // Both lists' ticks as the condition builder reads them.
+    void readTicks(CollectionFilterState &State) const;
+    // Reloads the status lists (navigation panel, filter panel, the current item's panel) keeping
+    // their ticks, then the view-by list within them.
+    void reloadLists();
+    // Ticks "all" alone in both lists.
+    void clearTicks();
     // Rebuilds the view-by list within the ticked statuses (see CollectionViewByTicks).
     bool SetDataSetFilteredBy(bool ALocate);
     // The caption of both lists' ticks in the filter panel ("Status: Have; Country: Austria").
@@ -37,6 +48,16 @@ public:
     // Another field was chosen: a new list, and a new page when the old ticks narrowed it.
     void cbViewByPropertiesEditValueChanged();
 
+signals:
+    // The ticks changed what the page holds: load it again with a recount, or with the count the
+    // ticks give (Recount false).
+    void pageReloadRequested(bool Recount, int Count);
+
 private:
+    // A filter-panel, search or filter-builder condition is set (the view-by-status ticks do not
+    // count: the view-by list's counts are taken within them).
+    bool otherConditionsSet() const;
+    void viewByTicksApplied(int TickedCount);
+
     TfrmVarnexCollection &m_form;
 };

@@ -1,4 +1,4 @@
-#include "collection/CollectionStatusListsHost.h"
+#include "collection/CollectionBrowserLists.h"
 
 #include "forms/CollectionFilterPanel.h"
 #include "forms/CollectionFilterPanelTexts.h"
@@ -58,12 +58,11 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     setObjectName(QStringLiteral("CollectionBrowserLists"));
 
     // --- statuses ---
-    StatusLists = new CollectionStatusLists(this);
-    StatusLists->dbeFilterParStatus = Form.FFilterPanel->dbeFilterParStatus;
-    StatusLists->Form = &Form;
-    StatusLists->LoadPageWithRecount = [this] { m_form.SetDataSetMain(true, -1); };
+    statusLists = new CollectionStatusLists(this);
+    statusLists->dbeFilterParStatus = Form.FFilterPanel->dbeFilterParStatus;
+    statusLists->Form = &Form;
 
-    dsViewByStatusList = new vx::DataSetModel(StatusLists->tabViewByStatusList, this);
+    dsViewByStatusList = new vx::DataSetModel(statusLists->tabViewByStatusList, this);
     dsViewByStatusList->setObjectName(QStringLiteral("dsViewByStatusList"));
     dsViewByStatusList->setColumns({QStringLiteral("CHECKED"), QStringLiteral("NAME_SHOW")});
     dbgViewByStatus = makeTickList(Form.pnlNavBar, "dbgViewByStatus", dsViewByStatusList,
@@ -72,22 +71,22 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     dbgViewByStatus->setFixedHeight(Form.logicalDpiY() == 120 ? 224 : 215);
     if (QLayout *layout = Form.pnlNavBar->layout())
         layout->addWidget(dbgViewByStatus);
-    StatusLists->FocusAfterReload = dbgViewByStatus;
+    statusLists->FocusAfterReload = dbgViewByStatus;
     // A tick by the user restarts the pause; the lists' own changes do not.
     connect(dsViewByStatusList, &vx::DataSetModel::valueEdited, this,
-            [this] { StatusLists->tvViewByStatusListCHECKEDPropertiesEditValueChanged(); });
+            [this] { statusLists->tvViewByStatusListCHECKEDPropertiesEditValueChanged(); });
 
-    Form.tmrViewByListStatus = StatusLists->tmrViewByListStatus;
+    Form.tmrViewByListStatus = statusLists->tmrViewByListStatus;
 
     // --- the view-by list ---
-    ViewBy = new CollectionViewByTicks(this);
-    ViewBy->Form = &Form;
-    Form.tmrViewByList = ViewBy->tmrViewByList;
+    viewByTicks = new CollectionViewByTicks(this);
+    viewByTicks->Form = &Form;
+    Form.tmrViewByList = viewByTicks->tmrViewByList;
     cbViewBy = new QComboBox(Form.pnlNavBar);
     cbViewBy->setObjectName(QStringLiteral("cbViewBy"));
     cbViewBy->addItems(CollectionViewByTicks::ViewByCaptions());
     cbViewBy->setMaxVisibleItems(22);
-    dsFilteredBy = MakeViewByListModel(ViewBy->tabFilteredBy, this);
+    dsFilteredBy = MakeViewByListModel(viewByTicks->tabFilteredBy, this);
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     dbgViewByList = makeTickList(Form.pnlNavBar, "dbgViewByList", dsFilteredBy,
                                  {QStringLiteral("tvViewByListChecked"), QStringLiteral("tvViewByListNaziv"),
@@ -96,65 +95,74 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
         layout->addWidget(cbViewBy);
         layout->addWidget(dbgViewByList);
     }
-    ViewBy->FocusAfterReload = dbgViewByList;
-    ViewBy->GetViewByIndex = [this] { return cbViewBy->currentText().isEmpty() ? -1 : cbViewBy->currentIndex(); };
-    Form.GetViewByIndexHook = ViewBy->GetViewByIndex;
-    ViewBy->OtherConditionsSet = [this] {
-        CollectionFilterState state;
-        if (!m_form.FFilterPanel->ReadFilterState(state))
-            return true;
-        state.filterBuilderEnabled = m_form.chkFilterBuilderEnabled->isChecked();
-        state.filterBuilderText = m_form.FFilterBuilderText;
-        return !BuildCollectionCondition(state).isEmpty();
-    };
-    ViewBy->SetDataSetMain = [this](bool Recount, int Count) { m_form.SetDataSetMain(Recount, Count); };
-    ViewBy->SetFilterCaption = [this] { SetFilterCaption(); };
+    viewByTicks->FocusAfterReload = dbgViewByList;
+    viewByTicks->cbViewBy = cbViewBy;
     connect(dsFilteredBy, &vx::DataSetModel::valueEdited, this,
-            [this] { ViewBy->tvViewByListCheckedPropertiesEditValueChanged(); });
+            [this] { viewByTicks->tvViewByListCheckedPropertiesEditValueChanged(); });
     connect(cbViewBy, &QComboBox::currentIndexChanged, this,
             [this] { vx::runGuarded([this] { cbViewByPropertiesEditValueChanged(); }); });
+    connect(viewByTicks, &CollectionViewByTicks::ticksApplied, this, &CollectionBrowserLists::viewByTicksApplied);
+    connect(statusLists, &CollectionStatusLists::ticksApplied, this, [this] {
+        SetDataSetFilteredBy(true);
+        emit pageReloadRequested(true, -1);
+        SetFilterCaption();
+    });
+}
 
-    StatusLists->SetDataSetFilteredBy = [this] { SetDataSetFilteredBy(true); };
-    StatusLists->SetFilterCaption = [this] { SetFilterCaption(); };
-    Form.OnSetDataSetFilteredBy = [this](bool ALocate) { return SetDataSetFilteredBy(ALocate); };
-    Form.OnSetFilterCaption = [this] { SetFilterCaption(); };
-    Form.OnClearViewBySelections = [this] {
-        StatusLists->ClearTicks();
-        ViewBy->ClearTicks();
-    };
+int CollectionBrowserLists::viewByIndex() const
+{
+    return viewByTicks->viewByIndex();
+}
 
-    const auto previousRead = Form.OnReadFilterState;
-    Form.OnReadFilterState = [this, previousRead](CollectionFilterState &state) {
-        if (previousRead)
-            previousRead(state);
-        StatusLists->ReadStatusTicks(state);
-        ViewBy->ReadViewByTicks(state);
-    };
-    // the browser's lists reload, and an edit that changed statuses refreshes both lists and the
-    // current item's panel
-    for (std::function<void()> *hook : {&Form.OnReloadLists, &Form.OnStatusListsChanged}) {
-        *hook = [this, previous = *hook] {
-            if (previous)
-                previous();
-            StatusLists->SetStatusGrid();
-            StatusLists->SetViewByStatusGrid(true);
-            StatusLists->SetStatusFilter();
-            SetDataSetFilteredBy(true);
-        };
-    }
+void CollectionBrowserLists::readTicks(CollectionFilterState &State) const
+{
+    statusLists->ReadStatusTicks(State);
+    viewByTicks->ReadViewByTicks(State);
+}
+
+void CollectionBrowserLists::reloadLists()
+{
+    statusLists->SetStatusGrid();
+    statusLists->SetViewByStatusGrid(true);
+    statusLists->SetStatusFilter();
+    SetDataSetFilteredBy(true);
+}
+
+void CollectionBrowserLists::clearTicks()
+{
+    statusLists->ClearTicks();
+    viewByTicks->ClearTicks();
+}
+
+bool CollectionBrowserLists::otherConditionsSet() const
+{
+    CollectionFilterState state;
+    if (!m_form.FFilterPanel->ReadFilterState(state))
+        return true;
+    state.filterBuilderEnabled = m_form.chkFilterBuilderEnabled->isChecked();
+    state.filterBuilderText = m_form.FFilterBuilderText;
+    return !BuildCollectionCondition(state).isEmpty();
+}
+
+void CollectionBrowserLists::viewByTicksApplied(int TickedCount)
+{
+    // the ticked rows' counts are the page's count only when nothing else narrows it
+    const bool exact = TickedCount >= 0 && !otherConditionsSet();
+    emit pageReloadRequested(!exact, exact ? TickedCount : -1);
+    SetFilterCaption();
 }
 
 bool CollectionBrowserLists::SetDataSetFilteredBy(bool ALocate)
 {
     CollectionFilterState statuses;
-    StatusLists->ReadStatusTicks(statuses);
-    return ViewBy->SetDataSetFilteredBy(ALocate, BuildCollectionCondition(statuses));
+    statusLists->ReadStatusTicks(statuses);
+    return viewByTicks->SetDataSetFilteredBy(ALocate, BuildCollectionCondition(statuses));
 }
 
 void CollectionBrowserLists::SetFilterCaption()
 {
-    QString caption = StatusLists->TicksCaption(CollectionTexts::Status());
-    const QString viewBy = ViewBy->TicksCaption(cbViewBy->currentText());
+    QString caption = statusLists->TicksCaption(CollectionTexts::Status());
+    const QString viewBy = viewByTicks->TicksCaption(cbViewBy->currentText());
     if (!viewBy.isEmpty())
         caption += (caption.isEmpty() ? QString() : QStringLiteral("; ")) + viewBy;
     QLabel *label = m_form.FFilterPanel->labFilterCaption;
@@ -170,9 +178,9 @@ void CollectionBrowserLists::cbViewByPropertiesEditValueChanged()
 {
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     KvxBusyGuard busy(ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr, &m_form);
-    const bool narrowed = ViewBy->Narrowing();
+    const bool narrowed = viewByTicks->Narrowing();
     SetDataSetFilteredBy(false);
     SetFilterCaption();
     if (narrowed)
-        m_form.SetDataSetMain(true, -1);
+        emit pageReloadRequested(true, -1);
 }
