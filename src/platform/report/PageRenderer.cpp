@@ -3,6 +3,7 @@
 #include "platform/image/ImageFormat.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPageSize>
 #include <QPainter>
@@ -71,24 +72,51 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
 {
     if (item.text.isEmpty() || item.font.family.isEmpty() || item.font.pointSize <= 0)
         return;
-    // A point is 1/72 inch whatever the device; the font is sized in the device's own points so
-    // that it takes the same share of the page on a screen at any zoom, a printer and a PDF.
-    const double dpi = p->device() ? p->device()->logicalDpiY() : 96.0;
-    const double pixels = item.font.pointSize * 25.4 / 72.0 * ppm;
-    QFont font(item.font.family);
-    font.setPointSizeF(pixels * 72.0 / dpi);
-    font.setBold(item.font.bold);
-    font.setItalic(item.font.italic);
-    font.setUnderline(item.font.underline);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    p->setFont(font);
+    p->setFont(deviceFont(item.font, p->device() ? p->device()->logicalDpiY() : 96.0, ppm));
     p->setPen(item.textColor);
     int flags = int(item.alignment);
     if (item.wordWrap)
         flags |= Qt::TextWordWrap;
     // A little room inside the frame, as a cell has.
-    const double pad = qMin(0.5 * ppm, r.width() / 4);
+    const double pad = qMin(TextPadding * ppm, r.width() / 4);
     p->drawText(r.adjusted(pad, 0, -pad, 0), flags, item.text);
+}
+
+QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
+{
+    // A point is 1/72 inch whatever the device; the font is sized in the device's own points so
+    // that it takes the same share of the page on a screen at any zoom, a printer and a PDF.
+    const double pixels = f.pointSize * 25.4 / 72.0 * ppm;
+    QFont font(f.family);
+    font.setPointSizeF(qMax(0.1, pixels * 72.0 / dpi));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+{
+    // Measured on a fine device; without hinting the sizes scale to any other.
+    static const double dpi = 1200;
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(dpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    const double ppm = dpi / 25.4;
+    const QFontMetricsF metrics(deviceFont(f, dpi, ppm), &device);
+    if (text.isEmpty())
+        return metrics.height() / ppm;
+    const double width = qMax(0.0, itemWidth - 2 * TextPadding) * ppm;
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    if (wordWrap)
+        flags |= Qt::TextWordWrap;
+    return metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text).height() / ppm;
 }
 
 void PageRenderer::drawFrame(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPageLayout>
 
+class QFont;
 class QPainter;
 
 namespace vx {
@@ -43,6 +44,15 @@ public:
 
     // Device pixels per millimetre of a painter's device at a zoom factor (1 = natural size).
     static double pixelsPerMm(const QPainter *painter, double zoom = 1.0);
+
+    // Room a text item leaves between its rectangle's sides and the text, in millimetres.
+    static constexpr double TextPadding = 0.5;
+    // Height in millimetres that a text takes in a text item of this width (padding included in
+    // the width, not in the height), wrapped at words when asked. Texts are laid out without
+    // hinting, so they take the same share of the page on every device and this holds for all.
+    static double textHeight(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap);
+    // The font of a text item for a device of this resolution drawn at ppm pixels a millimetre.
+    static QFont deviceFont(const ReportFont &font, double deviceDpi, double ppm);
 
 private:
     void drawText(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;

@@ -1,0 +1,134 @@
+#include "platform/report/PrintPreviewDialog.h"
+
+#include "platform/i18n/Translator.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPrinting.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vx {
+
+PrintPreviewDialog::PrintPreviewDialog(PreparedDocument *document, QWidget *parent)
+    : QDialog(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("PrintPreviewDialog"));
+    setWindowTitle(vx::translate(QStringLiteral("rsPreviewTitle"), QStringLiteral("Print Preview")));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1000, 750);
+
+    auto action = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    actPrint = action("actPrint", vx::translate(QStringLiteral("rsPreviewPrint"), QStringLiteral("Print")));
+    actPrintDialog = action("actPrintDialog", vx::translate(QStringLiteral("rsPreviewPrintDialog"), QStringLiteral("Print Dialog")));
+    actExportPdf = action("actExportPdf", vx::translate(QStringLiteral("rsPreviewExportPdf"), QStringLiteral("PDF file...")));
+    actExportJpeg = action("actExportJpeg", vx::translate(QStringLiteral("rsPreviewExportJpeg"), QStringLiteral("JPEG image...")));
+    actExportBmp = action("actExportBmp", vx::translate(QStringLiteral("rsPreviewExportBmp"), QStringLiteral("BMP image...")));
+    actExportGif = action("actExportGif", vx::translate(QStringLiteral("rsPreviewExportGif"), QStringLiteral("GIF file...")));
+    actZoomIn = action("actZoomIn", vx::translate(QStringLiteral("rsPreviewZoomIn"), QStringLiteral("Zoom In")));
+    actZoomOut = action("actZoomOut", vx::translate(QStringLiteral("rsPreviewZoomOut"), QStringLiteral("Zoom Out")));
+    actWholePage = action("actWholePage", vx::translate(QStringLiteral("rsPreviewWholePage"), QStringLiteral("Whole Page")));
+    actPageWidth = action("actPageWidth", vx::translate(QStringLiteral("rsPreviewPageWidth"), QStringLiteral("Page Width")));
+    actFirstPage = action("actFirstPage", vx::translate(QStringLiteral("rsPreviewFirstPage"), QStringLiteral("First Page")));
+    actPriorPage = action("actPriorPage", vx::translate(QStringLiteral("rsPreviewPriorPage"), QStringLiteral("Previous Page")));
+    actNextPage = action("actNextPage", vx::translate(QStringLiteral("rsPreviewNextPage"), QStringLiteral("Next Page")));
+    actLastPage = action("actLastPage", vx::translate(QStringLiteral("rsPreviewLastPage"), QStringLiteral("Last Page")));
+    actThumbnails = action("actThumbnails", vx::translate(QStringLiteral("rsPreviewThumbnails"), QStringLiteral("Thumbnails")));
+    actThumbnails->setCheckable(true);
+    actClose = action("actClose", vx::translate(QStringLiteral("rsPreviewClose"), QStringLiteral("Close Print Preview")));
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar->addAction(actPrint);
+    toolBar->addAction(actPrintDialog);
+    auto *exportMenu = new QMenu(this);
+    exportMenu->addAction(actExportPdf);
+    exportMenu->addSeparator();
+    exportMenu->addAction(actExportJpeg);
+    exportMenu->addAction(actExportBmp);
+    exportMenu->addAction(actExportGif);
+    auto *exportButton = new QToolButton(toolBar);
+    exportButton->setObjectName(QStringLiteral("btnExport"));
+    exportButton->setText(vx::translate(QStringLiteral("rsPreviewExport"), QStringLiteral("Export")));
+    exportButton->setMenu(exportMenu);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    toolBar->addWidget(exportButton);
+    toolBar->addSeparator();
+    for (QAction *a : {actZoomIn, actZoomOut, actWholePage, actPageWidth})
+        toolBar->addAction(a);
+    toolBar->addSeparator();
+    for (QAction *a : {actFirstPage, actPriorPage, actNextPage, actLastPage})
+        toolBar->addAction(a);
+    toolBar->addSeparator();
+    toolBar->addAction(actThumbnails);
+    toolBar->addAction(actClose);
+
+    m_preview = new ReportPreview(this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    labPage = new QLabel(this);
+    labPage->setObjectName(QStringLiteral("labPage"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_preview, 1);
+    layout->addWidget(labPage);
+
+    connect(m_preview, &ReportPreview::pageChanged, this, &PrintPreviewDialog::showPage);
+    connect(actPrint, &QAction::triggered, this, [this] { printOnDefaultPrinter(this, *m_document, m_renderer); });
+    connect(actPrintDialog, &QAction::triggered, this, [this] { printWithDialog(this, *m_document, m_renderer); });
+    connect(actExportPdf, &QAction::triggered, this, [this] { exportWith(m_pdf); });
+    connect(actExportJpeg, &QAction::triggered, this, [this] { exportWith(m_jpeg); });
+    connect(actExportBmp, &QAction::triggered, this, [this] { exportWith(m_bmp); });
+    connect(actExportGif, &QAction::triggered, this, [this] { exportWith(m_gif); });
+    connect(actZoomIn, &QAction::triggered, m_preview, &ReportPreview::zoomIn);
+    connect(actZoomOut, &QAction::triggered, m_preview, &ReportPreview::zoomOut);
+    connect(actWholePage, &QAction::triggered, this, [this] { m_preview->setZoomMode(PageView::ZoomMode::WholePage); });
+    connect(actPageWidth, &QAction::triggered, this, [this] { m_preview->setZoomMode(PageView::ZoomMode::PageWidth); });
+    connect(actFirstPage, &QAction::triggered, m_preview, &ReportPreview::firstPage);
+    connect(actPriorPage, &QAction::triggered, m_preview, &ReportPreview::previousPage);
+    connect(actNextPage, &QAction::triggered, m_preview, &ReportPreview::nextPage);
+    connect(actLastPage, &QAction::triggered, m_preview, &ReportPreview::lastPage);
+    connect(actThumbnails, &QAction::toggled, m_preview, &ReportPreview::setThumbnailsVisible);
+    connect(actClose, &QAction::triggered, this, &QDialog::reject);
+
+    m_preview->setDocument(document);
+    m_preview->setZoomMode(PageView::ZoomMode::PageWidth);
+    showPage(m_preview->currentPage(), m_preview->pageCount());
+}
+
+void PrintPreviewDialog::setPictureProvider(ReportPictureProvider *provider)
+{
+    m_renderer.setPictureProvider(provider);
+    m_preview->setPictureProvider(provider);
+}
+
+void PrintPreviewDialog::showPage(int index, int count)
+{
+    const QLocale locale;
+    labPage->setText(vx::translate(QStringLiteral("rsPreviewPageOf"), QStringLiteral("Page: %1 of %2 Pages"))
+                         .arg(locale.toString(count > 0 ? index + 1 : 0), locale.toString(count)));
+}
+
+void PrintPreviewDialog::exportWith(ExportFilter &filter)
+{
+    ExportRequest request;
+    request.parent = this;
+    request.caption = vx::translate(QStringLiteral("rsPreviewExport"), QStringLiteral("Export"));
+    request.directory = m_exportFolder;
+    request.currentPage = m_preview->currentPage();
+    runExport(filter, *m_document, m_renderer, request);
+}
+
+} // namespace vx

@@ -1,0 +1,285 @@
+#include "platform/report/GridPrinter.h"
+#include "platform/report/PrintPreviewDialog.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridColumnModel.h"
+#include "platform/ui/GridView.h"
+
+#include "TestPictures.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrinterInfo>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+const QString kLongText = QStringLiteral(
+    "A long description of the note that runs over several printed lines, with its watermark, its "
+    "signatures, the printer's imprint and the serial number placement described one after the other");
+
+// Items as a browser page holds them; every tenth has a long description.
+std::unique_ptr<QStandardItemModel> makeItems(int rows)
+{
+    const QStringList fields = {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("DESCRIPTION"),
+                                QStringLiteral("STATUS_ID"), QStringLiteral("STATUS_NAME"), QStringLiteral("PICTURE")};
+    auto model = std::make_unique<QStandardItemModel>(rows, int(fields.size()));
+    model->setHorizontalHeaderLabels(fields);
+    const QImage picture = vxtest::quadrantPicture(40, 24);
+    for (int r = 0; r < rows; ++r) {
+        auto set = [&](int c, const QVariant &v, int role = Qt::EditRole) {
+            auto *item = new QStandardItem;
+            item->setData(v, role);
+            model->setItem(r, c, item);
+        };
+        set(0, r + 1);
+        set(1, QStringLiteral("Note %1").arg(r + 1));
+        set(2, r % 10 == 0 ? kLongText : QStringLiteral("Short"));
+        set(3, r % 2 ? QStringLiteral("1,2") : QString());
+        set(4, r % 2 ? QStringLiteral("Have,Wish") : QString());
+        set(5, picture, Qt::DecorationRole);
+    }
+    return model;
+}
+
+GridColumn column(const QString &field, const QString &caption, GridColumnKind kind, int width)
+{
+    GridColumn c;
+    c.name = QStringLiteral("tv") + field;
+    c.field = field;
+    c.caption = caption;
+    c.kind = kind;
+    c.width = width;
+    return c;
+}
+
+QList<GridColumn> columns()
+{
+    GridColumn status = column(QStringLiteral("STATUS_ID"), QStringLiteral("Status"), GridColumnKind::StatusIcons, 80);
+    status.textField = QStringLiteral("STATUS_NAME");
+    GridColumn picture = column(QStringLiteral("PICTURE"), QStringLiteral("Picture"), GridColumnKind::Picture, 90);
+    picture.visible = false;
+    return {column(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 50),
+            column(QStringLiteral("NAME"), QStringLiteral("Name"), GridColumnKind::Text, 150),
+            column(QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), GridColumnKind::Text, 200),
+            status, picture};
+}
+
+// The status cells the way the browser words them: initials in the plain table, names otherwise.
+class StatusWording : public GridPrintCellText
+{
+public:
+    bool initials = false;
+    QString statusCellText(const GridView &grid, int row, int column) override
+    {
+        QStringList names = grid.columnModel()->rawValue(row, grid.column(column).textField).toString().split(
+            QLatin1Char(','), Qt::SkipEmptyParts);
+        if (initials)
+            for (QString &name : names)
+                name = name.left(1);
+        return names.join(QStringLiteral("/ "));
+    }
+};
+
+struct Row {
+    int page;
+    QRectF rect;
+};
+
+// Rows found on the pages by the items' band rows: the page and the rectangle of each row.
+QMap<int, Row> rowsOf(const PreparedDocument &document)
+{
+    QMap<int, Row> rows;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const ReportPage page = document.page(p);
+        for (const ReportItem &item : page.items()) {
+            if (item.bandRow < 0)
+                continue;
+            Row &row = rows[item.bandRow];
+            row.page = p;
+            row.rect = row.rect.isNull() ? item.rect : row.rect.united(item.rect);
+        }
+    }
+    return rows;
+}
+
+QStringList textsOf(const ReportPage &page)
+{
+    QStringList texts;
+    for (const ReportItem &item : page.items())
+        texts << item.text;
+    return texts;
+}
+
+struct GridFixture : ::testing::Test {
+    std::unique_ptr<QStandardItemModel> model = makeItems(250);
+    GridView grid;
+    void SetUp() override
+    {
+        grid.setModel(model.get());
+        grid.setColumns(columns());
+    }
+};
+
+} // namespace
+
+TEST_F(GridFixture, TableRowsFlowOverLandscapePagesWithCaptionsOnEachAndWrappedTexts)
+{
+    GridPrintSettings settings;
+    settings.landscape = true;
+    StatusWording wording;
+    wording.initials = true;
+    GridPrinter printer(grid, settings);
+    printer.setStatusCellText(&wording);
+    PreparedDocument document;
+    const int pages = printer.print(&document);
+    ASSERT_EQ(pages, document.pageCount());
+    EXPECT_GT(pages, 3);
+    EXPECT_LT(pages, 20);
+
+    const QMap<int, Row> rows = rowsOf(document);
+    ASSERT_EQ(rows.size(), 250);
+    const QSizeF paper = document.pageSize(0);
+    EXPECT_EQ(paper, QSizeF(297, 210));
+    const double bodyBottom = 210 - 12.7;
+    double singleRow = 0;
+    for (int r = 0; r < 250; ++r) {
+        SCOPED_TRACE(r);
+        const Row &row = rows[r];
+        EXPECT_LE(row.rect.bottom(), bodyBottom + 1e-6);
+        EXPECT_NEAR(row.rect.left(), 12.7, 1e-6);
+        EXPECT_NEAR(row.rect.right(), 297 - 12.7, 1e-6); // automatic width fills the body
+        if (r == 1)
+            singleRow = row.rect.height();
+        if (r % 10 == 0 && r > 0)
+            EXPECT_GT(row.rect.height(), 2.5 * singleRow); // the long text wraps over lines
+        if (r > 0) {
+            const Row &before = rows[r - 1];
+            EXPECT_GE(row.page, before.page);
+            if (row.page == before.page)
+                EXPECT_NEAR(row.rect.top(), before.rect.bottom(), 1e-6);
+            else // a new page only when the row did not fit below the one before
+                EXPECT_GT(before.rect.bottom() + row.rect.height(), bodyBottom);
+        }
+    }
+    for (int p = 0; p < pages; ++p) {
+        SCOPED_TRACE(p);
+        const ReportPage page = document.page(p);
+        const QStringList texts = textsOf(page);
+        // The captions open every page, above its first row.
+        EXPECT_EQ(texts.mid(0, 4), (QStringList{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Description"),
+                                                 QStringLiteral("Status")}));
+        EXPECT_NEAR(page.items().first().rect.top(), 12.7, 1e-6);
+        EXPECT_TRUE(texts.contains(QString::number(p + 1))); // the page number
+        EXPECT_FALSE(texts.contains(QStringLiteral("Picture"))); // a hidden column is not printed
+    }
+    const QStringList first = textsOf(document.page(0));
+    EXPECT_TRUE(first.contains(QStringLiteral("H/ W")));
+    EXPECT_TRUE(first.contains(kLongText));
+    // The cells carry their field and typed value.
+    for (const ReportItem &item : document.page(0).items())
+        if (item.bandRow == 4 && item.field == QStringLiteral("ID"))
+            EXPECT_EQ(item.value, QVariant(5));
+
+    // The same grid as the picture table: the names unchanged, the picture printed.
+    grid.setColumnVisible(4, true);
+    grid.setRowHeight(60);
+    wording.initials = false;
+    GridPrinter pictures(grid, settings);
+    pictures.setStatusCellText(&wording);
+    pictures.print(&document);
+    const ReportPage page = document.page(0);
+    EXPECT_TRUE(textsOf(page).contains(QStringLiteral("Have/ Wish")));
+    EXPECT_FALSE(textsOf(page).contains(QStringLiteral("H/ W")));
+    int printedPictures = 0;
+    for (const ReportItem &item : page.items())
+        printedPictures += item.kind == ReportItem::Kind::Picture && !item.pictureBytes.isEmpty();
+    EXPECT_GT(printedPictures, 5);
+}
+
+TEST_F(GridFixture, CardsPrintCaptionsAndValuesAndFootersFollowTheSetting)
+{
+    grid.setViewKind(GridView::ViewKind::Card);
+    grid.setCardWidth(300);
+    model->setRowCount(12);
+    GridPrintSettings settings;
+    GridPrinter printer(grid, settings);
+    PreparedDocument document;
+    printer.print(&document);
+    ASSERT_GE(document.pageCount(), 1);
+    EXPECT_EQ(document.pageSize(0), QSizeF(210, 297));
+    const QStringList texts = textsOf(document.page(0));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Name")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Note 1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Have/ Wish"))); // the grid's own status wording
+    const QMap<int, Row> rows = rowsOf(document);
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_LT(rows[0].rect.right(), rows[1].rect.left()); // two cards side by side
+    EXPECT_NEAR(rows[1].rect.top(), rows[0].rect.top(), 1e-6);
+
+    // Footers: printed after the last row only when the setting and the grid both have them.
+    grid.setViewKind(GridView::ViewKind::Table);
+    GridColumn id = grid.column(0);
+    id.summary = GridSummaryKind::Sum; // 1 + 2 + ... + 12
+    grid.setColumn(0, id);
+    grid.setFooterVisible(true);
+    for (bool footers : {false, true}) {
+        settings.footers = footers;
+        GridPrinter table(grid, settings);
+        table.print(&document);
+        const QStringList last = textsOf(document.page(document.pageCount() - 1));
+        EXPECT_EQ(last.contains(QStringLiteral("78")), footers);
+    }
+    // Without column headers (the page pictures of a view) no captions are printed.
+    settings.columnHeaders = false;
+    GridPrinter bare(grid, settings);
+    bare.print(&document);
+    EXPECT_FALSE(textsOf(document.page(0)).contains(QStringLiteral("Description")));
+}
+
+TEST_F(GridFixture, PreviewDialogPagesExportsAndPrints)
+{
+    GridPrintSettings settings;
+    settings.landscape = true;
+    PreparedDocument document;
+    GridPrinter(grid, settings).print(&document);
+    const int pages = document.pageCount();
+
+    PrintPreviewDialog dialog(&document);
+    dialog.show();
+    EXPECT_EQ(dialog.labPage->text(), QStringLiteral("Page: 1 of %1 Pages").arg(pages));
+    dialog.actNextPage->trigger();
+    dialog.actNextPage->trigger();
+    EXPECT_EQ(dialog.preview()->currentPage(), 2);
+    EXPECT_EQ(dialog.labPage->text(), QStringLiteral("Page: 3 of %1 Pages").arg(pages));
+    dialog.actLastPage->trigger();
+    EXPECT_EQ(dialog.preview()->currentPage(), pages - 1);
+    dialog.actThumbnails->trigger();
+    EXPECT_TRUE(dialog.preview()->thumbnailsVisible());
+    dialog.actWholePage->trigger();
+    EXPECT_EQ(dialog.preview()->zoomMode(), PageView::ZoomMode::WholePage);
+
+    const QString file = vxtest::tempPath(QStringLiteral("view.jpg"));
+    QStringList failures;
+    QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+    responder.expectExec([](QDialog *d) {
+        d->findChild<QAbstractButton *>(QStringLiteral("btnOK"))->click();
+        return QDialog::Rejected;
+    });
+    responder.expectPath(Dialogs::Kind::SaveFile, file);
+    dialog.actExportJpeg->trigger();
+    EXPECT_TRUE(QFileInfo::exists(vxtest::tempPath(QStringLiteral("view1.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(vxtest::tempPath(QStringLiteral("view%1.jpg").arg(pages))));
+
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        responder.expectMessage(Dialogs::Kind::Warning);
+        dialog.actPrint->trigger(); // no printer: told, nothing sent
+    }
+    responder.verifyDone();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
