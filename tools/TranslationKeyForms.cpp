@@ -7,6 +7,10 @@
 #include "core/BusyWindows.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
+#include "forms/frmVarnexListPeople.h"
+#include "forms/frmVarnexListPeopleAdd.h"
+#include "forms/frmVarnexListQuantity.h"
+#include "forms/frmVarnexListQuantityAdd.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
 #include "shell/frmVarnexMain.h"
 
@@ -32,6 +36,10 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the reference-list windows and pickers
         {"frmVarnexListKeywords", make<TfrmVarnexListKeywords>},
         {"frmVarnexListCountry", make<TfrmVarnexListCountry>},
+        {"frmVarnexListQuantity", make<TfrmVarnexListQuantity>},
+        {"frmVarnexListQuantityAdd", make<TfrmVarnexListQuantityAdd>},
+        {"frmVarnexListPeople", make<TfrmVarnexListPeople>},
+        {"frmVarnexListPeopleAdd", make<TfrmVarnexListPeopleAdd>},
         {"frmVarnexMultiSelectKeywords", [] { return std::unique_ptr<QWidget>(TfrmVarnexMultiSelectKeywords::CreateListID(nullptr, 1)); }},
     };
 }

@@ -7,11 +7,13 @@
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
+#include "forms/frmVarnexListCountry.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
@@ -1152,7 +1154,8 @@ void TfrmVarnexCollectionAddSingle::SetLookupTexts()
 
 void TfrmVarnexCollectionAddSingle::CountryButtonClick()
 {
-    emit countryListRequested();
+    TfrmVarnexListCountry window(this);
+    vx::Dialogs::exec(&window);
 }
 
 // Opens a web-link column's address; addresses of other schemes than http, https, ftp and mailto

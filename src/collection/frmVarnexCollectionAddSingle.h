@@ -194,8 +194,6 @@ signals:
     void RecordSaved(qint64 ID);
     // The current item was deleted.
     void RecordDeleted(qint64 ID);
-    // The country button: the country list editor is to be opened over this window.
-    void countryListRequested();
 
 public slots:
     void done(int r) override;

@@ -104,6 +104,9 @@ void TfrmVarnexMain::CreateActions()
     connect(acnModuleStatistics, &QAction::triggered, this,
             vx::guard(this, &TfrmVarnexMain::acnModuleStatisticsExecute));
     connect(acnDataKeywords, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataKeywordsExecute));
+    connect(acnDataCountry, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataCountryExecute));
+    connect(acnDataQuantites, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataQuantitesExecute));
+    connect(acnDataPeople, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataPeopleExecute));
 }
 
 void TfrmVarnexMain::CreateRibbon()

@@ -133,6 +133,9 @@ public:
 
     // Data tab: the reference-list windows, each modal
     void acnDataKeywordsExecute();
+    void acnDataCountryExecute();
+    void acnDataQuantitesExecute();
+    void acnDataPeopleExecute();
 
     // View buttons of the collection grid: 0 details, 1 details with pictures, 2 card details,
     // 3 card pictures.

@@ -1,11 +1,32 @@
 // The main window's Data commands that open the reference-list windows.
 #include "shell/frmVarnexMain.h"
 
+#include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
+#include "forms/frmVarnexListPeople.h"
+#include "forms/frmVarnexListQuantity.h"
 #include "platform/ui/Dialogs.h"
 
 void TfrmVarnexMain::acnDataKeywordsExecute()
 {
     TfrmVarnexListKeywords window(this);
+    vx::Dialogs::exec(&window);
+}
+
+void TfrmVarnexMain::acnDataCountryExecute()
+{
+    TfrmVarnexListCountry window(this);
+    vx::Dialogs::exec(&window);
+}
+
+void TfrmVarnexMain::acnDataQuantitesExecute()
+{
+    TfrmVarnexListQuantity window(this);
+    vx::Dialogs::exec(&window);
+}
+
+void TfrmVarnexMain::acnDataPeopleExecute()
+{
+    TfrmVarnexListPeople window(this);
     vx::Dialogs::exec(&window);
 }

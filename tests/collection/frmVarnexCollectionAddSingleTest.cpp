@@ -21,8 +21,9 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QRegularExpression>
-#include <QToolButton>
 #include <QComboBox>
+#include <QDialog>
+#include <QToolButton>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -719,3 +720,17 @@ TEST_F(ItemEditorTest, DeleteRemovesTheItemWithEverythingOnItAndShowsTheNextOne)
 }
 
 } // namespace
+
+TEST_F(ItemEditorTest, TheCountryButtonOpensTheCountryList)
+{
+    open(3);
+    QString shown;
+    dialogs.expectExec([&shown](QDialog *d) {
+        shown = d->objectName();
+        return int(QDialog::Rejected);
+    });
+    form->dbeCountryNameButton->click();
+    EXPECT_EQ(shown, QStringLiteral("frmVarnexListCountry"));
+    form->FCancel = true;
+    form->close();
+}

@@ -518,6 +518,9 @@ TEST_F(MainWindowTest, DataCommandsOpenTheReferenceListWindows)
     TfrmVarnexMain *w = start();
     const std::pair<QAction *, QString> commands[] = {
         {w->acnDataKeywords, QStringLiteral("frmVarnexListKeywords")},
+        {w->acnDataCountry, QStringLiteral("frmVarnexListCountry")},
+        {w->acnDataQuantites, QStringLiteral("frmVarnexListQuantity")},
+        {w->acnDataPeople, QStringLiteral("frmVarnexListPeople")},
     };
     for (const auto &[action, form] : commands) {
         QString shown;

@@ -1,0 +1,151 @@
+#include "ReferenceListTest.h"
+
+#include "forms/frmVarnexListPeople.h"
+#include "forms/frmVarnexListPeopleAdd.h"
+#include "platform/ui/ButtonEdit.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+
+using vx::DialogButton;
+using vx::Dialogs;
+
+namespace {
+
+class PeopleListTest : public ReferenceListTest {
+public:
+    void SetUp() override
+    {
+        ReferenceListTest::SetUp();
+        exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME, EMAIL, NOTE) VALUES (1, 'Ann Archer', 'ann@paper.example', NULL)"));
+        exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME, EMAIL, NOTE) VALUES (2, 'Bob Brown', 'bob@coins.example', 'met at the PAPER fair')"));
+        exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME, EMAIL, PHONE) VALUES (3, 'Cy Cole', 'cy@mail.example', '555 0100')"));
+        exec(QStringLiteral("SET GENERATOR BAN_PEOPLE_ID_GEN TO 100"));
+        openLists();
+        window = std::make_unique<TfrmVarnexListPeople>();
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ReferenceListTest::TearDown();
+    }
+    QStringList names()
+    {
+        QStringList out;
+        vx::DataSet *set = list->tabPeople;
+        for (int r = 0; r < set->recordCount(); ++r)
+            out << set->valueAt(r, set->fieldIndex(QStringLiteral("NAME"))).toString();
+        return out;
+    }
+    // Typing as the user does.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    void search(const QString &text)
+    {
+        window->dbeFilterString->setText(text);
+        window->dbeFilterString->clickButton(0);
+    }
+    // The person dialog answered: fields typed, then OK.
+    void answer(const QString &name, const QString &note = QString())
+    {
+        dialogs.expectExec([name, note](QDialog *d) {
+            auto *add = static_cast<TfrmVarnexListPeopleAdd *>(d);
+            type(add->dbeName, name);
+            add->dbeNote->setPlainText(note);
+            add->btnOK->click();
+            return int(QDialog::Rejected);
+        });
+    }
+
+    std::unique_ptr<TfrmVarnexListPeople> window;
+};
+
+TEST_F(PeopleListTest, SearchListsTheMatchingPeopleAndClosingListsEverybodyAgain)
+{
+    const QString all[] = {QStringLiteral("Ann Archer"), QStringLiteral("Bob Brown"), QStringLiteral("Cy Cole")};
+    search(QStringLiteral("@COINS"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Bob Brown")});
+    search(QStringLiteral("paper")); // an e-mail address and a note
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Ann Archer"), QStringLiteral("Bob Brown")}));
+    window->dbeFilterString->clickButton(1);
+    EXPECT_EQ(names(), QStringList(std::begin(all), std::end(all)));
+    EXPECT_TRUE(window->dbeFilterString->isPlaceholderShown());
+    search(QStringLiteral("   ")); // blanks search for everybody
+    EXPECT_EQ(names().size(), 3);
+
+    search(QStringLiteral("555"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Cy Cole")});
+    window->acnClose->trigger();
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(names(), QStringList(std::begin(all), std::end(all))) << "the people lookup holds every person";
+}
+
+TEST_F(PeopleListTest, AddEditAndDeleteAreEachStoredAtOnce)
+{
+    answer(QStringLiteral("Dee Dunn"), QStringLiteral("collects notes of 1920"));
+    window->acnAdd->trigger();
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM BAN_PEOPLE WHERE NAME = 'Dee Dunn'")).toString(),
+              QStringLiteral("collects notes of 1920"));
+
+    ASSERT_TRUE(list->tabPeople->locate(QStringLiteral("ID"), 2));
+    answer(QStringLiteral("Bob Browne"));
+    window->acnEdit->trigger();
+    EXPECT_EQ(stored(QStringLiteral("SELECT NAME FROM BAN_PEOPLE WHERE ID = 2")).toString(), QStringLiteral("Bob Browne"));
+
+    ASSERT_TRUE(list->tabPeople->locate(QStringLiteral("ID"), 3));
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    window->acnDelete->trigger();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE ID = 3")).toInt(), 0);
+    EXPECT_FALSE(list->tabPeople->updatesPending());
+}
+
+TEST_F(PeopleListTest, ABlankNameKeepsTheDialogOpen)
+{
+    bool stayed = false;
+    dialogs.expectExec([&stayed](QDialog *d) {
+        auto *add = static_cast<TfrmVarnexListPeopleAdd *>(d);
+        type(add->dbeName, QStringLiteral("   "));
+        add->btnOK->click();
+        stayed = add->isVisible() && add->dbeName->hasFocus();
+        add->btnCancel->click();
+        return int(QDialog::Rejected);
+    });
+    window->acnAdd->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")).toInt(), 3);
+    EXPECT_EQ(list->tabPeople->recordCount(), 3);
+    EXPECT_EQ(TfrmVarnexListPeopleAdd().dbeName->maxLength(), 200);
+}
+
+TEST_F(PeopleListTest, AFailedSaveShowsTheStoredListAndOffersWhatWasTypedAgain)
+{
+    refuse(QStringLiteral("BAN_PEOPLE"), QStringLiteral("NAME"), QStringLiteral("Refused"));
+    answer(QStringLiteral("Refused"), QStringLiteral("a long note typed with care"));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    QString name, note;
+    dialogs.expectExec([&](QDialog *d) {
+        auto *add = static_cast<TfrmVarnexListPeopleAdd *>(d);
+        name = add->dbeName->text();
+        note = add->dbeNote->toPlainText();
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")).toInt(), 3);
+        type(add->dbeName, QStringLiteral("Accepted"));
+        add->btnOK->click();
+        return int(QDialog::Rejected);
+    });
+    window->acnAdd->trigger();
+    EXPECT_EQ(name, QStringLiteral("Refused"));
+    EXPECT_EQ(note, QStringLiteral("a long note typed with care"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM BAN_PEOPLE WHERE NAME = 'Accepted'")).toString(),
+              QStringLiteral("a long note typed with care"));
+    EXPECT_EQ(list->tabPeople->recordCount(), 4);
+    EXPECT_FALSE(list->tabPeople->updatesPending());
+}
+
+} // namespace
