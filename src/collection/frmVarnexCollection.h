@@ -59,8 +59,9 @@ public:
     void FormActivate(bool AForceRefresh) override;
     QWidget *NavBarControl() const override { return FNavBarControl; }
     void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
-    // Keeps the ribbon and binds its view buttons to the browser's view actions.
-    void SetRibbon(vx::Ribbon *Ribbon) override;
+    // Keeps the main window around it and binds the window's view buttons to the browser's view
+    // actions.
+    void SetModuleFrame(vx::IModuleFrame *Frame) override;
     int GetViewByIndex() const override;
     void SetButtons(int ARefreshType) override;
     int ShownGridView() const override;
@@ -188,7 +189,7 @@ public:
     bool FbExport = false;
     QWidget *FNavBarControl = nullptr;
     vx::NavigationBar *FNavBar = nullptr;
-    vx::Ribbon *FRibbon = nullptr;
+    vx::IModuleFrame *FModuleFrame = nullptr;
     int FRecCount = 0;
     int FRecCountView = 0;
     bool FMultiInsert = false;
@@ -261,12 +262,12 @@ private:
     QPixmap GridPicture(int View, int Row, int Column, const QSize &Size);
     // The items of the rows the active view shows now (none while it is hidden).
     QSet<qint64> idsOnScreen() const;
-    vx::StatusBar *MainStatusBar() const;
-    vx::RibbonItem *RibbonItemNamed(const char *Name) const;
-    void SetRibbonButtonDown(const char *Name, bool Down);
+    // The main window's ribbon button (null without one).
+    vx::RibbonItem *ribbonItem(vx::CollectionRibbonButton Button) const;
+    void SetRibbonButtonDown(vx::CollectionRibbonButton Button, bool Down);
     // Makes the size button of ASize (0 small, 1 medium, 2 large) the only one down.
     void SetPictureSizeButtons(int ASize);
-    void SetRibbonButtonEnabled(const char *Name, bool Enabled);
+    void SetRibbonButtonEnabled(vx::CollectionRibbonButton Button, bool Enabled);
     QWidget *MainWindowWidget() const;
     void ReloadAll(bool AResetFilters);
     // A new search or cleared filters: the page with a fresh count.

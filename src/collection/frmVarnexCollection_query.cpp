@@ -14,7 +14,6 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/StatusBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,20 +112,8 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
     }
 }
 
-vx::StatusBar *TfrmVarnexCollection::MainStatusBar() const
-{
-    if (QWidget *main = MainWindowWidget())
-        if (auto *bar = main->findChild<vx::StatusBar *>(QStringLiteral("StatusBarMain")))
-            return bar;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmVarnexMain"))
-            return w->findChild<vx::StatusBar *>(QStringLiteral("StatusBarMain"));
-    return nullptr;
-}
-
 void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)
 {
-    vx::StatusBar *bar = MainStatusBar();
     const CollectionStatusWords words{vx::translate(QStringLiteral("rsShowing"), QStringLiteral("Showing")),
                                       vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")),
                                       vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records")),
@@ -134,9 +121,9 @@ void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)
     const bool shown = tabCollectionList->isActive() && AVisible && ActiveGridView();
     const CollectionStatusTexts texts =
         CollectionStatusBarTexts(FRecCount, FRecCountView, shown ? SelectedRecordCount() : 0, shown, words);
-    if (bar) {
-        bar->setPanelText(0, texts.panel0);
-        bar->setPanelText(1, texts.panel1);
+    if (FModuleFrame) {
+        FModuleFrame->setStatusPanelText(0, texts.panel0);
+        FModuleFrame->setStatusPanelText(1, texts.panel1);
     }
     labItemsCount->setText(texts.itemsCount);
     labItemsCount->setVisible(texts.itemsCountVisible);

@@ -192,30 +192,20 @@ void TfrmVarnexCollection::SetSortFieldsStyle(const QStringList &ASortFields)
 
 // --- ribbon buttons --------------------------------------------------------------------------------
 
-vx::RibbonItem *TfrmVarnexCollection::RibbonItemNamed(const char *Name) const
+vx::RibbonItem *TfrmVarnexCollection::ribbonItem(vx::CollectionRibbonButton Button) const
 {
-    const QString name = QLatin1String(Name);
-    QObject *roots[] = {FRibbon, MainWindowWidget()};
-    for (QObject *root : roots) {
-        if (!root)
-            continue;
-        if (auto *item = root->findChild<vx::RibbonItem *>(name))
-            return item;
-        if (auto *button = root->findChild<vx::RibbonButton *>(name))
-            return button->item();
-    }
-    return nullptr;
+    return FModuleFrame ? FModuleFrame->ribbonItem(Button) : nullptr;
 }
 
-void TfrmVarnexCollection::SetRibbonButtonDown(const char *Name, bool Down)
+void TfrmVarnexCollection::SetRibbonButtonDown(vx::CollectionRibbonButton Button, bool Down)
 {
-    if (vx::RibbonItem *item = RibbonItemNamed(Name))
+    if (vx::RibbonItem *item = ribbonItem(Button))
         item->setDown(Down);
 }
 
-void TfrmVarnexCollection::SetRibbonButtonEnabled(const char *Name, bool Enabled)
+void TfrmVarnexCollection::SetRibbonButtonEnabled(vx::CollectionRibbonButton Button, bool Enabled)
 {
-    vx::RibbonItem *item = RibbonItemNamed(Name);
+    vx::RibbonItem *item = ribbonItem(Button);
     if (!item)
         return;
     if (QAction *action = item->boundAction(); action && action->parent() == this)
@@ -223,63 +213,66 @@ void TfrmVarnexCollection::SetRibbonButtonEnabled(const char *Name, bool Enabled
     item->setEnabled(Enabled);
 }
 
-void TfrmVarnexCollection::SetRibbon(vx::Ribbon *Ribbon)
+void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
 {
-    FRibbon = Ribbon;
-    const std::pair<const char *, QAction *> bindings[] = {
-        {"btnCollectionShowDetail", acnShowDetail},
-        {"btnCollectionShowDetailsBottom", acnShowDetailsBottom},
-        {"btnCollectionShowGridLines", acnShowGridLines},
-        {"btnCollectionShowIndicator", acnShowIndicator},
-        {"btnCollectionGridShowFooter", acnGridShowFooter},
-        {"btnCollectionAutoWidth", acnGridAutoWidth},
-        {"btnGridPictureSmall", acnGridPictureSmall},
-        {"btnGridPictureMedium", acnGridPictureMedium},
-        {"btnGridPictureLarge", acnGridPictureLarge},
-        {"btnGridPictureQualitySmall", acnGridPictureQualitySmall},
-        {"btnGridPictureQualityLarge", acnGridPictureQualityLarge},
+    FModuleFrame = Frame;
+    using B = vx::CollectionRibbonButton;
+    const std::pair<B, QAction *> bindings[] = {
+        {B::btnCollectionShowDetail, acnShowDetail},
+        {B::btnCollectionShowDetailsBottom, acnShowDetailsBottom},
+        {B::btnCollectionShowGridLines, acnShowGridLines},
+        {B::btnCollectionShowIndicator, acnShowIndicator},
+        {B::btnCollectionGridShowFooter, acnGridShowFooter},
+        {B::btnCollectionAutoWidth, acnGridAutoWidth},
+        {B::btnGridPictureSmall, acnGridPictureSmall},
+        {B::btnGridPictureMedium, acnGridPictureMedium},
+        {B::btnGridPictureLarge, acnGridPictureLarge},
+        {B::btnGridPictureQualitySmall, acnGridPictureQualitySmall},
+        {B::btnGridPictureQualityLarge, acnGridPictureQualityLarge},
     };
-    for (const auto &[name, action] : bindings)
-        if (vx::RibbonItem *item = RibbonItemNamed(name))
+    for (const auto &[button, action] : bindings)
+        if (vx::RibbonItem *item = ribbonItem(button))
             item->bind(action);
     SetButtons(-1);
 }
 
 void TfrmVarnexCollection::SetPictureSizeButtons(int ASize)
 {
-    SetRibbonButtonDown("btnGridPictureSmall", ASize == 0);
-    SetRibbonButtonDown("btnGridPictureMedium", ASize == 1);
-    SetRibbonButtonDown("btnGridPictureLarge", ASize == 2);
+    using B = vx::CollectionRibbonButton;
+    SetRibbonButtonDown(B::btnGridPictureSmall, ASize == 0);
+    SetRibbonButtonDown(B::btnGridPictureMedium, ASize == 1);
+    SetRibbonButtonDown(B::btnGridPictureLarge, ASize == 2);
 }
 
 void TfrmVarnexCollection::SetButtons(int ARefreshType)
 {
     if (ARefreshType != -1 && ARefreshType != 0)
         return;
+    using B = vx::CollectionRibbonButton;
     const int view = ShownGridView();
     vx::GridView *grid = GridView(view);
     if (!grid)
         return;
     // tables: indicator and footer; cards: automatic width; lines for both
     const bool table = view == gvDetails || view == gvDetailsPicture;
-    SetRibbonButtonEnabled("btnSubCollectionPictureSize", view != gvDetails);
-    SetRibbonButtonEnabled("btnCollectionShowGridLines", true);
-    SetRibbonButtonDown("btnCollectionShowGridLines", table ? grid->showGridLines() : grid->cardBorders());
-    SetRibbonButtonEnabled("btnCollectionAutoWidth", !table);
-    SetRibbonButtonDown("btnCollectionAutoWidth", !table && grid->cardAutoWidth());
-    SetRibbonButtonEnabled("btnCollectionShowIndicator", table);
-    SetRibbonButtonDown("btnCollectionShowIndicator", table && grid->indicatorVisible());
-    SetRibbonButtonEnabled("btnCollectionGridShowFooter", table);
-    SetRibbonButtonDown("btnCollectionGridShowFooter", table && grid->footerVisible());
+    SetRibbonButtonEnabled(B::btnSubCollectionPictureSize, view != gvDetails);
+    SetRibbonButtonEnabled(B::btnCollectionShowGridLines, true);
+    SetRibbonButtonDown(B::btnCollectionShowGridLines, table ? grid->showGridLines() : grid->cardBorders());
+    SetRibbonButtonEnabled(B::btnCollectionAutoWidth, !table);
+    SetRibbonButtonDown(B::btnCollectionAutoWidth, !table && grid->cardAutoWidth());
+    SetRibbonButtonEnabled(B::btnCollectionShowIndicator, table);
+    SetRibbonButtonDown(B::btnCollectionShowIndicator, table && grid->indicatorVisible());
+    SetRibbonButtonEnabled(B::btnCollectionGridShowFooter, table);
+    SetRibbonButtonDown(B::btnCollectionGridShowFooter, table && grid->footerVisible());
     if (view != gvDetails)
         SetPictureSizeButtons(PictureSize(view));
-    SetRibbonButtonDown("btnCollectionShowDetail", !panRightDetail->isHidden());
-    SetRibbonButtonDown("btnCollectionShowDetailsBottom", !panBottomDetail->isHidden() && !FBottomCollapsed);
+    SetRibbonButtonDown(B::btnCollectionShowDetail, !panRightDetail->isHidden());
+    SetRibbonButtonDown(B::btnCollectionShowDetailsBottom, !panBottomDetail->isHidden() && !FBottomCollapsed);
     const int quality = PictureQuality();
-    SetRibbonButtonDown("btnGridPictureQualitySmall", quality == 0);
-    SetRibbonButtonDown("btnGridPictureQualityLarge", quality == 1);
-    static const char *viewButtons[] = {"btnCollectionGridViewDetail", "btnCollectionGridViewDetailPicture",
-                                        "btnCollectionGridViewCardDetailPicture", "btnCollectionGridViewCardPicture"};
+    SetRibbonButtonDown(B::btnGridPictureQualitySmall, quality == 0);
+    SetRibbonButtonDown(B::btnGridPictureQualityLarge, quality == 1);
+    static const B viewButtons[] = {B::btnCollectionGridViewDetail, B::btnCollectionGridViewDetailPicture,
+                                    B::btnCollectionGridViewCardDetailPicture, B::btnCollectionGridViewCardPicture};
     for (int v = 0; v < 4; ++v)
         SetRibbonButtonDown(viewButtons[v], v == view);
 }

@@ -54,6 +54,8 @@ void AppContext::releaseObjects()
     frmVarnexMain = nullptr;
     DMVarnexTemp = nullptr;
     m_mainWindow = nullptr;
+    m_moduleHost = nullptr;
+    m_tabHost = nullptr;
     m_busy = nullptr;
     *m_databaseDialogs = DatabaseDialogService();
 }

@@ -10,11 +10,13 @@ class TDMVarnex;
 class TDMVarnexList;
 class TDMVarnexTemp;
 class TfrmVarnexMain;
+class KvxTDIMainForm;
 
 namespace vx {
 
 class IBusyService;
 class IMainWindow;
+class IModuleHost;
 struct DatabaseDialogService;
 
 // The program's global objects. main() builds one context and creates the objects in the program's
@@ -65,6 +67,12 @@ public:
     void setMainWindow(IMainWindow *window) { m_mainWindow = window; }
     IMainWindow &mainWindow();
     bool hasMainWindow() const { return m_mainWindow != nullptr; }
+    // The main window's side for the module forms and for the tabbed child forms (null while no
+    // window offers them; the main window hands itself in and takes itself out).
+    void setModuleHost(IModuleHost *host) { m_moduleHost = host; }
+    IModuleHost *moduleHost() const { return m_moduleHost; }
+    void setTabHost(KvxTDIMainForm *host) { m_tabHost = host; }
+    KvxTDIMainForm *tabHost() const { return m_tabHost; }
     // The database windows (empty until plugged in; emptied with the objects).
     DatabaseDialogService &databaseDialogs() { return *m_databaseDialogs; }
 
@@ -73,6 +81,8 @@ private:
     std::vector<std::function<void()>> m_owned;
     IBusyService *m_busy = nullptr;
     IMainWindow *m_mainWindow = nullptr;
+    IModuleHost *m_moduleHost = nullptr;
+    KvxTDIMainForm *m_tabHost = nullptr;
     std::unique_ptr<DatabaseDialogService> m_databaseDialogs;
     AppContext *m_previous = nullptr;
 };

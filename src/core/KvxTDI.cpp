@@ -1,7 +1,6 @@
 #include "core/KvxTDI.h"
 
 #include "core/AppContext.h"
-#include "core/Services.h"
 #include "platform/crash/Guard.h"
 
 #include <QEvent>
@@ -11,9 +10,7 @@
 KvxTDIMainForm *KvxTDIHost()
 {
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->hasMainWindow())
-        return nullptr;
-    return dynamic_cast<KvxTDIMainForm *>(&ctx->mainWindow());
+    return ctx ? ctx->tabHost() : nullptr;
 }
 
 TKvxTDIChildForm::TKvxTDIChildForm(QWidget *AOwner) : QWidget(AOwner) {}

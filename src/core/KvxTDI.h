@@ -3,9 +3,9 @@
 // and can park a minimised module form as an item of its navigation bar. TKvxTDIChildForm is the
 // base of every such module form; KvxTDIMainForm is what the host window offers its children.
 //
-// A child never keeps a pointer to the host: each time it needs it, it asks the program's main
-// window for the host interface (KvxTDIHost()); when there is none (no main window yet, or one
-// without tabs) the child behaves as an ordinary window.
+// A child never keeps a pointer to the host: each time it needs it, it asks the program's context
+// for the host the main window handed in (KvxTDIHost()); when there is none (no main window yet,
+// or one without tabs) the child behaves as an ordinary window.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -47,7 +47,7 @@ public:
     virtual void SetTabCaption(QObject *ATab, const QString &ACaption) = 0;
 };
 
-// The host interface of the program's main window, or null when it offers none.
+// The tab host the main window handed to the program's context, or null when there is none.
 KvxTDIMainForm *KvxTDIHost();
 
 // The base of the tabbed module forms.

@@ -9,13 +9,46 @@ class QWidget;
 
 namespace vx {
 class NavigationBar;
-class Ribbon;
+class RibbonItem;
 } // namespace vx
 
 namespace vx {
 
 // Navigation groups of the main window; also the values of Settings.StartModule.
 enum ModuleGroup : int { ModuleHome = 0, ModuleCollection = 1, ModuleStatistics = 2 };
+
+// The buttons of the main window's ribbon that the collection browser binds to its view actions
+// and whose Down and Enabled states it sets.
+enum class CollectionRibbonButton {
+    btnCollectionShowDetail,
+    btnCollectionShowDetailsBottom,
+    btnCollectionShowGridLines,
+    btnCollectionShowIndicator,
+    btnCollectionGridShowFooter,
+    btnCollectionAutoWidth,
+    btnSubCollectionPictureSize,
+    btnGridPictureSmall,
+    btnGridPictureMedium,
+    btnGridPictureLarge,
+    btnGridPictureQualitySmall,
+    btnGridPictureQualityLarge,
+    btnCollectionGridViewDetail,
+    btnCollectionGridViewDetailPicture,
+    btnCollectionGridViewCardDetailPicture,
+    btnCollectionGridViewCardPicture,
+};
+
+// What a module form writes into the main window around it: the text panels of the status bar and
+// the module's ribbon buttons. The main window implements it and hands it to the forms it hosts.
+class IModuleFrame {
+public:
+    virtual ~IModuleFrame() = default;
+    // Writes the text of a status-bar panel (0 the first).
+    virtual void setStatusPanelText(int panel, const QString &text) = 0;
+    // The ribbon button's item (its caption, Down and Enabled states and bound action); null where
+    // the window has no such button.
+    virtual RibbonItem *ribbonItem(CollectionRibbonButton button) const = 0;
+};
 
 // A form the main window hosts in a page of its own.
 class IModuleForm {
@@ -33,8 +66,9 @@ public:
 // The collection browser, as far as others call it.
 class ICollectionBrowser : public IModuleForm {
 public:
-    // FRibbon: the main window's ribbon.
-    virtual void SetRibbon(Ribbon *Ribbon) = 0;
+    // The main window around it (its ribbon buttons and status bar); the browser binds its view
+    // actions to the buttons.
+    virtual void SetModuleFrame(IModuleFrame *Frame) = 0;
     // Item index of the view-by combo; -1 when it is empty.
     virtual int GetViewByIndex() const = 0;
     // Brings the main window's view-dependent ribbon buttons into line with the shown grid view
@@ -81,7 +115,8 @@ public:
     virtual void SetDatabaseManage(bool On) = 0;
 };
 
-// The module host of the program's main window, or null (no main window, or one without modules).
+// The module host the main window handed to the program's context, or null (no main window, or one
+// without modules).
 IModuleHost *ModuleHost();
 
 } // namespace vx

@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 class QWidget;
-class TfrmVarnexMain;
 
 namespace vx {
 class DataSet;
@@ -107,7 +106,6 @@ public:
     QStringList FReconcileErrors;   // one text per failed row of the last apply
     QString FDatabaseName;          // file name of the database SetConnection last found on disk
     QString FDatabasePath;          // its folder, with a trailing '/'
-    TfrmVarnexMain *frmVarnexMain = nullptr; // set by the main window to itself
     QByteArray msPicFromDevice;     // last source picture of the picture-acquisition window (JPEG)
 
     // The schema upgrade, run by the opening paths once the connections stand (the end of

@@ -53,7 +53,7 @@ public:
     void FormActivate(bool Force) override { Activate(Force); }
     QWidget *NavBarControl() const override { return pnlNavBar; }
     void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
-    void SetRibbon(vx::Ribbon *Ribbon) override { FRibbon = Ribbon; }
+    void SetModuleFrame(vx::IModuleFrame *Frame) override { FModuleFrame = Frame; }
     int GetViewByIndex() const override { return -1; }
     void SetButtons(int RefreshType) override;
     int ShownGridView() const override { return FGridView; }
@@ -64,7 +64,7 @@ public:
     void SetFilterOptions() override {}
     void LanguageChanged() override {}
 
-    vx::Ribbon *FRibbon = nullptr;
+    vx::IModuleFrame *FModuleFrame = nullptr;
     int FGridView = 0;
     int SetButtonsCount = 0;
     bool FGridEvents = true;

@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonBackstage.h"
+#include "platform/ui/RibbonButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabHost.h"
 #include "shell/ModulePlaceholders.h"
@@ -372,6 +373,35 @@ void TfrmVarnexMain::CreateStatusBar()
     StatusBarMain->addPermanentWidget(labCurrentDatabase);
     StatusBarMain->addPermanentWidget(cbDatabaseListBottom);
     setStatusBar(StatusBarMain);
+}
+
+void TfrmVarnexMain::setStatusPanelText(int panel, const QString &text)
+{
+    StatusBarMain->setPanelText(panel, text);
+}
+
+vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) const
+{
+    using B = vx::CollectionRibbonButton;
+    switch (button) {
+    case B::btnCollectionShowDetail: return btnCollectionShowDetail;
+    case B::btnCollectionShowDetailsBottom: return btnCollectionShowDetailsBottom;
+    case B::btnCollectionShowGridLines: return btnCollectionShowGridLines;
+    case B::btnCollectionShowIndicator: return btnCollectionShowIndicator;
+    case B::btnCollectionGridShowFooter: return btnCollectionGridShowFooter;
+    case B::btnCollectionAutoWidth: return btnCollectionAutoWidth;
+    case B::btnSubCollectionPictureSize: return btnSubCollectionPictureSize ? btnSubCollectionPictureSize->item() : nullptr;
+    case B::btnGridPictureSmall: return btnGridPictureSmall;
+    case B::btnGridPictureMedium: return btnGridPictureMedium;
+    case B::btnGridPictureLarge: return btnGridPictureLarge;
+    case B::btnGridPictureQualitySmall: return btnGridPictureQualitySmall;
+    case B::btnGridPictureQualityLarge: return btnGridPictureQualityLarge;
+    case B::btnCollectionGridViewDetail: return btnCollectionGridViewDetail;
+    case B::btnCollectionGridViewDetailPicture: return btnCollectionGridViewDetailPicture;
+    case B::btnCollectionGridViewCardDetailPicture: return btnCollectionGridViewCardDetailPicture;
+    case B::btnCollectionGridViewCardPicture: return btnCollectionGridViewCardPicture;
+    }
+    return nullptr;
 }
 
 TfrmVarnexMain &frmVarnexMain()

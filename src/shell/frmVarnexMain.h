@@ -80,7 +80,8 @@ struct TfrmVarnexMainParts {
 class TfrmVarnexMain : public QMainWindow,
                        public vx::IMainWindow,
                        public KvxTDIMainForm,
-                       public vx::IModuleHost {
+                       public vx::IModuleHost,
+                       public vx::IModuleFrame {
     Q_OBJECT
 public:
     explicit TfrmVarnexMain(TfrmVarnexMainParts Parts = TfrmVarnexMainParts(), QWidget *parent = nullptr);
@@ -103,6 +104,10 @@ public:
     bool Downloading(bool AShowMessage) override;
     bool DatabaseManage() const override { return FbDatabaseManage; }
     void SetDatabaseManage(bool On) override { FbDatabaseManage = On; }
+
+    // vx::IModuleFrame
+    void setStatusPanelText(int panel, const QString &text) override;
+    vx::RibbonItem *ribbonItem(vx::CollectionRibbonButton button) const override;
 
     // Lifetime
     void FormCreate();

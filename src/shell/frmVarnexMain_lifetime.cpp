@@ -119,10 +119,10 @@ void TfrmVarnexMain::FormCreate()
     setFont(windowFont);
     vx::AppContext &ctx = vx::AppContext::current();
     ctx.frmVarnexMain = this;
-    // Child forms ask the main window for their host while the window is still being made.
+    // Child forms ask for their host while the window is still being made.
     ctx.setMainWindow(this);
-    if (ctx.DMVarnex)
-        ctx.DMVarnex->frmVarnexMain = this;
+    ctx.setModuleHost(this);
+    ctx.setTabHost(this);
     setWindowTitle(ApplicationTitle());
     SetApplicationStart();
 }
@@ -392,13 +392,15 @@ void TfrmVarnexMain::FormDestroy()
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (ctx && ctx->hasMainWindow() && &ctx->mainWindow() == static_cast<vx::IMainWindow *>(this))
         ctx->setMainWindow(nullptr);
+    if (ctx && ctx->moduleHost() == this)
+        ctx->setModuleHost(nullptr);
+    if (ctx && ctx->tabHost() == this)
+        ctx->setTabHost(nullptr);
     for (QPointer<QWidget> *form : {&FfrmVarnexCollection, &FfrmVarnexStatistics, &FfrmVarnexCollectionAddSingle,
                                     &FfrmVarnexImportDataFromWeb, &FfrmVarnexDlgDownload})
         delete form->data();
     if (ctx) {
         if (ctx->frmVarnexMain == this)
             ctx->frmVarnexMain = nullptr;
-        if (ctx->DMVarnex && ctx->DMVarnex->frmVarnexMain == this)
-            ctx->DMVarnex->frmVarnexMain = nullptr;
     }
 }

@@ -187,7 +187,7 @@ void TfrmVarnexMain::NavBarActiveGroupChanged()
     if (auto *module = dynamic_cast<vx::IModuleForm *>(form)) {
         module->SetNavBar(NavBar);
         if (auto *browser = dynamic_cast<vx::ICollectionBrowser *>(form))
-            browser->SetRibbon(Ribbon);
+            browser->SetModuleFrame(this);
         // the browser lends its page row to the item editor the main window keeps
         if (auto *collection = qobject_cast<TfrmVarnexCollection *>(form))
             collection->SetItemEditor(qobject_cast<TfrmVarnexCollectionAddSingle *>(FfrmVarnexCollectionAddSingle.data()));

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMap>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
@@ -53,12 +54,17 @@ namespace {
 // Colours of the front pictures: item i gets kColours[i % 3].
 const QColor kColours[] = {QColor(220, 30, 30), QColor(30, 180, 30), QColor(30, 30, 220)};
 
-struct BrowserTest : ::testing::Test {
+// Stands for the main window around the browser: its status bar and the ribbon buttons a test adds.
+struct BrowserTest : ::testing::Test, IModuleFrame {
     AppContext ctx;
     QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
-    std::unique_ptr<QMainWindow> main; // stands for the main window: its status bar
+    std::unique_ptr<QMainWindow> main;
     StatusBar *bar = nullptr;
+    QMap<CollectionRibbonButton, RibbonItem *> ribbonItems;
     std::unique_ptr<TfrmVarnexCollection> form;
+
+    void setStatusPanelText(int panel, const QString &text) override { bar->setPanelText(panel, text); }
+    RibbonItem *ribbonItem(CollectionRibbonButton button) const override { return ribbonItems.value(button); }
 
     void SetUp() override
     {
@@ -68,7 +74,6 @@ struct BrowserTest : ::testing::Test {
         ctx.DMVarnex = ctx.own(new TDMVarnex);
         ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
         main = std::make_unique<QMainWindow>();
-        main->setObjectName(QStringLiteral("frmVarnexMain"));
         bar = new StatusBar(QStringLiteral("StatusBarMain"), main.get());
         bar->addPanel(QStringLiteral("StatusBarPanel0"), 250);
         bar->addPanel(QStringLiteral("StatusBarPanel1"), 250);
@@ -119,6 +124,7 @@ struct BrowserTest : ::testing::Test {
     TfrmVarnexCollection *open()
     {
         form = std::make_unique<TfrmVarnexCollection>();
+        form->SetModuleFrame(this);
         form->resize(1600, 900);
         form->show();
         form->tmrFormShowTimer();
@@ -464,7 +470,12 @@ TEST_F(BrowserTest, RibbonButtonsRunTheViewActionsOnTheActiveViewAndFollowIt)
     RibbonItem *lines = group->addCheckButton(QStringLiteral("btnCollectionShowGridLines"), QStringLiteral("Lines"))->item();
     RibbonItem *indicator =
         group->addCheckButton(QStringLiteral("btnCollectionShowIndicator"), QStringLiteral("Indicator"))->item();
-    f->SetRibbon(&ribbon);
+    ribbonItems = {{CollectionRibbonButton::btnSubCollectionPictureSize, sizes->item()},
+                   {CollectionRibbonButton::btnGridPictureLarge, large},
+                   {CollectionRibbonButton::btnGridPictureSmall, small},
+                   {CollectionRibbonButton::btnCollectionShowGridLines, lines},
+                   {CollectionRibbonButton::btnCollectionShowIndicator, indicator}};
+    f->SetModuleFrame(this);
     EXPECT_TRUE(small->isDown());
     EXPECT_TRUE(lines->isDown());
 

@@ -50,7 +50,11 @@ struct TDIFixture : ::testing::Test {
     RecordingHost host;
     TKvxTDIChildForm form;
 
-    void withHost() { ctx.setMainWindow(&host); }
+    void withHost()
+    {
+        ctx.setMainWindow(&host);
+        ctx.setTabHost(&host);
+    }
 };
 
 } // namespace

@@ -115,7 +115,6 @@ TEST_F(MainWindowTest, FirstStartOpensTheCollectionCentredAndSavesTheDefaultsAtT
 {
     TfrmVarnexMain *w = start();
     EXPECT_EQ(&frmVarnexMain(), w);
-    EXPECT_EQ(ctx.DMVarnex->frmVarnexMain, w);
     ASSERT_NE(ctx.DMVarnexTemp, nullptr);
     EXPECT_EQ(ctx.DMVarnexTemp->cdsFilterParameters->recordCount(), 29);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Varnex 2015"));
@@ -195,7 +194,7 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
     auto *browser = qobject_cast<TfrmVarnexCollectionPlaceholder *>(w->FfrmVarnexCollection);
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->FNavBar, w->NavBar);
-    EXPECT_EQ(browser->FRibbon, w->Ribbon);
+    EXPECT_EQ(browser->FModuleFrame, static_cast<IModuleFrame *>(w));
     EXPECT_GE(browser->ActivateCount, 3);
     EXPECT_EQ(browser->ForcedActivateCount, 0);
     w->RefreshActiveForm();
