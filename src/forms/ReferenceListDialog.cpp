@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCollator>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -241,9 +242,13 @@ void ReferenceListDialog::applySystemFilter()
 
 int ReferenceListDialog::findName(const QString &name) const
 {
+    // Compared as the database's case-insensitive collation compares: "ÉCU" is "écu", but "ecu" is
+    // not "écu".
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const int field = m_set->fieldIndex(kName);
     for (int row = 0; row < m_set->recordCount(); ++row)
-        if (m_set->valueAt(row, field).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (collator.compare(m_set->valueAt(row, field).toString().trimmed(), name) == 0)
             return row;
     return -1;
 }

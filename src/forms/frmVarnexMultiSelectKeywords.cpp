@@ -121,9 +121,10 @@ TfrmVarnexMultiSelectKeywords::TfrmVarnexMultiSelectKeywords(QStringList *AKeySt
 
 TfrmVarnexMultiSelectKeywords::~TfrmVarnexMultiSelectKeywords()
 {
-    // the views go before the set they show
-    delete tvList;
+    // the views go before the set they show; the key and mouse filter no longer looks at them
+    vx::GridView *grid = tvList;
     tvList = nullptr;
+    delete grid;
 }
 
 void TfrmVarnexMultiSelectKeywords::LoadKeywords()

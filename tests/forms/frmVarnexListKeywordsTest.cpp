@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCollator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 using vx::DialogButton;
@@ -49,6 +51,11 @@ TEST_F(KeywordListTest, AddRefusesANameThatExistsIgnoringCaseAndStoresANewOneOnS
         QString typed;
         bool hideSystem;
     };
+    exec(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, NAME, SYS) VALUES (9003, 'Straße', 0)"));
+    list->SetDataSetKeywords(true);
+    window.reset();
+    window = std::make_unique<TfrmVarnexListKeywords>();
+    window->show();
     for (const Case &c : {Case{QStringLiteral("Portrait"), false}, Case{QStringLiteral("  ÉCU "), false},
                           Case{QString(), true} /* a catalogue keyword hidden by the filter */}) {
         const QString typed = c.typed.isEmpty() ? systemName.toUpper() : c.typed;
@@ -59,15 +66,38 @@ TEST_F(KeywordListTest, AddRefusesANameThatExistsIgnoringCaseAndStoresANewOneOnS
         type(typed);
         window->acnAdd->trigger();
         EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Data Already Exists."));
+        EXPECT_EQ(count(typed.trimmed()), 1) << "the database takes them for the same name too";
         EXPECT_EQ(list->tabKeywords->recordCount(), rows);
         EXPECT_EQ(list->tabKeywords->isFiltered(), c.hideSystem);
         EXPECT_FALSE(list->tabKeywords->updatesPending());
+    }
+
+    // another accent, or another spelling, is another name, for the database as well
+    for (const QString &other : {QStringLiteral("ecu"), QStringLiteral("STRASSE")}) {
+        ASSERT_EQ(count(other), 0);
+        const int rows = list->tabKeywords->recordCount();
+        type(other);
+        window->acnAdd->trigger();
+        EXPECT_EQ(list->tabKeywords->recordCount(), rows + 1);
     }
 
     type(QStringLiteral("  Ships "));
     window->acnAdd->trigger();
     EXPECT_TRUE(list->tabKeywords->isFiltered()) << "the filter is back on after an add";
     EXPECT_EQ(window->dbeName->text(), QStringLiteral("Ships"));
+    {
+        // the list shows the new name in its place among the others
+        vx::DataSet *set = list->tabKeywords;
+        QStringList names;
+        for (int r = 0; r < set->recordCount(); ++r)
+            names << set->valueAt(r, set->fieldIndex(QStringLiteral("NAME"))).toString();
+        QStringList sorted = names;
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        EXPECT_EQ(names, sorted);
+        EXPECT_EQ(set->value(QStringLiteral("NAME")).toString(), QStringLiteral("Ships")) << "the new keyword is current";
+    }
     EXPECT_EQ(count(QStringLiteral("Ships")), 0) << "nothing is written before the save";
     window->btnSaveExit->click();
     EXPECT_EQ(window->result(), QDialog::Accepted);
