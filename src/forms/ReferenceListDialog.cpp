@@ -3,6 +3,7 @@
 #include "core/KvxFunctions.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
+#include "forms/NameOrder.h"
 #include "forms/ReferenceListTexts.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSetModel.h"
@@ -30,8 +31,6 @@ namespace {
 const QString kName = QStringLiteral("NAME");
 const QString kSys = QStringLiteral("SYS");
 const QString kId = QStringLiteral("ID");
-// The list shows the names in order while the window is open, new and renamed rows included.
-const QString kNameOrder = QStringLiteral("ReferenceListNameOrder");
 
 template <typename T>
 T *named(T *object, const char *name)
@@ -122,8 +121,7 @@ ReferenceListDialog::ReferenceListDialog(const Options &options, QWidget *parent
     connect(chkSystemItems, &QCheckBox::toggled, this, vx::guard([this] { applySystemFilter(); }));
     dbeName->installEventFilter(this);
 
-    m_previousIndex = m_set->indexName();
-    showNamesInOrder();
+    m_order = std::make_unique<NameOrder>(*m_set);
     bindAfterScroll();
     vx::translateForm(this);
 }
@@ -140,9 +138,7 @@ ReferenceListDialog::~ReferenceListDialog()
         }
         m_set->setFiltered(false);
         m_set->setFilter(nullptr);
-        if (m_set->indexName() == kNameOrder && !m_set->isEditing())
-            m_set->setIndexName(m_previousIndex.compare(kNameOrder, Qt::CaseInsensitive) == 0 ? QString() : m_previousIndex);
-        m_set->deleteIndex(kNameOrder);
+        m_order.reset();
     } catch (const std::exception &) {
         // a destructor raises nothing; the set is read again by its next user
     }
@@ -179,7 +175,7 @@ void ReferenceListDialog::FormShow()
 {
     SetButtonHints(this);
     if (m_set->isActive()) {
-        showNamesInOrder();
+        m_order->apply();
         m_set->first();
     }
     focusName();
@@ -203,20 +199,6 @@ bool ReferenceListDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void ReferenceListDialog::showNamesInOrder()
-{
-    if (!m_set->isActive() || m_set->isEditing() || m_set->indexName() == kNameOrder)
-        return;
-    if (!m_set->hasIndex(kNameOrder)) {
-        vx::IndexDef order;
-        order.name = kNameOrder;
-        order.fields = QStringList{kName};
-        order.caseInsensitive = true;
-        m_set->addIndex(order);
-    }
-    m_set->setIndexName(kNameOrder);
 }
 
 void ReferenceListDialog::focusName()

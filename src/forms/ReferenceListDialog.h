@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
+class NameOrder;
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -88,7 +90,6 @@ private:
     void bindAfterScroll();
     void unbindAfterScroll();
     void focusName();
-    void showNamesInOrder();
     bool canEdit() const;
     // The row, among all rows (filtered or not), whose name equals name ignoring case, or -1;
     // the set must be unfiltered while this runs.
@@ -101,5 +102,5 @@ private:
     vx::DataSet::Handler m_previousAfterScroll;
     bool m_bound = false;
     bool m_closing = false;
-    QString m_previousIndex;
+    std::unique_ptr<NameOrder> m_order;
 };

@@ -8,6 +8,7 @@
 #include "forms/CollectionFilterPanelTexts.h"
 #include "forms/ListCommandSave.h"
 #include "forms/ListWindowRibbon.h"
+#include "forms/NameOrder.h"
 #include "forms/ReferenceListTexts.h"
 #include "forms/frmVarnexListPeopleAdd.h"
 #include "platform/crash/Guard.h"
@@ -133,6 +134,7 @@ void TfrmVarnexListPeople::FormClose()
     // every other people lookup sees all people again
     m_closed = true;
     FFilterString.clear();
+    m_order.reset();
     if (DMVarnex().ADConnection1->Connected())
         DMVarnexList().SetDataSetPeople(true, QString());
 }
@@ -140,6 +142,8 @@ void TfrmVarnexListPeople::FormClose()
 void TfrmVarnexListPeople::SetDataSetPeopleFiltered()
 {
     DMVarnexList().SetDataSetPeople(true, FFilterString);
+    if (!m_order)
+        m_order = std::make_unique<NameOrder>(people());
     people().first();
 }
 

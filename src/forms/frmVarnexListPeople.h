@@ -2,7 +2,9 @@
 #include <QDialog>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
+class NameOrder;
 class QAction;
 class QGroupBox;
 
@@ -57,4 +59,5 @@ private:
     bool editPerson(QVariantList &Input);
 
     bool m_closed = false;
+    std::unique_ptr<NameOrder> m_order; // the people by name while the window is open
 };

@@ -212,6 +212,7 @@ TEST_F(KeywordListTest, TheSharedListIsLeftUnfilteredAndUnboundWhenTheWindowGoes
     window.reset();
     EXPECT_FALSE(list->tabKeywords->isFiltered());
     EXPECT_FALSE(bool(list->tabKeywords->afterScroll));
+    EXPECT_TRUE(list->tabKeywords->indexName().isEmpty());
     EXPECT_FALSE(list->tabKeywords->updatesPending());
     EXPECT_FALSE(list->tabKeywords->locate(QStringLiteral("NAME"), QStringLiteral("Pending")));
 }

@@ -85,14 +85,18 @@ TEST_F(PeopleListTest, SearchListsTheMatchingPeopleAndClosingListsEverybodyAgain
     window->acnClose->trigger();
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(names(), QStringList(std::begin(all), std::end(all))) << "the people lookup holds every person";
+    EXPECT_TRUE(list->tabPeople->indexName().isEmpty()) << "in its own order again";
 }
 
 TEST_F(PeopleListTest, AddEditAndDeleteAreEachStoredAtOnce)
 {
-    answer(QStringLiteral("Dee Dunn"), QStringLiteral("collects notes of 1920"));
+    answer(QStringLiteral("Abe Adams"), QStringLiteral("collects notes of 1920"));
     window->acnAdd->trigger();
-    EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM BAN_PEOPLE WHERE NAME = 'Dee Dunn'")).toString(),
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOTE FROM BAN_PEOPLE WHERE NAME = 'Abe Adams'")).toString(),
               QStringLiteral("collects notes of 1920"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Abe Adams"), QStringLiteral("Ann Archer"), QStringLiteral("Bob Brown"),
+                                    QStringLiteral("Cy Cole")}))
+        << "the new person takes its place by name";
 
     ASSERT_TRUE(list->tabPeople->locate(QStringLiteral("ID"), 2));
     answer(QStringLiteral("Bob Browne"));
