@@ -17,6 +17,8 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/frmVarnexMain.h"
 
+#include <QDebug>
+
 VarnexApplication::VarnexApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool VarnexApplication::notify(QObject *receiver, QEvent *event)
@@ -53,7 +55,8 @@ StartUpParts ProgramStartUpParts()
 
 int RunVarnex(int argc, char **argv)
 {
-    vx::FbEnvironment::initialise();
+    // Before anything could call the engine: without a usable lock folder it would die at once.
+    const bool engineReady = vx::FbEnvironment::initialise();
     vx::initialiseNetwork();
     VarnexApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnex"));
@@ -63,6 +66,11 @@ int RunVarnex(int argc, char **argv)
     if (!instance.tryAcquire()) {
         instance.notifyRunning();
         return 0;
+    }
+    if (!engineReady) {
+        qCritical().noquote() << vx::FbEnvironment::problem();
+        vx::Dialogs::error(nullptr, vx::FbEnvironment::problem());
+        return 1;
     }
 
     QString lastReport;

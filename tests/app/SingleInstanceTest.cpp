@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ProgramProcess.h"
 #include "app/SingleInstance.h"
 
 #include <QDir>
@@ -14,20 +15,10 @@
 
 namespace {
 
-// Spins the event loop until done() or the time is up.
-template <typename F>
-bool waitFor(F done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
+using vxtest::ProgramProcess;
+using vxtest::lockOwnerPid;
+using vxtest::waitFor;
+
 
 // Asks from another thread, as a second process would, while this thread serves.
 bool notifyFromOutside(const QString &userFolder)
@@ -39,65 +30,6 @@ bool notifyFromOutside(const QString &userFolder)
     waitFor([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
     return result.get();
 }
-
-QString lockOwnerPid(const QString &lockFile)
-{
-    QFile f(lockFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLatin1(f.readLine()).trimmed();
-}
-
-// The program itself, started with its own home folder.
-class ProgramProcess {
-public:
-    explicit ProgramProcess(const QString &home)
-    {
-        QDir().mkpath(home + QStringLiteral("/Documents"));
-        QDir().mkpath(home + QStringLiteral("/.config"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setProgram(vxtest::binDir() + QStringLiteral("/varnex"));
-    }
-    static QString userFolder(const QString &home) { return home + QStringLiteral("/Documents/Varnex/"); }
-
-    // Starts the program and waits until it holds the single-instance lock file.
-    ::testing::AssertionResult startAndHoldTheLock(const QString &lockFile)
-    {
-        process.start();
-        if (!process.waitForStarted(10000))
-            return ::testing::AssertionFailure() << "the program did not start";
-        if (!waitFor([&] { return lockOwnerPid(lockFile) == pid(); }))
-            return ::testing::AssertionFailure() << process.readAllStandardError().toStdString();
-        return ::testing::AssertionSuccess();
-    }
-    // Starts the program and waits for its end.
-    ::testing::AssertionResult startAndWaitForTheEnd()
-    {
-        process.start();
-        if (!process.waitForStarted(10000))
-            return ::testing::AssertionFailure() << "the program did not start";
-        if (!waitFor([&] { return process.state() == QProcess::NotRunning; }))
-            return ::testing::AssertionFailure() << "the program did not end";
-        return ::testing::AssertionSuccess();
-    }
-    QString pid() const { return QString::number(process.processId()); }
-
-    QProcess process;
-};
-
-// A user folder whose database list names a fresh copy of the template database.
-void listADatabase(const QString &home, const QString &fileName)
-{
-    const QString db = vxtest::copyTemplateDatabase(fileName);
-    QDir().mkpath(ProgramProcess::userFolder(home));
-    ASSERT_TRUE(vxtest::writeFileBytes(ProgramProcess::userFolder(home) + QStringLiteral("Database.ini"),
-                                       QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(db).toUtf8()));
-}
-
 
 } // namespace
 
@@ -147,7 +79,7 @@ TEST(SingleInstanceTest, ASecondStartOfTheProgramRestoresTheFirstAndEndsWithZero
 TEST(SingleInstanceTest, ALockLeftByAKilledRunDoesNotBlock)
 {
     const QString home = vxtest::tempPath(QStringLiteral("home2"));
-    listADatabase(home, QStringLiteral("killed.fdb"));
+    vxtest::listADatabase(home, QStringLiteral("killed.fdb"));
     SingleInstance probe(ProgramProcess::userFolder(home));
     const QString lockFile = probe.lockFileName();
 
@@ -171,7 +103,7 @@ TEST(SingleInstanceTest, ALockLeftByAKilledRunDoesNotBlock)
 TEST(SingleInstanceTest, TwoStartsOfTheProgramTheSecondEndsWithZeroAndTheFirstRunsOn)
 {
     const QString home = vxtest::tempPath(QStringLiteral("home3"));
-    listADatabase(home, QStringLiteral("twice.fdb"));
+    vxtest::listADatabase(home, QStringLiteral("twice.fdb"));
     const QString lockFile = SingleInstance(ProgramProcess::userFolder(home)).lockFileName();
 
     ProgramProcess first(home);

@@ -194,7 +194,7 @@ void FbConnection::open()
 {
     if (isOpen())
         return;
-    FbEnvironment::initialise();
+    FbEnvironment::ensureReady();
     if (m_path.isEmpty())
         throw FbError(QStringLiteral("No database file is named."));
     if (!QFileInfo::exists(m_path))
@@ -233,7 +233,7 @@ void FbConnection::close()
 void FbConnection::create(int pageSize)
 {
     close();
-    FbEnvironment::initialise();
+    FbEnvironment::ensureReady();
     if (m_path.isEmpty())
         throw FbError(QStringLiteral("No database file is named."));
     if (QFileInfo::exists(m_path))

@@ -1,10 +1,17 @@
 #include "FbEnvironment.h"
+#include "FbError.h"
+
+#include "platform/i18n/Translator.h"
 
 #include <QDir>
 #include <QStandardPaths>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <ibase.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vx {
@@ -12,29 +19,98 @@ namespace vx {
 namespace {
 bool g_initialised = false;
 QString g_lockDir;
+QString g_problem;
+
+// The engine's lock, monitoring and trace tables take about 2 MB and grow with use.
+constexpr qint64 kLockFolderRoom = 8 * 1024 * 1024;
+constexpr off_t kLockTablesSize = 4 * 1024 * 1024;
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 } // namespace
 
-void FbEnvironment::initialise(const QString &lockDirectory)
+QStringList FbEnvironment::lockDirectoryCandidates()
+{
+    QStringList dirs;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
+        dirs << QString::fromLocal8Bit(runtime) + QStringLiteral("/varnex-firebird");
+    dirs << QDir::tempPath() + QStringLiteral("/varnex-firebird-%1").arg(::getuid());
+    QString cache = QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME"));
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    dirs << cache + QStringLiteral("/varnex/firebird-lock");
+    return dirs;
+}
+
+QString FbEnvironment::lockDirectoryProblem(const QString &dir)
+{
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("%1: the folder cannot be made").arg(dir);
+    const QByteArray path = QFile::encodeName(dir);
+    struct statvfs fs;
+    if (::statvfs(path.constData(), &fs) != 0)
+        return QStringLiteral("%1: %2").arg(dir, systemError(errno));
+    const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    if (room < kLockFolderRoom)
+        return QStringLiteral("%1: only %2 KB free, %3 KB needed").arg(dir).arg(room / 1024).arg(kLockFolderRoom / 1024);
+    // Room that statvfs reports may still be refused (quotas, a read-only mount): write a file
+    // of the tables' size, as the engine will.
+    const QByteArray probe = path + "/.varnex-probe-" + QByteArray::number(::getpid());
+    const int fd = ::open(probe.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QStringLiteral("%1: %2").arg(dir, systemError(errno));
+    int error = ::posix_fallocate(fd, 0, kLockTablesSize);
+    if (error == EOPNOTSUPP || error == EINVAL) { // a file system without reservation: write it
+        error = 0;
+        const QByteArray block(64 * 1024, '\0');
+        for (off_t done = 0; done < kLockTablesSize && error == 0; done += block.size())
+            if (::write(fd, block.constData(), size_t(block.size())) != block.size())
+                error = errno ? errno : ENOSPC;
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error == 0 ? QString() : QStringLiteral("%1: %2").arg(dir, systemError(error));
+}
+
+bool FbEnvironment::initialise(const QString &lockDirectory)
 {
     if (g_initialised)
-        return;
+        return true;
     std::setlocale(LC_CTYPE, "C.UTF-8");
 
-    QString dir = lockDirectory;
-    if (dir.isEmpty()) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-            dir = QString::fromLocal8Bit(runtime) + QStringLiteral("/varnex-firebird");
-        else
-            dir = QDir::tempPath() + QStringLiteral("/varnex-firebird-%1").arg(::getuid());
+    QStringList dirs = lockDirectoryCandidates();
+    if (!lockDirectory.isEmpty())
+        dirs.prepend(lockDirectory);
+    QStringList problems;
+    for (const QString &dir : std::as_const(dirs)) {
+        const QString problem = lockDirectoryProblem(dir);
+        if (!problem.isEmpty()) {
+            problems << problem;
+            continue;
+        }
+        g_lockDir = dir;
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+        g_initialised = true;
+        g_problem.clear();
+        return true;
     }
-    QDir().mkpath(dir);
-    g_lockDir = dir;
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
-    g_initialised = true;
+    g_problem = translate(QStringLiteral("rsNoLockFolder"),
+                          QStringLiteral("The database engine needs a folder with a few megabytes of free room for its "
+                                         "lock files, and none of these can be used:\n%1\nFree some room on one of "
+                                         "these drives and start the program again."))
+                    .arg(problems.join(QLatin1Char('\n')));
+    return false;
 }
 
 bool FbEnvironment::isInitialised() { return g_initialised; }
+
+QString FbEnvironment::problem() { return g_problem; }
+
+void FbEnvironment::ensureReady()
+{
+    if (!initialise())
+        throw FbError(g_problem);
+}
 
 QString FbEnvironment::lockDirectory() { return g_lockDir; }
 

@@ -1,0 +1,67 @@
+// The program as a process: its lock folder on a full file system, and its end by a signal.
+#include "ProgramProcess.h"
+#include "TestSupport.h"
+
+#include "platform/db/FbConnection.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using vxtest::ProgramProcess;
+using vxtest::waitFor;
+
+namespace {
+
+// Shell commands that mount a small file system at dir and fill it up.
+QString fullFileSystemAt(const QString &dir)
+{
+    QDir().mkpath(dir);
+    return QStringLiteral("mount -t tmpfs -o size=256k tmpfs '%1' && (dd if=/dev/zero of='%1/fill' bs=4k 2>/dev/null; true)")
+        .arg(dir);
+}
+
+} // namespace
+
+// The lock folder the engine would take first lies on a full file system: the program takes
+// another private folder and opens its database, instead of dying of a bus error in the engine.
+TEST(ProgramLifeTest, AFullLockFolderIsPassedOverForAnotherPrivateOne)
+{
+    if (!ProgramProcess::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString home = vxtest::tempPath(QStringLiteral("full-runtime"));
+    const QString db = vxtest::listADatabase(home, QStringLiteral("lock folder.fdb"));
+    const QString runtime = home + QStringLiteral("/runtime");
+    ProgramProcess program(home);
+    program.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    program.runInMountNamespace(fullFileSystemAt(runtime));
+    program.process.start();
+    ASSERT_TRUE(program.process.waitForStarted(10000));
+    EXPECT_TRUE(waitFor([&] { return vx::FbConnection::isInUse(db) || program.process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(program.process.state(), QProcess::Running) << program.process.readAllStandardError().toStdString();
+    EXPECT_TRUE(vx::FbConnection::isInUse(db));
+    program.process.kill();
+    program.process.waitForFinished(10000);
+}
+
+// No private folder can take the lock files: the program never calls the engine and stops with
+// a message that names the folders and why each cannot be used.
+TEST(ProgramLifeTest, WithoutAnyUsableLockFolderTheProgramStopsWithAMessage)
+{
+    if (!ProgramProcess::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString home = vxtest::tempPath(QStringLiteral("full-everywhere"));
+    const QString db = vxtest::listADatabase(home, QStringLiteral("never opened.fdb"));
+    const QString full = home + QStringLiteral("/full");
+    ProgramProcess program(home);
+    for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"})
+        program.setEnvironment(QLatin1String(name), full);
+    program.runInMountNamespace(fullFileSystemAt(full));
+    ASSERT_TRUE(program.startAndWaitForTheEnd());
+    const QString err = QString::fromLocal8Bit(program.process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("none of these can be used"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(full + QStringLiteral("/varnex-firebird: only"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(full + QStringLiteral("/varnex/firebird-lock: only"))) << err.toStdString();
+    // the message box cannot be answered offscreen, which ends the program; a bus error would be 135
+    EXPECT_FALSE(err.contains(QStringLiteral("exit status 135"))) << err.toStdString();
+    EXPECT_FALSE(vx::FbConnection::isInUse(db));
+}
