@@ -1,6 +1,7 @@
 #include "app/VarnexApplication.h"
 
 #include "app/DatabaseFileWatch.h"
+#include "app/EndOnSignal.h"
 #include "app/SingleInstance.h"
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
@@ -12,6 +13,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/crash/Guard.h"
+#include "platform/crash/TerminationSignals.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
@@ -73,6 +75,9 @@ int RunVarnex(int argc, char **argv)
         return 1;
     }
 
+    // Log-out, shut-down and Ctrl+C end the program through its close path, also during the start.
+    vx::TerminationSignals termination;
+
     QString lastReport;
     vx::CrashReporter::install(userFolder, &lastReport, ApplicationTitleText() + QStringLiteral(" ver. 2.5"));
 
@@ -81,6 +86,9 @@ int RunVarnex(int argc, char **argv)
         vx::AppContext ctx;
         QObject::connect(&instance, &SingleInstance::restoreRequested, &instance,
                          vx::guard([&ctx] { RestoreRunningWindow(ctx); }));
+        EndOnSignal ending(ctx);
+        QObject::connect(&termination, &vx::TerminationSignals::received, &ending,
+                         vx::guard([&ending](int signalNumber) { ending.start(signalNumber); }));
         TellCrashReportOfLastRun(lastReport);
         if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, ProgramStartUpParts()).exitCode; }))
             exitCode = 1;

@@ -5,6 +5,8 @@
 #include "platform/db/FbConnection.h"
 
 #include <QDir>
+#include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using vxtest::ProgramProcess;
@@ -64,4 +66,31 @@ TEST(ProgramLifeTest, WithoutAnyUsableLockFolderTheProgramStopsWithAMessage)
     // the message box cannot be answered offscreen, which ends the program; a bus error would be 135
     EXPECT_FALSE(err.contains(QStringLiteral("exit status 135"))) << err.toStdString();
     EXPECT_FALSE(vx::FbConnection::isInUse(db));
+}
+
+// Log-out, shut-down and Ctrl+C: the program ends through its close path with exit code 0, its
+// settings written anew and its database let go.
+TEST(ProgramLifeTest, TerminationSignalsEndTheProgramThroughItsClosePath)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        const QString home = vxtest::tempPath(QStringLiteral("signal-%1").arg(signalNumber));
+        const QString db = vxtest::listADatabase(home, QStringLiteral("signalled %1.fdb").arg(signalNumber));
+        const QString settings = ProgramProcess::userFolder(home) + QStringLiteral("General.ini");
+        ProgramProcess program(home);
+        program.process.start();
+        ASSERT_TRUE(program.process.waitForStarted(10000));
+        // running with its main window: the database is open and the start has written its settings
+        ASSERT_TRUE(waitFor([&] { return vx::FbConnection::isInUse(db) && QFile::exists(settings); }))
+            << program.process.readAllStandardError().toStdString();
+        waitFor([] { return false; }, 500);
+        ASSERT_TRUE(QFile::remove(settings));
+
+        ASSERT_EQ(::kill(pid_t(program.process.processId()), signalNumber), 0);
+        ASSERT_TRUE(waitFor([&] { return program.process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), 0) << program.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(vxtest::readFileBytes(settings)).contains(QStringLiteral("[Main]")));
+        EXPECT_FALSE(vx::FbConnection::isInUse(db));
+    }
 }

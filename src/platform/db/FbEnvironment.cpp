@@ -26,6 +26,14 @@ constexpr qint64 kLockFolderRoom = 8 * 1024 * 1024;
 constexpr off_t kLockTablesSize = 4 * 1024 * 1024;
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The engine would answer SIGINT and SIGTERM by detaching every database behind the program's
+// back, which then goes on with connections that fail at the next save. The program ends itself
+// on those signals, through its close path, and the engine's own shutdown waits for that.
+int refuseShutdownOnSignal(const int reason, const int, void *)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
 } // namespace
 
 QStringList FbEnvironment::lockDirectoryCandidates()
@@ -90,6 +98,8 @@ bool FbEnvironment::initialise(const QString &lockDirectory)
         }
         g_lockDir = dir;
         qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+        ISC_STATUS_ARRAY status;
+        fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr);
         g_initialised = true;
         g_problem.clear();
         return true;
