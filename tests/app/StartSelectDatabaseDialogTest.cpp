@@ -1,4 +1,5 @@
 // The start dialog and the missing-file dialog, driven offscreen with the dialog responder.
+#include "ProgramContextTest.h"
 #include "TestSupport.h"
 
 #include "app/VarnexStartUp.h"
@@ -37,11 +38,11 @@ int itemCount(const QString &path)
     return FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt();
 }
 
-class StartDialogTest : public ::testing::Test {
+class StartDialogTest : public ProgramContextTest {
 protected:
     void SetUp() override
     {
-        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        ProgramContextTest::SetUp();
         TSettings &s = ctx.settings();
         ASSERT_TRUE(PrepareUserStuffPath(s));
         s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
@@ -69,9 +70,7 @@ protected:
 
     TDMVarnex &dm() { return *ctx.DMVarnex; }
 
-    AppContext ctx;
     Translator translator;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
     int languageUpdates = 0;
 };
 

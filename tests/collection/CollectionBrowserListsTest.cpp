@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "BrowserTestSettings.h"
 #include "TestSupport.h"
 
@@ -24,18 +25,16 @@ using namespace vx;
 
 namespace {
 
-struct CollectionBrowserListsTest : ::testing::Test {
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+struct CollectionBrowserListsTest : ProgramContextTest {
     std::unique_ptr<TfrmVarnexCollection> form;
     CollectionBrowserLists *lists = nullptr;
 
     void SetUp() override
     {
+        ProgramContextTest::SetUp();
         useFreshBrowserSettings(ctx.settings());
-        ctx.DMKovalt = ctx.own(new TDMKovalt);
-        ctx.DMVarnex = ctx.own(new TDMVarnex);
-        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
+        makeKovalt();
+        ASSERT_TRUE(openTemplateCopy());
         FbTransaction tr(*ctx.DMVarnex->ADConnection1);
         const QVariant have = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS_INDEX = 1 AND IS_GROUP = 0"));
         // keys above those the generator hands out next
@@ -53,7 +52,11 @@ struct CollectionBrowserListsTest : ::testing::Test {
         form->tmrFormShowTimer();
         QApplication::processEvents();
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        form.reset();
+        ProgramContextTest::TearDown();
+    }
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "CollectionDatabaseTest.h"
+#include "ProgramContextTest.h"
 #include "OpenedUrls.h"
 
 #include "collection/CollectionRecordEvents.h"
@@ -13,12 +13,13 @@ using vx::DataSet;
 
 namespace {
 
-class CollectionRecordEventsTest : public CollectionDatabaseTest {
+class CollectionRecordEventsTest : public ProgramContextTest {
 public:
     void SetUp() override
     {
-        CollectionDatabaseTest::SetUp();
-        connect();
+        ProgramContextTest::SetUp();
+        makeCollectionModules();
+        ASSERT_TRUE(openTemplateCopy());
         exec(QStringLiteral("DELETE FROM BAN_DEFAULT_VALUES"));
         exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, \"NAME\", SYS) VALUES (901, 'Atlantis', 0)"));
         exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed')"));

@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "OpenedUrls.h"
 #include "TestSupport.h"
 
@@ -61,25 +62,15 @@ void fillItems(TADConnection &c)
     c.executeImmediate(QStringLiteral("SET GENERATOR BAN_COLLECTION_QUANTITES_ID_GEN TO 100"));
 }
 
-QVariant scalar(TADConnection &c, const QString &sql)
-{
-    FbTransaction tr(c, FbTransaction::Mode::ReadOnly);
-    FbStatement st(tr, sql);
-    st.execute();
-    return st.fetch() ? st.value(0) : QVariant();
-}
-
-struct ItemEditorTest : ::testing::Test {
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+struct ItemEditorTest : ProgramContextTest {
     DataSet *page = nullptr; // the browser's page query
     TfrmVarnexCollectionAddSingle *form = nullptr;
 
     void SetUp() override
     {
-        ctx.DMVarnex = ctx.own(new TDMVarnex);
-        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
-        ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+        ProgramContextTest::SetUp();
+        ASSERT_TRUE(openTemplateCopy());
+        makeListModule();
         fillItems(db());
         page = ctx.own(new DataSet);
         page->setObjectName(QStringLiteral("tabCollectionList"));
@@ -111,8 +102,8 @@ struct ItemEditorTest : ::testing::Test {
     }
 
     TADConnection &db() { return *ctx.DMVarnex->ADConnection1; }
-    QVariant sql(const QString &text) { return scalar(db(), text); }
-    QVariant sql(const char *text) { return scalar(db(), QString::fromUtf8(text)); }
+    QVariant sql(const QString &text) { return scalar(text); }
+    QVariant sql(const char *text) { return scalar(QString::fromUtf8(text)); }
 
     // The browser's opening: the row in edit (or insert) state, the editor pointed at the page.
     void open(int id, bool insert = false, int viewBy = -1)

@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "BrowserTestSettings.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
@@ -55,9 +56,7 @@ namespace {
 const QColor kColours[] = {QColor(220, 30, 30), QColor(30, 180, 30), QColor(30, 30, 220)};
 
 // Stands for the main window around the browser: its status bar and the ribbon buttons a test adds.
-struct BrowserTest : ::testing::Test, IModuleFrame {
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+struct BrowserTest : ProgramContextTest, IModuleFrame {
     std::unique_ptr<QMainWindow> main;
     StatusBar *bar = nullptr;
     QMap<CollectionRibbonButton, RibbonItem *> ribbonItems;
@@ -68,18 +67,22 @@ struct BrowserTest : ::testing::Test, IModuleFrame {
 
     void SetUp() override
     {
+        ProgramContextTest::SetUp();
         useFreshBrowserSettings(ctx.settings());
         ctx.settings().Currency = QStringLiteral("EUR");
-        ctx.DMKovalt = ctx.own(new TDMKovalt);
-        ctx.DMVarnex = ctx.own(new TDMVarnex);
-        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
+        makeKovalt();
+        ASSERT_TRUE(openTemplateCopy());
         main = std::make_unique<QMainWindow>();
         bar = new StatusBar(QStringLiteral("StatusBarMain"), main.get());
         bar->addPanel(QStringLiteral("StatusBarPanel0"), 250);
         bar->addPanel(QStringLiteral("StatusBarPanel1"), 250);
         main->setStatusBar(bar);
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        form.reset();
+        ProgramContextTest::TearDown();
+    }
 
     FbConnection &db() { return *ctx.DMVarnex->ADConnection1; }
 
@@ -135,7 +138,7 @@ struct BrowserTest : ::testing::Test, IModuleFrame {
     // The browser with the item editor the main window lends it; its first load done.
     TfrmVarnexCollectionAddSingle *openWithEditor()
     {
-        ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+        makeListModule();
         auto *editor = ctx.own(new TfrmVarnexCollectionAddSingle);
         open()->SetItemEditor(editor);
         return editor;

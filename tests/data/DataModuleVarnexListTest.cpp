@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "TestSupport.h"
 
 #include "core/AppContext.h"
@@ -109,20 +110,13 @@ const QVector<ListCase> &listCases()
 
 #undef LIST
 
-class DataModuleVarnexListTest : public ::testing::Test {
+class DataModuleVarnexListTest : public ProgramContextTest {
 protected:
     void SetUp() override
     {
-        dm = ctx.own(new TDMVarnex);
-        ctx.DMVarnex = dm;
+        ProgramContextTest::SetUp();
         dm->OnUpgradeDatabase = [] {};
-        list = ctx.own(new TDMVarnexList(*dm));
-        ctx.DMVarnexList = list;
-    }
-    void TearDown() override
-    {
-        dm->ADConnection1->Close();
-        dm->ADConnection2->Close();
+        makeListModule();
     }
     QVector<DataSet *> allSets() const
     {
@@ -132,11 +126,6 @@ protected:
         out << list->tabStatusSys;
         return out;
     }
-
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
-    TDMVarnex *dm = nullptr;
-    TDMVarnexList *list = nullptr;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "TestSupport.h"
 
 #include "core/AppContext.h"
@@ -36,12 +37,11 @@ QString fileRefusing(const QString &table, const QString &condition)
     return path;
 }
 
-class DataModuleVarnexTest : public ::testing::Test {
+class DataModuleVarnexTest : public ProgramContextTest {
 protected:
     void SetUp() override
     {
-        dm = ctx.own(new TDMVarnex);
-        ctx.DMVarnex = dm;
+        ProgramContextTest::SetUp();
         dm->OnUpgradeDatabase = [this] {
             ++upgrades;
             if (!dm->ADConnection1->Connected() || !dm->ADConnection2->Connected())
@@ -83,9 +83,6 @@ protected:
         EXPECT_EQ(dm->FDatabasePath, QFileInfo(path).absolutePath() + QLatin1Char('/'));
     }
 
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
-    TDMVarnex *dm = nullptr;
     int upgrades = 0;
     int upgradesBeforeBothOpen = 0;
 };

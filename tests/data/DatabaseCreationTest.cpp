@@ -1,5 +1,6 @@
 // A new collection database end to end: the file, its catalogue rows, the sample items, replacing
 // an existing file, and input that must be refused without leaving anything behind.
+#include "ProgramContextTest.h"
 #include "CatalogueTable.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
@@ -49,11 +50,11 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-class DatabaseCreationTest : public ::testing::Test {
+class DatabaseCreationTest : public ProgramContextTest {
 protected:
     void SetUp() override
     {
-        ctx.DMVarnex = dm = ctx.own(new TDMVarnex);
+        ProgramContextTest::SetUp();
         TSettings &s = ctx.settings();
         ASSERT_TRUE(PrepareUserStuffPath(s));
         s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
@@ -82,9 +83,6 @@ protected:
         EXPECT_EQ(dm->ADConnection2->database(), path);
     }
 
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
-    TDMVarnex *dm = nullptr;
     QString folder;
 };
 

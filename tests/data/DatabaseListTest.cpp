@@ -1,4 +1,5 @@
 // The list of known databases (Database.ini) and the opening of a file through it.
+#include "ProgramContextTest.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -27,11 +28,11 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class DatabaseListTest : public ::testing::Test {
+class DatabaseListTest : public ProgramContextTest {
 protected:
     void SetUp() override
     {
-        ctx.DMVarnex = dm = ctx.own(new TDMVarnex);
+        ProgramContextTest::SetUp();
         TSettings &s = ctx.settings();
         ASSERT_TRUE(PrepareUserStuffPath(s));
         s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
@@ -77,9 +78,6 @@ protected:
 
     QString database(const QString &name) { return vxtest::copyTemplateDatabase(name); }
 
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
-    TDMVarnex *dm = nullptr;
     QString listFile;
     std::deque<int> answers;
     QStringList asked;

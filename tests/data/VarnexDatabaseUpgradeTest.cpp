@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "SchemaDescription.h"
 #include "TestSupport.h"
 
@@ -110,23 +111,7 @@ QSet<QString> schemaOf(const QString &path)
     return QSet<QString>(lines.begin(), lines.end());
 }
 
-class DatabaseUpgradeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dm = ctx.own(new TDMVarnex);
-        ctx.DMVarnex = dm;
-    }
-    void TearDown() override
-    {
-        dm->ADConnection1->Close();
-        dm->ADConnection2->Close();
-    }
-
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
-    TDMVarnex *dm = nullptr;
-};
+class DatabaseUpgradeTest : public ProgramContextTest {};
 
 } // namespace
 

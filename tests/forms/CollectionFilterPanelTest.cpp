@@ -1,4 +1,4 @@
-#include "CollectionDatabaseTest.h"
+#include "ProgramContextTest.h"
 
 #include "forms/CollectionFilterPanel.h"
 #include "data/CollectionQuery.h"
@@ -212,12 +212,19 @@ TEST_F(CollectionFilterPanelTest, RenamedCustomFieldIsOfferedByItsNameAndReadAsI
 }
 
 namespace {
-class CollectionFilterPanelDbTest : public CollectionDatabaseTest {};
+class CollectionFilterPanelDbTest : public ProgramContextTest {
+public:
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        makeCollectionModules();
+    }
+};
 } // namespace
 
 TEST_F(CollectionFilterPanelDbTest, QuickFilterCheckListGivesCountryIdsAndQuotedValues)
 {
-    connect();
+    ASSERT_TRUE(openTemplateCopy());
     exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, \"NAME\", SYS) VALUES (901, 'Atlantis', 0)"));
     exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", COU_ID, COU_NAME, DENOMINATION) VALUES (1, 'A', 901, "
                         "'Atlantis', 'O''5')"));
@@ -242,7 +249,7 @@ TEST_F(CollectionFilterPanelDbTest, QuickFilterCheckListGivesCountryIdsAndQuoted
 // What the panel accepts always makes a condition the database runs, and it finds what it should.
 TEST_F(CollectionFilterPanelDbTest, AcceptedInputFiltersOnTheDatabase)
 {
-    connect();
+    ASSERT_TRUE(openTemplateCopy());
     exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", ISSUED_YEAR, FIRST_ISSUED_DATE) VALUES (1, 'O''Neil note', 990, '0001-01-01')"));
     exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", ISSUED_YEAR) VALUES (2, 'Österreich 50%', 1985)"));
     exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", ISSUED_YEAR) VALUES (3, 'Plain_note', 2001)"));

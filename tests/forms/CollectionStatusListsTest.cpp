@@ -1,4 +1,4 @@
-#include "CollectionDatabaseTest.h"
+#include "ProgramContextTest.h"
 
 #include "forms/CollectionStatusLists.h"
 #include "data/CollectionQuery.h"
@@ -12,12 +12,13 @@ using vx::DataSet;
 
 namespace {
 
-class CollectionStatusListsTest : public CollectionDatabaseTest {
+class CollectionStatusListsTest : public ProgramContextTest {
 public:
     void SetUp() override
     {
-        CollectionDatabaseTest::SetUp();
-        connect();
+        ProgramContextTest::SetUp();
+        makeCollectionModules();
+        ASSERT_TRUE(openTemplateCopy());
         have = statusId("Have");
         wish = statusId("Wish");
         exec(QStringLiteral("INSERT INTO BAN_STATUS (ID, \"NAME\", GROUP_ID, IS_GROUP, POS, SYS) VALUES (501, 'Mine', NULL, 1, 9, 0)"));

@@ -1,19 +1,20 @@
 #pragma once
-// The program context of the browser tests, connected, for the tests of the reference-list windows:
+// The program context of the browser's parts, connected, for the tests of the reference-list windows:
 // reads through a connection of its own (only what was committed counts) and a way to make the
 // engine refuse a save.
-#include "CollectionDatabaseTest.h"
+#include "ProgramContextTest.h"
 
 #include "platform/dataset/DataSet.h"
 
 #include <QStringList>
 
-class ReferenceListTest : public CollectionDatabaseTest {
+class ReferenceListTest : public ProgramContextTest {
 public:
     void SetUp() override
     {
-        CollectionDatabaseTest::SetUp();
-        connect();
+        ProgramContextTest::SetUp();
+        makeCollectionModules();
+        ASSERT_TRUE(openTemplateCopy());
     }
     // Opens the lookup lists as the program does once a database is open.
     void openLists() { list->SetDataSetApplicationStart(); }

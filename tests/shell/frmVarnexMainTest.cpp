@@ -1,3 +1,4 @@
+#include "ProgramContextTest.h"
 #include "TestSupport.h"
 
 #include "core/AppContext.h"
@@ -37,14 +38,13 @@ using namespace vx;
 
 namespace {
 
-struct MainWindowTest : ::testing::Test {
-    AppContext ctx;
-    QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+struct MainWindowTest : ProgramContextTest {
     TfrmVarnexMainParts parts;
     int welcomeShown = 0;
 
     void SetUp() override
     {
+        ProgramContextTest::SetUp();
         // the window's own behaviour is checked with the collection placeholder in its page
         parts.ModuleForms[ModuleCollection] = FormClassOf<TfrmVarnexCollectionPlaceholder>();
         TSettings &s = ctx.settings();
@@ -52,10 +52,9 @@ struct MainWindowTest : ::testing::Test {
         s.AppVersionShow = QStringLiteral("2015 ver. 2.5");
         s.ApplicationLanguage = -1;
         QFile::remove(generalIni());
-        ctx.DMKovalt = ctx.own(new TDMKovalt);
-        ctx.DMVarnex = ctx.own(new TDMVarnex);
-        ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase()));
-        ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+        makeKovalt();
+        ASSERT_TRUE(openTemplateCopy());
+        makeListModule();
         parts.ShowWelcome = [this](QWidget *parent) {
             EXPECT_NE(parent, nullptr);
             ++welcomeShown;
