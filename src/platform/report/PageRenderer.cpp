@@ -72,7 +72,16 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
 {
     if (item.text.isEmpty() || item.font.family.isEmpty() || item.font.pointSize <= 0)
         return;
-    p->setFont(deviceFont(item.font, p->device() ? p->device()->logicalDpiY() : 96.0, ppm));
+    // Pages repeat one font over many items: it is made once for a run of them.
+    const double dpi = p->device() ? p->device()->logicalDpiY() : 96.0;
+    if (!(m_lastFont == item.font) || m_lastFontDpi != dpi || m_lastFontPpm != ppm) {
+        m_lastFont = item.font;
+        m_lastFontDpi = dpi;
+        m_lastFontPpm = ppm;
+        m_lastDeviceFont = deviceFont(item.font, dpi, ppm);
+    }
+    if (p->font() != m_lastDeviceFont)
+        p->setFont(m_lastDeviceFont);
     p->setPen(item.textColor);
     int flags = int(item.alignment);
     if (item.wordWrap)

@@ -5,10 +5,10 @@
 #include "platform/report/ReportPage.h"
 
 #include <QCache>
+#include <QFont>
 #include <QImage>
 #include <QPageLayout>
 
-class QFont;
 class QPainter;
 
 namespace vx {
@@ -64,6 +64,10 @@ private:
     // Decoded pictures by bytes and size: pages repeat pictures (logos, the same item on a page
     // picture and in a PDF), and a PDF writer stores an image drawn twice once.
     mutable QCache<QString, QImage> m_decoded{64 * 1024 * 1024};
+    mutable ReportFont m_lastFont;
+    mutable double m_lastFontDpi = 0;
+    mutable double m_lastFontPpm = 0;
+    mutable QFont m_lastDeviceFont;
 };
 
 } // namespace vx
