@@ -44,6 +44,7 @@ ReportItem GridPrinter::cellItem(const QRectF &rect, const QString &text, int co
     item.frameSides = ReportItem::AllSides;
     item.frameWidth = 0.1;
     item.frameColor = GridLineColour;
+    item.fill = c.background; // the sorted column's shade, as on screen
     if (row >= 0) {
         item.bandRow = row;
         item.field = c.field;
