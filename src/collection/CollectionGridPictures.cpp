@@ -5,20 +5,42 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/image/ImageFormat.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kDefaultCacheBytes = 48LL * 1024 * 1024;
 constexpr int kIdsPerStatement = 500; // well below the engine's 1,500 values of an IN list
 constexpr int kEmptyCost = 64;        // an item without a picture is remembered too
+constexpr int kDecoders = 2;          // threads; a huge picture in the worst format takes memory
+constexpr int kFetchBudgetMs = 8;     // a turn of the event loop reads pictures for this long at most
 
 qint64 cacheCost(const QPixmap &pm)
 {
     return pm.isNull() ? kEmptyCost : qint64(pm.width()) * pm.height() * 4;
+}
+
+// On a decoder thread: the picture at the size shown, or null when it cannot be decoded or the
+// request was cancelled before it started.
+QImage decodeShown(const QByteArray &bytes, QSize size, const std::shared_ptr<std::atomic<bool>> &cancelled)
+{
+    // The decoders give way to the interface thread: a lower scheduling priority for this thread.
+    static thread_local const bool lowered = ::setpriority(PRIO_PROCESS, pid_t(::gettid()), 10) == 0;
+    Q_UNUSED(lowered);
+    if (cancelled->load())
+        return QImage();
+    QImage image = vx::decodeImage(bytes, nullptr, size);
+    if (!image.isNull() && (image.width() > size.width() || image.height() > size.height()))
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 } // namespace
@@ -26,6 +48,15 @@ qint64 cacheCost(const QPixmap &pm)
 CollectionGridPictures::CollectionGridPictures(QObject *parent) : QObject(parent)
 {
     m_cache.setMaxCost(kDefaultCacheBytes);
+    m_decoders.setMaxThreadCount(kDecoders);
+}
+
+// Decodes not started are dropped; the pool waits for the ones running.
+CollectionGridPictures::~CollectionGridPictures()
+{
+    clear();
+    m_decoders.clear();
+    m_decoders.waitForDone();
 }
 
 bool CollectionGridPictures::isPictureColumn(const QString &column)
@@ -53,11 +84,17 @@ QPixmap CollectionGridPictures::picture(qint64 id, const QString &column, const 
     const QString key = cacheKey(id, upper, lastEdit, size);
     if (const QPixmap *pm = m_cache.object(key))
         return *pm;
-    if (!m_pending.contains(key)) {
+    if (!m_pending.contains(key) && !m_decoding.contains(key)) {
         m_pending.insert(key, Request{id, upper, lastEdit, size});
         schedule();
     }
-    return QPixmap();
+    return placeholder(size);
+}
+
+void CollectionGridPictures::setNoPicture(const QImage &image)
+{
+    m_noPicture = image;
+    m_placeholders.clear();
 }
 
 void CollectionGridPictures::schedule()
@@ -68,8 +105,7 @@ void CollectionGridPictures::schedule()
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
         try {
-            if (fetchPending() > 0)
-                emit picturesReady();
+            fetchPending(kFetchBudgetMs);
         } catch (const std::exception &e) {
             // a picture that cannot be read stays blank; painting must not raise a message per cell
             qWarning("Pictures could not be read: %s", e.what());
@@ -77,25 +113,92 @@ void CollectionGridPictures::schedule()
     });
 }
 
-QPixmap *CollectionGridPictures::noPicture(const QSize &size) const
+QPixmap CollectionGridPictures::placeholder(const QSize &size)
 {
     if (m_noPicture.isNull())
-        return new QPixmap;
-    return new QPixmap(QPixmap::fromImage(m_noPicture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return QPixmap();
+    const QString key = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    auto it = m_placeholders.find(key);
+    if (it == m_placeholders.end()) {
+        if (m_placeholders.size() > 64) // sizes change only when the user resizes
+            m_placeholders.clear();
+        it = m_placeholders.insert(
+            key, QPixmap::fromImage(m_noPicture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    return it.value();
 }
 
-void CollectionGridPictures::keepOnly(const QSet<qint64> &ids)
+QPixmap *CollectionGridPictures::noPicture(const QSize &size)
 {
-    m_pending.removeIf([&ids](const auto &request) { return !ids.contains(request.value().id); });
+    return new QPixmap(placeholder(size));
 }
 
 void CollectionGridPictures::clear()
 {
     m_cache.clear();
     m_pending.clear();
+    for (const Decoding &d : std::as_const(m_decoding))
+        d.cancelled->store(true);
+    m_decoding.clear(); // results still on their way are dropped
 }
 
-int CollectionGridPictures::fetchPending()
+void CollectionGridPictures::keepOnly(const QSet<qint64> &ids)
+{
+    m_pending.removeIf([&ids](const auto &request) { return !ids.contains(request.value().id); });
+    for (const Decoding &d : std::as_const(m_decoding))
+        if (!ids.contains(d.request.id))
+            d.cancelled->store(true);
+}
+
+void CollectionGridPictures::decode(const QString &key, const Request &request, const QByteArray &bytes)
+{
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const quint64 sequence = ++m_decodeSequence;
+    const QSize size = request.size;
+    // The result comes back through the event loop; the destructor waits for running decodes, so
+    // this object outlives every call that posts to it.
+    QFuture<QImage> result = QtConcurrent::run(&m_decoders, [this, key, sequence, bytes, size, cancelled] {
+        QImage image = decodeShown(bytes, size, cancelled);
+        QMetaObject::invokeMethod(
+            this, [this, key, sequence, image] { store(key, image, sequence); }, Qt::QueuedConnection);
+        return image;
+    });
+    m_decoding.insert(key, Decoding{request, cancelled, result, sequence});
+}
+
+void CollectionGridPictures::store(const QString &key, const QImage &image, quint64 sequence)
+{
+    auto it = m_decoding.find(key);
+    if (it == m_decoding.end() || it->sequence != sequence)
+        return; // stored already by waitForDecoded, or cleared meanwhile
+    const Decoding d = *it;
+    m_decoding.erase(it);
+    if (d.cancelled->load()) {
+        // left the screen before its decode started; a repaint asks for it again if it is back
+        emit picturesReady();
+        return;
+    }
+    QPixmap *pm = image.isNull() ? noPicture(d.request.size) : new QPixmap(QPixmap::fromImage(image));
+    m_cache.insert(key, pm, cacheCost(*pm));
+    emit picturesReady();
+}
+
+void CollectionGridPictures::waitForDecoded()
+{
+    while (!m_decoding.isEmpty()) {
+        auto first = m_decoding.cbegin();
+        for (auto it = m_decoding.cbegin(); it != m_decoding.cend(); ++it)
+            if (it->sequence < first->sequence)
+                first = it;
+        const QString key = first.key();
+        QFuture<QImage> result = first->result;
+        const quint64 sequence = first->sequence;
+        result.waitForFinished();
+        store(key, result.result(), sequence);
+    }
+}
+
+int CollectionGridPictures::fetchPending(int budgetMs)
 {
     emit aboutToFetch();
     const QHash<QString, Request> pending = std::exchange(m_pending, {});
@@ -108,11 +211,22 @@ int CollectionGridPictures::fetchPending()
     if (byColumn.isEmpty())
         return 0;
 
-    int done = 0;
+    // Large pictures are read over several turns of the event loop, so a turn stays within a frame.
+    QElapsedTimer clock;
+    clock.start();
+    const auto withinBudget = [&] { return budgetMs <= 0 || clock.elapsed() < budgetMs; };
+    QSet<QString> served;
+    int read = 0;
+    bool stored = false;
+    const auto remember = [&](const QString &key, QPixmap *pm) {
+        m_cache.insert(key, pm, cacheCost(*pm));
+        served.insert(key);
+        stored = true;
+    };
     vx::FbTransaction tr(*m_connection, vx::FbTransaction::Mode::ReadOnly);
-    for (auto col = byColumn.cbegin(); col != byColumn.cend(); ++col) {
+    for (auto col = byColumn.cbegin(); col != byColumn.cend() && withinBudget(); ++col) {
         const QList<qint64> ids = col.value().uniqueKeys();
-        for (int from = 0; from < ids.size(); from += kIdsPerStatement) {
+        for (int from = 0; from < ids.size() && withinBudget(); from += kIdsPerStatement) {
             QStringList list;
             for (int i = from; i < qMin(from + kIdsPerStatement, int(ids.size())); ++i)
                 list << QString::number(ids.at(i));
@@ -121,34 +235,42 @@ int CollectionGridPictures::fetchPending()
                                        .arg(col.key(), list.join(u',')));
             st.execute();
             QSet<qint64> seen;
+            bool whole = true;
             while (st.fetch()) {
                 const qint64 id = st.value(0).toLongLong();
                 seen.insert(id);
                 ++m_fetched;
                 const QByteArray bytes = st.isNull(1) ? QByteArray() : st.value(1).toByteArray();
                 for (const QString &key : col.value().values(id)) {
-                    const Request &r = pending[key];
-                    QImage image;
-                    if (!bytes.isEmpty()) {
-                        image = vx::decodeImage(bytes, nullptr, r.size);
-                        if (!image.isNull() && (image.width() > r.size.width() || image.height() > r.size.height()))
-                            image = image.scaled(r.size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    ++read;
+                    if (bytes.isEmpty()) {
+                        remember(key, noPicture(pending[key].size));
+                        continue;
                     }
-                    QPixmap *pm = image.isNull() ? noPicture(r.size) : new QPixmap(QPixmap::fromImage(image));
-                    m_cache.insert(key, pm, cacheCost(*pm));
-                    ++done;
+                    decode(key, pending[key], bytes);
+                    served.insert(key);
+                }
+                if (!withinBudget()) {
+                    whole = false;
+                    break;
                 }
             }
             // Items deleted meanwhile: remembered as without a picture.
-            for (int i = from; i < qMin(from + kIdsPerStatement, int(ids.size())); ++i)
+            for (int i = from; whole && i < qMin(from + kIdsPerStatement, int(ids.size())); ++i)
                 if (!seen.contains(ids.at(i)))
                     for (const QString &key : col.value().values(ids.at(i)))
-                    {
-                        QPixmap *pm = noPicture(pending[key].size);
-                        m_cache.insert(key, pm, cacheCost(*pm));
-                    }
+                        remember(key, noPicture(pending[key].size));
         }
     }
+    // What the budget left is read at the next turn.
+    for (const auto &keys : std::as_const(byColumn))
+        for (const QString &key : keys)
+            if (!served.contains(key))
+                m_pending.insert(key, pending[key]);
+    if (!m_pending.isEmpty())
+        schedule();
     tr.commit();
-    return done;
+    if (stored)
+        emit picturesReady();
+    return read;
 }

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
@@ -133,6 +134,24 @@ struct BrowserTest : ProgramContextTest, IModuleFrame {
         form->tmrFormShowTimer();
         QApplication::processEvents();
         return form.get();
+    }
+
+    // The browser in its table with pictures, settled; front: the column of the front pictures.
+    GridView *openPictureTable(int &front)
+    {
+        open()->ShowGridView(TfrmVarnexCollection::gvDetailsPicture);
+        settle();
+        front = form->tvListDetailsPicture->columnIndex(QStringLiteral("tvListDetailsPictureIMAGE_FRONT_SMALL"));
+        return form->tvListDetailsPicture;
+    }
+
+    // What a picture cell shows once its picture has been read and decoded.
+    QPixmap shownPicture(GridView *view, int row, int column, QSize cell)
+    {
+        view->picture(row, column, cell); // asked: queued unless held
+        form->FPictures->fetchPending();
+        form->FPictures->waitForDecoded();
+        return view->picture(row, column, cell);
     }
 
     // The browser with the item editor the main window lends it; its first load done.
@@ -268,11 +287,9 @@ TEST_F(BrowserTest, SearchLoadsWithAFreshCountAndBadInputKeepsThePage)
 TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowTheLastEdit)
 {
     addItems(60, 2); // odd items have no picture
-    TfrmVarnexCollection *f = open();
-    f->ShowGridView(TfrmVarnexCollection::gvDetailsPicture);
-    GridView *view = f->tvListDetailsPicture;
-    settle();
-    const int front = view->columnIndex(QStringLiteral("tvListDetailsPictureIMAGE_FRONT_SMALL"));
+    int front = -1;
+    GridView *view = openPictureTable(front);
+    TfrmVarnexCollection *f = form.get();
     ASSERT_GE(front, 0);
     EXPECT_EQ(view->column(front).field, QStringLiteral("IMAGE_FRONT_LARGE")); // high quality at first
     EXPECT_EQ(view->rowHeight(), 70);
@@ -288,10 +305,7 @@ TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowThe
 
     const QSize cell(141, 66);
     for (int row : {0, 1, 2}) {
-        const QPixmap pm = view->picture(row, front, cell);
-        if (pm.isNull()) // not asked by painting at this size yet: queued now
-            f->FPictures->fetchPending();
-        const QPixmap again = view->picture(row, front, cell);
+        const QPixmap again = shownPicture(view, row, front, cell);
         ASSERT_FALSE(again.isNull()) << row;
         EXPECT_LE(again.width(), cell.width());
         EXPECT_LE(again.height(), cell.height());
@@ -305,7 +319,7 @@ TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowThe
 
     // a row far below the screen is never read
     const int before = f->FPictures->fetchedCount();
-    EXPECT_TRUE(view->picture(58, front, cell).isNull());
+    view->picture(58, front, cell);
     f->FPictures->fetchPending();
     EXPECT_EQ(f->FPictures->fetchedCount(), before);
 
@@ -320,9 +334,7 @@ TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowThe
         tr.commit();
     }
     f->FormActivate(true);
-    EXPECT_TRUE(view->picture(0, front, cell).isNull());
-    f->FPictures->fetchPending();
-    const QPixmap edited = view->picture(0, front, cell);
+    const QPixmap edited = shownPicture(view, 0, front, cell);
     ASSERT_FALSE(edited.isNull());
     EXPECT_TRUE(vxtest::colourNear(edited.toImage().pixel(edited.width() / 2, edited.height() / 2), QColor(240, 220, 20)));
 
@@ -365,6 +377,7 @@ TEST_F(BrowserTest, PictureCacheStaysWithinItsBoundAndKeysOnTheLastEdit)
     for (qint64 id : ids)
         EXPECT_TRUE(pictures.picture(id, QStringLiteral("IMAGE_FRONT_LARGE"), edited, size).isNull());
     EXPECT_EQ(pictures.fetchPending(), 12);
+    pictures.waitForDecoded();
     EXPECT_LE(pictures.cacheBytes(), pictures.cacheLimit());
     EXPECT_LE(pictures.cachedCount(), 3);
     const QPixmap last = pictures.picture(ids.last(), QStringLiteral("IMAGE_FRONT_LARGE"), edited, size);
@@ -375,8 +388,49 @@ TEST_F(BrowserTest, PictureCacheStaysWithinItsBoundAndKeysOnTheLastEdit)
     EXPECT_TRUE(pictures.hasPending());
     pictures.picture(ids.first(), QStringLiteral("IMAGE_BACK_LARGE"), edited, size);
     EXPECT_NO_THROW(pictures.fetchPending());
+    pictures.waitForDecoded();
     EXPECT_TRUE(pictures.picture(ids.first(), QStringLiteral("IMAGE_BACK_LARGE"), edited, size).isNull());
     EXPECT_FALSE(pictures.hasPending()) << "a damaged picture is not read again";
+}
+
+// A picture is read when its cell is served and decoded away from the interface thread; the cell
+// shows the no-picture image until the decoded picture arrives through the event loop.
+TEST_F(BrowserTest, PicturesAreDecodedInTheBackgroundWhileTheCellShowsTheNoPictureImage)
+{
+    addItems(3);
+    {
+        QImage big(3000, 1500, QImage::Format_RGB32); // a small PNG file of 4.5 million pixels
+        big.fill(kColours[2]);
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = ? WHERE NAME = 'Item 000'"),
+                          {vxtest::pictureBytes(big, "PNG")});
+        tr.commit();
+    }
+    int front = -1;
+    GridView *view = openPictureTable(front);
+    TfrmVarnexCollection *f = form.get();
+    ASSERT_GE(front, 0);
+    const QSize cell(90, 44); // a size no painting asked for
+    const auto isNoPicture = [](const QPixmap &pm) {
+        return !pm.isNull() && vxtest::colourNear(pm.toImage().pixel(pm.width() / 2, pm.height() / 4), QColor(240, 240, 240));
+    };
+    EXPECT_TRUE(isNoPicture(view->picture(0, front, cell))) << "queued";
+    ASSERT_TRUE(f->FPictures->hasPending());
+    EXPECT_GE(f->FPictures->fetchPending(), 1);
+    EXPECT_FALSE(f->FPictures->hasPending());
+    EXPECT_GE(f->FPictures->decodingCount(), 1);
+    EXPECT_TRUE(isNoPicture(view->picture(0, front, cell))) << "read, being decoded";
+    EXPECT_FALSE(f->FPictures->hasPending()) << "asked once only";
+
+    QElapsedTimer waited;
+    waited.start();
+    while (f->FPictures->decodingCount() > 0 && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QPixmap shown = view->picture(0, front, cell);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), cell.width());
+    EXPECT_LE(shown.height(), cell.height());
+    EXPECT_TRUE(vxtest::colourNear(shown.toImage().pixel(shown.width() / 2, shown.height() / 2), kColours[2]));
 }
 
 TEST_F(BrowserTest, StatusColumnDrawsTheLanguagesIconsAndExportsTheNames)
@@ -536,6 +590,7 @@ TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
     form->FPictures->picture(form->tabCollectionList->fieldByName(QStringLiteral("ID")).asLongLong(),
                              QStringLiteral("IMAGE_FRONT_SMALL"), QDateTime(), QSize(40, 20));
     form->FPictures->fetchPending();
+    form->FPictures->waitForDecoded();
     EXPECT_EQ(form->FPictures->cachedCount(), 1);
 
     ASSERT_TRUE(ctx.DMVarnex->SetConnection(vxtest::copyTemplateDatabase(QStringLiteral("other.fdb"))));
@@ -901,9 +956,7 @@ TEST_F(BrowserTest, EveryViewShowsThePageItsSelectionOrderAndPictureCells)
         ASSERT_GE(front, 0) << v;
         const QSize cell(120, 60);
         for (int row : {0, 1}) {
-            if (view->picture(row, front, cell).isNull())
-                f->FPictures->fetchPending(); // asked now: read and decoded for the rows on screen
-            const QPixmap pm = view->picture(row, front, cell);
+            const QPixmap pm = shownPicture(view, row, front, cell);
             ASSERT_FALSE(pm.isNull()) << v;
             EXPECT_LE(pm.width(), cell.width()) << v;
             EXPECT_LE(pm.height(), cell.height()) << v;

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtMath>
 
 namespace vx {
 
@@ -79,7 +80,7 @@ bool gifComplete(const QByteArray &data)
     return false;
 }
 
-QImage decodeWithQt(const QByteArray &data, const char *format, QString *error)
+QImage decodeWithQt(const QByteArray &data, const char *format, QString *error, QSize minSize)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -91,6 +92,11 @@ QImage decodeWithQt(const QByteArray &data, const char *format, QString *error)
         if (error)
             *error = QStringLiteral("Picture too large (%1 x %2)").arg(declared.width()).arg(declared.height());
         return QImage();
+    }
+    if (declared.isValid() && minSize.isValid() && minSize.width() > 0 && minSize.height() > 0) {
+        const double factor = qMin(double(declared.width()) / minSize.width(), double(declared.height()) / minSize.height());
+        if (factor > 1)
+            reader.setScaledSize(QSize(qCeil(declared.width() / factor), qCeil(declared.height() / factor)));
     }
     QImage image;
     if (!reader.read(&image)) {
@@ -134,20 +140,20 @@ QImage decodeImageAs(ImageFormat format, const QByteArray &data, QString *error,
     case ImageFormat::Jpeg:
         return Jpeg::decode(data, error, minSize);
     case ImageFormat::Png:
-        return Png::decode(data, error);
+        return Png::decode(data, error, minSize);
     case ImageFormat::Gif:
         if (!gifComplete(data)) {
             if (error)
                 *error = QStringLiteral("Damaged or incomplete GIF data");
             return QImage();
         }
-        return decodeWithQt(data, "gif", error);
+        return decodeWithQt(data, "gif", error, minSize);
     case ImageFormat::Bmp:
-        return decodeWithQt(data, "bmp", error);
+        return decodeWithQt(data, "bmp", error, minSize);
     case ImageFormat::Tiff:
-        return decodeWithQt(data, "tiff", error);
+        return decodeWithQt(data, "tiff", error, minSize);
     case ImageFormat::Icon:
-        return decodeWithQt(data, "ico", error);
+        return decodeWithQt(data, "ico", error, minSize);
     case ImageFormat::Unknown:
         break;
     }

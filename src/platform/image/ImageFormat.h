@@ -17,7 +17,8 @@ ImageFormat sniffImageFormat(const QByteArray &data);
 QSize imageSize(const QByteArray &data);
 
 // Decodes picture bytes of any recognised format: JPEG and PNG through their libraries, the others
-// through Qt. minSize lets the JPEG decoder scale down on the fly (see Jpeg::decode). Returns a
+// through Qt. minSize lets the JPEG and PNG decoders scale down on the fly (see Jpeg::decode,
+// Png::decode). Returns a
 // null image on failure and puts the reason into *error.
 QImage decodeImage(const QByteArray &data, QString *error = nullptr, QSize minSize = QSize());
 

@@ -77,7 +77,61 @@ QSize readSize(const QByteArray &data)
     return size;
 }
 
-QImage decode(const QByteArray &data, QString *error)
+namespace {
+
+// The largest whole factor by which the picture can shrink and still be at least minSize in both
+// directions (1: decode at full size).
+int reductionFor(png_uint_32 width, png_uint_32 height, QSize minSize)
+{
+    if (!minSize.isValid() || minSize.width() <= 0 || minSize.height() <= 0)
+        return 1;
+    const qint64 byWidth = qint64(width) / minSize.width();
+    const qint64 byHeight = qint64(height) / minSize.height();
+    return int(qBound<qint64>(1, qMin(byWidth, byHeight), qint64(1) << 16));
+}
+
+// Reads `rows` rows of `width` 4-byte pixels and writes their averages over blocks of
+// factor x factor pixels into the image, one row of blocks at a time: only one source row and one
+// row of sums are held, never the whole picture. The buffers belong to the caller, whose frame a
+// decoder error jumps back to. libpng writes whole rows of the picture even while it reads the
+// first pass of an interlaced one, so the row buffer has the picture's row size.
+void readReduced(png_structp png, png_infop info, png_uint_32 width, png_uint_32 rows, int factor, QImage &image,
+                 std::vector<png_byte> &row, std::vector<quint32> &sums)
+{
+    row.assign(qMax<size_t>(png_get_rowbytes(png, info), size_t(width) * 4), 0);
+    sums.assign(size_t(image.width()) * 4, 0);
+    for (png_uint_32 y = 0; y < rows; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        const png_byte *in = row.data();
+        for (int ox = 0; ox < image.width(); ++ox) {
+            const png_uint_32 end = qMin<png_uint_32>(width, png_uint_32(ox + 1) * png_uint_32(factor));
+            quint32 *sum = &sums[size_t(ox) * 4];
+            for (png_uint_32 x = png_uint_32(ox) * png_uint_32(factor); x < end; ++x, in += 4) {
+                sum[0] += in[0];
+                sum[1] += in[1];
+                sum[2] += in[2];
+                sum[3] += in[3];
+            }
+        }
+        if ((y + 1) % png_uint_32(factor) != 0 && y + 1 != rows)
+            continue;
+        const quint32 blockRows = y % png_uint_32(factor) + 1;
+        uchar *out = image.scanLine(int(y / png_uint_32(factor)));
+        for (int ox = 0; ox < image.width(); ++ox) {
+            const quint32 cols = qMin<quint32>(quint32(factor), width - quint32(ox) * quint32(factor));
+            const quint32 n = cols * blockRows;
+            for (int c = 0; c < 4; ++c) {
+                quint32 &sum = sums[size_t(ox) * 4 + size_t(c)];
+                out[ox * 4 + c] = uchar((sum + n / 2) / n);
+                sum = 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+QImage decode(const QByteArray &data, QString *error, QSize minSize)
 {
     if (!hasSignature(data)) {
         setError(error, QStringLiteral("Not a PNG file"));
@@ -98,8 +152,10 @@ QImage decode(const QByteArray &data, QString *error)
         setError(error, QStringLiteral("Cannot create the PNG decoder"));
         return QImage();
     }
-    // Row pointers and the image live outside the jump's frame; both are released normally.
+    // Row pointers, buffers and the image live outside the jump's frame; all are released normally.
     std::vector<png_bytep> rows;
+    std::vector<png_byte> rowBuffer;
+    std::vector<quint32> sums;
     QImage image;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -134,11 +190,32 @@ QImage decode(const QByteArray &data, QString *error)
     else
         png_set_swap_alpha(png);
     png_set_filler(png, 0xff, QSysInfo::ByteOrder == QSysInfo::LittleEndian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    const QImage::Format format = transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+
+    // Reduced while reading, when a smaller picture is asked for: the rows of a plain picture are
+    // averaged as they come; of an interlaced one only the first pass is read, which holds every
+    // eighth pixel of every eighth row, when the picture may shrink by eight or more.
+    const int factor = reductionFor(width, height, minSize);
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
+    if (factor > 1 && (!interlaced || factor >= 8)) {
+        const png_uint_32 sourceWidth = interlaced ? (width + 7) / 8 : width;
+        const png_uint_32 sourceHeight = interlaced ? (height + 7) / 8 : height;
+        const int blockFactor = interlaced ? factor / 8 : factor;
+        png_read_update_info(png, info);
+        image = QImage(int((sourceWidth + png_uint_32(blockFactor) - 1) / png_uint_32(blockFactor)),
+                       int((sourceHeight + png_uint_32(blockFactor) - 1) / png_uint_32(blockFactor)), format);
+        if (image.isNull())
+            png_error(png, "Out of memory for the PNG picture");
+        readReduced(png, info, sourceWidth, sourceHeight, blockFactor, image, rowBuffer, sums);
+        if (!interlaced)
+            png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return image;
+    }
+
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-
-    image = QImage(static_cast<int>(width), static_cast<int>(height),
-                   transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image = QImage(static_cast<int>(width), static_cast<int>(height), format);
     if (image.isNull())
         png_error(png, "Out of memory for the PNG picture");
     rows.resize(height);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace vx {
@@ -11,7 +12,10 @@ namespace vx {
 namespace Png {
 
 // Decodes PNG bytes into a 32-bit image (ARGB32 when the file has transparency, RGB32 otherwise).
-QImage decode(const QByteArray &data, QString *error = nullptr);
+// When minSize is valid, the picture is reduced while it is read by the largest whole factor that
+// keeps it at least that large in both directions (blocks of pixels averaged), so a picture of
+// many megapixels shown small never needs its full size in memory.
+QImage decode(const QByteArray &data, QString *error = nullptr, QSize minSize = QSize());
 
 // Reads only the header: the declared size, or an invalid size when the bytes are no PNG.
 QSize readSize(const QByteArray &data);

@@ -6,7 +6,10 @@
 
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,29 @@ void expectQuadrants(const QImage &img)
     EXPECT_TRUE(near(img.pixel(w / 4, h / 4), QColor(255, 0, 0)));
     EXPECT_TRUE(near(img.pixel(3 * w / 4, h / 4), QColor(0, 255, 0)));
     EXPECT_TRUE(near(img.pixel(w / 4, 3 * h / 4), QColor(0, 0, 255)));
+}
+
+// An interlaced PNG of a picture (Qt writes none), 8-bit RGBA.
+QByteArray interlacedPng(const QImage &source)
+{
+    const QImage img = source.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out, [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(data), qsizetype(n));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(img.width()), png_uint_32(img.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(size_t(img.height()));
+    for (int y = 0; y < img.height(); ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(img.constScanLine(y));
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 } // namespace
@@ -80,6 +106,39 @@ TEST(ImageCodec, PngDecodesColourAndAlpha)
 
     QImage indexed = quadrants(20, 20).convertToFormat(QImage::Format_Indexed8);
     expectQuadrants(vx::Png::decode(encodeWithQt(indexed, "PNG")));
+}
+
+// A large PNG shown small is reduced while it is read, by the largest whole factor that keeps it
+// at least the asked size: plain ones by averaging blocks, interlaced ones from their first pass.
+TEST(ImageCodec, PngDecodesAtReducedSizeButNeverBelowTheAskedSize)
+{
+    const QByteArray plain = encodeWithQt(quadrants(800, 400), "PNG");
+    const QByteArray odd = encodeWithQt(quadrants(803, 405, true), "PNG");
+    const QByteArray interlaced = interlacedPng(quadrants(800, 400));
+    struct Case { const char *name; const QByteArray &bytes; QSize asked; QSize expected; } cases[] = {
+        {"plain", plain, QSize(), QSize(800, 400)},
+        {"plain", plain, QSize(100, 50), QSize(100, 50)},   // by 8
+        {"plain", plain, QSize(101, 50), QSize(115, 58)},   // by 7: 8 would be narrower than asked
+        {"plain", plain, QSize(300, 10), QSize(400, 200)},  // by 2
+        {"plain", plain, QSize(900, 500), QSize(800, 400)}, // never enlarged
+        {"odd", odd, QSize(100, 50), QSize(101, 51)},       // the last blocks are partial
+        {"interlaced", interlaced, QSize(), QSize(800, 400)},
+        {"interlaced", interlaced, QSize(50, 25), QSize(50, 25)},  // the first pass, then by 2
+        {"interlaced", interlaced, QSize(200, 100), QSize(800, 400)}, // by 4: whole, scaled by the caller
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const QImage img = vx::decodeImage(c.bytes, &error, c.asked);
+        EXPECT_EQ(img.size(), c.expected) << c.name << " " << c.asked.width() << "x" << c.asked.height() << " "
+                                          << qPrintable(error);
+        expectQuadrants(img);
+    }
+    // transparency survives the reduction; the partial blocks at the edges keep their colour
+    const QImage reduced = vx::decodeImage(odd, nullptr, QSize(100, 50));
+    ASSERT_TRUE(reduced.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(reduced.pixel(90, 45)), 0);
+    EXPECT_TRUE(near(reduced.pixel(100, 0), QColor(0, 255, 0), 8));
+    EXPECT_TRUE(near(reduced.pixel(0, 50), QColor(0, 0, 255), 8));
 }
 
 TEST(ImageCodec, GifAndBmpDecodeThroughTheDispatcher)
