@@ -3,6 +3,7 @@
 //   bench_browse_pictures [items ...]            (default 50000 200000)
 //   bench_browse_pictures --huge [items]         (default 2000)
 //   bench_browse_pictures --screenshots DIR [items]
+//   bench_browse_pictures --huge-screenshots DIR [items]
 //
 // Each collection is the browsing benchmark's (/tmp/varnex-browse-<n>.fdb, or one made the same
 // way through the program's write path when that is missing), copied to /tmp/varnex-browse-pictures-<n>.fdb where the
@@ -21,6 +22,9 @@
 // processor time the interface thread spent in it (against a frame of 16.7 ms: a ratio below 1
 // keeps the interface fluid; the difference is time other work had the processor), the time until
 // the pictures on screen were ready, and the peak of the resident memory's growth.
+//
+// With --huge-screenshots the program's main window shows the browser over that collection, and
+// the screen is captured a second after opening and once the pictures are decoded.
 //
 // With --screenshots the browser stays on screen and each of the four views is captured with
 // "import -window root" into DIR (run it under xvfb-run -s "-screen 0 1920x1080x24").
@@ -444,11 +448,10 @@ void waitAWhile(int ms)
     }
 }
 
-// The program's main window with the browser in its Collection page, on the collection.
-int runScreenshots(const QString &dirName, int items)
+// The program's main window on the collection, shown at 1920 x 1080 with the browser in its
+// Collection page; the browser is returned.
+TfrmVarnexCollection *showBrowserInMainWindow(AppContext &ctx, const QString &path, TfrmVarnexMain *&main)
 {
-    const QString path = pictureCollection(items);
-    AppContext ctx;
     ctx.settings().AppGroup = QStringLiteral("2015");
     ctx.settings().AppVersionShow = QStringLiteral("2015 ver. 2.5");
     ctx.settings().ApplicationLanguage = 1;
@@ -464,16 +467,32 @@ int runScreenshots(const QString &dirName, int items)
     parts.DesktopGeometry = [] { return QRect(0, 0, 1920, 1040); };
     parts.ModuleForms[ModuleCollection] = {&TfrmVarnexCollection::staticMetaObject,
                                            [] { return static_cast<QWidget *>(new TfrmVarnexCollection); }};
-    auto *main = ctx.own(new TfrmVarnexMain(parts));
+    main = ctx.own(new TfrmVarnexMain(parts));
     main->show();
     main->setGeometry(0, 0, 1920, 1080);
     waitAWhile(1500);
     main->acnModuleCollectionExecute();
-    waitAWhile(1500);
     auto *browser = main->findChild<TfrmVarnexCollection *>();
     if (!browser)
         throw std::runtime_error("the main window has no browser");
+    return browser;
+}
+
+void screenshot(const QString &dirName, const char *name)
+{
     QDir().mkpath(dirName);
+    const QString file = QDir(dirName).filePath(QLatin1String(name) + QStringLiteral(".png"));
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    std::printf("%s\n", qPrintable(file));
+}
+
+// Each of the four views of the browser with its pictures.
+int runScreenshots(const QString &dirName, int items)
+{
+    AppContext ctx;
+    TfrmVarnexMain *main = nullptr;
+    TfrmVarnexCollection *browser = showBrowserInMainWindow(ctx, pictureCollection(items), main);
+    waitAWhile(1500);
     const char *names[] = {"1-table", "2-table-pictures", "3-card-details", "4-card-pictures"};
     for (int view = 0; view < 4; ++view) {
         main->SetCollectionGridView(view);
@@ -484,10 +503,29 @@ int runScreenshots(const QString &dirName, int items)
             browser->FPictures->waitForDecoded();
             browser->GridView(view)->refreshPictures();
         }
-        const QString file = QDir(dirName).filePath(QLatin1String(names[view]) + QStringLiteral(".png"));
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-        std::printf("%s\n", qPrintable(file));
+        screenshot(dirName, names[view]);
     }
+    return 0;
+}
+
+// The table with pictures over the huge pictures: soon after opening, and once they are decoded
+// (served by the event loop alone).
+int runHugeScreenshots(const QString &dirName, int items)
+{
+    AppContext ctx;
+    TfrmVarnexMain *main = nullptr;
+    QFile png(hugePng(10000));
+    if (!png.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the huge picture");
+    TfrmVarnexCollection *browser = showBrowserInMainWindow(ctx, hugeCollection(items, 60, png.readAll()), main);
+    waitAWhile(1000);
+    screenshot(dirName, "huge-1-decoding");
+    QElapsedTimer waited;
+    waited.start();
+    while ((browser->FPictures->hasPending() || browser->FPictures->decodingCount() > 0) && waited.elapsed() < 120000)
+        waitAWhile(100);
+    waitAWhile(300);
+    screenshot(dirName, "huge-2-decoded");
     return 0;
 }
 
@@ -507,6 +545,12 @@ int main(int argc, char **argv)
         }
         if (!args.isEmpty() && args.first() == QLatin1String("--huge")) {
             const int rc = runHuge(args.value(1, QStringLiteral("2000")).toInt());
+            FbEnvironment::shutdown();
+            return rc;
+        }
+        if (!args.isEmpty() && args.first() == QLatin1String("--huge-screenshots")) {
+            const int rc = runHugeScreenshots(args.value(1, QStringLiteral("/tmp/varnex-shots")),
+                                              args.value(2, QStringLiteral("2000")).toInt());
             FbEnvironment::shutdown();
             return rc;
         }
