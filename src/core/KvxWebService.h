@@ -26,8 +26,9 @@ TCatalogueClient CatalogueClient();
 // GET of a URL; the body as UTF-8 text. Raises vx::HttpError ("Cannot open URL ...") when the
 // server cannot be reached, the transfer breaks off, stalls or outlasts its time, the answer is
 // larger than the request kind allows, or the server answers with a status outside 200-299: an
-// error page is never taken for an answer. Abort, when given, stops the transfer. Pages of
-// catalogue records with their pictures are asked as vx::HttpRequestKind::Records; every other
+// error page is never taken for an answer. Abort, when given, stops the transfer. Answers that
+// carry catalogue records with their pictures (CAPIBanknoteMainSearch, CAPIBanknoteReturnRecords,
+// CAPIBanknoteReturnRecordsForUpdate) are asked as vx::HttpRequestKind::Records; every other
 // request of the services is a short text answer.
 QString HttpGetText(const QString &URL, const std::atomic<bool> *Abort = nullptr,
                     vx::HttpRequestKind Kind = vx::HttpRequestKind::Text);
