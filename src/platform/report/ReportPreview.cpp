@@ -351,8 +351,8 @@ void ReportPreview::changeZoomBy(double step)
 {
     const int page = m_pages->currentPage();
     const double offset = m_pages->offsetInPage();
-    // The fitted modes start from the factor they show; steps land on quarters again.
-    const double factor = qMax(0.25, qRound((m_pages->zoom() + step) * 4) / 4.0);
+    // The fitted modes step from the factor they show.
+    const double factor = qMax(0.25, m_pages->zoom() + step);
     m_pages->setZoom(factor);
     m_pages->goToPage(page, factor >= 0.75 ? offset : 0);
 }

@@ -74,10 +74,11 @@ TEST_F(PreviewFixture, ZoomStepsKeepThePositionDownToThreeQuartersAndFitModesFit
     preview.setZoomMode(PageView::ZoomMode::PageWidth);
     EXPECT_NEAR(210 * screenPpm() * preview.zoom(), viewport->width() - 2 * PageView::Gap, 1.0);
     EXPECT_EQ(preview.zoomMode(), PageView::ZoomMode::PageWidth);
-    // A step from a fitted mode lands on a quarter.
+    // A step from a fitted mode starts from the factor it shows.
+    const double fitted = preview.zoom();
     preview.zoomIn();
     EXPECT_EQ(preview.zoomMode(), PageView::ZoomMode::Factor);
-    EXPECT_DOUBLE_EQ(preview.zoom() * 4, std::round(preview.zoom() * 4));
+    EXPECT_DOUBLE_EQ(preview.zoom(), fitted + 0.25);
 }
 
 TEST_F(PreviewFixture, PageChangesAreSignalledWithTheCountAndThumbnailsFollow)
