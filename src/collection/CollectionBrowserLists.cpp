@@ -1,8 +1,8 @@
 #include "collection/CollectionBrowserLists.h"
 
 #include "forms/CollectionFilterPanel.h"
-#include "forms/CollectionFilterPanelTexts.h"
-#include "forms/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionTexts.h"
+#include "forms/CollectionViewByTicks.h"
 #include "forms/CollectionStatusLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "platform/dataset/DataSet.h"

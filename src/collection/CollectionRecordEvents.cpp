@@ -1,7 +1,7 @@
 #include "collection/CollectionRecordEvents.h"
 
-#include "forms/CollectionFilterPanelTexts.h"
-#include "forms/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionTexts.h"
+#include "forms/CollectionViewByTicks.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"

@@ -1,6 +1,6 @@
 #include "forms/CollectionFilterPanel.h"
 
-#include "forms/CollectionFilterPanelTexts.h"
+#include "forms/CollectionTexts.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"

@@ -1,6 +1,6 @@
 #include "forms/CollectionStatusLists.h"
 
-#include "forms/CollectionFilterPanelTexts.h"
+#include "forms/CollectionTexts.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"

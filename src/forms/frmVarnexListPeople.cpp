@@ -5,7 +5,7 @@
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
-#include "forms/CollectionFilterPanelTexts.h"
+#include "forms/CollectionTexts.h"
 #include "forms/ListCommandSave.h"
 #include "forms/ListWindowRibbon.h"
 #include "forms/NameOrder.h"

@@ -2,7 +2,7 @@
 #include "OpenedUrls.h"
 
 #include "collection/CollectionRecordEvents.h"
-#include "forms/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionViewByTicks.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QComboBox>

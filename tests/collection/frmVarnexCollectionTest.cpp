@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "forms/CollectionFilterPanel.h"
-#include "forms/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionViewByTicks.h"
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridPictures.h"
 #include "forms/CollectionStatusLists.h"

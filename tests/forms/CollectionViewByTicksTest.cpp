@@ -1,4 +1,4 @@
-#include "forms/CollectionFilterPanelViewBy.h"
+#include "forms/CollectionViewByTicks.h"
 
 #include "core/AppContext.h"
 #include "data/CollectionQuery.h"
