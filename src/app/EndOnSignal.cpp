@@ -1,5 +1,6 @@
 #include "app/EndOnSignal.h"
 
+#include "app/VarnexStartUp.h"
 #include "core/AppContext.h"
 #include "core/Services.h"
 #include "platform/crash/TerminationSignals.h"
@@ -77,9 +78,25 @@ void EndOnSignal::step()
     finish();
 }
 
+StartUpParts EndOnSignal::stoppingStart(StartUpParts parts) const
+{
+    if (parts.runStartDialog)
+        parts.runStartDialog = [this, dialog = parts.runStartDialog](vx::AppContext &ctx, const QString &missing) {
+            return m_ended ? std::nullopt : dialog(ctx, missing);
+        };
+    if (parts.createMainWindow)
+        parts.createMainWindow = [this, create = parts.createMainWindow](vx::AppContext &ctx) {
+            return m_ended ? nullptr : create(ctx);
+        };
+    if (parts.runMessageLoop)
+        parts.runMessageLoop = [this, loop = parts.runMessageLoop] { return m_ended ? 0 : loop(); };
+    return parts;
+}
+
 void EndOnSignal::finish()
 {
     m_answers.reset();
+    m_ended = true;
     QCoreApplication::exit(0);
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+struct StartUpParts;
 namespace vx {
 class AppContext;
 }
@@ -23,6 +24,11 @@ public:
     // Starts closing; a signal while a closing runs changes nothing.
     void start(int signalNumber);
     bool isClosing() const { return m_closing; }
+    // Every window closed and the message loop told to end: nothing new may start.
+    bool hasEnded() const { return m_ended; }
+    // The start's parts, which do nothing more once the program has ended: a signal during the
+    // start (its message boxes, the start dialog) leaves no main window or message loop behind.
+    StartUpParts stoppingStart(StartUpParts parts) const;
 
 signals:
     // The closing stopped at a window that did not close; the program runs on.
@@ -36,6 +42,7 @@ private:
 
     vx::AppContext &m_ctx;
     bool m_closing = false;
+    bool m_ended = false;
     int m_signal = 0;
     std::unique_ptr<Answers> m_answers;
 };

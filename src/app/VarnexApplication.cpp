@@ -90,7 +90,7 @@ int RunVarnex(int argc, char **argv)
         QObject::connect(&termination, &vx::TerminationSignals::received, &ending,
                          vx::guard([&ending](int signalNumber) { ending.start(signalNumber); }));
         TellCrashReportOfLastRun(lastReport);
-        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, ProgramStartUpParts()).exitCode; }))
+        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, ending.stoppingStart(ProgramStartUpParts())).exitCode; }))
             exitCode = 1;
     } // the context frees the windows and modules, the settings object last
 
