@@ -1,29 +1,59 @@
-// The browser's load (count and one page) on large collections: the statements as first designed,
-// the program's own load, and the engine's time for the program's statements fetched bare.
+// The browser on large collections, in two tables.
 //
-//   bench_browse [items ...]   (default 50000 200000)
+//   bench_browse [--no-written] [--actions-only] [items ...]   (default 50000 200000)
 //
 // Each collection is made once through the program's write path into /tmp/varnex-browse-<n>.fdb
-// and reused while the file is there. Printed per case: seconds of the original statements, of the
-// program (CollectionQuery::load into the page data set) and of the bare fetch, and the ratios.
+// and reused while the file is there.
+//
+// The query: the browser's load (count and one page) per case: seconds of the statements as first
+// designed, of the program (CollectionQuery::load into the page data set) and of the bare fetch,
+// and the ratios.
+//
+// The user's actions: the browser built as the program builds it (offscreen), each action run as
+// the user starts it (launch load, a rare and a common search word under the default name sort and
+// under a sort without index, a status tick, a view-by tick, the last page, clearing the search):
+// the program's seconds (median of three), the engine's seconds for the reading statements the
+// action ran, fetched bare in the same order (those the program ran side by side, side by side),
+// their ratio (target 1.3 at most), and at the end each action's growth from the smallest
+// collection to the largest.
+#include "BenchBrowser.h"
 #include "CollectionFiller.h"
+#include "collection/CollectionBrowserLists.h"
+#include "collection/frmVarnexCollection.h"
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxSettings.h"
 #include "data/CollectionQuery.h"
+#include "data/DataModuleVarnex.h"
+#include "forms/CollectionFilterPanel.h"
+#include "forms/CollectionViewByTicks.h"
+#include "forms/CollectionStatusLists.h"
+#include "platform/ui/ButtonEdit.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/db/FbStatement.h"
+#include "platform/db/FbSideBySide.h"
 #include "platform/db/FbTransaction.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <map>
+#include <memory>
 
 using namespace vx;
 
 namespace {
 
 constexpr int kPageSize = 1000;
+constexpr QSize kWindow(1600, 900);
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
@@ -77,7 +107,7 @@ void benchCollection(int items, bool withWritten)
     const int total = scalarInt(db, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
 
     std::printf("%-32s %8s %10s %10s %10s %9s %9s\n", "case", "count", "written s", "program s", "engine s", "wr/prog", "prog/eng");
-    for (const vxtest::BrowseCase &c : vxtest::browseCases(have, keyword)) {
+    for (const vxtest::BrowseCase &c : vxtest::browseCases(have, keyword, vxtest::rareSearchWord(db))) {
         const CollectionFilterState state = vxtest::browseCaseState(c);
         CollectionQuery query(db);
         CollectionPageRange range;
@@ -121,16 +151,206 @@ void benchCollection(int items, bool withWritten)
     std::printf("(items in the collection: %d)\n", total);
 }
 
+// ----- the user's actions -------------------------------------------------------------------------
+
+using vxbench::settle;
+
+// The engine's time for traced statements: each run bare and fetched whole, those run beside the
+// program's thread side by side with their neighbours.
+double engineSeconds(FbConnection &db, const QList<FbTracedStatement> &traced)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < traced.size();) {
+        if (traced[i].aside) {
+            QStringList group;
+            while (i < traced.size() && traced[i].aside)
+                group << traced[i++].sql;
+            runSideBySide(db.database(), group, [](int, FbStatement &st) {
+                while (st.fetch())
+                    for (int c = 0; c < st.columnCount(); ++c)
+                        st.value(c);
+            });
+            continue;
+        }
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, traced[i].sql);
+        for (int p = 0; p < traced[i].params.size(); ++p)
+            st.bind(p, traced[i].params[p]);
+        st.execute();
+        while (st.fetch())
+            for (int c = 0; c < st.columnCount(); ++c)
+                st.value(c);
+        ++i;
+    }
+    return seconds(t);
+}
+
+struct Action {
+    QString name;
+    std::function<void(TfrmVarnexCollection &)> prepare; // untimed, from the launched state
+    std::function<void(TfrmVarnexCollection &)> run;     // the user's action
+    std::function<void(TfrmVarnexCollection &)> undo;    // untimed, back to the launched state
+};
+
+void search(TfrmVarnexCollection &f, const QString &text)
+{
+    f.FFilterPanel->dbeFilterString->setText(text);
+    f.FFilterPanel->findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+    settle();
+}
+
+void clearSearch(TfrmVarnexCollection &f)
+{
+    f.FFilterPanel->findChild<QPushButton *>(QStringLiteral("btnSearchClear"))->click();
+    settle();
+}
+
+void sortBy(TfrmVarnexCollection &f, const QString &field)
+{
+    f.FSortFields = {field};
+    f.FSortDescFields.clear();
+    f.SetDataSetMain(true, -1);
+    settle();
+}
+
+// Ticks the row of a navigation list whose ID is id (or its "all" row).
+void tick(DataSet &list, const QVariant &id)
+{
+    list.locate(QStringLiteral("ID"), id);
+    list.edit();
+    list.setValue(QStringLiteral("CHECKED"), 1);
+    list.post();
+}
+
+// A tick in the view-by-status list or the view-by list, and the end of the list's pause.
+void tickStatus(TfrmVarnexCollection &f, int id)
+{
+    tick(*f.FStatusLists->statusLists->tabViewByStatusList, id);
+    f.FStatusLists->statusLists->tmrViewByListStatusTimer();
+    settle();
+}
+
+void tickViewBy(TfrmVarnexCollection &f, const QVariant &id)
+{
+    tick(*f.FStatusLists->viewByTicks->tabFilteredBy, id);
+    f.FStatusLists->viewByTicks->tmrViewByListTimer();
+    settle();
+}
+
+void goToPage(TfrmVarnexCollection &f, int start)
+{
+    f.dbeParItemsFrom->setValue(start);
+    f.dbeParItemsTo->setValue(start + kPageSize);
+    f.tmrPagingTimer();
+    settle();
+}
+
+struct Timed {
+    double program = 0;
+    double engine = 0;
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// One collection: returns the program's seconds per action.
+std::map<QString, Timed> benchActions(int items)
+{
+    const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
+    std::map<QString, Timed> out;
+    FbConnection bare(path);
+    bare.open();
+    const int have = scalarInt(bare, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1"));
+    const QString country = QString::number(scalarInt(bare, QStringLiteral("SELECT FIRST 1 COU_ID FROM BAN_COLLECTION WHERE COU_ID IS NOT NULL GROUP BY COU_ID ORDER BY COUNT(*) DESC")));
+    // a word on few items (a country's name) and one on many (a name's first word)
+    const QString rare = vxtest::rareSearchWord(bare);
+    const QString common = QStringLiteral("Republic");
+    const auto nothing = [](TfrmVarnexCollection &) {};
+    const auto byName = [](TfrmVarnexCollection &f) { sortBy(f, QStringLiteral("NAME")); };
+    QList<Action> actions;
+    actions << Action{QStringLiteral("search rare word, by name"), nothing, [&](TfrmVarnexCollection &f) { search(f, rare); }, clearSearch};
+    actions << Action{QStringLiteral("search common word, by name"), nothing, [&](TfrmVarnexCollection &f) { search(f, common); }, clearSearch};
+    actions << Action{QStringLiteral("search rare word, by printer"), [](TfrmVarnexCollection &f) { sortBy(f, QStringLiteral("PRINTER")); },
+                      [&](TfrmVarnexCollection &f) { search(f, rare); }, [&](TfrmVarnexCollection &f) { clearSearch(f); byName(f); }};
+    actions << Action{QStringLiteral("search common word, by printer"), [](TfrmVarnexCollection &f) { sortBy(f, QStringLiteral("PRINTER")); },
+                      [&](TfrmVarnexCollection &f) { search(f, common); }, [&](TfrmVarnexCollection &f) { clearSearch(f); byName(f); }};
+    actions << Action{QStringLiteral("status tick Have"), nothing, [&](TfrmVarnexCollection &f) { tickStatus(f, have); },
+                      [](TfrmVarnexCollection &f) { tickStatus(f, CollectionStatusLists::AllId); }};
+    actions << Action{QStringLiteral("view-by tick a country"), nothing, [&](TfrmVarnexCollection &f) { tickViewBy(f, country); },
+                      [](TfrmVarnexCollection &f) { tickViewBy(f, f.FStatusLists->viewByTicks->AllText); }};
+    actions << Action{QStringLiteral("last page"), nothing,
+                      [](TfrmVarnexCollection &f) { goToPage(f, ((f.FRecCount - 1) / kPageSize) * kPageSize); },
+                      [](TfrmVarnexCollection &f) { goToPage(f, 0); }};
+    actions << Action{QStringLiteral("clear the search"), [&](TfrmVarnexCollection &f) { search(f, rare); }, clearSearch, nothing};
+
+    std::printf("%-34s %10s %10s %8s\n", "action", "program s", "engine s", "ratio");
+    const auto report = [&](const QString &name, const QList<double> &program, const QList<double> &engine) {
+        const Timed t{median(program), median(engine)};
+        out[name] = t;
+        std::printf("%-34s %10.3f %10.3f %8.2f\n", qPrintable(name), t.program, t.engine, t.engine > 0 ? t.program / t.engine : 0.0);
+        std::fflush(stdout);
+    };
+    {
+        // the launch: a new window each time
+        QList<double> program, engine;
+        for (int run = 0; run < 4; ++run) {
+            vxbench::Browser b(path, kPageSize);
+            FbStatementTrace::start();
+            QElapsedTimer t;
+            t.start();
+            b.launch(kWindow);
+            const double p = seconds(t);
+            const QList<FbTracedStatement> traced = FbStatementTrace::stop();
+            if (run == 0)
+                continue; // warms the caches
+            program << p;
+            engine << engineSeconds(bare, traced);
+        }
+        report(QStringLiteral("launch load"), program, engine);
+    }
+    vxbench::Browser b(path, kPageSize);
+    b.launch(kWindow);
+    TfrmVarnexCollection &f = *b.form;
+    for (const Action &a : actions) {
+        QList<double> program, engine;
+        for (int run = 0; run < 4; ++run) {
+            a.prepare(f);
+            FbStatementTrace::start();
+            QElapsedTimer t;
+            t.start();
+            a.run(f);
+            const double p = seconds(t);
+            const QList<FbTracedStatement> traced = FbStatementTrace::stop();
+            a.undo(f);
+            if (run == 0)
+                continue;
+            program << p;
+            engine << engineSeconds(bare, traced);
+        }
+        report(a.name, program, engine);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QList<int> sizes;
     bool withWritten = true;
+    bool queries = true;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--no-written")
             withWritten = false;
+        else if (QByteArray(argv[i]) == "--actions-only")
+            queries = false;
         else
             sizes << QByteArray(argv[i]).toInt();
     }
@@ -139,8 +359,21 @@ int main(int argc, char **argv)
     FbEnvironment::initialise();
     int rc = 0;
     try {
-        for (int n : sizes)
-            benchCollection(n, withWritten);
+        if (queries)
+            for (int n : sizes)
+                benchCollection(n, withWritten);
+        QList<std::map<QString, Timed>> all;
+        for (int n : sizes) {
+            std::printf("\nuser actions, %d items\n", n);
+            all << benchActions(n);
+        }
+        if (all.size() > 1) {
+            std::printf("\ngrowth of the program's time from %d to %d items\n", sizes.first(), sizes.last());
+            for (const auto &[name, t] : all.last()) {
+                const Timed small = all.first()[name];
+                std::printf("%-34s %8.2f\n", qPrintable(name), small.program > 0 ? t.program / small.program : 0.0);
+            }
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;

@@ -366,7 +366,15 @@ CollectionFilterState browseCaseState(const BrowseCase &c)
     return s;
 }
 
-QList<BrowseCase> browseCases(int haveStatusId, int keywordId)
+QString rareSearchWord(FbConnection &db)
+{
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    return FbStatement::scalar(tr, QStringLiteral("SELECT FIRST 1 COU_NAME FROM BAN_COLLECTION WHERE COU_NAME IS NOT NULL "
+                                                  "GROUP BY COU_NAME ORDER BY COUNT(*), COU_NAME"))
+        .toString();
+}
+
+QList<BrowseCase> browseCases(int haveStatusId, int keywordId, const QString &rareWord)
 {
     QList<BrowseCase> out;
     out << BrowseCase{QStringLiteral("no filter, first page"), {}, {}, {}, false, 0, 0, {}};
@@ -377,6 +385,15 @@ QList<BrowseCase> browseCases(int haveStatusId, int keywordId)
     out << BrowseCase{QStringLiteral("status tick Have"), writtenStatusCondition(QString::number(haveStatusId)), {}, {}, false, haveStatusId, 0, {}};
     out << BrowseCase{QStringLiteral("keyword quick filter"), writtenKeywordQuickFilter(QString::number(keywordId)), {}, {}, false, 0, keywordId, {}};
     out << BrowseCase{QStringLiteral("search all fields"), writtenSearchAllFields(QStringLiteral("Republic")), {}, {}, false, 0, 0, QStringLiteral("Republic")};
+    if (rareWord.isEmpty())
+        return out;
+    for (const QString &word : {rareWord, QStringLiteral("Republic")})
+        for (const char *sort : {"NAME", "PRINTER"})
+            out << BrowseCase{QStringLiteral("search %1 word, by %2").arg(word == rareWord ? QStringLiteral("rare") : QStringLiteral("common"),
+                                                                         QString::fromLatin1(sort).toLower()),
+                              writtenSearchAllFields(word), {QString::fromLatin1(sort)}, {}, false, 0, 0, word};
+    out << BrowseCase{QStringLiteral("last page by name"), {}, {QStringLiteral("NAME")}, {}, true, 0, 0, {}};
+    out << BrowseCase{QStringLiteral("last page by printer desc"), {}, {QStringLiteral("PRINTER")}, {QStringLiteral("PRINTER")}, true, 0, 0, {}};
     return out;
 }
 

@@ -68,7 +68,11 @@ struct BrowseCase {
 };
 // The browser's filter state for a case.
 CollectionFilterState browseCaseState(const BrowseCase &c);
-// The cases for a collection whose "Have" status and a common keyword have the given ids.
-QList<BrowseCase> browseCases(int haveStatusId, int keywordId);
+// The cases for a collection whose "Have" status and a common keyword have the given ids; with a
+// rare word (found on few items), searches of it and of a common word under the name sort and
+// under a sort without index.
+QList<BrowseCase> browseCases(int haveStatusId, int keywordId, const QString &rareWord = QString());
+// A word the search finds on few items of the collection: the name of its rarest country.
+QString rareSearchWord(vx::FbConnection &connection);
 
 } // namespace vxtest

@@ -8,10 +8,14 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTime>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -519,10 +523,39 @@ void FbStatement::execute()
     execute(*m_tr);
 }
 
+namespace {
+
+std::atomic<bool> g_tracing{false};
+std::mutex g_traceMutex;
+QList<FbTracedStatement> g_traced;
+std::thread::id g_traceThread;
+
+} // namespace
+
+void FbStatementTrace::start()
+{
+    const std::lock_guard<std::mutex> lock(g_traceMutex);
+    g_traced.clear();
+    g_traceThread = std::this_thread::get_id();
+    g_tracing = true;
+}
+
+QList<FbTracedStatement> FbStatementTrace::stop()
+{
+    const std::lock_guard<std::mutex> lock(g_traceMutex);
+    g_tracing = false;
+    return std::exchange(g_traced, {});
+}
+
 void FbStatement::execute(FbTransaction &tr)
 {
     if (!isPrepared())
         throw FbError(QStringLiteral("The statement is not prepared."));
+    if (g_tracing && m_type == Type::Select) {
+        const std::lock_guard<std::mutex> lock(g_traceMutex);
+        if (g_tracing)
+            g_traced.append({m_sql, QVariantList(d->inValues.begin(), d->inValues.end()), std::this_thread::get_id() != g_traceThread});
+    }
     closeCursor();
     m_tr = &tr;
     d->execTr = tr.handle();

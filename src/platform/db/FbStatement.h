@@ -82,6 +82,21 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A record of the reading statements the process runs, with their parameters, taken between
+// start and stop (benchmarks compare the program's time with the engine's time for the same
+// statements). A statement run on another thread than the one that started the record is marked
+// as run beside it.
+struct FbTracedStatement {
+    QString sql;
+    QVariantList params;
+    bool aside = false;
+};
+class FbStatementTrace {
+public:
+    static void start();
+    static QList<FbTracedStatement> stop();
+};
+
 // Rewrites ':NAME' parameters as '?' outside quotes and comments; names[i] is the name of the
 // i-th '?', empty for a plain '?'.
 QString translateNamedParameters(const QString &sql, QStringList *names);
