@@ -115,29 +115,6 @@ QString inList(const QString &expr, const QStringList &literals)
     return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
-// The same for identifiers: runs of consecutive numbers become one BETWEEN, so that long ticked
-// lists stay short.
-QString idList(const QString &expr, const QList<qint64> &ids)
-{
-    if (ids.isEmpty())
-        return {};
-    QStringList singles, ranges;
-    for (int i = 0; i < ids.size();) {
-        int j = i;
-        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
-            ++j;
-        if (j - i >= 3)
-            ranges << expr + QStringLiteral(" BETWEEN %1 AND %2").arg(ids[i]).arg(ids[j]);
-        else
-            for (int k = i; k <= j; ++k)
-                singles << QString::number(ids[k]);
-        i = j + 1;
-    }
-    QStringList parts = ranges;
-    if (!singles.isEmpty())
-        parts.prepend(inList(expr, singles));
-    return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
 
 QStringList quotedAll(const QStringList &texts)
 {
@@ -599,3 +576,24 @@ CollectionQueryTexts BuildCollectionQueryTexts(const CollectionFilterState &stat
     return {BuildCollectionCondition(state), BuildCollectionSortOrder(state.sortFields, state.sortDescFields)};
 }
 
+QString CollectionSql::idList(const QString &expr, const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList singles, ranges;
+    for (int i = 0; i < ids.size();) {
+        int j = i;
+        while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
+            ++j;
+        if (j - i >= 3)
+            ranges << expr + QStringLiteral(" BETWEEN %1 AND %2").arg(ids[i]).arg(ids[j]);
+        else
+            for (int k = i; k <= j; ++k)
+                singles << QString::number(ids[k]);
+        i = j + 1;
+    }
+    QStringList parts = ranges;
+    if (!singles.isEmpty())
+        parts.prepend(inList(expr, singles));
+    return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}

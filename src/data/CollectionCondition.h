@@ -133,6 +133,10 @@ extern const char *const kIndexAuto;
 
 QString dateLiteral(const QDate &d);
 
+// expr IN the identifiers, in chunks below the engine's limit of values per list; runs of
+// consecutive numbers become one BETWEEN. Empty for no identifiers.
+QString idList(const QString &expr, const QList<qint64> &ids);
+
 // The non-blank partial conditions in their order: view-by-status, view-by list (not for the
 // statistics form), filter panel, search and, last, the filter builder's condition.
 QStringList collectionTerms(const CollectionFilterState &state, bool statistics);

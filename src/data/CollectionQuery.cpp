@@ -1,5 +1,6 @@
 #include "data/CollectionQuery.h"
 
+#include "data/CollectionSideCounts.h"
 #include "data/CollectionStatements.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
@@ -8,7 +9,6 @@
 #include "platform/db/FbTransaction.h"
 
 #include <QSet>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -67,6 +67,23 @@ void CollectionQuery::setSnapshot(Snapshot snap)
     m_orderBy = std::move(snap.orderBy);
     m_sortFields = std::move(snap.sortFields);
     m_sortDescFields = std::move(snap.sortDescFields);
+    m_matches.reset();
+    m_countedNow = false;
+}
+
+void CollectionQuery::setCounted(const Counted &c)
+{
+    m_total = c.total;
+    m_recCount = c.count;
+    m_matches = c.matches;
+    m_countedNow = true;
+}
+
+void CollectionQuery::setRecCount(int count)
+{
+    m_recCount = count;
+    m_matches.reset();
+    m_countedNow = false;
 }
 
 void CollectionQuery::takeSnapshot(const CollectionFilterState &state)
@@ -81,6 +98,9 @@ QString CollectionQuery::countStatement() const
 
 namespace {
 
+// A condition that names the matching items stays well below the engine's statement size.
+constexpr int kMaxKeyedCondition = 40000;
+
 // Columns with an index of their own that the engine can walk in order (texts and whole numbers).
 bool walkable(const QString &f)
 {
@@ -90,23 +110,11 @@ bool walkable(const QString &f)
     return columns.contains(f);
 }
 
-// The lowest identifier of the items and the generator's last one: the span the identifiers of
-// the collection mostly lie in. None for an empty collection.
-std::optional<std::pair<qint64, qint64>> identifierSpan(vx::FbTransaction &tr)
-{
-    const QVariant low = vx::FbStatement::scalar(tr, QStringLiteral("SELECT MIN(ID) FROM BAN_COLLECTION"));
-    const QVariant high =
-        vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(BAN_COLLECTION_ID_GEN, 0) FROM RDB$DATABASE"));
-    if (low.isNull() || high.isNull())
-        return std::nullopt;
-    return std::make_pair(low.toLongLong(), high.toLongLong());
-}
-
 } // namespace
 
 int CollectionQuery::defaultScanParts()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return sideBySideParts();
 }
 
 void CollectionQuery::setScanSplit(int parts, qint64 fromItems)
@@ -115,37 +123,78 @@ void CollectionQuery::setScanSplit(int parts, qint64 fromItems)
     m_scanFrom = fromItems;
 }
 
-QStringList CollectionQuery::scanRanges(vx::FbTransaction &tr, int parts) const
-{
-    if (parts < 2)
-        return {};
-    const std::optional<std::pair<qint64, qint64>> span = identifierSpan(tr);
-    if (!span)
-        return {};
-    const auto [lo, hi] = *span;
-    if (hi - lo < qint64(parts) * 2)
-        return {};
-    // the first range is open below and the last open above: every item falls into exactly one,
-    // also one whose identifier lies beyond the generator's value
-    QStringList out;
-    qint64 from = 0;
-    for (int i = 1; i <= parts; ++i) {
-        const qint64 to = lo + (hi - lo + 1) * i / parts;
-        if (i == 1)
-            out << QStringLiteral("COL.ID < %1").arg(to);
-        else if (i == parts)
-            out << QStringLiteral("COL.ID >= %1").arg(from);
-        else
-            out << QStringLiteral("COL.ID >= %1 AND COL.ID < %2").arg(from).arg(to);
-        from = to;
-    }
-    return out;
-}
-
 void CollectionQuery::setSortBound(double margin, int slack)
 {
     m_boundMargin = margin;
     m_boundSlack = slack;
+}
+
+QList<QVariant> CollectionQuery::sampleKeys(const QString &expr, bool descending)
+{
+    // the items of short runs of identifiers spread over the collection, in the order of the sort
+    // key as the engine sorts it
+    QList<QVariant> sample;
+    m_connection.ensureOpen();
+    vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+    const std::optional<std::pair<qint64, qint64>> ids = identifierSpan(tr);
+    if (!ids)
+        return {};
+    constexpr int kRuns = 32;
+    constexpr int kRun = 32;
+    const qint64 lo = ids->first;
+    const qint64 span = qMax<qint64>(1, ids->second - lo + 1);
+    QStringList runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const qint64 from = lo + span * i / kRuns;
+        runs << QStringLiteral("COL.ID BETWEEN %1 AND %2").arg(from).arg(from + kRun - 1);
+    }
+    vx::FbStatement st(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION COL%2 ORDER BY 1%3")
+                               .arg(expr, andCondition(m_where, runs.join(QStringLiteral(" OR "))),
+                                    descending ? QStringLiteral(" DESC") : QString()));
+    st.execute();
+    while (st.fetch())
+        sample << (st.isNull(0) ? QVariant() : st.value(0));
+    return sample;
+}
+
+std::optional<CollectionQuery::PagePlan> CollectionQuery::tailPage(const CollectionPageRange &range)
+{
+    // A page in the second half of a large collection's order, when the count is exact (no
+    // condition: the statistics row; else counted for this load): only the items from a bound of
+    // the first sort key to the end of the order are sorted, the bound taken from a sample in the
+    // reverse order. The items before the bound are the count less those from the bound on.
+    const int first = range.end - range.start;
+    if (first <= 0 || m_total < m_scanFrom || m_sortFields.isEmpty() || range.start <= m_recCount / 2 ||
+        range.start >= m_recCount || (!m_where.isEmpty() && !m_countedNow))
+        return std::nullopt;
+    const QString key = m_sortFields.first();
+    if (key == QLatin1String("ID") || sortPrefix(key) != QLatin1String("COL.") || holdingSumParts(key))
+        return std::nullopt;
+    const bool descending = sortKeySet(m_sortDescFields).contains(key);
+    const QString expr = sortExpression(key);
+    // the reverse of an ascending order (no value first) is the descending one (no value last)
+    const QList<QVariant> sample = sampleKeys(expr, !descending);
+    const qint64 tail = qint64(m_recCount) - range.start;
+    const qint64 at = qint64(std::ceil(double(sample.size()) * double(tail) / double(qMax(1, m_recCount)) * m_boundMargin)) + m_boundSlack;
+    if (at < 0 || at >= sample.size() || sample[int(at)].isNull())
+        return std::nullopt;
+    const QString value = literal(sample[int(at)]);
+    if (value.isEmpty())
+        return std::nullopt;
+    const QString test = descending ? QStringLiteral("%1 <= %2 OR %1 IS NULL").arg(expr, value) : QStringLiteral("%1 >= %2").arg(expr, value);
+    const QString where = andCondition(m_where, test);
+    qint64 items = m_recCount;
+    qint64 fromBound = 0;
+    {
+        vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+        if (m_where.isEmpty())
+            items = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
+        fromBound = vx::FbStatement::scalar(tr, CollectionCountStatement(where)).toLongLong();
+    }
+    const qint64 skip = range.start - (items - fromBound);
+    if (skip < 0)
+        return std::nullopt; // the bound holds too few items
+    return PagePlan{CollectionPageStatement(where, m_sortFields, m_sortDescFields, first, int(skip))};
 }
 
 QString CollectionQuery::boundedSortedPage(const CollectionPageRange &range)
@@ -161,31 +210,7 @@ QString CollectionQuery::boundedSortedPage(const CollectionPageRange &range)
     const bool descending = sortKeySet(m_sortDescFields).contains(key);
     const QString expr = sortExpression(key);
 
-    // the sample: the items of short runs of identifiers spread over the collection, in the order
-    // of the first sort key as the engine sorts it
-    QList<QVariant> sample;
-    {
-        m_connection.ensureOpen();
-        vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
-        const std::optional<std::pair<qint64, qint64>> ids = identifierSpan(tr);
-        if (!ids)
-            return {};
-        constexpr int kRuns = 32;
-        constexpr int kRun = 32;
-        const qint64 lo = ids->first;
-        const qint64 span = qMax<qint64>(1, ids->second - lo + 1);
-        QStringList runs;
-        for (int i = 0; i < kRuns; ++i) {
-            const qint64 from = lo + span * i / kRuns;
-            runs << QStringLiteral("COL.ID BETWEEN %1 AND %2").arg(from).arg(from + kRun - 1);
-        }
-        vx::FbStatement st(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION COL%2 ORDER BY 1%3")
-                                   .arg(expr, andCondition(m_where, runs.join(QStringLiteral(" OR "))),
-                                        descending ? QStringLiteral(" DESC") : QString()));
-        st.execute();
-        while (st.fetch())
-            sample << (st.isNull(0) ? QVariant() : st.value(0));
-    }
+    const QList<QVariant> sample = sampleKeys(expr, descending);
     // the sample's value below which the page's rows lie, with room to spare
     const qint64 at = qint64(std::ceil(double(sample.size()) * double(wanted) / double(m_recCount) * m_boundMargin)) + m_boundSlack;
     if (sample.isEmpty() || at >= sample.size())
@@ -227,56 +252,75 @@ QString CollectionQuery::pageStatement(const CollectionPageRange &range)
     return pagePlan(range).sql;
 }
 
-CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &range)
+std::optional<CollectionQuery::PagePlan> CollectionQuery::walkedPage(const CollectionPageRange &range)
 {
-    const int first = range.end - range.start;
-    const QString plain = QStringLiteral(" FROM BAN_COLLECTION COL") + m_where;
-
     // Sorted by one indexed column: walk its index for the keys of the page's first and last rows,
     // then sort only the items between those keys by the column and the identifier. Ties beyond
     // the page's ends are thus ordered by identifier exactly as a sort of every item would order
-    // them. Pages in the second half are cheaper to sort whole.
+    // them. Pages in the second half are cheaper to sort whole. The walk passes about
+    // (start + rows) * items / matches items before the page is full: it pays only while the
+    // matches are many, else testing every item once and sorting the matches is cheaper.
+    const int first = range.end - range.start;
     const QSet<QString> desc = sortKeySet(m_sortDescFields);
-    if (m_sortFields.size() == 1 && walkable(m_sortFields[0]) && !desc.contains(m_sortFields[0]) && first > 0 &&
-        range.start <= m_recCount / 2) {
-        const QString column = QStringLiteral("COL.") + m_sortFields[0];
-        m_connection.ensureOpen();
-        vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
-        QVariant low, high;
-        bool any = false;
-        {
-            vx::FbStatement walk(tr, QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %3")
-                                         .arg(first)
-                                         .arg(range.start)
-                                         .arg(column, plain));
-            walk.execute();
-            while (walk.fetch()) {
-                if (!any)
-                    low = walk.value(0);
-                high = walk.value(0);
-                any = true;
-            }
+    if (m_sortFields.size() != 1 || !walkable(m_sortFields[0]) || desc.contains(m_sortFields[0]) || first <= 0 ||
+        range.start > m_recCount / 2)
+        return std::nullopt;
+    if (!m_where.isEmpty() && (qint64(range.start) + first) * 4 > qint64(m_recCount))
+        return std::nullopt;
+    const QString column = QStringLiteral("COL.") + m_sortFields[0];
+    m_connection.ensureOpen();
+    vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+    QVariant low, high;
+    bool any = false;
+    {
+        vx::FbStatement walk(tr, QStringLiteral("SELECT FIRST %1 SKIP %2 %3 FROM BAN_COLLECTION COL%4 ORDER BY %3")
+                                     .arg(first)
+                                     .arg(range.start)
+                                     .arg(column, m_where));
+        walk.execute();
+        while (walk.fetch()) {
+            if (!any)
+                low = walk.value(0);
+            high = walk.value(0);
+            any = true;
         }
-        if (any) {
-            QString between;
-            int before = 0;
-            if (low.isNull()) {
-                between = high.isNull() ? column + QStringLiteral(" IS NULL")
-                                        : QStringLiteral("%1 IS NULL OR %1 <= %2").arg(column, literal(high));
-            } else {
-                between = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column, literal(low), literal(high));
-                // the items before the first key (no key sorts first)
-                before = vx::FbStatement::scalar(tr, CollectionCountStatement(andCondition(
-                                                         m_where, QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, literal(low)))))
-                             .toInt();
-            }
-            return {CollectionPageStatement(andCondition(m_where, between), m_sortFields, m_sortDescFields, first,
-                                            range.start - before)};
-        }
+    }
+    if (!any)
+        return std::nullopt;
+    QString between;
+    int before = 0;
+    if (low.isNull()) {
+        between = high.isNull() ? column + QStringLiteral(" IS NULL") : QStringLiteral("%1 IS NULL OR %1 <= %2").arg(column, literal(high));
+    } else {
+        between = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column, literal(low), literal(high));
+        // the items before the first key (no key sorts first)
+        before = vx::FbStatement::scalar(
+                     tr, CollectionCountStatement(andCondition(m_where, QStringLiteral("%1 < %2 OR %1 IS NULL").arg(column, literal(low)))))
+                     .toInt();
+    }
+    return PagePlan{CollectionPageStatement(andCondition(m_where, between), m_sortFields, m_sortDescFields, first, range.start - before)};
+}
+
+CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &range)
+{
+    const int first = range.end - range.start;
+    if (std::optional<PagePlan> walked = walkedPage(range))
+        return *walked;
+    if (std::optional<PagePlan> tail = tailPage(range))
+        return *tail;
+
+    // The few matching items the count found: read by their keys, the condition tested again on
+    // them alone.
+    if (m_matches && !m_matches->isEmpty()) {
+        const QString keyed = andCondition(m_where, idList(QStringLiteral("COL.ID"), *m_matches));
+        if (keyed.size() < kMaxKeyedCondition)
+            return {CollectionSql::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + keyed, m_sortFields, m_sortDescFields,
+                                                 first, range.start)};
     }
 
     // Few matching items: find them from the detail tables' indexes. Many: walk the items in key
     // order and test each, which stops as soon as the page is full.
+    const QString plain = QStringLiteral(" FROM BAN_COLLECTION COL") + m_where;
     const QString driven = drivenFrom(m_terms, m_builderIndex);
     const bool selective = driven.contains(QLatin1String(" INNER JOIN ")) && qint64(m_recCount) * 8 < m_total;
     if (!selective) {
@@ -291,9 +335,7 @@ CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &r
 
 int CollectionQuery::count()
 {
-    const Counted c = countFor(m_where, m_terms, m_builderIndex);
-    m_total = c.total;
-    m_recCount = c.count;
+    setCounted(countFor(m_where, m_terms, m_builderIndex));
     return m_recCount;
 }
 
@@ -306,24 +348,46 @@ CollectionQuery::Counted CollectionQuery::countFor(const QString &where, const Q
     qint64 n = c.total;
     if (!where.isEmpty()) {
         const QString sql = CollectionSql::countStatement(where, terms, builderIndex);
-        // A condition tested on every item of a large collection: the parts are counted side by side.
-        const QStringList ranges = (c.total >= m_scanFrom && sql == CollectionCountStatement(where))
-                                       ? scanRanges(tr, m_scanParts)
-                                       : QStringList();
-        if (ranges.isEmpty()) {
+        if (sql != CollectionCountStatement(where)) {
             n = vx::FbStatement::scalar(tr, sql).toLongLong();
         } else {
+            // A condition tested on every item: its matches are read (side by side in parts of a
+            // large collection) and kept while they are few.
+            const QStringList ranges = c.total >= m_scanFrom ? identifierRanges(tr, m_scanParts) : QStringList();
             QStringList statements;
             for (const QString &r : ranges)
-                statements << CollectionCountStatement(andCondition(where, r));
-            std::vector<qint64> counts(size_t(ranges.size()), 0);
-            vx::runSideBySide(m_connection.database(), statements, [&counts](int i, vx::FbStatement &st) {
-                if (st.fetch())
-                    counts[size_t(i)] = st.value(0).toLongLong();
-            });
+                statements << QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + andCondition(where, r);
+            if (statements.isEmpty())
+                statements << QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + where;
+            const int keep = m_keptMatches;
+            std::vector<qint64> counts(size_t(statements.size()), 0);
+            std::vector<QList<qint64>> ids(size_t(statements.size()));
+            const auto read = [&counts, &ids, keep](int i, vx::FbStatement &st) {
+                qint64 rows = 0;
+                QList<qint64> &mine = ids[size_t(i)];
+                while (st.fetch()) {
+                    if (++rows <= keep)
+                        mine << st.value(0).toLongLong();
+                }
+                counts[size_t(i)] = rows;
+            };
+            if (statements.size() == 1) {
+                vx::FbStatement st(tr, statements.first());
+                st.execute();
+                read(0, st);
+            } else {
+                vx::runSideBySide(m_connection.database(), statements, read);
+            }
             n = 0;
             for (qint64 part : counts)
                 n += part;
+            if (n <= keep) {
+                QList<qint64> all;
+                for (const QList<qint64> &part : ids)
+                    all += part;
+                std::sort(all.begin(), all.end());
+                c.matches = all;
+            }
         }
     }
     c.count = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
@@ -357,12 +421,15 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
         Snapshot snap = snapshotOf(state);
         const Counted c = countFor(snap.where, snap.terms, snap.builderIndex);
         setSnapshot(std::move(snap));
-        m_total = c.total;
-        m_recCount = c.count;
+        setCounted(c);
     } else if (knownCount != -1) {
         // the caller knows the count of the new condition (the view-by ticks): no count statement
         setSnapshot(snapshotOf(state));
         m_recCount = knownCount;
+    } else {
+        // a page of the condition in force: its items are tested again, as they may have changed
+        m_matches.reset();
+        m_countedNow = false;
     }
     range = clampRange(range, m_recCount, pageSize);
     m_recCountView = qMax(0, qMin(range.end, m_recCount) - range.start);

@@ -3,10 +3,12 @@
 // holding sums, and the counts of the status bar, under the condition and order of the filter
 // controls.
 #include "data/CollectionCondition.h"
+#include "data/CollectionSideCounts.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace vx {
 class DataSet;
@@ -72,7 +74,7 @@ public:
 
     int recCount() const { return m_recCount; }
     int recCountView() const { return m_recCountView; }
-    void setRecCount(int count) { m_recCount = count; } // insert and delete bookkeeping
+    void setRecCount(int count); // insert and delete bookkeeping
 
     // The statements load runs under the snapshot: the count, and the page for a range (which may
     // read a few keys first to narrow the items it sorts).
@@ -93,6 +95,9 @@ public:
     // the page end's share of the count, times margin, plus slack rows. When the page then comes
     // out short, load sorts every item after all.
     void setSortBound(double margin, int slack);
+    // A count that tests every item keeps the matching identifiers when there are at most this
+    // many; their page is then read by key instead of testing every item again.
+    void setKeptMatches(int limit) { m_keptMatches = limit; }
 
 private:
     struct Snapshot {
@@ -106,14 +111,15 @@ private:
     struct Counted {
         qint64 total = 0;
         int count = 0;
+        // every matching item, when the count read them one by one and they were few
+        std::optional<QList<qint64>> matches;
     };
     static Snapshot snapshotOf(const CollectionFilterState &state);
     void setSnapshot(Snapshot snap);
     // Counts the items of a condition (and the whole collection); throws when the engine refuses it.
+    // A condition tested on every item reads the matching identifiers instead of counting them and
+    // keeps them while they are few, so that the page of few items is read by their keys.
     Counted countFor(const QString &where, const QStringList &terms, int builderIndex);
-    // The conditions of parts identifier ranges that together hold every item; empty when the
-    // collection is too small to split.
-    QStringList scanRanges(vx::FbTransaction &tr, int parts) const;
     // The page statement for a range, and whether it sorts only the items within a bound (which
     // the page's row count then has to confirm).
     struct PagePlan {
@@ -125,6 +131,14 @@ private:
     // from a sample of the items; empty when no bound applies.
     QString boundedSortedPage(const CollectionPageRange &range);
 
+    // The page's keys walked in the order of the sort's index; none when the walk does not pay.
+    std::optional<PagePlan> walkedPage(const CollectionPageRange &range);
+    // The page of the second half that sorts only the items from a bound to the order's end.
+    std::optional<PagePlan> tailPage(const CollectionPageRange &range);
+    // The first sort key's values of a sample of the matching items, in the key's order.
+    QList<QVariant> sampleKeys(const QString &expr, bool descending);
+    void setCounted(const Counted &c);
+
     vx::FbConnection &m_connection;
     QStringList m_terms;      // the partial conditions of the snapshot
     int m_builderIndex = -1;  // which of them is the filter builder's text
@@ -135,8 +149,13 @@ private:
     QStringList m_sortDescFields;
     int m_recCount = 0;
     int m_recCountView = 0;
+    // The matching items of the last count while they are few (sorted); none otherwise, and
+    // dropped with the snapshot they were counted under.
+    std::optional<QList<qint64>> m_matches;
+    bool m_countedNow = false; // m_recCount was counted under the snapshot and nothing changed since
     int m_scanParts = defaultScanParts();
-    qint64 m_scanFrom = 20000;
+    qint64 m_scanFrom = CollectionSql::kSideBySideFrom;
     double m_boundMargin = 3.0;
     int m_boundSlack = 8;
+    int m_keptMatches = 3000;
 };

@@ -145,25 +145,34 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
                     kept << list.valueAt(r, idField).toInt();
         }
 
+        // the statuses in use come from the small status table, each tested on the link table's
+        // index for one link
         openStatusQuery(tabViewByStatusGroup,
                         QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    "
-                                       "(STAT.ID IN (SELECT GROUP_ID FROM BAN_STATUS WHERE (IS_GROUP = 0) AND                 "
-                                       "(ID IN (SELECT STA_ID FROM BAN_COL_STA_LINK GROUP BY STA_ID)) GROUP BY "
-                                       "BAN_STATUS.GROUP_ID)) ORDER BY    STAT.POS "));
+                                       "EXISTS (SELECT 1 FROM BAN_STATUS S WHERE S.IS_GROUP = 0 AND S.GROUP_ID = STAT.ID AND "
+                                       "EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.STA_ID = S.ID)) ORDER BY    STAT.POS "));
         appendNamedRow(tabViewByStatusGroup, {{"ID", 0}, {"NAME", CollectionTexts::System()}, {"POS", 0}});
 
-        const bool arabic = vx::activeLanguage() == 11;
-        const QString display =
-            arabic ? QStringLiteral("   STAT.NAME || ' ... ' || CAST(COUNT(LNK.ID) AS VARCHAR(10)) AS NAME_SHOW ")
-                   : QStringLiteral("   STAT.NAME || ' (' || CAST(COUNT(LNK.ID) AS VARCHAR(10)) || ')' AS NAME_SHOW ");
+        // each status's links counted on the link table's index; the shown text is made here
         openStatusQuery(tabViewByStatusList,
-                        QStringLiteral("SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(LNK.ID) AS "
-                                       "REC_COUNT, ")
-                            + display
-                            + QStringLiteral("FROM    BAN_STATUS AS STAT LEFT OUTER JOIN    BAN_COL_STA_LINK LNK ON (STAT.ID = "
-                                             "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, "
-                                             "STAT.GROUP_ID, STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    "
-                                             "STAT.GROUP_ID, STAT.POS "));
+                        QStringLiteral("SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, "
+                                       "(SELECT COUNT(LNK.ID) FROM BAN_COL_STA_LINK LNK WHERE LNK.STA_ID = STAT.ID) AS REC_COUNT, "
+                                       "CAST(NULL AS VARCHAR(1000)) AS NAME_SHOW FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0) AND "
+                                       "EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.STA_ID = STAT.ID) ORDER BY    STAT.GROUP_ID, STAT.POS "));
+        {
+            const bool arabic = vx::activeLanguage() == 11;
+            const int nameField = list.fieldIndex(QStringLiteral("NAME"));
+            const int countField = list.fieldIndex(QStringLiteral("REC_COUNT"));
+            for (int r = 0; r < list.recordCount(); ++r) {
+                const QString count = QString::number(list.valueAt(r, countField).toLongLong());
+                const QString name = list.valueAt(r, nameField).toString();
+                list.setPosition(r);
+                list.edit();
+                list.setValue(QStringLiteral("NAME_SHOW"), arabic ? name + QStringLiteral(" ... ") + count
+                                                                  : name + QStringLiteral(" (") + count + QLatin1Char(')'));
+                list.post();
+            }
+        }
         appendNamedRow(&list, {{"ID", AllId},
                                {"GROUP_ID", 0},
                                {"NAME", CollectionTexts::All()},
@@ -212,10 +221,10 @@ void CollectionStatusLists::SetStatusFilter()
     tabTemp->setConnection(DMVarnex().ADConnection1.get());
     tabTemp->setUpdateTable(QStringLiteral("BAN_STATUS"));
     tabTemp->setKeyFields({QStringLiteral("ID")});
+    // the statuses in use, each tested on the link table's index for one link
     tabTemp->setSql(QStringLiteral(
-        "SELECT   S.NAME,   S.ID FROM   (SELECT ID, POS FROM BAN_STATUS WHERE IS_GROUP = 1) G   INNER JOIN BAN_STATUS S ON "
-        "(G.ID = S.GROUP_ID)   INNER JOIN BAN_COL_STA_LINK LNK ON (S.ID = LNK.STA_ID) GROUP BY    S.ID, S.NAME, G.POS, "
-        "S.POS ORDER BY   G.POS, S.POS "));
+        "SELECT   S.NAME,   S.ID FROM   BAN_STATUS G   INNER JOIN BAN_STATUS S ON (G.ID = S.GROUP_ID) WHERE G.IS_GROUP = 1 AND "
+        "EXISTS (SELECT 1 FROM BAN_COL_STA_LINK LNK WHERE LNK.STA_ID = S.ID) ORDER BY   G.POS, S.POS "));
     tabTemp->open();
     if (!dbeFilterParStatus)
         return;

@@ -5,6 +5,8 @@
 #include "core/BusyWindows.h"
 #include "core/Services.h"
 #include "data/CollectionQuery.h"
+#include "data/CollectionSideCounts.h"
+#include "data/CollectionStatements.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
@@ -202,7 +204,11 @@ QStringList CollectionViewByTicks::ViewByCaptions()
             QStringLiteral("People")};
 }
 
-QString CollectionViewByTicks::ViewByStatement(int ViewByIndex, const QString &Where)
+namespace {
+
+// The grouped-count statement of a view-by item; as one part of a count read side by side, without
+// HAVING and with the count that decides whether a group is listed as the last column.
+QString viewByText(int ViewByIndex, const QString &Where, bool Part)
 {
     struct Item {
         QString id, counted, name, joins, groupBy, having;
@@ -272,8 +278,43 @@ QString CollectionViewByTicks::ViewByStatement(int ViewByIndex, const QString &W
     return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + item.id + QStringLiteral(" AS ID,   COUNT(") + item.counted +
            QStringLiteral(") AS REC_COUNT,   ") + item.name + QStringLiteral(" AS NAME") +
            (ViewByIndex == 6 ? QStringLiteral(",   DENOMINATION_SORT AS NAME_SORT") : QString()) +
+           (Part ? QStringLiteral(",   COUNT(%1) AS LISTED").arg(item.having) : QString()) +
            QStringLiteral(" FROM   BAN_COLLECTION COL ") + item.joins + Where + QStringLiteral(" GROUP BY ") + item.groupBy +
-           QStringLiteral(" HAVING   COUNT(") + item.having + QStringLiteral(") > 0 ");
+           (Part ? QString() : QStringLiteral(" HAVING   COUNT(") + item.having + QStringLiteral(") > 0 "));
+}
+
+} // namespace
+
+QString CollectionViewByTicks::ViewByStatement(int ViewByIndex, const QString &Where)
+{
+    return viewByText(ViewByIndex, Where, false);
+}
+
+bool CollectionViewByTicks::CountedSideBySide(int ViewByIndex)
+{
+    // the items whose groups come from the item row and the keyword links; the holding and people
+    // items group a whole detail table first, which every part would repeat
+    return ViewByIndex >= 0 && ViewByIndex <= 14;
+}
+
+void CollectionViewByTicks::OpenViewByList(vx::DataSet &List, vx::FbConnection &Connection, int ViewByIndex, const QString &Where,
+                                           qint64 SideBySideFrom)
+{
+    List.setConnection(&Connection);
+    if (!CountedSideBySide(ViewByIndex)) {
+        List.setSql(ViewByStatement(ViewByIndex, Where));
+        List.open();
+        return;
+    }
+    const QList<QVariantList> rows = CollectionSql::groupedCounts(
+        Connection,
+        [&](const QString &range) { return viewByText(ViewByIndex, range.isEmpty() ? Where : CollectionSql::andCondition(Where, range), true); },
+        3, SideBySideFrom);
+    // the list's columns from the statement over no item, then the groups
+    List.setSql(ViewByStatement(ViewByIndex, CollectionSql::andCondition(Where, QStringLiteral("COL.ID IS NULL"))));
+    List.open();
+    for (const QVariantList &row : rows)
+        List.appendRow(row);
 }
 
 bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Where)
@@ -302,11 +343,9 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
     ds.close();
     if (ds.hasIndex(QStringLiteral("SortFields")))
         ds.deleteIndex(QStringLiteral("SortFields"));
-    ds.setConnection(ctx->DMVarnex->ADConnection1.get());
     ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     ds.setKeyFields({QStringLiteral("ID")});
-    ds.setSql(ViewByStatement(index, Where));
-    ds.open();
+    OpenViewByList(ds, *ctx->DMVarnex->ADConnection1, index, Where);
 
     const auto appendFixed = [&ds](int sort, const QString &id, const QString &name, int checked) {
         QVariantList row;

@@ -2,6 +2,8 @@
 // The ticks of the browser's view-by list (tabFilteredBy: CHECKED, ID, REC_COUNT, ...): keeping
 // the "all" row consistent with the user's tick, and the reload a short pause after a burst of
 // ticks, which takes the new count from the ticked rows' counts where that sum is exact.
+#include "data/CollectionSideCounts.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -13,6 +15,7 @@ struct CollectionFilterState;
 
 namespace vx {
 class DataSet;
+class FbConnection;
 class DataSetModel;
 class GridView;
 } // namespace vx
@@ -58,6 +61,12 @@ public:
     // the items: CHECKED, SORT, ID, REC_COUNT, NAME (and NAME_SORT for denominations). Empty for an
     // unknown item.
     static QString ViewByStatement(int ViewByIndex, const QString &Where);
+    // Opens List over the groups of a view-by item under a condition: the rows of ViewByStatement,
+    // on a collection of at least SideBySideFrom items counted side by side (items that
+    // CountedSideBySide) and added up.
+    static void OpenViewByList(vx::DataSet &List, vx::FbConnection &Connection, int ViewByIndex, const QString &Where,
+                               qint64 SideBySideFrom = CollectionSql::kSideBySideFrom);
+    static bool CountedSideBySide(int ViewByIndex);
     // Rebuilds the list for the chosen item within the condition (the view-by-status ticks). With
     // ALocate the ticked rows and the current row survive; false when rows were ticked and none of
     // them is listed any more (the "all" row is then ticked). Without a connection: nothing, true.

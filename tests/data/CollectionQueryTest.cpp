@@ -7,6 +7,7 @@
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 using vx::DataSet;
@@ -121,20 +122,30 @@ protected:
 
 TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBenchmarkCase)
 {
-    constexpr int pageSize = 150;
-    QList<vxtest::BrowseCase> cases = vxtest::browseCases(have, keyword);
+    QList<vxtest::BrowseCase> cases = vxtest::browseCases(have, keyword, vxtest::rareSearchWord(db));
     // sorts by indexed columns with many ties and missing values
     for (const char *column : {"ISSUED_YEAR", "SERIES", "COU_NAME"})
         cases << vxtest::BrowseCase{QString::fromLatin1(column), {}, {QString::fromLatin1(column)}, {}, false, 0, 0, {}};
     cases << vxtest::BrowseCase{QStringLiteral("series of the items with Have"), vxtest::writtenStatusCondition(QString::number(have)),
                                 {QStringLiteral("SERIES")}, {}, false, have, 0, {}};
-    // also with every scan split into parts read side by side, as in a large collection
-    for (int parts : {1, 3})
+    // every plan: scans in one part or split into parts read side by side as in a large
+    // collection; the matches of a scan kept for the page or not; pages small enough that the
+    // sort's index is walked under a condition, or too large for it
+    struct Plan {
+        int parts;
+        int keptMatches;
+        int pageSize;
+    };
+    QHash<QString, QStringList> writtenPages; // by case, page size and start
+    for (const Plan plan : {Plan{1, 3000, 150}, Plan{3, 3000, 150}, Plan{3, 0, 25}})
     for (const vxtest::BrowseCase &c : cases) {
-        SCOPED_TRACE(c.name.toStdString() + ", parts " + std::to_string(parts));
+        SCOPED_TRACE(c.name.toStdString() + ", parts " + std::to_string(plan.parts) + ", kept " + std::to_string(plan.keptMatches) +
+                     ", page " + std::to_string(plan.pageSize));
+        const int pageSize = plan.pageSize;
         const CollectionFilterState state = vxtest::browseCaseState(c);
         CollectionQuery query(db);
-        query.setScanSplit(parts, 0);
+        query.setScanSplit(plan.parts, 0);
+        query.setKeptMatches(plan.keptMatches);
         query.takeSnapshot(state);
         const int count = query.count();
         const int written = c.writtenWhere.isEmpty()
@@ -144,12 +155,19 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         EXPECT_EQ(count, int(matching(c.writtenWhere).size()));
         ASSERT_GT(count, 0);
         const QString order = vxtest::writtenOrder(c.sortFields, c.sortDescFields);
-        // a rare keyword is found from the link table's index, the rest by walking the items
-        EXPECT_EQ(query.pageStatement({0, pageSize}).contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
-        // the first page, one in the middle and the last
-        for (int start : {0, 20, 290, ((count - 1) / pageSize) * pageSize}) {
+        // a rare keyword is found from the link table's index, the rest by walking the items; the
+        // few matches of a search are read by their keys
+        const QString firstPage = query.pageStatement({0, pageSize});
+        EXPECT_EQ(firstPage.contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
+        if (!c.search.isEmpty() && pageSize * 4 > count)
+            EXPECT_EQ(firstPage.contains(QLatin1String("COL.ID IN (")), plan.keptMatches >= count);
+        // the first page, one in the middle, one in the second half and the last
+        for (int start : {0, 20, 290, count * 3 / 4, ((count - 1) / pageSize) * pageSize}) {
             const QStringList mine = rowsOf(db, query.pageStatement({start, start + pageSize}));
-            const QStringList theirs = rowsOf(db, vxtest::writtenPageStatement(c.writtenWhere, order, pageSize, start));
+            const QString key = QStringLiteral("%1|%2|%3").arg(c.name).arg(pageSize).arg(start);
+            if (!writtenPages.contains(key))
+                writtenPages.insert(key, rowsOf(db, vxtest::writtenPageStatement(c.writtenWhere, order, pageSize, start)));
+            const QStringList theirs = writtenPages.value(key);
             ASSERT_EQ(mine.size(), theirs.size()) << "page at " << start;
             for (int i = 0; i < mine.size(); ++i)
                 ASSERT_EQ(mine[i].toStdString(), theirs[i].toStdString()) << "page at " << start << ", row " << i;

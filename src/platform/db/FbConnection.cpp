@@ -27,13 +27,13 @@ void addDpbString(QByteArray &dpb, char tag, const QByteArray &value)
     dpb.append(value);
 }
 
-QByteArray attachDpb()
+QByteArray attachDpb(const QString &path)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
     addDpbString(dpb, isc_dpb_user_name, QByteArrayLiteral("SYSDBA"));
     addDpbString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
-    addDpbString(dpb, isc_dpb_config, FbEnvironment::attachmentConfig());
+    addDpbString(dpb, isc_dpb_config, FbEnvironment::attachmentConfig(path));
     return dpb;
 }
 
@@ -200,7 +200,7 @@ void FbConnection::open()
     if (!QFileInfo::exists(m_path))
         throw FbError(QStringLiteral("The database file %1 does not exist.").arg(m_path));
     const QByteArray path = m_path.toUtf8();
-    const QByteArray dpb = attachDpb();
+    const QByteArray dpb = attachDpb(m_path);
     ISC_STATUS_ARRAY status;
     isc_attach_database(status, short(path.size()), path.constData(), &m_handle, short(dpb.size()), dpb.constData());
     if (fbdetail::failed(status)) {

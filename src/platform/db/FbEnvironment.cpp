@@ -4,7 +4,9 @@
 #include "platform/i18n/Translator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -124,9 +126,26 @@ void FbEnvironment::ensureReady()
 
 QString FbEnvironment::lockDirectory() { return g_lockDir; }
 
-QByteArray FbEnvironment::attachmentConfig()
+int FbEnvironment::cachePages(qint64 fileBytes, qint64 memoryBytes)
 {
-    return QByteArrayLiteral("Providers=Engine12\nDefaultDbCachePages=8192");
+    constexpr qint64 kPage = 16384; // the page size the program creates its files with
+    constexpr qint64 kWholeUpTo = 4096;
+    const qint64 filePages = qMax<qint64>(0, fileBytes) / kPage;
+    const qint64 want = qMax(filePages / 4, qMin(filePages + filePages / 4 + 256, kWholeUpTo));
+    const qint64 cap = memoryBytes > 0 ? memoryBytes / 32 / kPage : 8192;
+    return int(std::clamp<qint64>(qMin(want, cap), 256, 65536));
+}
+
+QByteArray FbEnvironment::attachmentConfig(const QString &database)
+{
+    QByteArray config = QByteArrayLiteral("Providers=Engine12");
+    if (!database.isEmpty()) {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        const qint64 memory = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+        config += "\nDefaultDbCachePages=" + QByteArray::number(cachePages(QFileInfo(database).size(), memory));
+    }
+    return config;
 }
 
 void FbEnvironment::shutdown()

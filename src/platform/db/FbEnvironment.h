@@ -23,8 +23,13 @@ public:
     static QString problem();
     // Initialises, and raises FbError with problem() when the engine must not be called.
     static void ensureReady();
-    // Configuration text passed with every attachment (isc_dpb_config / isc_spb_config).
-    static QByteArray attachmentConfig();
+    // Configuration text passed with every attachment (isc_dpb_config / isc_spb_config); with a
+    // database file, the page cache sized for it.
+    static QByteArray attachmentConfig(const QString &database = QString());
+    // The pages of the engine's page cache for a database file of fileBytes on a machine with
+    // memoryBytes of memory: a small file whole, of a larger one a quarter (its indexes and the
+    // pages read most), never above a thirty-second of the memory, at least 256 pages.
+    static int cachePages(qint64 fileBytes, qint64 memoryBytes);
     // Lets the engine finish its threads; called once before the process ends.
     static void shutdown();
     static QString lockDirectory();

@@ -2,14 +2,17 @@
 #include "WriteProtection.h"
 
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbEnvironment.h"
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -228,3 +231,41 @@ TEST(FbConnection, KnowsWhichFilesAreAttachedInTheProcess)
     dropped.drop();
     EXPECT_FALSE(FbConnection::isAttached(path));
 }
+
+namespace {
+
+TEST(FbEnvironment, PageCacheIsSizedForTheFileAndTheMachine)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    constexpr qint64 GiB = 1024 * MiB;
+    struct Case {
+        qint64 file;
+        qint64 memory;
+        int pages;
+    };
+    const Case cases[] = {
+        {0, 16 * GiB, 256},             // the least
+        {10 * MiB, 16 * GiB, 1056},     // a small file whole, with room to grow
+        {100 * MiB, 16 * GiB, 4096},    // at most 64 MiB for a file held whole
+        {400 * MiB, 16 * GiB, 6400},    // a quarter of a large file
+        {4 * GiB, 16 * GiB, 32768},     // a thirty-second of the memory at most
+        {400 * MiB, 1 * GiB, 2048},     // a small machine
+        {400 * MiB, 0, 6400},           // memory unknown: at most 128 MiB
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FbEnvironment::cachePages(c.file, c.memory), c.pages) << c.file << " bytes, " << c.memory << " bytes of memory";
+
+    // the engine takes the size given with the attachment
+    const QString path = vxtest::tempPath(QStringLiteral("cache.fdb"));
+    FbConnection created(path);
+    created.create();
+    created.close();
+    FbConnection db(path);
+    db.open();
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    const long memory = sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")).toInt(),
+              FbEnvironment::cachePages(QFileInfo(path).size(), memory));
+}
+
+} // namespace
