@@ -164,11 +164,12 @@ std::optional<CollectionQuery::PagePlan> CollectionQuery::tailPage(const Collect
     // the first sort key to the end of the order are sorted, the bound taken from a sample in the
     // reverse order. The items before the bound are the count less those from the bound on.
     const int first = range.end - range.start;
-    if (first <= 0 || m_total < m_scanFrom || m_sortFields.isEmpty() || range.start <= m_recCount / 2 ||
-        range.start >= m_recCount || (!m_where.isEmpty() && !m_countedNow))
+    if (first <= 0 || m_total < m_scanFrom || range.start <= m_recCount / 2 || range.start >= m_recCount ||
+        (!m_where.isEmpty() && !m_countedNow))
         return std::nullopt;
-    const QString key = m_sortFields.first();
-    if (key == QLatin1String("ID") || sortPrefix(key) != QLatin1String("COL.") || holdingSumParts(key))
+    // without a sort list the items are in identifier order
+    const QString key = m_sortFields.isEmpty() ? QStringLiteral("ID") : m_sortFields.first();
+    if (sortPrefix(key) != QLatin1String("COL.") || holdingSumParts(key))
         return std::nullopt;
     const bool descending = sortKeySet(m_sortDescFields).contains(key);
     const QString expr = sortExpression(key);
