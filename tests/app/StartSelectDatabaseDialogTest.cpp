@@ -223,8 +223,9 @@ TEST_F(StartDialogTest, TheStartRunsTheDialogAndGoesOnOnlyWithADatabase)
         EXPECT_EQ(r.goOn, c.create);
         EXPECT_EQ(mainWindows, c.create ? 1 : 0);
         EXPECT_EQ(start.DMVarnex->ADConnection1->Connected(), c.create);
-        if (c.create)
+        if (c.create) {
             EXPECT_EQ(start.DMVarnex->ADConnection1->database(), DefaultDatabaseFile());
+        }
     }
 }
 

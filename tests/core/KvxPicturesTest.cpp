@@ -72,8 +72,9 @@ TEST(KvxPictures, DetectGraphicClassFollowsTheSignatureOrder)
     for (const auto &c : cases) {
         TGraphicClass kind = TGraphicClass::Bitmap;
         EXPECT_EQ(DetectGraphicClass(c.bytes, kind), c.found) << c.name;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(kind, c.kind) << c.name;
+        }
     }
     TGraphicClass kind;
     const QByteArray jpeg = bytesOf({0xFF, 0xD8}, 64);

@@ -303,8 +303,9 @@ TEST_F(DatabaseListTest, AMissingFileIsSearchedForRemovedOrLeft)
             dialogs.expectMessage(Dialogs::Kind::Information);
         EXPECT_EQ(OpenDatabaseFile(gone), c.result);
         EXPECT_EQ(asked.last(), QStringLiteral("gone.fdb|") + gone);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.requests().last().text, c.message);
+        }
         EXPECT_EQ(list(), c.after);
     }
 }

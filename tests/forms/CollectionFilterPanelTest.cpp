@@ -58,8 +58,9 @@ TEST_F(CollectionFilterPanelTest, StartsCollapsedEmptyWithCountryDenominationAnd
         EXPECT_FALSE(panel->dbeFilterParCheck[n]->isHidden());
         // no field can be chosen in two quick filters, and date fields are never offered
         for (int m = 0; m < 3; ++m)
-            if (m != n)
+            if (m != n) {
                 EXPECT_FALSE(items(panel->cbParFilter[n]).contains(panel->cbParFilter[m]->currentText()));
+            }
         EXPECT_FALSE(items(panel->cbParFilter[n]).contains(QStringLiteral("Purchase Date")));
     }
     EXPECT_TRUE(panel->panFilterBuilder->isHidden());

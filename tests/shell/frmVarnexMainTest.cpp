@@ -353,8 +353,9 @@ TEST_F(MainWindowTest, StoredSettingsAndTheScreenPlaceTheWindowAtCreation)
         TfrmVarnexMain *w = startUnowned();
         EXPECT_EQ(w->NavBar->activeGroupIndex(), c.group);
         EXPECT_EQ(w->isMaximized(), c.maximized);
-        if (!c.maximized)
+        if (!c.maximized) {
             EXPECT_EQ(QRect(w->pos(), w->size()), c.geometry);
+        }
         EXPECT_EQ(w->Ribbon->colorSchemeName(), Settings().ColorSchemeName);
         EXPECT_EQ(ctx.DMKovalt->SkinName(), Settings().ColorSchemeName);
         // the navigation panel's area is drawn in the scheme's colours, dark for a dark one

@@ -129,8 +129,8 @@ private:
 struct IndexDef {
     QString name;
     QStringList fields;            // sort fields in order
-    QStringList descFields;        // of those, the ones sorted descending
-    QStringList caseInsFields;     // of those, the text fields compared without case
+    QStringList descFields{};      // of those, the ones sorted descending
+    QStringList caseInsFields{};   // of those, the text fields compared without case
     bool descending = false;       // every field descending
     bool caseInsensitive = false;  // every text field without case
 };

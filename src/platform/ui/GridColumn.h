@@ -57,16 +57,16 @@ struct GridColumn
     // Display format. Numbers and money: sections "positive;negative;zero" with '0' and '#' digits,
     // ',' for thousands separators, '.' for the decimal point and any other text (or text in quotes)
     // shown as it stands; an empty format shows the plain number. Dates: Qt's date-time notation.
-    QString format;
+    QString format{};
     GridSummaryKind summary = GridSummaryKind::None;
-    QString summaryFormat; // footer format; empty: the column's own format (count: ",0")
+    QString summaryFormat{}; // footer format; empty: the column's own format (count: ",0")
     int band = -1;         // index of the band in a banded table; -1 for none
     GridSortMark sortMark = GridSortMark::None; // drawn in the header; the owner sorts
-    QColor background;     // content background (e.g. the sort-column style); invalid: none
+    QColor background{};   // content background (e.g. the sort-column style); invalid: none
     int pictureLines = 4;  // card view: lines taken by a picture row
     // Field whose value gives the cell's text while exporting or printing (status names for a
     // status column); empty: the column's own field.
-    QString textField;
+    QString textField{};
     // Check columns: a value below zero is drawn greyed, as undetermined (neither ticked nor not).
     bool undeterminedBelowZero = false;
 

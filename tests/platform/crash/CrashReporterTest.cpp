@@ -72,6 +72,12 @@ TEST(CrashReporterTest, AFatalSignalWritesAReportThatTheNextRunFinds)
     EXPECT_TRUE(again.isEmpty());
 }
 
+// an exception leaving a noexcept function ends the program through std::terminate
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wterminate"
+[[noreturn]] static void throwFromNoexcept() noexcept { throw std::runtime_error("disk on fire"); }
+#pragma GCC diagnostic pop
+
 TEST(CrashReporterTest, AnUncaughtExceptionIsReportedWithItsMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -79,8 +85,7 @@ TEST(CrashReporterTest, AnUncaughtExceptionIsReportedWithItsMessage)
     EXPECT_EXIT(
         {
             CrashReporter::install(dir);
-            // an exception leaving a noexcept function ends the program through std::terminate
-            []() noexcept { throw std::runtime_error("disk on fire"); }();
+            throwFromNoexcept();
         },
         ::testing::KilledBySignal(SIGABRT), "");
     const QString report = CrashReporter::takeReportOfLastRun(dir);

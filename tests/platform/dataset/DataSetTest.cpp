@@ -442,8 +442,9 @@ TEST(DataSetMemory, FilterLocateAndBookmarks)
     for (const Case &c : cases) {
         ds->first();
         EXPECT_EQ(ds->locate(c.fields, c.values, c.options), c.found != 0) << c.fields.toStdString();
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(ds->value(QStringLiteral("ID")).toInt(), c.found) << c.fields.toStdString();
+        }
     }
     EXPECT_EQ(ds->lookup(QStringLiteral("ID"), {2}, QStringLiteral("NAME")).toString(), QStringLiteral("Alpha"));
 
