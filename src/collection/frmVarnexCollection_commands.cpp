@@ -30,10 +30,9 @@ void TfrmVarnexCollection::CreateRecordCommands()
                              void (TfrmVarnexCollection::*handler)()) {
         action = new QAction(caption, this);
         action->setObjectName(QLatin1String(name));
-        if (!keys.isEmpty()) {
+        // the keys work anywhere in the window while the browser is shown
+        if (!keys.isEmpty())
             action->setShortcut(keys);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
         addAction(action);
         connect(action, &QAction::triggered, this, vx::guard(this, handler));
     };

@@ -88,7 +88,7 @@ void TfrmVarnexMain::CreateActions()
     make(acnDatabaseManage, "acnDatabaseManage", QStringLiteral("Manage Database"), 40);
     make(acnDatabaseRestore, "acnDatabaseRestore", QStringLiteral("Restore Database"), 41);
     make(acnDatabaseBackup, "acnDatabaseBackup", QStringLiteral("Backup Database"), 42);
-    make(acnExit, "acnExit", QStringLiteral("Exit"), 50, QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    make(acnExit, "acnExit", QStringLiteral("Exit"), 50, ExitKeys());
     make(acnModuleHome, "acnModuleHome", QStringLiteral("Home"), 1);
     make(acnModuleCollection, "acnModuleCollection", QStringLiteral("Collection"), 2);
     make(acnModuleStatistics, "acnModuleStatistics", QStringLiteral("Statistics"), 3);

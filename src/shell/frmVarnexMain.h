@@ -8,6 +8,7 @@
 #include "core/Services.h"
 #include "shell/UserSettings.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -129,6 +130,9 @@ public:
     void MaximizeFormFromNavBar(vx::NavigationItem *Item);
     void NavBarActiveGroupChanged();
     void pcFormsChange();
+    // Ctrl+Alt+E, the Exit key unless the shown form has a command of its own on it.
+    static QKeySequence ExitKeys();
+    void ShareExitKeys(QWidget *ShownForm);
     void SetActiveGroup(QWidget *Form);
     void HideActiveGroupControls(vx::NavigationGroup *Group);
     void ShowActiveGroupControl(vx::NavigationGroup *Group, QWidget *Control);

@@ -14,6 +14,7 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/TabHost.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QLayout>
@@ -207,9 +208,26 @@ void TfrmVarnexMain::NavBarActiveGroupChanged()
 
 void TfrmVarnexMain::pcFormsChange()
 {
-    if (vx::TabSheet *sheet = pcForms->activePage())
-        if (QWidget *form = FormOnTab(sheet))
-            SetActiveGroup(form);
+    QWidget *form = FormOnTab(pcForms->activePage());
+    ShareExitKeys(form);
+    if (form)
+        SetActiveGroup(form);
+}
+
+QKeySequence TfrmVarnexMain::ExitKeys()
+{
+    return QKeySequence(QStringLiteral("Ctrl+Alt+E"));
+}
+
+void TfrmVarnexMain::ShareExitKeys(QWidget *ShownForm)
+{
+    // One key, one command: two actions of the window on the same key would both be ambiguous, so
+    // Exit gives the key up while the shown form (the collection browser: Edit) has a command on it.
+    bool taken = false;
+    if (ShownForm)
+        for (const QAction *action : ShownForm->actions())
+            taken = taken || action->shortcuts().contains(ExitKeys());
+    acnExit->setShortcut(taken ? QKeySequence() : ExitKeys());
 }
 
 void TfrmVarnexMain::SetActiveGroup(QWidget *Form)

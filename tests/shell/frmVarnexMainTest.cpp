@@ -1,6 +1,8 @@
 #include "ProgramContextTest.h"
 #include "TestSupport.h"
 
+#include "collection/frmVarnexCollection.h"
+
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxFunctions.h"
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -449,6 +453,73 @@ TEST_F(MainWindowTest, AFailingUpgradeCheckNeverStopsTheRestOfTheFirstShowWork)
     TfrmVarnexMain *w = start(); // no dialog may appear: the responder fails on any
     EXPECT_EQ(w->labAboutApp->text(), QStringLiteral("Varnex 2015"));
     EXPECT_EQ(welcomeShown, 1);
+}
+
+namespace {
+
+// Keys that more than one command of the window answers at once: enabled actions whose widget is
+// shown in the window (a key with two such commands is ambiguous and fires neither).
+QStringList keysOfMoreThanOneCommand(QWidget *window)
+{
+    QMap<QString, QStringList> commands;
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (!action->isEnabled() || action->shortcuts().isEmpty() || action->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        bool shown = false;
+        for (QObject *o : action->associatedObjects())
+            if (auto *widget = qobject_cast<QWidget *>(o))
+                shown = shown || (widget->isVisible() && widget->window() == window);
+        if (shown)
+            for (const QKeySequence &keys : action->shortcuts())
+                commands[keys.toString()] << action->objectName();
+    }
+    QStringList clashes;
+    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+        if (it->size() > 1)
+            clashes << it.key() + QStringLiteral(": ") + it->join(QLatin1Char(','));
+    return clashes;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, CtrlAltEEditsInTheCollectionBrowserAndExitsElsewhere)
+{
+    parts.ModuleForms[ModuleCollection] = ModuleFormClass(ModuleCollection);
+    TfrmVarnexMain *w = start();
+    auto *browser = qobject_cast<TfrmVarnexCollection *>(w->FfrmVarnexCollection);
+    ASSERT_NE(browser, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // the commands' own work is not what is looked at here
+    for (QAction *command : {w->acnExit, browser->acnEditSingle})
+        QObject::disconnect(command, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy exits(w->acnExit, &QAction::triggered);
+    QSignalSpy edits(browser->acnEditSingle, &QAction::triggered);
+
+    const struct {
+        QAction *module;
+        int exits, edits;
+        const char *focus; // where the focus is when the key is pressed
+    } cases[] = {
+        {w->acnModuleCollection, 0, 1, "grid"},
+        {w->acnModuleCollection, 0, 1, "navigation bar"},
+        {w->acnModuleHome, 1, 0, "navigation bar"},
+        {w->acnModuleStatistics, 1, 0, "navigation bar"},
+        {w->acnModuleCollection, 0, 1, "grid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.module->objectName().toStdString() + " " + c.focus);
+        c.module->trigger();
+        settle();
+        EXPECT_EQ(keysOfMoreThanOneCommand(w).join(QStringLiteral("; ")).toStdString(), "");
+        QWidget *focus = QByteArray(c.focus) == "grid" ? browser->dbgList->currentWidget() : static_cast<QWidget *>(w->NavBar);
+        focus->setFocus();
+        exits.clear();
+        edits.clear();
+        QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(exits.size(), c.exits);
+        EXPECT_EQ(edits.size(), c.edits);
+    }
 }
 
 TEST(FormPlacementTest, PlacementFollowsTheScreenAndTheStoredPosition)
