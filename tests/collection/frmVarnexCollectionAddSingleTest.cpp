@@ -314,8 +314,9 @@ TEST_F(ItemEditorTest, CatalogueNumberDigitsAreNullWithoutARunOfAtMostNineDigits
         form->acnSave->trigger();
         const QVariant stored = sql("SELECT WORLD_PAPER_MONEY_NUMBER_K FROM BAN_COLLECTION WHERE ID = 1");
         EXPECT_EQ(stored.isNull(), c.digits.isNull()) << c.number;
-        if (!c.digits.isNull())
+        if (!c.digits.isNull()) {
             EXPECT_EQ(stored.toLongLong(), c.digits.toLongLong()) << c.number;
+        }
     }
 }
 
