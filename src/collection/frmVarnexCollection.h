@@ -118,6 +118,7 @@ public:
     // --- settings ---------------------------------------------------------------------------------
     void ManageUserSettings(int AAction);
     void ManageGridLayouts(int AMode, int AWhich);
+    // Sort marks and the tint of the columns the list is sorted by (a tint of the scheme's base).
     void SetSortFieldsStyle(const QStringList &ASortFields);
 
     // --- components (named as the form's design names them) ---------------------------------------
@@ -250,6 +251,10 @@ public:
 signals:
     // The home page asked for an item added from a catalogue search.
     void addWebSearchRequested();
+
+protected:
+    // Another colour scheme: the tint of the sorted columns follows it.
+    void changeEvent(QEvent *event) override;
 
 private:
     void CreateComponents();

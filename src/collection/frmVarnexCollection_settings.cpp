@@ -6,6 +6,7 @@
 #include "data/CollectionQuery.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/SchemeColors.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
 
@@ -178,7 +179,7 @@ void TfrmVarnexCollection::SetSortFieldsStyle(const QStringList &ASortFields)
                 !sorted ? vx::GridSortMark::None
                         : (FSortDescFields.contains(col.field, Qt::CaseInsensitive) ? vx::GridSortMark::Descending
                                                                                      : vx::GridSortMark::Ascending);
-            const QColor background = sorted ? QColor(255, 250, 225) : QColor();
+            const QColor background = sorted ? vx::sortedColumnBackground(palette()) : QColor();
             if (col.sortMark != mark || col.background != background) {
                 vx::GridColumn changed = col;
                 changed.sortMark = mark;
@@ -188,6 +189,13 @@ void TfrmVarnexCollection::SetSortFieldsStyle(const QStringList &ASortFields)
         }
         view->endUpdate();
     }
+}
+
+void TfrmVarnexCollection::changeEvent(QEvent *event)
+{
+    TKvxTDIChildForm::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && FQuery)
+        SetSortFieldsStyle(FQuery->sortFields());
 }
 
 // --- ribbon buttons --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
+#include "platform/ui/SchemeColors.h"
 #include "platform/i18n/Translator.h"
 
 #include <QApplication>
@@ -403,7 +404,8 @@ QPalette TDMKovalt::SchemePalette(const QString &schemeName)
     p.setColor(QPalette::AlternateBase, scheme->alternate);
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
     p.setColor(QPalette::ToolTipText, Qt::black);
-    p.setColor(QPalette::PlaceholderText, scheme->mid);
+    // placeholders: the text colour faded towards the base, still legible on it
+    p.setColor(QPalette::PlaceholderText, vx::blend(scheme->text, scheme->base, 0.45));
     p.setColor(QPalette::Text, scheme->text);
     p.setColor(QPalette::Button, scheme->button);
     p.setColor(QPalette::ButtonText, scheme->text);

@@ -9,6 +9,7 @@
 #include "data/DataModuleVarnexTemp.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/SchemeColors.h"
 #include "platform/ui/CheckListCombo.h"
 #include "platform/ui/Dialogs.h"
 
@@ -42,8 +43,6 @@ constexpr int kMaxSearchLength = 200;
 constexpr int kRowHeight = 24;
 constexpr int kBuilderBarHeight = 28;
 
-const QColor kActive1(250, 222, 112);
-const QColor kActive2(255, 216, 108);
 
 QComboBox *makeCombo(QWidget *parent, const char *name, const QStringList &items)
 {
@@ -424,7 +423,6 @@ void CollectionFilterPanel::InitFilterPanel()
 {
     dbeFilterString->clear();
     dbeFilterString->setPlaceholder(SearchRecords());
-    dbeFilterString->setTextColor(Qt::black);
     FFilterString.clear();
     dbeFilterFields->setCurrentIndex(0);
     labFilterBuilderText->clear();
@@ -432,7 +430,7 @@ void CollectionFilterPanel::InitFilterPanel()
     dbeParItemsFrom->setValue(0);
     dbeParItemsTo->setValue(pageSize());
     SetOpened(false);
-    m_fill1 = m_fill2 = Qt::white;
+    m_tinted = false;
     applyColors();
     SetFilterComboHints();
     labFilterActive->hide();
@@ -521,8 +519,7 @@ bool CollectionFilterPanel::SetMainFilterActive()
     const QString search = dbeFilterString->text().trimmed();
     active = active || (!search.isEmpty() && search != SearchRecords());
     FMainFilterActive = active;
-    m_fill1 = active ? kActive1 : QColor(Qt::white);
-    m_fill2 = active ? kActive2 : QColor(Qt::white);
+    m_tinted = active;
     applyColors();
     update();
     return active;
@@ -530,31 +527,66 @@ bool CollectionFilterPanel::SetMainFilterActive()
 
 void CollectionFilterPanel::SetFilterActiveLabel()
 {
-    const bool coloured = m_fill1 != QColor(Qt::white) || m_fill2 != QColor(Qt::white);
-    labFilterActive->setVisible(FMainFilterActive || !labFilterCaption->isHidden() || coloured);
+    labFilterActive->setVisible(FMainFilterActive || !labFilterCaption->isHidden() || m_tinted);
 }
 
 void CollectionFilterPanel::SetFilterCaptionColor()
 {
-    const bool red = FMainFilterActive || m_opened || m_fill1 != QColor(Qt::white);
+    // red while a filter is in force or the panel is open, the link colour otherwise; either made
+    // readable on the fill
+    const bool red = FMainFilterActive || m_opened || m_tinted;
+    const QColor wanted = red ? QColor(Qt::red) : palette().color(QPalette::Link);
     QPalette pal = labFilterCaption->palette();
-    pal.setColor(QPalette::WindowText, red ? QColor(255, 0, 0) : QColor(0, 0, 128));
+    const QColor fill1 = FillColor1(), fill2 = FillColor2();
+    const QColor fill = vx::contrastRatio(wanted, fill1) < vx::contrastRatio(wanted, fill2) ? fill1 : fill2;
+    pal.setColor(QPalette::WindowText, vx::readableOn(wanted, fill));
     labFilterCaption->setPalette(pal);
+}
+
+QColor CollectionFilterPanel::FillColor1() const
+{
+    const QPalette &scheme = palette();
+    return m_tinted ? vx::blend(scheme.color(QPalette::Base), scheme.color(QPalette::Highlight), 0.8)
+                    : scheme.color(QPalette::Base);
+}
+
+QColor CollectionFilterPanel::FillColor2() const
+{
+    return palette().color(m_tinted ? QPalette::Highlight : QPalette::Base);
+}
+
+QColor CollectionFilterPanel::FillTextColor() const
+{
+    return palette().color(m_tinted ? QPalette::HighlightedText : QPalette::Text);
+}
+
+void CollectionFilterPanel::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // another colour scheme: the fill and the caption follow it
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
+        SetFilterCaptionColor();
+    }
 }
 
 void CollectionFilterPanel::applyColors()
 {
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    gradient.setColorAt(0, m_fill1);
-    gradient.setColorAt(1, m_fill2);
+    gradient.setColorAt(0, FillColor1());
+    gradient.setColorAt(1, FillColor2());
+    const QColor text = FillTextColor();
     QPalette pal = panGizmoFilter->palette();
     pal.setBrush(QPalette::Window, QBrush(gradient));
+    pal.setColor(QPalette::WindowText, text);
     panGizmoFilter->setPalette(pal);
     for (QComboBox *c : FilterCombos()) {
         QPalette cp = c->palette();
-        cp.setColor(QPalette::Base, m_fill2);
-        cp.setColor(QPalette::Button, m_fill2);
+        cp.setColor(QPalette::Base, FillColor2());
+        cp.setColor(QPalette::Button, FillColor2());
+        cp.setColor(QPalette::Text, text);
+        cp.setColor(QPalette::ButtonText, text);
         c->setPalette(cp);
     }
 }
@@ -566,7 +598,6 @@ void CollectionFilterPanel::SetFilterStringPlaceholder(bool AEnter)
             dbeFilterString->clear();
         dbeFilterString->setCursorPosition(0);
         dbeFilterString->deselect();
-        dbeFilterString->setTextColor(Qt::black);
         return;
     }
     if (dbeFilterString->text().trimmed().isEmpty()) {
@@ -606,7 +637,6 @@ void CollectionFilterPanel::searchButtonClicked(int index)
         ResetFilters();
         if (!wasActive && dbeFilterString->isEnabled()) {
             dbeFilterString->clear();
-            dbeFilterString->setTextColor(Qt::black);
             dbeFilterString->setFocus();
         }
         emit filtersCleared(wasActive);

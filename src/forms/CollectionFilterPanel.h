@@ -107,8 +107,11 @@ public:
     bool IsOpened() const;
     // The arrow beside the search box: toggles the panel and focuses the search box.
     void imgbtnFilterMouseDown();
-    QColor FillColor1() const { return m_fill1; }
-    QColor FillColor2() const { return m_fill2; }
+    // The panel's fill, top to bottom: the scheme's base, or tinted with its highlight while a
+    // filter is in force; and the colour of text on it.
+    QColor FillColor1() const;
+    QColor FillColor2() const;
+    QColor FillTextColor() const;
 
     // Quick filter n (0..2): the field combo changed; shows the editor that suits the field.
     void cbParFilterPropertiesEditValueChanged(int n);
@@ -135,6 +138,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
@@ -153,6 +157,5 @@ private:
 
     bool FMainFilterActive = false;
     bool m_opened = false;
-    QColor m_fill1 = Qt::white;
-    QColor m_fill2 = Qt::white;
+    bool m_tinted = false;
 };

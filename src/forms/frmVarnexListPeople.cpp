@@ -93,7 +93,6 @@ TfrmVarnexListPeople::TfrmVarnexListPeople(QWidget *parent) : QDialog(parent)
             vx::guard(this, &TfrmVarnexListPeople::dbeFilterStringPropertiesButtonClick));
     // dbeFilterStringKeyPress: Enter searches
     connect(dbeFilterString, &QLineEdit::returnPressed, this, vx::guard([this] { dbeFilterStringPropertiesButtonClick(0); }));
-    connect(dbeFilterString, &vx::ButtonEdit::entered, this, vx::guard(this, &TfrmVarnexListPeople::dbeFilterStringEnter));
     connect(dbeFilterString, &vx::ButtonEdit::exited, this, vx::guard(this, &TfrmVarnexListPeople::dbeFilterStringExit));
     resize(900, 560);
     vx::translateForm(this);
@@ -216,12 +215,6 @@ void TfrmVarnexListPeople::tvPeopleDblClick(int Row)
 void TfrmVarnexListPeople::acnCloseExecute()
 {
     done(QDialog::Rejected);
-}
-
-void TfrmVarnexListPeople::dbeFilterStringEnter()
-{
-    // the placeholder is never the box's text: only the typing colour changes
-    dbeFilterString->setTextColor(Qt::black);
 }
 
 void TfrmVarnexListPeople::dbeFilterStringExit()

@@ -43,7 +43,6 @@ public:
     void acnEditExecute();
     void acnDeleteExecute();
     void acnCloseExecute();
-    void dbeFilterStringEnter();
     void dbeFilterStringExit();
     void dbeFilterStringPropertiesButtonClick(int AButtonIndex);
 

@@ -29,6 +29,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
+#include "platform/ui/SchemeColors.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
@@ -759,7 +760,7 @@ TEST_F(BrowserTest, AFilteredLoadHighlightsThePanelAndItsClearButtonReloadsThePa
     emit panel->dbeFilterString->buttonClicked(0); // search
     EXPECT_EQ(f->FRecCount, 1);
     EXPECT_TRUE(f->FMainFilterActive);
-    EXPECT_EQ(panel->FillColor1(), QColor(250, 222, 112));
+    EXPECT_EQ(panel->FillColor2(), panel->palette().color(QPalette::Highlight));
     EXPECT_FALSE(panel->labFilterActive->isHidden());
 
     emit panel->dbeFilterString->buttonClicked(1); // clear
@@ -768,8 +769,50 @@ TEST_F(BrowserTest, AFilteredLoadHighlightsThePanelAndItsClearButtonReloadsThePa
     EXPECT_EQ(f->tabCollectionList->recordCount(), 25);
     EXPECT_EQ(f->GetMainFormFilter(), QString());
     EXPECT_FALSE(f->FMainFilterActive);
-    EXPECT_EQ(panel->FillColor1(), QColor(Qt::white));
+    EXPECT_EQ(panel->FillColor1(), panel->palette().color(QPalette::Base));
     EXPECT_TRUE(panel->labFilterActive->isHidden());
+}
+
+// Every colour scheme keeps the grid's text and the filter panel's labels readable: a contrast of at
+// least 4.5 between text and what it stands on, in plain, alternate, sorted and selected cells.
+TEST_F(BrowserTest, EverySchemeKeepsGridTextAndPanelLabelsReadable)
+{
+    addItems(3, 0);
+    TfrmVarnexCollection *f = open();
+    CollectionFilterPanel *panel = f->FFilterPanel;
+    GridView *grid = f->GridView(TfrmVarnexCollection::gvDetails);
+    const QString scheme = ctx.DMKovalt->SkinName();
+    for (const QString &name : TDMKovalt::ColorSchemeNames()) {
+        SCOPED_TRACE(name.toStdString());
+        ctx.DMKovalt->SetSkinName(name);
+        QCoreApplication::processEvents();
+        const QPalette pal = grid->tableView()->palette();
+        const QAbstractItemModel *model = grid->tableView()->model();
+        ASSERT_GT(model->rowCount(), 0);
+        int sorted = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QVariant tint = model->index(0, c).data(Qt::BackgroundRole);
+            sorted += tint.isValid();
+            const QColor cell = tint.isValid() ? tint.value<QColor>() : pal.color(QPalette::Base);
+            EXPECT_GE(contrastRatio(pal.color(QPalette::Text), cell), 4.5) << c;
+        }
+        EXPECT_GT(sorted, 0) << "the sorted column is tinted";
+        EXPECT_GE(contrastRatio(pal.color(QPalette::Text), pal.color(QPalette::AlternateBase)), 4.5);
+        EXPECT_GE(contrastRatio(pal.color(QPalette::HighlightedText), pal.color(QPalette::Highlight)), 4.5);
+
+        for (const bool filtered : {false, true}) {
+            panel->dbeFilterParIssuedYearFrom->setText(filtered ? QStringLiteral("1910") : QString());
+            panel->SetMainFilterActive();
+            panel->SetFilterCaptionColor();
+            for (const QColor &fill : {panel->FillColor1(), panel->FillColor2()}) {
+                EXPECT_GE(contrastRatio(f->labItemsCount->palette().color(QPalette::WindowText), fill), 4.5) << filtered;
+                EXPECT_GE(contrastRatio(panel->labFilterCaption->palette().color(QPalette::WindowText), fill), 4.5)
+                    << filtered;
+                EXPECT_GE(contrastRatio(panel->cbParFilter[0]->palette().color(QPalette::Text), fill), 4.5) << filtered;
+            }
+        }
+    }
+    ctx.DMKovalt->SetSkinName(scheme);
 }
 
 TEST_F(BrowserTest, ViewByTicksInTheNavigationPanelNarrowThePageWithTheRightCount)

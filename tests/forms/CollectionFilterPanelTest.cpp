@@ -65,7 +65,7 @@ TEST_F(CollectionFilterPanelTest, StartsCollapsedEmptyWithCountryDenominationAnd
     }
     EXPECT_TRUE(panel->panFilterBuilder->isHidden());
     EXPECT_FALSE(panel->MainFilterActive());
-    EXPECT_EQ(panel->FillColor1(), QColor(Qt::white));
+    EXPECT_EQ(panel->FillColor1(), panel->palette().color(QPalette::Base));
 }
 
 TEST_F(CollectionFilterPanelTest, HighlightFollowsEveryFilterEditorButNotThePageRange)
@@ -77,12 +77,11 @@ TEST_F(CollectionFilterPanelTest, HighlightFollowsEveryFilterEditorButNotThePage
     for (QLineEdit *e : editors) {
         e->setText(QStringLiteral("1990"));
         EXPECT_TRUE(panel->SetMainFilterActive()) << e->objectName().toStdString();
-        EXPECT_EQ(panel->FillColor1(), QColor(250, 222, 112));
-        EXPECT_EQ(panel->FillColor2(), QColor(255, 216, 108));
-        EXPECT_EQ(panel->cbParFilter[2]->palette().color(QPalette::Base), QColor(255, 216, 108));
+        EXPECT_EQ(panel->FillColor2(), panel->palette().color(QPalette::Highlight));
+        EXPECT_EQ(panel->cbParFilter[2]->palette().color(QPalette::Base), panel->FillColor2());
         e->setText(QStringLiteral("   "));
         EXPECT_FALSE(panel->SetMainFilterActive()) << e->objectName().toStdString();
-        EXPECT_EQ(panel->cbParFilter[2]->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(panel->cbParFilter[2]->palette().color(QPalette::Base), panel->palette().color(QPalette::Base));
     }
     panel->dbeFilterParStatus->addItem(QStringLiteral("Have"), 1);
     panel->dbeFilterParStatus->setChecked(0, true);
@@ -96,7 +95,7 @@ TEST_F(CollectionFilterPanelTest, HighlightFollowsEveryFilterEditorButNotThePage
 TEST_F(CollectionFilterPanelTest, LeavingTheSearchBoxBlankRestoresTheGreyPlaceholder)
 {
     panel->SetFilterStringPlaceholder(true);
-    EXPECT_EQ(panel->dbeFilterString->textColor(), QColor(Qt::black));
+    EXPECT_EQ(panel->dbeFilterString->textColor(), panel->palette().color(QPalette::Text));
     panel->dbeFilterString->setText(QStringLiteral("    "));
     emit panel->dbeFilterString->exited();
     EXPECT_TRUE(panel->dbeFilterString->isPlaceholderShown());

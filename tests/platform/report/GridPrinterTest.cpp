@@ -156,8 +156,9 @@ TEST_F(GridFixture, TableRowsFlowOverLandscapePagesWithCaptionsOnEachAndWrappedT
         EXPECT_NEAR(row.rect.right(), 297 - 12.7, 1e-6); // automatic width fills the body
         if (r == 1)
             singleRow = row.rect.height();
-        if (r % 10 == 0 && r > 0)
+        if (r % 10 == 0 && r > 0) {
             EXPECT_GT(row.rect.height(), 2.5 * singleRow); // the long text wraps over lines
+        }
         if (r > 0) {
             const Row &before = rows[r - 1];
             EXPECT_GE(row.page, before.page);
@@ -182,9 +183,11 @@ TEST_F(GridFixture, TableRowsFlowOverLandscapePagesWithCaptionsOnEachAndWrappedT
     EXPECT_TRUE(first.contains(QStringLiteral("H/ W")));
     EXPECT_TRUE(first.contains(kLongText));
     // The cells carry their field and typed value.
-    for (const ReportItem &item : document.page(0).items())
-        if (item.bandRow == 4 && item.field == QStringLiteral("ID"))
+    for (const ReportItem &item : document.page(0).items()) {
+        if (item.bandRow == 4 && item.field == QStringLiteral("ID")) {
             EXPECT_EQ(item.value, QVariant(5));
+        }
+    }
 
     // The same grid as the picture table: the names unchanged, the picture printed.
     grid.setColumnVisible(4, true);
