@@ -8,6 +8,8 @@ PACKAGES=(
   # user interface
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-image-formats-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
+  # icons of the commands (a freedesktop theme and the SVG support to draw it), language flags
+  breeze-icon-theme libqt6svg6 famfamfam-flag-png
   # fonts
   fonts-noto-core fonts-noto-cjk
   # database

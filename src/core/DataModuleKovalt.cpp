@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/i18n/Translator.h"
 
@@ -23,10 +24,17 @@ TKvxImageList::TKvxImageList(const QString &name, QSize size, int count, std::fu
 {
 }
 
+TKvxImageList::TKvxImageList(const QString &name, QSize size, int count, std::function<QString(int)> iconName)
+    : m_name(name), m_size(size), m_count(count), m_iconName(std::move(iconName))
+{
+}
+
 QPixmap TKvxImageList::Image(int index) const
 {
     if (index < 0 || index >= m_count)
         return QPixmap();
+    if (m_iconName) // the theme's own cache keeps them, and they follow a change of theme
+        return Icon(index).pixmap(m_size);
     auto it = m_cache.constFind(index);
     if (it != m_cache.constEnd())
         return *it;
@@ -37,6 +45,8 @@ QPixmap TKvxImageList::Image(int index) const
 
 QIcon TKvxImageList::Icon(int index) const
 {
+    if (m_iconName)
+        return index < 0 || index >= m_count ? QIcon() : vx::themeIcon(m_iconName(index));
     const QPixmap pm = Image(index);
     return pm.isNull() ? QIcon() : QIcon(pm);
 }
@@ -50,45 +60,51 @@ QPixmap blank(QSize size)
     return pm;
 }
 
-// Neutral glyphs: a rounded tile whose colour and inner shape follow the index, so that
-// neighbouring indexes look different.
-QPixmap drawGlyph(QSize size, int index)
+// The freedesktop names of the command icons by their place in the main image list.
+QString glyphName(int index)
 {
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size.width();
-    const QColor base = QColor::fromHsv((index * 47) % 360, 140, 200);
-    p.setPen(QPen(base.darker(150), qMax(1.0, s / 16)));
-    p.setBrush(base);
-    const QRectF tile(s * 0.08, s * 0.08, s * 0.84, s * 0.84);
-    p.drawRoundedRect(tile, s * 0.18, s * 0.18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 220));
-    const QRectF inner = tile.adjusted(s * 0.22, s * 0.22, -s * 0.22, -s * 0.22);
-    switch (index % 4) {
-    case 0: p.drawEllipse(inner); break;
-    case 1: p.drawRect(inner); break;
-    case 2: {
-        QPainterPath tri;
-        tri.moveTo(inner.center().x(), inner.top());
-        tri.lineTo(inner.bottomRight());
-        tri.lineTo(inner.bottomLeft());
-        tri.closeSubpath();
-        p.drawPath(tri);
-        break;
-    }
-    default: {
-        QPainterPath d;
-        d.moveTo(inner.center().x(), inner.top());
-        d.lineTo(inner.right(), inner.center().y());
-        d.lineTo(inner.center().x(), inner.bottom());
-        d.lineTo(inner.left(), inner.center().y());
-        d.closeSubpath();
-        p.drawPath(d);
-    }
-    }
-    return pm;
+    static const QHash<int, const char *> names{
+        {1, "go-home"},                // Home module
+        {2, "folder-documents"},       // Collection module
+        {3, "office-chart-bar"},       // Statistics module
+        {12, "window-restore"},        // a minimised form in the navigation bar
+        {20, "configure"},             // Settings
+        {30, "globe"},                 // Country
+        {31, "tag"},                   // Keywords
+        {32, "flag"},                  // Status
+        {33, "format-list-ordered"},   // Quantities
+        {34, "system-users"},          // People
+        {35, "document-properties"},   // Default Values
+        {40, "server-database"},       // Manage Database
+        {41, "document-revert"},       // Restore Database
+        {42, "document-save-all"},     // Backup Database
+        {50, "application-exit"},      // Exit
+        {60, "help-contents"},         // Help
+        {61, "help-feedback"},         // Online Support
+        {62, "mail-message-new"},      // Contact Us
+        {63, "applications-internet"}, // Homepage
+        {64, "help-about"},            // About
+        {70, "view-list-details"},     // Detail
+        {71, "view-list-tree"},        // Detail and Image
+        {72, "view-form"},             // Card Detail
+        {73, "view-list-icons"},       // Card Image
+        {74, "view-split-left-right"}, // Show Detail
+        {75, "view-split-top-bottom"}, // Show Bottom Details
+        {76, "transform-scale"},       // Picture Size
+        {77, "show-grid"},             // Show Grid Lines
+        {78, "zoom-fit-width"},        // Auto Width
+        {79, "go-next"},               // Show Indicator
+        {80, "document-import"},       // Import Data
+        {81, "document-export"},       // Export Data
+        {82, "accessories-calculator"},// Show Footer - Sums
+        {83, "edit-find"},             // Advanced Search / Filter
+        {84, "office-chart-bar"},      // Bar Diagram
+        {85, "office-chart-bar-percentage"}, // Column Diagram
+        {86, "office-chart-line"},     // Line Diagram
+        {87, "office-chart-pie"},      // Pie Diagram
+        {88, "edit-clear-all"},        // Clear Filter
+    };
+    return QLatin1String(names.value(index, ""));
 }
 
 // Status icons: eight per language set (Have, Wish, Trade, Sell unlit, then lit), each a tile
@@ -137,61 +153,18 @@ QPixmap drawStatus(int index)
 }
 
 // Flags: 0 English, 1 German, 2 French, 3 Italian, 4 Slovenian, 5 Spanish, 6 Portuguese,
-// 7 Arabic, 8 Chinese.
+// 7 Arabic, 8 Chinese; each the country's flag from the flag package, centred on 16 by 16.
 QPixmap drawFlag(int index)
 {
+    static const char *const codes[] = {"gb", "de", "fr", "it", "si", "es", "pt", "sa", "cn"};
+    if (index < 0 || index >= int(std::size(codes)))
+        return QPixmap();
+    const QPixmap flag = vx::countryFlag(QLatin1String(codes[index]));
+    if (flag.isNull())
+        return QPixmap();
     QPixmap pm = blank(QSize(16, 16));
     QPainter p(&pm);
-    const QRect r(0, 2, 16, 11);
-    auto vertical = [&](std::initializer_list<QColor> cs) {
-        const int n = int(cs.size());
-        int i = 0;
-        for (const QColor &c : cs) {
-            const int x0 = r.left() + r.width() * i / n;
-            const int x1 = r.left() + r.width() * (i + 1) / n;
-            p.fillRect(QRect(x0, r.top(), x1 - x0, r.height()), c);
-            ++i;
-        }
-    };
-    auto horizontal = [&](std::initializer_list<QColor> cs) {
-        const int n = int(cs.size());
-        int i = 0;
-        for (const QColor &c : cs) {
-            const int y0 = r.top() + r.height() * i / n;
-            const int y1 = r.top() + r.height() * (i + 1) / n;
-            p.fillRect(QRect(r.left(), y0, r.width(), y1 - y0), c);
-            ++i;
-        }
-    };
-    switch (index) {
-    case 0: // blue field with a white and red cross
-        p.fillRect(r, QColor(1, 33, 105));
-        p.fillRect(QRect(6, r.top(), 4, r.height()), Qt::white);
-        p.fillRect(QRect(0, 6, 16, 3), Qt::white);
-        p.fillRect(QRect(7, r.top(), 2, r.height()), QColor(200, 16, 46));
-        p.fillRect(QRect(0, 7, 16, 1), QColor(200, 16, 46));
-        break;
-    case 1: horizontal({Qt::black, QColor(221, 0, 0), QColor(255, 206, 0)}); break;
-    case 2: vertical({QColor(0, 35, 149), Qt::white, QColor(237, 41, 57)}); break;
-    case 3: vertical({QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)}); break;
-    case 4: horizontal({Qt::white, QColor(0, 82, 180), QColor(237, 28, 36)}); break;
-    case 5: horizontal({QColor(170, 21, 27), QColor(241, 191, 0), QColor(241, 191, 0), QColor(170, 21, 27)}); break;
-    case 6:
-        p.fillRect(r, QColor(255, 0, 0));
-        p.fillRect(QRect(r.left(), r.top(), 6, r.height()), QColor(0, 102, 0));
-        break;
-    case 7:
-        p.fillRect(r, QColor(0, 122, 61));
-        p.fillRect(QRect(3, 9, 10, 1), Qt::white);
-        break;
-    case 8:
-        p.fillRect(r, QColor(222, 41, 16));
-        p.fillRect(QRect(2, 4, 3, 3), QColor(255, 222, 0));
-        break;
-    default: break;
-    }
-    p.setPen(QColor(0, 0, 0, 60));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.drawPixmap((16 - flag.width()) / 2, (16 - flag.height()) / 2, flag);
     return pm;
 }
 
@@ -308,8 +281,8 @@ QString TFormatSettings::DateToStr(const QDate &date) const
 
 TDMKovalt::TDMKovalt(QObject *parent, const QString &translationFile)
     : QObject(parent)
-    , MainImageList(QStringLiteral("MainImageList"), QSize(32, 32), 257, [](int i) { return drawGlyph(QSize(32, 32), i); })
-    , ImageList16(QStringLiteral("ImageList16"), QSize(16, 16), 9, [](int i) { return drawGlyph(QSize(16, 16), i); })
+    , MainImageList(QStringLiteral("MainImageList"), QSize(32, 32), 257, std::function<QString(int)>(glyphName))
+    , ImageList16(QStringLiteral("ImageList16"), QSize(16, 16), 9, std::function<QString(int)>(glyphName))
     , ImageListStatus32(QStringLiteral("ImageListStatus32"), QSize(32, 32), 72, drawStatus)
     , ImageListFlags16(QStringLiteral("ImageListFlags16"), QSize(16, 16), 9, drawFlag)
 {
@@ -430,6 +403,8 @@ void TDMKovalt::SetSkinName(const QString &schemeName)
         if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(SchemePalette(schemeName));
+        // the commands' icons: the dark variant of the theme on a dark scheme
+        vx::useIconTheme(IsDarkSkin(schemeName));
     }
 }
 

@@ -46,6 +46,8 @@ struct TKvxStyleSheet {
 class TKvxImageList {
 public:
     TKvxImageList(const QString &name, QSize size, int count, std::function<QPixmap(int)> draw);
+    // A list of icons of the icon theme, by their names (an empty name: no picture at that index).
+    TKvxImageList(const QString &name, QSize size, int count, std::function<QString(int)> iconName);
     QString Name() const { return m_name; }
     QSize Size() const { return m_size; }
     int Count() const { return m_count; }
@@ -58,6 +60,7 @@ private:
     QSize m_size;
     int m_count = 0;
     std::function<QPixmap(int)> m_draw;
+    std::function<QString(int)> m_iconName;
     mutable QHash<int, QPixmap> m_cache;
 };
 

@@ -6,6 +6,7 @@
 #include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonBackstage.h"
@@ -186,14 +187,17 @@ void TfrmVarnexMain::CreateRibbon()
         layout->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
     btnSubCollectionPictureSize->setPicture(Glyph(76));
     btnSubCollectionPictureSize->item()->setEnabled(false);
-    const auto sizeItem = [&](const char *name, const QString &caption) {
-        return unbound(btnSubCollectionPictureSize->addItem(QLatin1String(name), caption), true, QIcon());
+    const auto sizeItem = [&](const char *name, const QString &caption, const char *icon) {
+        return unbound(btnSubCollectionPictureSize->addItem(QLatin1String(name), caption), true,
+                       vx::themeIcon(QLatin1String(icon)));
     };
-    btnGridPictureSmall = sizeItem("btnGridPictureSmall", QStringLiteral("Small"));
-    btnGridPictureMedium = sizeItem("btnGridPictureMedium", QStringLiteral("Medium"));
-    btnGridPictureLarge = sizeItem("btnGridPictureLarge", QStringLiteral("Large"));
-    btnGridPictureQualitySmall = sizeItem("btnGridPictureQualitySmall", QStringLiteral("Low Quality Images"));
-    btnGridPictureQualityLarge = sizeItem("btnGridPictureQualityLarge", QStringLiteral("High Quality Images"));
+    btnGridPictureSmall = sizeItem("btnGridPictureSmall", QStringLiteral("Small"), "zoom-out");
+    btnGridPictureMedium = sizeItem("btnGridPictureMedium", QStringLiteral("Medium"), "zoom-original");
+    btnGridPictureLarge = sizeItem("btnGridPictureLarge", QStringLiteral("Large"), "zoom-in");
+    btnGridPictureQualitySmall =
+        sizeItem("btnGridPictureQualitySmall", QStringLiteral("Low Quality Images"), "image-x-generic");
+    btnGridPictureQualityLarge =
+        sizeItem("btnGridPictureQualityLarge", QStringLiteral("High Quality Images"), "view-preview");
     btnCollectionShowGridLines = small(layout, "btnCollectionShowGridLines", QStringLiteral("Show Grid Lines"), 77);
     btnCollectionAutoWidth = small(layout, "btnCollectionAutoWidth", QStringLiteral("Auto Width"), 78);
     btnCollectionShowIndicator = small(layout, "btnCollectionShowIndicator", QStringLiteral("Show Indicator"), 79);
@@ -226,14 +230,20 @@ void TfrmVarnexMain::CreateRibbon()
     vx::RibbonGroup *exchange = rtData->addGroup(QStringLiteral("rbgExport"), QStringLiteral("Export"));
     btnSubImportData = exchange->addSubMenu(QStringLiteral("btnSubImportData"), QStringLiteral("Import Data"));
     btnSubImportData->setPicture(Glyph(80));
-    btnSubImportData->addItem(QStringLiteral("btnImportDataFromTXT"), QStringLiteral("Import from Text File"));
-    btnSubImportData->addItem(QStringLiteral("btnImportDataFromDatabase"), QStringLiteral("Import from Database"));
-    btnSubImportData->addItem(QStringLiteral("btnImportFromColnectAccount"), QStringLiteral("Import from Account"));
+    btnSubImportData->addItem(QStringLiteral("btnImportDataFromTXT"), QStringLiteral("Import from Text File"))
+        ->setIcon(vx::themeIcon(QStringLiteral("text-plain")));
+    btnSubImportData->addItem(QStringLiteral("btnImportDataFromDatabase"), QStringLiteral("Import from Database"))
+        ->setIcon(vx::themeIcon(QStringLiteral("server-database")));
+    btnSubImportData->addItem(QStringLiteral("btnImportFromColnectAccount"), QStringLiteral("Import from Account"))
+        ->setIcon(vx::themeIcon(QStringLiteral("folder-cloud")));
     btnSubExportData = exchange->addSubMenu(QStringLiteral("btnSubExportData"), QStringLiteral("Export Data"));
     btnSubExportData->setPicture(Glyph(81));
-    btnSubExportData->addItem(QStringLiteral("btnExportDataToTXT"), QStringLiteral("Export to Text File"));
-    btnSubExportData->addItem(QStringLiteral("btnExportDataToHTML"), QStringLiteral("Export to HTML"));
-    btnSubExportData->addItem(QStringLiteral("btnExportImages"), QStringLiteral("Export Images"));
+    btnSubExportData->addItem(QStringLiteral("btnExportDataToTXT"), QStringLiteral("Export to Text File"))
+        ->setIcon(vx::themeIcon(QStringLiteral("text-plain")));
+    btnSubExportData->addItem(QStringLiteral("btnExportDataToHTML"), QStringLiteral("Export to HTML"))
+        ->setIcon(vx::themeIcon(QStringLiteral("text-html")));
+    btnSubExportData->addItem(QStringLiteral("btnExportImages"), QStringLiteral("Export Images"))
+        ->setIcon(vx::themeIcon(QStringLiteral("folder-pictures")));
     vx::RibbonGroup *database = rtData->addGroup(QStringLiteral("rbgDatabase"), QStringLiteral("Database"));
     cbDatabaseList = database->addCombo(QStringLiteral("cbDatabaseList"), QStringLiteral("Current:"), 223);
     database->addLargeButton(QStringLiteral("btnDatabaseManage"), QStringLiteral("Manage Database"), acnDatabaseManage);

@@ -602,3 +602,20 @@ TEST_F(MainWindowTest, DataCommandsOpenTheReferenceListWindows)
         EXPECT_EQ(shown, form);
     }
 }
+
+// Every command the window shows has an icon of the icon theme: no command without one, none drawn
+// by the program.
+TEST_F(MainWindowTest, EveryCommandHasAnIconOfTheTheme)
+{
+    TfrmVarnexMain *w = start();
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("breeze"));
+    int commands = 0;
+    for (QAction *a : w->findChildren<QAction *>()) {
+        if (a->text().isEmpty() || a->isSeparator() || !a->isVisible())
+            continue;
+        ++commands;
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().name().isEmpty()) << a->objectName().toStdString() << " is not from the theme";
+    }
+    EXPECT_GT(commands, 40);
+}

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QWidget>
 
 #include <functional>
@@ -188,9 +190,37 @@ void Translator::setActiveLanguage(int language)
         return;
     const bool changed = language != m_language;
     m_language = language;
+    loadQtTexts();
     translateAllWindows();
     if (changed)
         emit activeLanguageChanged(language);
+}
+
+QString Translator::qtTextsLocale(int language)
+{
+    // languages in the order of the translation file; Qt has no Slovenian and no Serbian texts,
+    // and Brazilian Portuguese is its only Portuguese
+    static const char *const locales[kLanguageCount] = {"", "", "es", "pt_BR", "fr", "hr", "", "it", "pl", "de", "ar", "zh_TW"};
+    return language < 1 || language > kLanguageCount ? QString() : QLatin1String(locales[language - 1]);
+}
+
+void Translator::loadQtTexts()
+{
+    if (m_qtTexts) {
+        QCoreApplication::removeTranslator(m_qtTexts);
+        delete m_qtTexts;
+        m_qtTexts = nullptr;
+    }
+    const QString locale = qtTextsLocale(m_language);
+    if (locale.isEmpty())
+        return;
+    auto *texts = new QTranslator(this);
+    if (!texts->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete texts;
+        return;
+    }
+    QCoreApplication::installTranslator(texts);
+    m_qtTexts = texts;
 }
 
 QString Translator::translate(const QString &key, const QString &english) const

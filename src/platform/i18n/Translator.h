@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QTranslator;
 class QWidget;
 
 namespace vx {
@@ -66,13 +67,20 @@ public:
     // Every key of a window with its built-in English text, in tree order.
     static QList<TranslationKey> listKeys(QWidget *form);
 
+    // The locale name of Qt's own texts (message-box buttons, standard dialogs) in a language; empty
+    // where Qt has none and its English stands.
+    static QString qtTextsLocale(int language);
+
 signals:
     void activeLanguageChanged(int language);
 
 private:
+    void loadQtTexts();
+
     TranslationFile m_file;
     QString m_fileName;
     int m_language = kLanguageEnglish;
+    QTranslator *m_qtTexts = nullptr;
 };
 
 // Shortcuts over Translator::current(); without a translator the English text is returned and

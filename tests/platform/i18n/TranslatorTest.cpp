@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -270,4 +272,30 @@ TEST(Translator, PartsThatShowACaptionFollowTheirComponent)
         keys << k.key;
     for (const char *part : {"groupCaption", "backstagePageTitle", "Tab.", "navigationCaption", "nbgHomeButton."})
         EXPECT_TRUE(keys.filter(QLatin1String(part)).isEmpty()) << part << ": " << keys.join(QLatin1Char(' ')).toStdString();
+}
+
+// Qt's own texts follow the language: the message-box buttons read as the rest of the program.
+TEST(Translator, QtsOwnTextsFollowTheLanguage)
+{
+    vx::Translator t;
+    const auto cancel = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    t.setActiveLanguage(vx::kLanguageGerman);
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    t.setActiveLanguage(5); // French
+    EXPECT_EQ(cancel(), QStringLiteral("Annuler"));
+    t.setActiveLanguage(vx::kLanguageEnglish);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    // every language Qt has texts for finds them installed
+    for (int language = 1; language <= vx::kLanguageCount; ++language) {
+        const QString locale = vx::Translator::qtTextsLocale(language);
+        if (!locale.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_")
+                                      + locale + QStringLiteral(".qm")))
+                << locale.toStdString();
+        }
+    }
 }
