@@ -72,16 +72,20 @@ TEST(DataModuleKovalt, SkinsAreFusionWithOnePalettePerScheme)
 TEST(DataModuleKovalt, ImageListsKeepTheirSizesAndIndexes)
 {
     TDMKovalt dm(nullptr, vxtest::tempPath(QStringLiteral("none.sil")));
-    struct { const TKvxImageList *list; int count; int side; } lists[] = {
-        {&dm.MainImageList, 257, 32}, {&dm.ImageList16, 9, 16}, {&dm.ImageListStatus32, 72, 32}, {&dm.ImageListFlags16, 9, 16},
+    // the command icons come from the icon theme, and only the places the program uses have one
+    struct { const TKvxImageList *list; int count; int side; int first, last; } lists[] = {
+        {&dm.MainImageList, 257, 32, 1, 88}, {&dm.ImageList16, 9, 16, 1, 3},
+        {&dm.ImageListStatus32, 72, 32, 0, 71}, {&dm.ImageListFlags16, 9, 16, 0, 8},
     };
     for (const auto &l : lists) {
         EXPECT_EQ(l.list->Count(), l.count) << l.list->Name().toStdString();
-        EXPECT_EQ(l.list->Image(0).size(), QSize(l.side, l.side));
-        EXPECT_EQ(l.list->Image(l.count - 1).size(), QSize(l.side, l.side));
+        EXPECT_EQ(l.list->Image(l.first).size(), QSize(l.side, l.side));
+        EXPECT_EQ(l.list->Image(l.last).size(), QSize(l.side, l.side));
         EXPECT_TRUE(l.list->Image(l.count).isNull());
         EXPECT_TRUE(l.list->Image(-1).isNull());
     }
+    EXPECT_EQ(dm.MainImageList.Icon(1).name(), QStringLiteral("go-home"));
+    EXPECT_TRUE(dm.MainImageList.Icon(0).isNull()) << "no picture where the program shows none";
     // lit and unlit status icons differ, and so do the language sets
     const QImage haveUnlit = dm.ImageListStatus32.Image(0).toImage();
     EXPECT_NE(haveUnlit, dm.ImageListStatus32.Image(4).toImage());
