@@ -354,6 +354,9 @@ void TfrmVarnexCollectionAddSingle::createEditors(QWidget *top)
     }
     dbeName = named(new QLineEdit, "dbeName");
     dbeCountryName = named(new QComboBox, "dbeCountryName");
+    // a list under the box, 15 rows high: the style's own pop-up would cover the screen with
+    // every country
+    dbeCountryName->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     dbeCountryName->setMaxVisibleItems(15);
     dbeCountryNameButton = ellipsis("dbeCountryNameButton");
     dbeIssuedYear = numberEdit("dbeIssuedYear", 4);

@@ -22,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QRegularExpression>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QToolButton>
@@ -180,6 +181,22 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     const int group = form->dbgStatus->columnIndex(QStringLiteral("GROUP_ID"));
     EXPECT_EQ(form->dbgStatus->cellText(form->tabStatusList->recordCount() - 1, group), QStringLiteral("Custom Tags"));
     EXPECT_FALSE(form->FbQuantitesChanged);
+}
+
+TEST_F(ItemEditorTest, TheCountryListOpensFifteenRowsHigh)
+{
+    open(1);
+    QComboBox *countries = form->dbeCountryName;
+    ASSERT_GT(countries->count(), 100);
+    form->show();
+    countries->showPopup();
+    QCoreApplication::processEvents();
+    const QWidget *popup = countries->view()->window();
+    EXPECT_TRUE(popup->isVisible());
+    const int row = countries->view()->sizeHintForRow(0);
+    EXPECT_GE(popup->height(), 10 * row);
+    EXPECT_LE(popup->height(), 17 * row) << "rows: " << popup->height() / row;
+    countries->hidePopup();
 }
 
 TEST_F(ItemEditorTest, HoldingsGridsTakeTheUsersLayoutAndKeepTheFactoryOne)
