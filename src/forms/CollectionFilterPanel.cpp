@@ -349,7 +349,8 @@ void CollectionFilterPanel::buildControls()
     statusLabel->setObjectName(QStringLiteral("labFilterParStatus"));
     grid->addWidget(statusLabel, 0, 10);
     grid->addWidget(dbeFilterParStatus, 0, 11);
-    for (QWidget *w : p->findChildren<QWidget *>())
+    // the editors of the rows, not their parts: a check list's pop-up keeps its own height
+    for (QWidget *w : p->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (!qobject_cast<QLabel *>(w))
             w->setFixedHeight(kRowHeight);
 

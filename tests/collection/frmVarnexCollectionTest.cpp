@@ -23,6 +23,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/CheckListCombo.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumnModel.h"
@@ -813,6 +814,31 @@ TEST_F(BrowserTest, EverySchemeKeepsGridTextAndPanelLabelsReadable)
         }
     }
     ctx.DMKovalt->SetSkinName(scheme);
+}
+
+TEST_F(BrowserTest, AQuickFilterCheckListOpensAsHighAsItsItems)
+{
+    addItems(5, 0);
+    {
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT FIRST 1 ID FROM BAN_COUNTRY "
+                                             "ORDER BY ID) WHERE ID <= 2"), {});
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT FIRST 1 SKIP 5 ID FROM BAN_COUNTRY "
+                                             "ORDER BY ID) WHERE ID > 2"), {});
+        tr.commit();
+    }
+    makeListModule();
+    TfrmVarnexCollection *f = open();
+    f->show();
+    CollectionFilterPanel *panel = f->FFilterPanel;
+    panel->SetOpened(true);
+    CheckListCombo *countries = panel->dbeFilterParCheck[0];
+    ASSERT_EQ(panel->cbParFilter[0]->currentText(), QStringLiteral("Country"));
+    countries->showPopup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(countries->count(), 2) << "the countries of the collection";
+    EXPECT_GE(countries->popupList()->window()->height(), 2 * countries->popupList()->sizeHintForRow(0));
+    countries->hidePopup();
 }
 
 TEST_F(BrowserTest, ViewByTicksInTheNavigationPanelNarrowThePageWithTheRightCount)
