@@ -175,24 +175,30 @@ void NavigationBar::setCollapsed(bool collapsed)
         return;
     m_collapsed = collapsed;
     auto *splitter = qobject_cast<QSplitter *>(parentWidget());
+    // In a splitter the neighbouring pane takes the width the bar gives up and gives it back, so
+    // no empty band stays beside a collapsed bar.
+    const auto moveWidth = [this, splitter](int wanted) {
+        QList<int> sizes = splitter->sizes();
+        const int at = splitter->indexOf(this);
+        const int other = at + 1 < sizes.size() ? at + 1 : at - 1;
+        const int delta = qMin(wanted - sizes[at], sizes[other]);
+        sizes[at] += delta;
+        sizes[other] -= delta;
+        splitter->setSizes(sizes);
+    };
+    const bool inSplitter = splitter && splitter->count() > 1;
     if (collapsed) {
         m_expandedWidth = width();
         setMaximumWidth(collapsedWidth());
+        if (inSplitter)
+            moveWidth(collapsedWidth());
     } else {
         setMaximumWidth(QWIDGETSIZE_MAX);
         const int wanted = qMax(m_expandedWidth, sizeHint().width());
-        if (splitter && splitter->count() > 1) {
-            // Give the width back at the expense of the neighbouring pane.
-            QList<int> sizes = splitter->sizes();
-            const int at = splitter->indexOf(this);
-            const int other = at + 1 < sizes.size() ? at + 1 : at - 1;
-            const int delta = qMin(wanted - sizes[at], sizes[other]);
-            sizes[at] += delta;
-            sizes[other] -= delta;
-            splitter->setSizes(sizes);
-        } else {
+        if (inSplitter)
+            moveWidth(wanted);
+        else
             resize(wanted, height());
-        }
     }
     m_stack->setVisible(!collapsed);
     m_fill->setVisible(collapsed);

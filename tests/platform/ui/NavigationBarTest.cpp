@@ -84,6 +84,9 @@ TEST(NavigationBar, CollapseShrinksTheBarAndExpandGivesItsWidthBack)
     w.bar->setCollapsed(true);
     EXPECT_TRUE(w.bar->isCollapsed());
     EXPECT_LE(w.bar->width(), w.bar->collapsedWidth());
+    // the pages take the width the bar gave up: no empty band between them
+    EXPECT_EQ(w.pages->x(), w.bar->width() + w.splitter.handleWidth());
+    EXPECT_EQ(w.splitter.sizes().value(0) + w.splitter.sizes().value(1), 1200 - w.splitter.handleWidth());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(w.home->headerButton()->toolTip(), QStringLiteral("Home")) << "a collapsed group button keeps its caption as hint";
 
