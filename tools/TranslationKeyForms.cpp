@@ -5,6 +5,7 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/BusyWindows.h"
+#include "exchange/frmVarnexExportDataToTXT.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
@@ -40,6 +41,8 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexListQuantityAdd", make<TfrmVarnexListQuantityAdd>},
         {"frmVarnexListPeople", make<TfrmVarnexListPeople>},
         {"frmVarnexListPeopleAdd", make<TfrmVarnexListPeopleAdd>},
+        // the export windows
+        {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
         {"frmVarnexMultiSelectKeywords", [] { return std::unique_ptr<QWidget>(TfrmVarnexMultiSelectKeywords::CreateListID(nullptr, 1)); }},
     };
 }

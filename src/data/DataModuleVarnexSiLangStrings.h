@@ -27,7 +27,15 @@
     X(rsHave, "Have")                                                                          \
     X(rsWish, "Wish")                                                                          \
     X(rsTrade, "Trade")                                                                        \
-    X(rsSell, "Sell")
+    X(rsSell, "Sell")                                                                          \
+    X(rsCouldNotCreateFile, "Could not create file")                                           \
+    X(rsFile, "File")                                                                          \
+    X(rsAlreadyExistsOverwrite, "already exists, do you want to overwrite it?")                \
+    X(rsRecordsExportedTo, "Records exported to")                                              \
+    X(rsExportingRecords, "Exporting Records...")                                              \
+    X(rsQuantities, "Quantities")                                                              \
+    X(rsPurchases, "Purchases")                                                                \
+    X(rsSales, "Sales")
 
 namespace SiLang {
 #define VX_SILANG_ID(name, english) name,

@@ -1,0 +1,382 @@
+#include "exchange/ExportItemQuery.h"
+
+#include "data/CollectionCondition.h"
+#include "data/CollectionStatements.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+#include <stdexcept>
+
+namespace {
+
+// identifiers per IN list, and the most a statement holds before the selection is kept while
+// streaming instead
+constexpr int kInChunk = 1000;
+constexpr int kMaxIdsInStatement = 3000;
+
+const QStringList &pictureColumns()
+{
+    static const QStringList names = {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_BACK_SMALL"),
+                                      QStringLiteral("IMAGE_FRONT_LARGE"), QStringLiteral("IMAGE_BACK_LARGE")};
+    return names;
+}
+
+// The item columns an export reads: every column of the item table but its binary blobs (the
+// pictures, which no text is made of).
+QStringList itemColumns(vx::FbConnection &connection)
+{
+    vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
+    vx::FbStatement st(tr, QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = 'BAN_COLLECTION' AND NOT (F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 0) "
+        "ORDER BY RF.RDB$FIELD_POSITION"));
+    st.execute();
+    QStringList out;
+    while (st.fetch())
+        out << st.value(0).toString();
+    return out;
+}
+
+QString detailStatement(ExportDetail table, const QString &idTest)
+{
+    switch (table) {
+    case ExportDetail::Quantities:
+        return QStringLiteral("SELECT Q.* FROM BAN_COLLECTION_QUANTITES Q WHERE %1 ORDER BY Q.COL_ID, Q.ID")
+            .arg(QString(idTest).replace(QStringLiteral("#"), QStringLiteral("Q.COL_ID")));
+    case ExportDetail::Purchases:
+        // a purchase without a person is exported with an empty name
+        return QStringLiteral("SELECT PUR.*, PEO.NAME AS PEO_NAME FROM BAN_COLLECTION_PURCHASES PUR "
+                              "LEFT OUTER JOIN BAN_PEOPLE PEO ON (PUR.PEO_ID = PEO.ID) WHERE %1 ORDER BY PUR.COL_ID, PUR.ID")
+            .arg(QString(idTest).replace(QStringLiteral("#"), QStringLiteral("PUR.COL_ID")));
+    case ExportDetail::Sales:
+        return QStringLiteral("SELECT SAL.*, PEO.NAME AS PEO_NAME FROM BAN_COLLECTION_SALES SAL "
+                              "LEFT OUTER JOIN BAN_PEOPLE PEO ON (SAL.PEO_ID = PEO.ID) WHERE %1 ORDER BY SAL.COL_ID, SAL.ID")
+            .arg(QString(idTest).replace(QStringLiteral("#"), QStringLiteral("SAL.COL_ID")));
+    }
+    return {};
+}
+
+// "# IN (..) OR # IN (..)" for identifiers; '#' stands for the column tested.
+QString inLists(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (int i = 0; i < ids.size(); i += kInChunk) {
+        QStringList numbers;
+        for (int j = i; j < qMin<int>(ids.size(), i + kInChunk); ++j)
+            numbers << QString::number(ids[j]);
+        parts << QStringLiteral("# IN (") + numbers.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString exportDisplayText(const QVariant &value, const QLocale &locale)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QLocale l(locale);
+        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+        return l.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QDate:
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+    case QMetaType::QTime:
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
+    default:
+        return value.toString();
+    }
+}
+
+ExportItemQuery::ExportItemQuery(vx::FbConnection &connection)
+    : m_connection(connection)
+{
+    setOrder(QString());
+}
+
+ExportItemQuery::~ExportItemQuery() = default;
+
+void ExportItemQuery::setRecords(Records records, const QString &mainFormFilter, const QStringList &selectedIds)
+{
+    m_where.clear();
+    m_selectNothing = false;
+    m_keep.clear();
+    if (records == Records::MainForm) {
+        m_where = mainFormFilter;
+        return;
+    }
+    if (records == Records::All)
+        return;
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QString &text : selectedIds) {
+        bool ok = false;
+        const qint64 id = text.trimmed().toLongLong(&ok);
+        if (ok && !seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    }
+    if (ids.isEmpty())
+        m_selectNothing = true;
+    else if (ids.size() > kMaxIdsInStatement)
+        m_keep = seen;
+    else
+        m_where = QStringLiteral(" WHERE ") + QString(inLists(ids)).replace(QStringLiteral("#"), QStringLiteral("COL.ID"));
+}
+
+void ExportItemQuery::setOrder(const QString &orderText)
+{
+    QString text = orderText.trimmed();
+    static const QRegularExpression orderBy(QStringLiteral("^ORDER\\s+BY\\s*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression desc(QStringLiteral("\\s+DESC$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("^(COL|Q|P|S)\\."), QRegularExpression::CaseInsensitiveOption);
+    text.remove(orderBy);
+    QStringList keys;
+    QStringList seen;
+    bool idSeen = false;
+    for (const QString &raw : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString entry = raw.trimmed();
+        const bool descending = entry.contains(desc);
+        entry.remove(desc);
+        entry = entry.trimmed().remove(alias).trimmed().toUpper();
+        const QStringList known = KnownCollectionSortFields({entry});
+        if (known.isEmpty() || seen.contains(entry))
+            continue;
+        seen << entry;
+        keys << CollectionSql::sortExpression(entry) + (descending ? QStringLiteral(" DESC") : QString());
+        if (entry == QLatin1String("ID")) {
+            idSeen = true;
+            break;
+        }
+    }
+    if (!idSeen)
+        keys << QStringLiteral("COL.ID");
+    m_order = QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
+QString ExportItemQuery::customOrderText(const QStringList &entries)
+{
+    if (entries.isEmpty())
+        return {};
+    return QStringLiteral("ORDER BY ") + entries.join(QLatin1Char(','));
+}
+
+void ExportItemQuery::setDetails(bool quantities, bool purchases, bool sales)
+{
+    m_readDetails[0] = quantities;
+    m_readDetails[1] = purchases;
+    m_readDetails[2] = sales;
+}
+
+void ExportItemQuery::setBatchSize(int items)
+{
+    m_batchSize = qMax(1, items);
+}
+
+QString ExportItemQuery::statement() const
+{
+    QStringList columns;
+    for (const QString &c : itemColumns(m_connection))
+        columns << QStringLiteral("COL.\"") + c + QLatin1Char('"');
+    for (const QString &c : CollectionSql::computedColumns())
+        columns << CollectionSql::sortExpression(c) + QStringLiteral(" AS ") + c;
+    QStringList sums = CollectionSql::quantitySums();
+    sums << QStringLiteral("SUM_PURCHASE_SUM") << QStringLiteral("SUM_SALE_SUM");
+    for (const QString &s : sums) {
+        // the counts stay whole numbers; the values are rounded to four decimals
+        const bool quantity = s.startsWith(QLatin1String("SUM_QUANTITY_"));
+        columns << (quantity ? CollectionSql::sortExpression(s)
+                             : QStringLiteral("ROUND(") + CollectionSql::sortExpression(s) + QStringLiteral(", 4)"))
+                       + QStringLiteral(" AS ") + s;
+    }
+    const QString first = m_limit > 0 ? QStringLiteral("FIRST %1 ").arg(m_limit) : QString();
+    return QStringLiteral("SELECT ") + first + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM BAN_COLLECTION COL")
+           + (m_selectNothing ? QStringLiteral(" WHERE 1 = 0") : m_where) + m_order;
+}
+
+void ExportItemQuery::open()
+{
+    close();
+    const QString sql = statement();
+    m_tr = std::make_unique<vx::FbTransaction>(m_connection, vx::FbTransaction::Mode::ReadOnly);
+    m_st = std::make_unique<vx::FbStatement>(*m_tr, sql);
+    m_st->execute();
+    m_columns.clear();
+    for (int i = 0; i < m_st->columnCount(); ++i)
+        m_columns.insert(m_st->column(i).name.toUpper(), i);
+    m_idColumn = m_columns.value(QStringLiteral("ID"), -1);
+    m_cursorDone = false;
+    m_delivered = 0;
+    m_locale = QLocale();
+}
+
+void ExportItemQuery::close()
+{
+    m_batch.clear();
+    m_pos = -1;
+    m_st.reset();
+    if (m_tr && m_tr->isActive())
+        m_tr->commit();
+    m_tr.reset();
+    m_cursorDone = true;
+}
+
+bool ExportItemQuery::next()
+{
+    if (m_pos + 1 < m_batch.size()) {
+        ++m_pos;
+        ++m_delivered;
+        return true;
+    }
+    if (!fillBatch()) {
+        close();
+        return false;
+    }
+    m_pos = 0;
+    ++m_delivered;
+    return true;
+}
+
+bool ExportItemQuery::fillBatch()
+{
+    m_batch.clear();
+    m_pos = -1;
+    if (m_cursorDone || !m_st)
+        return false;
+    const int columns = m_st->columnCount();
+    while (m_batch.size() < m_batchSize) {
+        if (m_limit > 0 && m_delivered + m_batch.size() >= m_limit) {
+            m_cursorDone = true;
+            break;
+        }
+        if (!m_st->fetch()) {
+            m_cursorDone = true;
+            break;
+        }
+        if (!m_keep.isEmpty() && !m_keep.contains(m_st->value(m_idColumn).toLongLong()))
+            continue;
+        Row row;
+        row.values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.values << m_st->value(i);
+        m_batch << row;
+    }
+    if (m_batch.isEmpty())
+        return false;
+    QList<qint64> ids;
+    ids.reserve(m_batch.size());
+    for (const Row &r : std::as_const(m_batch))
+        ids << r.values.value(m_idColumn).toLongLong();
+    if (m_readKeywords) {
+        QHash<qint64, QString> keywords;
+        readKeywords(ids, keywords);
+        for (Row &r : m_batch)
+            r.keywords = keywords.value(r.values.value(m_idColumn).toLongLong());
+    }
+    for (int t = 0; t < 3; ++t) {
+        if (!m_readDetails[t])
+            continue;
+        QHash<qint64, QList<ExportDetailRow>> rows;
+        readDetails(static_cast<ExportDetail>(t), ids, rows);
+        for (Row &r : m_batch)
+            r.details[t] = rows.value(r.values.value(m_idColumn).toLongLong());
+    }
+    return true;
+}
+
+QString ExportItemQuery::idCondition(const QList<qint64> &ids) const
+{
+    return inLists(ids);
+}
+
+void ExportItemQuery::readKeywords(const QList<qint64> &ids, QHash<qint64, QString> &out)
+{
+    vx::FbStatement st(*m_tr, QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM BAN_KEYWORDS KEYW "
+                                             "INNER JOIN BAN_COL_KEY_LINK LINK ON (KEYW.ID = LINK.KEY_ID) WHERE %1 "
+                                             "ORDER BY LINK.COL_ID, KEYW.NAME")
+                                  .arg(QString(idCondition(ids)).replace(QStringLiteral("#"), QStringLiteral("LINK.COL_ID"))));
+    st.execute();
+    QHash<qint64, QStringList> names;
+    while (st.fetch())
+        names[st.value(0).toLongLong()] << st.value(1).toString().trimmed();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        out.insert(it.key(), it.value().join(QLatin1Char('|')).trimmed());
+}
+
+void ExportItemQuery::readDetails(ExportDetail table, const QList<qint64> &ids, QHash<qint64, QList<ExportDetailRow>> &out)
+{
+    vx::FbStatement st(*m_tr, detailStatement(table, idCondition(ids)));
+    st.execute();
+    QStringList names;
+    int colId = -1;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        names << st.column(i).name.toUpper();
+        if (names.last() == QLatin1String("COL_ID") && colId < 0)
+            colId = i;
+    }
+    while (st.fetch()) {
+        ExportDetailRow row;
+        for (int i = 0; i < names.size(); ++i)
+            row.values.insert(names[i], st.value(i));
+        out[st.value(colId).toLongLong()] << row;
+    }
+}
+
+bool ExportItemQuery::hasColumn(const QString &column) const
+{
+    return m_columns.contains(column.trimmed().toUpper());
+}
+
+QVariant ExportItemQuery::value(const QString &column) const
+{
+    const auto it = m_columns.constFind(column.trimmed().toUpper());
+    if (it == m_columns.cend())
+        throw std::runtime_error(QStringLiteral("Column not found: %1").arg(column).toStdString());
+    if (m_pos < 0 || m_pos >= m_batch.size())
+        return {};
+    return m_batch[m_pos].values.value(it.value());
+}
+
+qint64 ExportItemQuery::id() const
+{
+    return m_pos < 0 || m_pos >= m_batch.size() ? -1 : m_batch[m_pos].values.value(m_idColumn).toLongLong();
+}
+
+QString ExportItemQuery::text(const QString &name) const
+{
+    const QString upper = name.trimmed().toUpper();
+    if (upper == QLatin1String("KEYWORDS"))
+        return m_pos < 0 || m_pos >= m_batch.size() ? QString() : m_batch[m_pos].keywords;
+    if (upper == QLatin1String("COU_ID"))
+        return exportDisplayText(value(QStringLiteral("COU_NAME")), m_locale);
+    QString out = exportDisplayText(value(upper), m_locale);
+    if (upper == QLatin1String("STATUS_NAME"))
+        out.replace(QLatin1Char(','), QLatin1Char('/'));
+    return out;
+}
+
+const QList<ExportDetailRow> &ExportItemQuery::details(ExportDetail table) const
+{
+    static const QList<ExportDetailRow> none;
+    if (m_pos < 0 || m_pos >= m_batch.size())
+        return none;
+    return m_batch[m_pos].details[static_cast<int>(table)];
+}
+
+bool ExportItemQuery::isSkipped(const QString &name)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper.isEmpty() || pictureColumns().contains(upper);
+}

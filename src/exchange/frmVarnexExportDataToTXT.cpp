@@ -1,0 +1,538 @@
+#include "exchange/frmVarnexExportDataToTXT.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "exchange/ExportItemQuery.h"
+#include "exchange/ExportTextLines.h"
+#include "forms/ListWindowRibbon.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kDefaultMain = {QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("SERIES"),
+                                  QStringLiteral("ISSUED_YEAR"), QStringLiteral("DENOMINATION"), QStringLiteral("CURRENCY"),
+                                  QStringLiteral("SIZE"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER"),
+                                  QStringLiteral("FIRST_ISSUED_YEAR"), QStringLiteral("LAST_ISSUED_YEAR")};
+const QStringList kDefaultQuantities = {QStringLiteral("CONDITION"), QStringLiteral("CERTIFIED_BY"), QStringLiteral("QUANTITY_HAVE"),
+                                        QStringLiteral("QUANTITY_WISH"), QStringLiteral("QUANTITY_TRADE"), QStringLiteral("QUANTITY_SELL"),
+                                        QStringLiteral("VALUE_SELL"), QStringLiteral("VALUE_CATALOG"), QStringLiteral("VALUE_CATALOG_2")};
+const QStringList kDefaultPurchases = {QStringLiteral("PURCHASE_DATE"), QStringLiteral("PURCHASE_VALUE"),
+                                       QStringLiteral("PURCHASE_QUANTITY"), QStringLiteral("PURCHASE_SUM"), QStringLiteral("PEO_NAME")};
+const QStringList kDefaultSales = {QStringLiteral("SALE_DATE"), QStringLiteral("SALE_VALUE"), QStringLiteral("SALE_QUANTITY"),
+                                   QStringLiteral("SALE_SUM"), QStringLiteral("PEO_NAME")};
+const QStringList kDefaultSort = {QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")};
+
+constexpr int kPreviewItems = 15;
+constexpr int kMessagesEvery = 30;
+
+QRadioButton *radio(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
+{
+    auto *b = new QRadioButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    layout->addWidget(b);
+    return b;
+}
+
+QGroupBox *group(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *g = new QGroupBox(caption, parent);
+    g->setObjectName(QLatin1String(name));
+    new QVBoxLayout(g);
+    return g;
+}
+
+// Every column name of a parameter set, in its order.
+QStringList allFields(vx::DataSet &set)
+{
+    QStringList out;
+    const int field = set.fieldIndex(QStringLiteral("ParameterFieldName"));
+    for (int row = 0; row < set.recordCount(); ++row)
+        out << set.valueAt(row, field).toString();
+    return out;
+}
+
+void fillWhenEmpty(QStringList &list, const QStringList &with)
+{
+    if (list.isEmpty())
+        list = with;
+}
+
+} // namespace
+
+TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVarnexExportDataToTXT"));
+    setWindowTitle(QStringLiteral("Export to Text File"));
+    resize(1000, 640);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    dxRibbon1 = makeListRibbon(this, {{"rbActions", QStringLiteral("Actions"),
+                                       {{&acnExport, "acnExport", QStringLiteral("Export"), [this] { acnExportExecute(); }},
+                                        {&acnCancelClose, "acnCancelClose", QStringLiteral("Cancel and Close"),
+                                         [this] { acnCancelCloseExecute(); }}}}});
+    outer->addWidget(dxRibbon1);
+
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("pnlBody"));
+    auto *bodyLayout = new QHBoxLayout(body);
+    auto *options = new QWidget(body);
+    options->setObjectName(QStringLiteral("pnlOptions"));
+    auto *optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *labDestination = new QLabel(QStringLiteral("Destination File: "), options);
+    labDestination->setObjectName(QStringLiteral("labDestinationFile"));
+    optionsLayout->addWidget(labDestination);
+    dbeDestinationFile = new vx::ButtonEdit(options);
+    dbeDestinationFile->setObjectName(QStringLiteral("dbeDestinationFile"));
+    dbeDestinationFile->addButton(vx::ButtonEdit::ButtonKind::Ellipsis);
+    connect(dbeDestinationFile, &vx::ButtonEdit::buttonClicked, this, vx::guard([this](int) { dbeDestinationFilePropertiesButtonClick(); }));
+    connect(dbeDestinationFile, &QLineEdit::editingFinished, this, vx::guard(this, &TfrmVarnexExportDataToTXT::dbeDestinationFileExit));
+    optionsLayout->addWidget(dbeDestinationFile);
+
+    QGroupBox *g1 = group(options, "grpRecordsToExport", QStringLiteral("Records to Export"));
+    rbPar11 = radio(g1, g1->layout(), "rbPar11", QStringLiteral("Main Form Records"));
+    rbPar12 = radio(g1, g1->layout(), "rbPar12", QStringLiteral("All Records"));
+    rbPar13 = radio(g1, g1->layout(), "rbPar13", QStringLiteral("Selected Records"));
+    optionsLayout->addWidget(g1);
+
+    QGroupBox *g2 = group(options, "grpFieldsToExport", QStringLiteral("Fields to Export"));
+    rbPar21 = radio(g2, g2->layout(), "rbPar21", QStringLiteral("Main Form Settings"));
+    rbPar22 = radio(g2, g2->layout(), "rbPar22", QStringLiteral("All Fields"));
+    rbPar23 = radio(g2, g2->layout(), "rbPar23", QStringLiteral("Custom Fields"));
+    btnFieldsExportMain = new QPushButton(QStringLiteral("Edit ..."), g2);
+    btnFieldsExportMain->setObjectName(QStringLiteral("btnFieldsExportMain"));
+    g2->layout()->addWidget(btnFieldsExportMain);
+    chkIncludeAdditionalTables = new QCheckBox(QStringLiteral("Include Additional Tables"), g2);
+    chkIncludeAdditionalTables->setObjectName(QStringLiteral("chkIncludeAdditionalTables"));
+    g2->layout()->addWidget(chkIncludeAdditionalTables);
+    btnFieldsExportAdditional = new QPushButton(QStringLiteral("Edit ..."), g2);
+    btnFieldsExportAdditional->setObjectName(QStringLiteral("btnFieldsExportAdditional"));
+    g2->layout()->addWidget(btnFieldsExportAdditional);
+    optionsLayout->addWidget(g2);
+
+    QGroupBox *g3 = group(options, "grpFieldSortOrder", QStringLiteral("Field Sort Order"));
+    rbPar31 = radio(g3, g3->layout(), "rbPar31", QStringLiteral("Main Form Settings"));
+    rbPar32 = radio(g3, g3->layout(), "rbPar32", QStringLiteral("Custom Fields"));
+    btnFieldsSort = new QPushButton(QStringLiteral("Edit ..."), g3);
+    btnFieldsSort->setObjectName(QStringLiteral("btnFieldsSort"));
+    g3->layout()->addWidget(btnFieldsSort);
+    optionsLayout->addWidget(g3);
+
+    QGroupBox *g4 = group(options, "grpDelimeters", QStringLiteral("Delimeters"));
+    rbPar41 = radio(g4, g4->layout(), "rbPar41", QStringLiteral("Semicolon (;)"));
+    rbPar42 = radio(g4, g4->layout(), "rbPar42", QStringLiteral("Comma (,)"));
+    rbPar43 = radio(g4, g4->layout(), "rbPar43", QStringLiteral("Tab"));
+    rbPar44 = radio(g4, g4->layout(), "rbPar44", QStringLiteral("Space"));
+    optionsLayout->addWidget(g4);
+
+    QGroupBox *g5 = group(options, "grpTextQualifier", QStringLiteral("Text Qualifier"));
+    rbPar51 = radio(g5, g5->layout(), "rbPar51", QStringLiteral("Double Quote (\")"));
+    rbPar52 = radio(g5, g5->layout(), "rbPar52", QStringLiteral("Single Quote (')"));
+    rbPar53 = radio(g5, g5->layout(), "rbPar53", QStringLiteral("None"));
+    chkFieldNames = new QCheckBox(QStringLiteral("Include Field Names"), g5);
+    chkFieldNames->setObjectName(QStringLiteral("chkFieldNames"));
+    g5->layout()->addWidget(chkFieldNames);
+    optionsLayout->addWidget(g5);
+    optionsLayout->addStretch(1);
+    bodyLayout->addWidget(options);
+
+    auto *previewPanel = new QWidget(body);
+    previewPanel->setObjectName(QStringLiteral("pnlPreview"));
+    auto *previewLayout = new QVBoxLayout(previewPanel);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    auto *labPreview = new QLabel(QStringLiteral("Preview (15 Records)"), previewPanel);
+    labPreview->setObjectName(QStringLiteral("labPreview"));
+    previewLayout->addWidget(labPreview);
+    memPreview = new QPlainTextEdit(previewPanel);
+    memPreview->setObjectName(QStringLiteral("memPreview"));
+    memPreview->setReadOnly(true);
+    memPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    previewLayout->addWidget(memPreview);
+    bodyLayout->addWidget(previewPanel, 1);
+    outer->addWidget(body, 1);
+
+    StatusBar = new vx::StatusBar(QStringLiteral("StatusBar"), this);
+    StatusBar->addPanel(QString(), 250);
+    StatusBar->addPanel(QString(), 150);
+    StatusBar->addPanel();
+    ProgressBar = new QProgressBar(StatusBar);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setVisible(false);
+    StatusBar->addPermanentWidget(ProgressBar, 1);
+    outer->addWidget(StatusBar);
+
+    connect(btnFieldsExportMain, &QPushButton::clicked, this, vx::guard([this] { ExportData(1); }));
+    connect(btnFieldsExportAdditional, &QPushButton::clicked, this, vx::guard([this] { ExportData(1); }));
+    connect(btnFieldsSort, &QPushButton::clicked, this, vx::guard([this] { ExportData(1); }));
+    SetOptionHandlers(false);
+    if (vx::AppContext::currentOrNull())
+        dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+}
+
+TfrmVarnexExportDataToTXT::~TfrmVarnexExportDataToTXT() = default;
+
+void TfrmVarnexExportDataToTXT::setSources(vx::FbConnection *connection, TDMVarnexTemp *parameters)
+{
+    m_connection = connection;
+    m_parameters = parameters;
+}
+
+vx::FbConnection &TfrmVarnexExportDataToTXT::connection() const
+{
+    return m_connection ? *m_connection : *DMVarnex().ADConnection1;
+}
+
+TDMVarnexTemp &TfrmVarnexExportDataToTXT::parameters() const
+{
+    return m_parameters ? *m_parameters : DMVarnexTemp();
+}
+
+void TfrmVarnexExportDataToTXT::SetOptionHandlers(bool remove)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_optionConnections))
+        disconnect(c);
+    m_optionConnections.clear();
+    if (remove)
+        return;
+    auto on = [this](QAbstractButton *b, void (TfrmVarnexExportDataToTXT::*handler)()) {
+        m_optionConnections << connect(b, &QAbstractButton::clicked, this, vx::guard(this, handler));
+    };
+    for (QRadioButton *b : {rbPar11, rbPar12, rbPar13})
+        on(b, &TfrmVarnexExportDataToTXT::rbItemsToExportClick);
+    for (QRadioButton *b : {rbPar21, rbPar22, rbPar23})
+        on(b, &TfrmVarnexExportDataToTXT::rbFieldToExportClick);
+    for (QRadioButton *b : {rbPar31, rbPar32})
+        on(b, &TfrmVarnexExportDataToTXT::rbFieldSortOrderClick);
+    for (QRadioButton *b : {rbPar41, rbPar42, rbPar43, rbPar44})
+        on(b, &TfrmVarnexExportDataToTXT::rbDelimetersClick);
+    for (QRadioButton *b : {rbPar51, rbPar52, rbPar53})
+        on(b, &TfrmVarnexExportDataToTXT::rbQualifierClick);
+    on(chkFieldNames, &TfrmVarnexExportDataToTXT::chkFieldNamesClick);
+    on(chkIncludeAdditionalTables, &TfrmVarnexExportDataToTXT::chkIncludeAdditionalTablesClick);
+}
+
+void TfrmVarnexExportDataToTXT::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    vx::guard(this, &TfrmVarnexExportDataToTXT::FormShow)();
+}
+
+void TfrmVarnexExportDataToTXT::FormShow()
+{
+    SetDefaults();
+    SetButtonHints(this);
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::SetDefaults()
+{
+    dbeDestinationFile->setText(QStringLiteral(".txt"));
+    rbPar11->setChecked(true);
+    rbPar21->setChecked(true);
+    btnFieldsExportMain->setEnabled(false);
+    chkIncludeAdditionalTables->setChecked(false);
+    btnFieldsExportAdditional->setEnabled(false);
+    rbPar31->setChecked(true);
+    btnFieldsSort->setEnabled(false);
+    rbPar41->setChecked(true);
+    rbPar51->setChecked(true);
+    chkFieldNames->setChecked(true);
+    rbPar11->setText(rbPar11->text() + QStringLiteral(" (%1)").arg(FiMainFormItems));
+    rbPar12->setText(rbPar12->text() + QStringLiteral(" (%1)").arg(FiAllItems));
+    if (FiSelectedItems != 0)
+        rbPar13->setText(rbPar13->text() + QStringLiteral(" (%1)").arg(FiSelectedItems));
+    rbPar13->setEnabled(FiSelectedItems != 0);
+}
+
+void TfrmVarnexExportDataToTXT::rbFieldToExportClick()
+{
+    const bool mainForm = rbPar21->isChecked();
+    btnFieldsExportMain->setEnabled(!mainForm);
+    btnFieldsExportAdditional->setEnabled(!mainForm && chkIncludeAdditionalTables->isChecked());
+    if (rbPar22->isChecked()) {
+        TDMVarnexTemp &p = parameters();
+        fillWhenEmpty(FstExportFieldsAll, allFields(*p.cdsExportFieldParametersMain));
+        fillWhenEmpty(FstExportFieldsQuantitiesAll, allFields(*p.cdsExportFieldParametersQuantites));
+        fillWhenEmpty(FstExportFieldsPurchasesAll, allFields(*p.cdsExportFieldParametersPurchase));
+        fillWhenEmpty(FstExportFieldsSalesAll, allFields(*p.cdsExportFieldParametersSales));
+    } else if (rbPar23->isChecked()) {
+        fillWhenEmpty(FstExportFieldsCustom, kDefaultMain);
+        fillWhenEmpty(FstExportFieldsQuantitiesCustom, kDefaultQuantities);
+        fillWhenEmpty(FstExportFieldsPurchasesCustom, kDefaultPurchases);
+        fillWhenEmpty(FstExportFieldsSalesCustom, kDefaultSales);
+    }
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::chkIncludeAdditionalTablesClick()
+{
+    btnFieldsExportAdditional->setEnabled(!rbPar21->isChecked() && chkIncludeAdditionalTables->isChecked());
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::rbFieldSortOrderClick()
+{
+    btnFieldsSort->setEnabled(rbPar32->isChecked());
+    if (rbPar32->isChecked())
+        fillWhenEmpty(FstSortFieldsCustom, kDefaultSort);
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::dbeDestinationFileExit()
+{
+    if (dbeDestinationFile->text().trimmed().isEmpty())
+        dbeDestinationFile->setText(QStringLiteral(".txt"));
+}
+
+void TfrmVarnexExportDataToTXT::dbeDestinationFilePropertiesButtonClick()
+{
+    const QString folder = vx::AppContext::currentOrNull() ? Settings().BackupFolder : QString();
+    const QString chosen = vx::Dialogs::saveFile(this, QString(), folder, QStringLiteral("Text File (*.txt)"), false);
+    if (!chosen.isEmpty())
+        dbeDestinationFile->setText(chosen.trimmed());
+}
+
+void TfrmVarnexExportDataToTXT::SetStatusText(const QString &text)
+{
+    StatusBar->setPanelText(0, text);
+    StatusBar->repaint();
+}
+
+void TfrmVarnexExportDataToTXT::SetProgress(bool show, int maximum)
+{
+    if (show) {
+        ProgressBar->setMaximum(qMax(0, maximum));
+        ProgressBar->setValue(0);
+        ProgressBar->setVisible(true);
+        ProgressBar->repaint();
+    } else {
+        ProgressBar->setVisible(false);
+        ProgressBar->setValue(0);
+    }
+}
+
+void TfrmVarnexExportDataToTXT::acnExportExecute()
+{
+    if (m_running)
+        return;
+    QString destination = dbeDestinationFile->text().trimmed();
+    if (destination.isEmpty() || destination == QLatin1String(".txt")) {
+        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + dbeDestinationFile->text() + QLatin1Char('\''));
+        dbeDestinationFile->setFocus();
+        return;
+    }
+    if (!destination.endsWith(QLatin1String(".txt")))
+        destination += QStringLiteral(".txt");
+    dbeDestinationFile->setText(destination);
+    ExportData(2);
+}
+
+void TfrmVarnexExportDataToTXT::acnCancelCloseExecute()
+{
+    // during a run the button stops it after the current item; the window stays open
+    if (m_running) {
+        m_stopRequested = true;
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void TfrmVarnexExportDataToTXT::reject()
+{
+    if (m_running) {
+        m_stopRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmVarnexExportDataToTXT::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_stopRequested = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmVarnexExportDataToTXT::ExportData(int mode)
+{
+    if (m_running)
+        return;
+    const bool preview = mode != 2;
+    const QString destination = dbeDestinationFile->text().trimmed();
+    // mode 2: refusals before anything is touched
+    if (!preview) {
+        const QFileInfo info(destination);
+        if (!destination.contains(QLatin1Char('/')) || info.isDir()) {
+            vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + destination + QLatin1Char('\''));
+            return;
+        }
+        if (info.exists()
+            && vx::Dialogs::confirm(this, RS(SiLang::rsFile) + QStringLiteral(" \"'") + destination + QStringLiteral("'\" ")
+                                              + RS(SiLang::rsAlreadyExistsOverwrite))
+                   != vx::DialogButton::Yes)
+            return;
+    }
+
+    // the options
+    int count = kPreviewItems;
+    ExportItemQuery::Records records = ExportItemQuery::Records::MainForm;
+    if (rbPar12->isChecked())
+        records = ExportItemQuery::Records::All;
+    else if (rbPar13->isChecked())
+        records = ExportItemQuery::Records::Selected;
+    if (!preview)
+        count = records == ExportItemQuery::Records::All ? FiAllItems
+                : records == ExportItemQuery::Records::Selected ? FiSelectedItems
+                                                                : FiMainFormItems;
+    ExportTextOptions options;
+    options.delimiter = rbPar42->isChecked() ? QStringLiteral(",")
+                        : rbPar43->isChecked() ? QStringLiteral("\t")
+                        : rbPar44->isChecked() ? QStringLiteral(" ")
+                                               : QStringLiteral(";");
+    options.qualifier = rbPar52->isChecked() ? QStringLiteral("'") : rbPar53->isChecked() ? QString() : QStringLiteral("\"");
+    options.fieldNames = chkFieldNames->isChecked();
+    const bool additional = chkIncludeAdditionalTables->isChecked();
+    if (rbPar22->isChecked()) {
+        options.main = FstExportFieldsAll;
+        if (additional)
+            options.details[0] = FstExportFieldsQuantitiesAll, options.details[1] = FstExportFieldsPurchasesAll,
+            options.details[2] = FstExportFieldsSalesAll;
+    } else if (rbPar23->isChecked()) {
+        options.main = FstExportFieldsCustom;
+        if (additional)
+            options.details[0] = FstExportFieldsQuantitiesCustom, options.details[1] = FstExportFieldsPurchasesCustom,
+            options.details[2] = FstExportFieldsSalesCustom;
+    } else {
+        options.main = FstExportFieldsMainForm;
+        if (additional)
+            options.details[0] = FstExportFieldsQuantitiesMainForm, options.details[1] = FstExportFieldsPurchasesMainForm,
+            options.details[2] = FstExportFieldsSalesMainForm;
+    }
+
+    // busy
+    m_running = true;
+    m_stopRequested = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DisableFormControls(nullptr, this);
+    // the ribbon stays usable for "Cancel and Close", which stops the run
+    dxRibbon1->setEnabled(true);
+    acnExport->setEnabled(false);
+    StatusBar->setEnabled(true);
+    memPreview->moveCursor(QTextCursor::Start);
+    if (!preview) {
+        SetStatusText(RS(SiLang::rsExportingRecords));
+        SetProgress(true, count);
+    }
+    struct CleanUp {
+        TfrmVarnexExportDataToTXT *w;
+        ~CleanUp()
+        {
+            w->SetStatusText(QString());
+            w->SetProgress(false, 100);
+            EnableFormControls(nullptr, w);
+            w->acnExport->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+            w->memPreview->moveCursor(QTextCursor::Start);
+            w->m_running = false;
+        }
+    } cleanUp{this};
+
+    TDMVarnexTemp &p = parameters();
+    const QHash<QString, QString> captions[4] = {exportCaptions(*p.cdsExportFieldParametersMain),
+                                                 exportCaptions(*p.cdsExportFieldParametersQuantites),
+                                                 exportCaptions(*p.cdsExportFieldParametersPurchase),
+                                                 exportCaptions(*p.cdsExportFieldParametersSales)};
+    const ExportTextLines lines(options, captions);
+    ExportItemQuery query(connection());
+    query.setRecords(records, FsMainFormFilter, FstItemsIDs);
+    query.setOrder(rbPar32->isChecked() ? ExportItemQuery::customOrderText(FstSortFieldsCustom) : FsMainFormSortOrder);
+    query.setLimit(preview ? kPreviewItems : 0);
+    bool keywords = false;
+    for (const QString &n : std::as_const(options.main))
+        keywords = keywords || n.trimmed().compare(QLatin1String("KEYWORDS"), Qt::CaseInsensitive) == 0;
+    query.setKeywords(keywords);
+    query.setDetails(!options.details[0].isEmpty(), !options.details[1].isEmpty(), !options.details[2].isEmpty());
+
+    if (preview) {
+        memPreview->clear();
+        QStringList out = lines.headerLines();
+        query.open();
+        while (query.next())
+            out << lines.itemLines(query);
+        memPreview->setPlainText(out.join(QLatin1Char('\n')));
+        return;
+    }
+
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly)) {
+        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + destination + QLatin1Char('\''));
+        return;
+    }
+    auto write = [&file](const QStringList &out) {
+        for (const QString &line : out)
+            file.write(line.toUtf8() + "\r\n");
+    };
+    int written = 0;
+    try {
+        write(lines.headerLines());
+        query.open();
+        while (query.next()) {
+            write(lines.itemLines(query));
+            ++written;
+            ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
+            if (written % kMessagesEvery == 0)
+                QCoreApplication::processEvents();
+            if (m_stopRequested)
+                break;
+        }
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (m_stopRequested) {
+        query.close();
+        file.cancelWriting();
+        return;
+    }
+    if (!file.commit()) {
+        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + destination + QLatin1Char('\''));
+        return;
+    }
+    vx::Dialogs::information(this, QString::number(written) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)
+                                       + QStringLiteral(" \"") + destination + QLatin1Char('"'));
+    QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
+}

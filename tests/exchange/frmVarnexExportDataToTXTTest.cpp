@@ -1,0 +1,159 @@
+#include "CollectionFiller.h"
+#include "TestSupport.h"
+#include "WriteProtection.h"
+
+#include "data/DataModuleVarnexTemp.h"
+#include "exchange/frmVarnexExportDataToTXT.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using vx::Dialogs;
+using vx::FbConnection;
+using vx::FbStatement;
+using vx::FbTransaction;
+
+namespace {
+
+class ExportDataToTXTTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.setDatabase(vxtest::copyTemplateDatabase());
+        db.open();
+        folder = vxtest::tempPath(QStringLiteral("out"));
+        QDir().mkpath(folder);
+    }
+
+    void addTestItem()
+    {
+        FbTransaction tr(db);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, COU_ID, COU_NAME, ISSUED_YEAR, DENOMINATION, CURRENCY) "
+                                             "VALUES ('Test \"Q\"', (SELECT FIRST 1 ID FROM BAN_COUNTRY WHERE NAME = 'Slovenia'), "
+                                             "'Slovenia', 1992, '10', 'Tolar')"));
+        tr.commit();
+    }
+
+    std::unique_ptr<TfrmVarnexExportDataToTXT> window(int items)
+    {
+        auto w = std::make_unique<TfrmVarnexExportDataToTXT>();
+        w->setSources(&db, &temp);
+        w->FiMainFormItems = items;
+        w->FiAllItems = items;
+        w->show();
+        return w;
+    }
+
+    FbConnection db;
+    TDMVarnexTemp temp;
+    QString folder;
+    vx::QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+};
+
+TEST_F(ExportDataToTXTTest, WritesTheDefaultCustomFieldsOfOneItem)
+{
+    addTestItem();
+    auto w = window(1);
+    EXPECT_EQ(w->rbPar11->text(), "Main Form Records (1)");
+    EXPECT_FALSE(w->rbPar13->isEnabled());
+    w->rbPar12->click();
+    w->rbPar23->click();
+    const QString path = folder + QStringLiteral("/out");
+    w->dbeDestinationFile->setText(path);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    w->acnExport->trigger();
+    EXPECT_EQ(vxtest::readFileBytes(path + ".txt"),
+              QByteArray("\"Name\";\"Country\";\"Series\";\"Year of Issue\";\"Denomination\";\"Currency\";\"Size\";"
+                         "\"World Paper Money No.\";\"First Year of Issue\";\"Last Year of Issue\"\r\n"
+                         "\"Test \"\"Q\"\"\";\"Slovenia\";\"\";\"1992\";\"10\";\"Tolar\";\"\";\"\";\"\";\"\"\r\n"));
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("1 Records exported to \"%1.txt\"").arg(path));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"out.txt"});
+}
+
+TEST_F(ExportDataToTXTTest, PreviewShowsFifteenItemsAndFollowsTheOptions)
+{
+    vxtest::fillCollection(db, {40, 2, false});
+    auto w = window(40);
+    w->rbPar23->click();
+    QStringList lines = w->memPreview->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_TRUE(lines[0].startsWith("\"Name\";\"Country\";"));
+    w->rbPar43->click();
+    w->rbPar53->click();
+    w->chkFieldNames->click();
+    lines = w->memPreview->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 15);
+    EXPECT_EQ(lines[0].count('\t'), 9);
+    EXPECT_FALSE(lines[0].contains('"'));
+}
+
+TEST_F(ExportDataToTXTTest, BadDestinationsWriteNothing)
+{
+    addTestItem();
+    const QString readOnly = folder + QStringLiteral("/ro");
+    QDir().mkpath(readOnly);
+    vxtest::WriteProtection protect(readOnly);
+    auto w = window(1);
+    struct Case {
+        QString destination;
+        QString shown;
+    } cases[] = {
+        {"", "''"},
+        {" .txt ", "' .txt '"},
+        {"bare.txt", "'bare.txt'"},
+        {folder + "/missing/x.txt", "'" + folder + "/missing/x.txt'"},
+        {readOnly + "/x.txt", "'" + readOnly + "/x.txt'"},
+    };
+    for (const Case &c : cases) {
+        w->dbeDestinationFile->setText(c.destination);
+        dialogs.expectMessage(Dialogs::Kind::Warning);
+        w->acnExport->trigger();
+        EXPECT_EQ(dialogs.texts().last(), "Could not create file: " + c.shown) << c.destination.toStdString();
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(readOnly).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(ExportDataToTXTTest, AStoppedExportKeepsTheEarlierFile)
+{
+    vxtest::fillCollection(db, {3000, 4, false});
+    const QString path = folder + QStringLiteral("/old.txt");
+    ASSERT_TRUE(vxtest::writeFileBytes(path, "earlier\r\n"));
+    auto w = window(3000);
+    w->rbPar12->click();
+    w->dbeDestinationFile->setText(path);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
+    // "Cancel and Close" pressed while the export runs: it ends after the current item
+    bool wasRunning = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        wasRunning = w->isRunning();
+        EXPECT_TRUE(w->acnCancelClose->isEnabled());
+        w->acnCancelClose->trigger();
+    });
+    w->acnExport->trigger();
+    EXPECT_TRUE(wasRunning);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(vxtest::readFileBytes(path), QByteArray("earlier\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+
+    // a second run, not stopped, replaces it whole
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    w->acnExport->trigger();
+    EXPECT_EQ(vxtest::readFileBytes(path).count("\r\n"), 3001);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("3000 Records exported to \"%1\"").arg(path));
+}
+
+} // namespace
