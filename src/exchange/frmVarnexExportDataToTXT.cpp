@@ -6,6 +6,7 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "data/DataModuleVarnexTemp.h"
+#include "exchange/ExportFieldPickers.h"
 #include "exchange/ExportItemQuery.h"
 #include "exchange/ExportTextLines.h"
 #include "forms/ListWindowRibbon.h"
@@ -31,6 +32,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -189,9 +191,10 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     StatusBar->addPermanentWidget(ProgressBar, 1);
     outer->addWidget(StatusBar);
 
-    connect(btnFieldsExportMain, &QPushButton::clicked, this, vx::guard([this] { ExportData(1); }));
-    connect(btnFieldsExportAdditional, &QPushButton::clicked, this, vx::guard([this] { ExportData(1); }));
-    connect(btnFieldsSort, &QPushButton::clicked, this, vx::guard([this] { ExportData(1); }));
+    connect(btnFieldsExportMain, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToTXT::btnFieldsExportMainClick));
+    connect(btnFieldsExportAdditional, &QPushButton::clicked, this,
+            vx::guard(this, &TfrmVarnexExportDataToTXT::btnFieldsExportAdditionalClick));
+    connect(btnFieldsSort, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToTXT::btnFieldsSortClick));
     SetOptionHandlers(false);
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
@@ -306,6 +309,59 @@ void TfrmVarnexExportDataToTXT::rbFieldSortOrderClick()
     btnFieldsSort->setEnabled(rbPar32->isChecked());
     if (rbPar32->isChecked())
         fillWhenEmpty(FstSortFieldsCustom, kDefaultSort);
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::btnFieldsExportMainClick()
+{
+    TDMVarnexTemp &p = parameters();
+    TfrmVarnexMultiSelectFieldsExport picker(*p.cdsExportFieldParametersMain, this);
+    picker.FstFieldNames = rbPar22->isChecked() ? FstExportFieldsAll : FstExportFieldsCustom;
+    if (vx::Dialogs::exec(&picker) != QDialog::Accepted)
+        return;
+    SetOptionHandlers(true);
+    if (picker.cdsFieldList->list().hasUnticked() && rbPar22->isChecked())
+        rbPar23->setChecked(true);
+    (rbPar22->isChecked() ? FstExportFieldsAll : FstExportFieldsCustom) = picker.cdsFieldList->list().result(false);
+    SetOptionHandlers(false);
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::btnFieldsExportAdditionalClick()
+{
+    TDMVarnexTemp &p = parameters();
+    TfrmVarnexMultiSelectFieldsExportAdditional picker(*p.cdsExportFieldParametersQuantites, *p.cdsExportFieldParametersPurchase,
+                                                       *p.cdsExportFieldParametersSales, this);
+    const bool all = rbPar22->isChecked();
+    picker.FstFieldNamesQuantites = all ? FstExportFieldsQuantitiesAll : FstExportFieldsQuantitiesCustom;
+    picker.FstFieldNamesPurchases = all ? FstExportFieldsPurchasesAll : FstExportFieldsPurchasesCustom;
+    picker.FstFieldNamesSales = all ? FstExportFieldsSalesAll : FstExportFieldsSalesCustom;
+    if (vx::Dialogs::exec(&picker) != QDialog::Accepted)
+        return;
+    SetOptionHandlers(true);
+    // the option is decided first: a list with unticked rows under "All Fields" makes it "Custom
+    // Fields", which keeps the item columns of "All Fields"; then every list of that option is
+    // refilled
+    ExportFieldListView *views[3] = {picker.cdsFieldListQuantites, picker.cdsFieldListPurchases, picker.cdsFieldListSales};
+    if (all && std::any_of(std::begin(views), std::end(views), [](ExportFieldListView *v) { return v->list().hasUnticked(); })) {
+        rbPar23->setChecked(true);
+        FstExportFieldsCustom = FstExportFieldsAll;
+    }
+    const bool custom = rbPar23->isChecked();
+    (custom ? FstExportFieldsQuantitiesCustom : FstExportFieldsQuantitiesAll) = views[0]->list().result(false);
+    (custom ? FstExportFieldsPurchasesCustom : FstExportFieldsPurchasesAll) = views[1]->list().result(false);
+    (custom ? FstExportFieldsSalesCustom : FstExportFieldsSalesAll) = views[2]->list().result(false);
+    SetOptionHandlers(false);
+    ExportData(1);
+}
+
+void TfrmVarnexExportDataToTXT::btnFieldsSortClick()
+{
+    TfrmVarnexMultiSelectFieldsSortExport picker(*parameters().cdsExportFieldParametersMain, this);
+    picker.FstFieldNames = FstSortFieldsCustom;
+    if (vx::Dialogs::exec(&picker) != QDialog::Accepted)
+        return;
+    FstSortFieldsCustom = picker.cdsFieldList->list().result(true);
     ExportData(1);
 }
 

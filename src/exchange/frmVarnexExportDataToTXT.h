@@ -79,6 +79,9 @@ public:
     void rbFieldToExportClick();
     void chkIncludeAdditionalTablesClick();
     void rbFieldSortOrderClick();
+    void btnFieldsExportMainClick();
+    void btnFieldsExportAdditionalClick();
+    void btnFieldsSortClick();
     void dbeDestinationFileExit();
     void dbeDestinationFilePropertiesButtonClick();
     void SetOptionHandlers(bool remove);

@@ -3,6 +3,7 @@
 #include "WriteProtection.h"
 
 #include "data/DataModuleVarnexTemp.h"
+#include "exchange/ExportFieldPickers.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
@@ -154,6 +155,53 @@ TEST_F(ExportDataToTXTTest, AStoppedExportKeepsTheEarlierFile)
     w->acnExport->trigger();
     EXPECT_EQ(vxtest::readFileBytes(path).count("\r\n"), 3001);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("3000 Records exported to \"%1\"").arg(path));
+}
+
+TEST_F(ExportDataToTXTTest, PickersHandTheirChoiceBack)
+{
+    addTestItem();
+    auto w = window(1);
+    // the item picker: unticking a column under "All Fields" switches to "Custom Fields"
+    w->rbPar22->click();
+    ASSERT_TRUE(w->btnFieldsExportMain->isEnabled());
+    const QStringList all = w->FstExportFieldsAll;
+    dialogs.expectExec([](QDialog *d) {
+        auto *picker = static_cast<TfrmVarnexMultiSelectFieldsExport *>(d);
+        EXPECT_EQ(picker->cdsFieldList->rowCount(), picker->FstFieldNames.size());
+        picker->cdsFieldList->item(0, 0)->setCheckState(Qt::Unchecked);
+        picker->cdsFieldList->setCurrentCell(picker->cdsFieldList->rowCount() - 1, 0);
+        picker->acnFieldFirst->trigger();
+        return int(QDialog::Accepted);
+    });
+    w->btnFieldsExportMain->click();
+    EXPECT_TRUE(w->rbPar23->isChecked());
+    EXPECT_EQ(w->FstExportFieldsAll, all);
+    QStringList expected = all.mid(1);
+    expected.prepend(expected.takeLast());
+    EXPECT_EQ(w->FstExportFieldsCustom, expected);
+
+    // the sort picker: a descending entry round-trips, the keywords are not offered
+    w->rbPar32->click();
+    w->FstSortFieldsCustom = {"ISSUED_YEAR DESC ", "COU_ID"};
+    dialogs.expectExec([](QDialog *d) {
+        auto *picker = static_cast<TfrmVarnexMultiSelectFieldsSortExport *>(d);
+        EXPECT_EQ(picker->cdsFieldList->item(0, 1)->data(Qt::UserRole).toInt(), 2);
+        EXPECT_TRUE(picker->cdsFieldList->findItems("Keywords", Qt::MatchExactly).isEmpty());
+        return int(QDialog::Accepted);
+    });
+    w->btnFieldsSort->click();
+    EXPECT_EQ(w->FstSortFieldsCustom, QStringList({"ISSUED_YEAR DESC ", "COU_ID"}));
+
+    // the detail picker: cancel changes nothing
+    w->chkIncludeAdditionalTables->click();
+    const QStringList quantities = w->FstExportFieldsQuantitiesCustom;
+    dialogs.expectExec([](QDialog *d) {
+        auto *picker = static_cast<TfrmVarnexMultiSelectFieldsExportAdditional *>(d);
+        picker->cdsFieldListQuantites->dropRow(0, 2);
+        return int(QDialog::Rejected);
+    });
+    w->btnFieldsExportAdditional->click();
+    EXPECT_EQ(w->FstExportFieldsQuantitiesCustom, quantities);
 }
 
 } // namespace
