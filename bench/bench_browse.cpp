@@ -173,6 +173,8 @@ double engineSeconds(FbConnection &db, const QList<FbTracedStatement> &traced)
             });
             continue;
         }
+        QElapsedTimer one;
+        one.start();
         FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
         FbStatement st(tr, traced[i].sql);
         for (int p = 0; p < traced[i].params.size(); ++p)
@@ -181,6 +183,9 @@ double engineSeconds(FbConnection &db, const QList<FbTracedStatement> &traced)
         while (st.fetch())
             for (int c = 0; c < st.columnCount(); ++c)
                 st.value(c);
+        // VX_BENCH_SQL=1 prints each statement an action ran with its time
+        if (qEnvironmentVariableIsSet("VX_BENCH_SQL"))
+            std::fprintf(stderr, "%8.3f s  %s\n", seconds(one), qPrintable(traced[i].sql.left(160)));
         ++i;
     }
     return seconds(t);

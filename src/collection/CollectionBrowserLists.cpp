@@ -15,6 +15,8 @@
 #include "platform/ui/GridView.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
@@ -103,10 +105,10 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
             [this] { vx::runGuarded([this] { cbViewByPropertiesEditValueChanged(); }); });
     connect(viewByTicks, &CollectionViewByTicks::ticksApplied, this, &CollectionBrowserLists::viewByTicksApplied);
     connect(statusLists, &CollectionStatusLists::ticksApplied, this, [this] {
-        SetDataSetFilteredBy(true);
-        emit pageReloadRequested(true, -1);
+        reloadViewByAround([this] { emit pageReloadRequested(true, -1); });
         SetFilterCaption();
     });
+    Form.pnlNavBar->installEventFilter(this);
 }
 
 int CollectionBrowserLists::viewByIndex() const
@@ -122,10 +124,47 @@ void CollectionBrowserLists::readTicks(CollectionFilterState &State) const
 
 void CollectionBrowserLists::reloadLists()
 {
+    reloadStatusLists();
+    SetDataSetFilteredBy(true);
+}
+
+void CollectionBrowserLists::reloadStatusLists()
+{
     statusLists->SetStatusGrid();
     statusLists->SetViewByStatusGrid(true);
     statusLists->SetStatusFilter();
-    SetDataSetFilteredBy(true);
+}
+
+bool CollectionBrowserLists::viewByNarrows() const
+{
+    return viewByTicks->Narrowing();
+}
+
+void CollectionBrowserLists::showPage()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool CollectionBrowserLists::viewByListSeen() const
+{
+    // held in the browser itself (no main window took it into its navigation panel): counted
+    QWidget *panel = m_form.pnlNavBar;
+    return panel->parentWidget() == &m_form || panel->isVisible();
+}
+
+bool CollectionBrowserLists::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == m_form.pnlNavBar && Event->type() == QEvent::Show && m_viewByStale) {
+        // counted now that it shows; ticks it lost no longer narrow the page
+        vx::runGuarded([this] {
+            m_viewByStale = false;
+            const bool narrowed = viewByNarrows();
+            if (!SetDataSetFilteredBy(true) && narrowed)
+                emit pageReloadRequested(true, -1);
+            SetFilterCaption();
+        });
+    }
+    return QObject::eventFilter(Watched, Event);
 }
 
 void CollectionBrowserLists::clearTicks()
@@ -154,6 +193,12 @@ void CollectionBrowserLists::viewByTicksApplied(int TickedCount)
 
 bool CollectionBrowserLists::SetDataSetFilteredBy(bool ALocate)
 {
+    // A list nobody can see is counted when it shows (its ticks stay as they are meanwhile).
+    if (ALocate && !viewByListSeen()) {
+        m_viewByStale = true;
+        return true;
+    }
+    m_viewByStale = false;
     CollectionFilterState statuses;
     statusLists->ReadStatusTicks(statuses);
     return viewByTicks->SetDataSetFilteredBy(ALocate, BuildCollectionCondition(statuses));

@@ -39,6 +39,24 @@ public:
     // Reloads the status lists (navigation panel, filter panel, the current item's panel) keeping
     // their ticks, then the view-by list within them.
     void reloadLists();
+    // The status lists alone (see reloadLists).
+    void reloadStatusLists();
+    // A page load with a recount that also needs the view-by list counted again (loadPage loads
+    // the page). The view-by list counts every item of a large collection: while its ticks do not
+    // narrow the page, the page loads and shows first and the list is counted after it; while they
+    // do, the list comes first, as its new ticks make the page's condition.
+    template <typename LoadPage>
+    void reloadViewByAround(LoadPage loadPage)
+    {
+        const bool listFirst = viewByNarrows();
+        if (listFirst)
+            SetDataSetFilteredBy(true);
+        loadPage();
+        if (!listFirst) {
+            showPage();
+            SetDataSetFilteredBy(true);
+        }
+    }
     // Ticks "all" alone in both lists.
     void clearTicks();
     // Rebuilds the view-by list within the ticked statuses (see CollectionViewByTicks).
@@ -53,7 +71,18 @@ signals:
     // ticks give (Recount false).
     void pageReloadRequested(bool Recount, int Count);
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    bool viewByNarrows() const;
+    // Lets the window paint the loaded page (no input is taken meanwhile).
+    static void showPage();
+    // Whether the view-by list can be seen: not while the main window's navigation panel that holds
+    // it is collapsed or shows another module.
+    bool viewByListSeen() const;
+    // The view-by list was not counted while it could not be seen; it is counted when it shows.
+    bool m_viewByStale = false;
     // A filter-panel, search or filter-builder condition is set (the view-by-status ticks do not
     // count: the view-by list's counts are taken within them).
     bool otherConditionsSet() const;

@@ -241,8 +241,8 @@ void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
         return;
     if (AResetFilters)
         FFilterPanel->ResetFilters(); // also the page range
-    FStatusLists->reloadLists();
-    SetDataSetMain(true, -1);
+    FStatusLists->reloadStatusLists();
+    FStatusLists->reloadViewByAround([this] { SetDataSetMain(true, -1); });
     FStatusLists->SetFilterCaption();
 }
 

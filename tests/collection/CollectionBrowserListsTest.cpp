@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "forms/CollectionStatusLists.h"
+#include "forms/CollectionViewByTicks.h"
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "core/AppContext.h"
@@ -92,4 +93,38 @@ TEST_F(CollectionBrowserListsTest, NewItemOnThePageGetsItsRulesOnce)
     FbTransaction tr(*ctx.DMVarnex->ADConnection1, FbTransaction::Mode::ReadOnly);
     EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT NAME_SORT FROM BAN_COLLECTION WHERE \"NAME\" = 'Peso'")).toString(),
               QStringLiteral("Peso"));
+}
+
+TEST_F(CollectionBrowserListsTest, AViewByListNobodySeesIsCountedWhenItShows)
+{
+    {
+        FbTransaction tr(*ctx.DMVarnex->ADConnection1);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT MIN(ID) FROM BAN_COUNTRY), COU_NAME = 'Testland'"));
+        tr.commit();
+    }
+    form->tmrFormShowTimer();
+    QApplication::processEvents();
+    DataSet &viewBy = *lists->viewByTicks->tabFilteredBy;
+    const auto testland = [&viewBy] {
+        return viewBy.locate(QStringLiteral("NAME"), QStringLiteral("Testland")) ? viewBy.value(QStringLiteral("REC_COUNT")).toInt() : -1;
+    };
+    EXPECT_EQ(testland(), 3);
+
+    // the main window's navigation panel holds the lists and is collapsed: a status tick narrows the
+    // page, the list is left for later
+    QWidget navigation;
+    form->pnlNavBar->setParent(&navigation);
+    DataSetModel *model = lists->dsViewByStatusList;
+    ASSERT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole)); // Have
+    lists->statusLists->tmrViewByListStatusTimer();
+    EXPECT_EQ(form->FRecCount, 2);
+    EXPECT_EQ(testland(), 3);
+
+    // the panel opens: the list is counted within the tick
+    navigation.show();
+    form->pnlNavBar->show();
+    QApplication::processEvents();
+    EXPECT_EQ(testland(), 2);
+    EXPECT_EQ(form->FRecCount, 2);
+    form->pnlNavBar->setParent(form.get());
 }
