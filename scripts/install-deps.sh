@@ -12,6 +12,8 @@ PACKAGES=(
   breeze-icon-theme libqt6svg6 famfamfam-flag-png
   # fonts
   fonts-noto-core fonts-noto-cjk
+  # report fonts: "Arial" and "Times New Roman" measured alike on every machine
+  fonts-liberation2
   # database
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   # pictures, compression, workbook, network, scanner
