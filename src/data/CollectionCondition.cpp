@@ -281,6 +281,13 @@ QString yearCondition(const CollectionFilterState &s)
     return {};
 }
 
+// RECORD_ADDED and RECORD_LAST_EDIT hold a time of day: a day there is the half-open range from its
+// midnight to the next one, so that "=" finds the whole day and a range keeps its last day.
+bool isTimestampDate(int item)
+{
+    return item == 4 || item == 5;
+}
+
 QStringList dateConditions(const CollectionFilterState &s)
 {
     static const char *const columns[] = {"COL.FIRST_ISSUED_DATE", "COL.LAST_ISSUED_DATE", nullptr, nullptr,
@@ -294,23 +301,43 @@ QStringList dateConditions(const CollectionFilterState &s)
             return {};
         return group(QString::fromLatin1(columns[item]) + cmp);
     };
+    auto stampRange = [](int item, const QDate &from, const QDate &to) {
+        const QString column = QString::fromLatin1(columns[item]);
+        return group(QStringLiteral("%1 >= %2 AND %1 < %3").arg(column, dateLiteral(from), dateLiteral(to.addDays(1))));
+    };
     const CollectionDateFilter &a = s.dates[0];
     const CollectionDateFilter &b = s.dates[1];
     QStringList out;
     if (a.date.isValid() && b.date.isValid() && a.item == b.item) {
-        out << test(a.item, QStringLiteral(" BETWEEN %1 AND %2").arg(dateLiteral(a.date), dateLiteral(b.date)));
+        // the range as given: a later first date finds nothing
+        if (isTimestampDate(a.item))
+            out << stampRange(a.item, a.date, b.date);
+        else
+            out << test(a.item, QStringLiteral(" BETWEEN %1 AND %2").arg(dateLiteral(a.date), dateLiteral(b.date)));
     } else {
-        for (const CollectionDateFilter &d : s.dates)
-            if (d.date.isValid())
-                out << test(d.item, QStringLiteral(" = ") + dateLiteral(d.date));
+        for (const CollectionDateFilter &d : s.dates) {
+            if (!d.date.isValid())
+                continue;
+            out << (isTimestampDate(d.item) ? stampRange(d.item, d.date, d.date)
+                                            : test(d.item, QStringLiteral(" = ") + dateLiteral(d.date)));
+        }
     }
     out.removeAll(QString());
     return out;
 }
 
+// A value as a plain decimal literal with at most four places: never in exponent form, which the
+// engine would read as a double and compare differently with the single-precision value columns.
 QString numberLiteral(double v)
 {
-    return QString::number(v, 'g', 15);
+    QString text = QString::number(v, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
 }
 
 // Value items 0-8 test one holding row, 9-15 the item's total over its rows.
@@ -401,7 +428,8 @@ QString quickFilterCondition(const CollectionQuickFilter &q)
     switch (q.kind) {
     case CollectionQuickListKind::Country:
         return ids.isEmpty() ? QString() : group(idList(QStringLiteral("COL.COU_ID"), ids));
-    case CollectionQuickListKind::Keyword: return byIds(kKeyLink, QStringLiteral("KEY_ID"));
+    // "+ 0": a common keyword is shared by many items, so the link's keyword index is no help
+    case CollectionQuickListKind::Keyword: return byIds(kKeyLink, QStringLiteral("KEY_ID + 0"));
     case CollectionQuickListKind::Album: return byQuantity("LOCATION_ALBUM");
     case CollectionQuickListKind::Location: return byQuantity("LOCATION1");
     case CollectionQuickListKind::Condition: return byQuantity("CONDITION");

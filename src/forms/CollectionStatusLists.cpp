@@ -13,6 +13,7 @@
 #include "platform/ui/CheckListCombo.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCursor>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -160,7 +161,7 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
                                        "CAST(NULL AS VARCHAR(1000)) AS NAME_SHOW FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0) AND "
                                        "EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.STA_ID = STAT.ID) ORDER BY    STAT.GROUP_ID, STAT.POS "));
         {
-            const bool arabic = vx::activeLanguage() == 11;
+            const bool arabic = !CountInParentheses && vx::activeLanguage() == 11;
             const int nameField = list.fieldIndex(QStringLiteral("NAME"));
             const int countField = list.fieldIndex(QStringLiteral("REC_COUNT"));
             for (int r = 0; r < list.recordCount(); ++r) {
@@ -203,7 +204,7 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
             list.first();
         }
     }
-    if (vx::IModuleHost *host = vx::ModuleHost())
+    if (vx::IModuleHost *host = ReloadsStatisticsList ? vx::ModuleHost() : nullptr)
         if (vx::IStatisticsForm *statistics = host->StatisticsForm())
             statistics->SetViewByStatusGrid(true);
     emit viewByStatusListReloaded();
@@ -248,6 +249,38 @@ void CollectionStatusLists::tvViewByStatusListCHECKEDPropertiesEditValueChanged(
     tmrViewByListStatus->start();
 }
 
+bool CollectionStatusLists::ApplyTickRules(QList<Tick> &rows, int currentId)
+{
+    bool currentTicked = false;
+    for (const Tick &t : rows)
+        if (t.id == currentId)
+            currentTicked = t.ticked;
+    bool reload = false;
+    if (currentId == AllId) {
+        for (Tick &t : rows) {
+            if (t.id == AllId) {
+                t.ticked = true;
+            } else if (t.ticked) {
+                t.ticked = false;
+                reload = true;
+            }
+        }
+        return reload;
+    }
+    if (currentTicked) {
+        for (Tick &t : rows)
+            if (t.id == AllId)
+                t.ticked = false;
+        return true;
+    }
+    const bool any = std::any_of(rows.cbegin(), rows.cend(), [](const Tick &t) { return t.ticked; });
+    if (!any)
+        for (Tick &t : rows)
+            if (t.id == AllId)
+                t.ticked = true;
+    return true;
+}
+
 bool CollectionStatusLists::ManageViewByStatusChecks()
 {
     DataSet &ds = *tabViewByStatusList;
@@ -256,38 +289,18 @@ bool CollectionStatusLists::ManageViewByStatusChecks()
     if (ds.isEditing())
         ds.post();
     const int currentId = ds.value(QStringLiteral("ID")).toInt();
-    const bool currentTicked = isTicked(ds.value(QStringLiteral("CHECKED")));
     bool reload = false;
     {
         vx::ControlsDisabled disabled(ds);
         const int idField = ds.fieldIndex(QStringLiteral("ID"));
         const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
-        if (currentId == AllId) {
-            for (int r = 0; r < ds.recordCount(); ++r) {
-                const bool rowTicked = isTicked(ds.valueAt(r, checkField));
-                if (ds.valueAt(r, idField).toInt() == AllId) {
-                    if (!rowTicked)
-                        setTick(ds, r, 1);
-                } else if (rowTicked) {
-                    setTick(ds, r, 0);
-                    reload = true;
-                }
-            }
-        } else if (currentTicked) {
-            for (int r = 0; r < ds.recordCount(); ++r)
-                if (ds.valueAt(r, idField).toInt() == AllId && isTicked(ds.valueAt(r, checkField)))
-                    setTick(ds, r, 0);
-            reload = true;
-        } else {
-            bool any = false;
-            for (int r = 0; r < ds.recordCount(); ++r)
-                any = any || isTicked(ds.valueAt(r, checkField));
-            if (!any)
-                for (int r = 0; r < ds.recordCount(); ++r)
-                    if (ds.valueAt(r, idField).toInt() == AllId)
-                        setTick(ds, r, 1);
-            reload = true;
-        }
+        QList<Tick> rows;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            rows << Tick{ds.valueAt(r, idField).toInt(), isTicked(ds.valueAt(r, checkField))};
+        reload = ApplyTickRules(rows, currentId);
+        for (int r = 0; r < ds.recordCount(); ++r)
+            if (rows[r].ticked != isTicked(ds.valueAt(r, checkField)))
+                setTick(ds, r, rows[r].ticked ? 1 : 0);
     }
     ds.locate(QStringLiteral("ID"), currentId);
     return reload;

@@ -39,6 +39,12 @@ public:
     QWidget *Form = nullptr;                         // disabled with the main window during the reload
     QWidget *FocusAfterReload = nullptr;             // dbgViewByStatus
 
+    // The statistics module's lists differ in two points: a status is always shown as its name and
+    // its count in parentheses, and a reload of the view-by-status list does not ask the
+    // statistics form to reload its own.
+    bool CountInParentheses = false;
+    bool ReloadsStatisticsList = true;
+
     void SetStatusGrid();
     // Reloads the view-by-status list; with ALocate the ticks and the current row survive. False
     // when ticks were kept but none of their statuses is listed any more.
@@ -51,6 +57,14 @@ public:
     // Keeps "all" consistent with the tick the user just made on the current row; true when the
     // page must be reloaded.
     bool ManageViewByStatusChecks();
+    // The same rules over plain rows (identifier, ticked), the current row's identifier given:
+    // "all" ticked unticks every other row and cannot itself be unticked; a ticked status unticks
+    // "all"; unticking the last ticked row ticks "all". True when the result must be reloaded.
+    struct Tick {
+        int id = 0;
+        bool ticked = false;
+    };
+    static bool ApplyTickRules(QList<Tick> &rows, int currentId);
     void tmrViewByListStatusTimer();
 
     // The ticks of the view-by-status list as the condition builder reads them.

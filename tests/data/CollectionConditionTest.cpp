@@ -38,7 +38,32 @@ TEST(CollectionConditionTest, ConditionTexts)
              s.dates[0] = {4, QDate(2020, 2, 3)};
              s.dates[1] = {2, QDate(2019, 12, 24)};
          },
-         {QStringLiteral("(COL.RECORD_ADDED = '2020-02-03')  AND "), QStringLiteral("L.PURCHASE_DATE = '2019-12-24'")}},
+         {QStringLiteral("(COL.RECORD_ADDED >= '2020-02-03' AND COL.RECORD_ADDED < '2020-02-04')  AND "),
+          QStringLiteral("L.PURCHASE_DATE = '2019-12-24'")},
+         {QStringLiteral("COL.RECORD_ADDED = ")}},
+        {"a range of time stamps runs to the end of its last day, not reordered",
+         [](CollectionFilterState &s) {
+             s.dates[0] = {5, QDate(2021, 12, 31)};
+             s.dates[1] = {5, QDate(2021, 3, 1)};
+         },
+         {QStringLiteral(" WHERE  (COL.RECORD_LAST_EDIT >= '2021-12-31' AND COL.RECORD_LAST_EDIT < '2021-03-02') ")},
+         {QStringLiteral("BETWEEN")}},
+        {"large and fractional values are plain decimals with at most four places",
+         [](CollectionFilterState &s) {
+             s.values[0] = {0, 1, 1e15};
+             s.values[1] = {3, 3, -1234567.125};
+         },
+         {QStringLiteral("L.VALUE_SELL > 1000000000000000)"), QStringLiteral("L.VALUE_CATALOG <> -1234567.125)")},
+         {QStringLiteral("e+"), QStringLiteral("E+")}},
+        {"four places at most, no trailing zeros",
+         [](CollectionFilterState &s) { s.values[0] = {10, 2, 0.1 + 0.2}; }, {QStringLiteral(" < 0.3)")}},
+        {"keyword quick filter keeps off the keyword index",
+         [](CollectionFilterState &s) {
+             s.quickFilters[1].hasParameterRow = true;
+             s.quickFilters[1].kind = CollectionQuickListKind::Keyword;
+             s.quickFilters[1].listValues = {QStringLiteral("7"), QStringLiteral("3")};
+         },
+         {QStringLiteral(" (EXISTS (SELECT 1 FROM BAN_COL_KEY_LINK L WHERE L.COL_ID = COL.ID AND L.KEY_ID + 0 IN (3,7))) ")}},
         {"a decimal value is written with a point",
          [](CollectionFilterState &s) { s.values[0] = {1, 1, 12.5}; }, {QStringLiteral("L.VALUE_PRICE > 12.5")}},
         {"two equal-operator values on one item give a range",

@@ -95,6 +95,42 @@ TEST_F(CollectionStatusListsTest, ViewByStatusListShowsOnlyStatusesInUseWithThei
     lists.SetViewByStatusGrid(false);
     EXPECT_EQ(lists.tabViewByStatusList->valueAt(0, lists.tabViewByStatusList->fieldIndex(QStringLiteral("NAME_SHOW"))).toString(),
               QStringLiteral("Have ... 2"));
+    // the statistics module's list shows the count in parentheses in every language
+    lists.CountInParentheses = true;
+    lists.SetViewByStatusGrid(false);
+    EXPECT_EQ(lists.tabViewByStatusList->valueAt(0, lists.tabViewByStatusList->fieldIndex(QStringLiteral("NAME_SHOW"))).toString(),
+              QStringLiteral("Have (2)"));
+}
+
+TEST(CollectionStatusTickRulesTest, RulesOverPlainRows)
+{
+    constexpr int All = CollectionStatusLists::AllId, Undefined = CollectionStatusLists::UndefinedId;
+    // rows all, undefined, 5, 6; ticks before (after the user's click on the current row) and after
+    struct Case {
+        const char *what;
+        int current;
+        QList<bool> before, after;
+        bool reload;
+    } cases[] = {
+        {"ticking a status unticks all", 5, {true, false, true, false}, {false, false, true, false}, true},
+        {"ticking undefined unticks all", Undefined, {true, true, false, false}, {false, true, false, false}, true},
+        {"unticking one of two keeps the other", 6, {false, false, true, false}, {false, false, true, false}, true},
+        {"unticking the last ticks all", 5, {false, false, false, false}, {true, false, false, false}, true},
+        {"clicking all unticks the rest", All, {true, true, true, false}, {true, false, false, false}, true},
+        {"all cannot be unticked", All, {false, false, false, false}, {true, false, false, false}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<CollectionStatusLists::Tick> rows;
+        const int ids[] = {All, Undefined, 5, 6};
+        for (int i = 0; i < 4; ++i)
+            rows << CollectionStatusLists::Tick{ids[i], c.before[i]};
+        EXPECT_EQ(CollectionStatusLists::ApplyTickRules(rows, c.current), c.reload);
+        QList<bool> after;
+        for (const auto &r : rows)
+            after << r.ticked;
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 TEST_F(CollectionStatusListsTest, TicksKeepAllAndUndefinedConsistent)

@@ -1,0 +1,198 @@
+// The statistics module's counts on large collections: for every grouping under every benchmark
+// filter, the statements as first designed, the program's load and the engine's own fetch of the
+// program's statements; then the first load (status list, status check list and the counts by
+// country) and the status-list rebuild that every status edit in the browser sets off.
+//
+//   bench_statistics [items ...]   (default 50000 200000; VX_BENCH_CAP=seconds for the original
+//                                   statements, default 20)
+//
+// Each collection is made once through the program's write path into
+// /tmp/varnex-statistics-<n>.fdb (with one keyword linked to every second item) and reused.
+#include "CollectionFiller.h"
+#include "StatisticsCases.h"
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "forms/CollectionStatusLists.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "statistics/StatisticsQuery.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <future>
+#include <thread>
+
+using namespace vx;
+
+namespace {
+
+const char *const kNames[] = {"Status", "Country", "Series", "Year of Issue", "First Year", "Last Year", "Keywords", "Denomination",
+                              "Currency", "Composition", "Size", "Shape", "Printer", "Signature", "Group", "Custom 3",
+                              "Condition", "Certified By", "Album", "Location", "Purchased From", "Sold To", "People"};
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+int scalarInt(FbConnection &db, const QString &sql)
+{
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    return FbStatement::scalar(tr, sql).toInt();
+}
+
+// Runs a statement and reads every value of every row.
+int fetchAll(FbConnection &db, const QString &sql)
+{
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    FbStatement st(tr, sql);
+    st.execute();
+    int rows = 0;
+    while (st.fetch()) {
+        for (int c = 0; c < st.columnCount(); ++c)
+            st.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+// Best of two runs after one that warms the page cache.
+template <typename F>
+double timed(F f)
+{
+    f();
+    double best = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = qMin(best, seconds(t));
+    }
+    return best;
+}
+
+std::atomic<int> g_running{0};
+
+// One run of an original statement on an attachment of its own, given up after cap seconds (the
+// run then goes on in the background until the program ends). Negative when given up.
+double cappedRun(const QString &path, const QString &sql, double cap)
+{
+    auto task = std::make_shared<std::packaged_task<double()>>([path, sql] {
+        FbConnection db(path);
+        db.open();
+        QElapsedTimer t;
+        t.start();
+        fetchAll(db, sql);
+        const double s = seconds(t);
+        --g_running;
+        return s;
+    });
+    std::future<double> done = task->get_future();
+    ++g_running;
+    std::thread([task] { (*task)(); }).detach();
+    if (done.wait_for(std::chrono::duration<double>(cap)) != std::future_status::ready)
+        return -1;
+    return done.get();
+}
+
+QString prepare(int items)
+{
+    const QString path = QStringLiteral("/tmp/varnex-statistics-%1.fdb").arg(items);
+    vxtest::cachedCollection(path, items);
+    FbConnection db(path);
+    db.open();
+    // one keyword on every second item
+    const int keyword = scalarInt(db, QStringLiteral("SELECT MIN(ID) FROM BAN_KEYWORDS"));
+    const int linked = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM BAN_COL_KEY_LINK WHERE KEY_ID = %1").arg(keyword));
+    if (linked < items / 2) {
+        db.executeImmediate(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT ID, %1 FROM BAN_COLLECTION C WHERE "
+                                           "MOD(ID, 2) = 0 AND NOT EXISTS (SELECT 1 FROM BAN_COL_KEY_LINK L WHERE L.COL_ID = C.ID AND "
+                                           "L.KEY_ID = %1)")
+                               .arg(keyword));
+        vxtest::refreshIndexStatistics(db);
+    }
+    return path;
+}
+
+void benchCollection(int items, double cap)
+{
+    QElapsedTimer made;
+    made.start();
+    const QString path = prepare(items);
+    std::printf("\n%d items (%s, ready in %.1f s)\n", items, qPrintable(path), seconds(made));
+
+    AppContext ctx;
+    ctx.DMVarnex = ctx.own(new TDMVarnex);
+    ctx.DMVarnex->OnUpgradeDatabase = [] {};
+    if (!ctx.DMVarnex->SetConnection(path))
+        throw std::runtime_error("cannot open the collection");
+    FbConnection &db = *ctx.DMVarnex->ADConnection1;
+    const int have = scalarInt(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1"));
+    const int keyword = scalarInt(db, QStringLiteral("SELECT MIN(ID) FROM BAN_KEYWORDS"));
+
+    // first load and the status-list rebuild, as the statistics module runs them
+    CollectionStatusLists lists;
+    lists.CountInParentheses = true;
+    lists.ReloadsStatisticsList = false;
+    const double firstLoad = timed([&] {
+        lists.SetViewByStatusGrid(true);
+        lists.SetStatusFilter();
+        StatisticsQuery::Rows(db, StatisticsQuery::Country, BuildStatisticsCondition(vxtest::statisticsCases(have, keyword).first().state));
+    });
+    const double rebuild = timed([&] { lists.SetViewByStatusGrid(true); });
+    std::printf("first load %.3f s (target 1.5), status-list rebuild %.3f s (target 0.5)\n", firstLoad, rebuild);
+
+    std::printf("%-22s %-16s %7s %10s %10s %10s %9s\n", "filter", "grouping", "rows", "written s", "program s", "engine s", "prog/eng");
+    double worst = 0, worstRatio = 0;
+    for (const vxtest::StatisticsCase &c : vxtest::statisticsCases(have, keyword)) {
+        const QString where = BuildStatisticsCondition(c.state);
+        for (int viewBy = 0; viewBy < StatisticsQuery::ViewByCount; ++viewBy) {
+            const double written = cappedRun(path, StatisticsQuery::Statement(viewBy, c.writtenWhere), cap);
+            int rows = 0;
+            const double program = timed([&] { rows = int(StatisticsQuery::Rows(db, viewBy, where).size()); });
+            const double engine = timed([&] { fetchAll(db, StatisticsQuery::Statement(viewBy, where)); });
+            worst = qMax(worst, program);
+            worstRatio = qMax(worstRatio, program / qMax(engine, 1e-6));
+            char writtenText[32];
+            if (written < 0)
+                std::snprintf(writtenText, sizeof writtenText, "> %.0f", cap);
+            else
+                std::snprintf(writtenText, sizeof writtenText, "%.3f", written);
+            std::printf("%-22s %-16s %7d %10s %10.3f %10.3f %9.2f\n", qPrintable(c.name), kNames[viewBy], rows, writtenText, program,
+                        engine, program / qMax(engine, 1e-6));
+            std::fflush(stdout);
+        }
+    }
+    std::printf("slowest load %.3f s (target 1.0), highest program/engine %.2f (target 1.3)\n", worst, worstRatio);
+    ctx.DMVarnex->ADConnection1->Close();
+    ctx.DMVarnex->ADConnection2->Close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {50000, 200000};
+    const double cap = qEnvironmentVariableIsSet("VX_BENCH_CAP") ? qEnvironmentVariable("VX_BENCH_CAP").toDouble() : 20.0;
+    try {
+        for (int items : sizes)
+            benchCollection(items, cap);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    std::fflush(stdout);
+    // original statements given up on still run on their own attachments: end without waiting
+    if (g_running > 0)
+        std::_Exit(0);
+    return 0;
+}

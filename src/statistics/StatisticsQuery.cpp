@@ -1,0 +1,123 @@
+#include "statistics/StatisticsQuery.h"
+
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+namespace {
+
+// A view-by item's statement in three parts: the head up to the condition, the grouping and the
+// test that drops the group without a value.
+struct Grouping {
+    QString head;
+    QString groupBy;
+    QString having;
+    QString orderBy;
+};
+
+// Items grouped by a column of the item itself.
+Grouping byColumn(const char *column)
+{
+    const QString c = QString::fromLatin1(column);
+    return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL ").arg(c),
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("  COUNT(%1) > 0 ").arg(c), {}};
+}
+
+// Years: the number as text is the key and the shown name.
+Grouping byYear(const char *column)
+{
+    const QString c = QString::fromLatin1(column);
+    return {QStringLiteral("SELECT   CAST(%1 AS VARCHAR(50)) AS ID,   COUNT(%1) AS REC_COUNT,   CAST(%1 AS VARCHAR(50)) AS "
+                           "NAME FROM   BAN_COLLECTION COL ")
+                .arg(c),
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("  COUNT(%1) > 0 ").arg(c), {}};
+}
+
+// Items grouped by a column of their holding rows: once per distinct value among an item's rows.
+Grouping byHolding(const char *column)
+{
+    const QString c = QString::fromLatin1(column);
+    return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL   INNER JOIN "
+                           "(SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID, %1) QUA ON (COL.ID = QUA.COL_ID) ")
+                .arg(c),
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("  COUNT(%1) > 0 ").arg(c), {}};
+}
+
+// Items grouped by the people of a sub-select of (COL_ID, PEO_ID) pairs under the alias alias.
+Grouping byPeople(const QString &pairs, const char *alias)
+{
+    const QString a = QString::fromLatin1(alias);
+    return {QStringLiteral("SELECT   CAST(PEO.ID AS VARCHAR(10)) AS ID,   COUNT(PEO.NAME) AS REC_COUNT,   PEO.NAME AS NAME FROM   "
+                           "BAN_COLLECTION COL   INNER JOIN (%1) %2 ON (COL.ID = %2.COL_ID)   INNER JOIN BAN_PEOPLE PEO ON "
+                           "(%2.PEO_ID = PEO.ID) ")
+                .arg(pairs, a),
+            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("  COUNT(PEO.NAME) > 0 "), {}};
+}
+
+Grouping grouping(int viewBy)
+{
+    using namespace StatisticsQuery;
+    switch (viewBy) {
+    case Status:
+        return {QStringLiteral("SELECT   STA.NAME AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   BAN_COL_STA_LINK LNK   "
+                               "INNER JOIN BAN_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN BAN_STATUS STA ON "
+                               "(LNK.STA_ID = STA.ID) "),
+                QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("  COUNT(STA.ID) > 0 "), {}};
+    case Series: return byColumn("SERIES");
+    case YearOfIssue: return byYear("ISSUED_YEAR");
+    case FirstYearOfIssue: return byYear("FIRST_ISSUED_YEAR");
+    case LastYearOfIssue: return byYear("LAST_ISSUED_YEAR");
+    case Keywords:
+        return {QStringLiteral("SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   BAN_COLLECTION COL   "
+                               "INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN BAN_KEYWORDS KEW ON "
+                               "(LIN.KEY_ID = KEW.ID) "),
+                QStringLiteral("  KEW.ID,   KEW.NAME "), QStringLiteral("  COUNT(KEW.NAME) > 0 "), {}};
+    case Denomination: {
+        Grouping g = byColumn("DENOMINATION");
+        g.groupBy = QStringLiteral("  DENOMINATION, DENOMINATION_SORT ");
+        g.orderBy = QStringLiteral("ORDER BY   DENOMINATION_SORT ");
+        return g;
+    }
+    case Currency: return byColumn("CURRENCY");
+    case Composition: return byColumn("COMPOSITION");
+    case Size: return byColumn("\"SIZE\"");
+    case Shape: return byColumn("SHAPE");
+    case Printer: return byColumn("PRINTER");
+    case Signature: return byColumn("SIGNATURE");
+    case Group: return byColumn("GROUP_NAME");
+    case Custom3: return byColumn("CUSTOM3");
+    case Condition: return byHolding("CONDITION");
+    case CertifiedBy: return byHolding("CERTIFIED_BY");
+    case Album: return byHolding("LOCATION_ALBUM");
+    case Location: return byHolding("LOCATION1");
+    case PurchasedFrom:
+        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES GROUP BY COL_ID, PEO_ID"), "PUR");
+    case SoldTo: return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES GROUP BY COL_ID, PEO_ID"), "SAL");
+    case People:
+        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM                (SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES "
+                                       "               UNION                SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES)        "
+                                       "        GROUP BY COL_ID, PEO_ID"),
+                        "SAL");
+    default: return byColumn("COU_NAME");
+    }
+}
+
+} // namespace
+
+QString StatisticsQuery::Statement(int viewBy, const QString &where)
+{
+    const Grouping g = grouping(viewBy);
+    return g.head + where + QStringLiteral("GROUP BY ") + g.groupBy + QStringLiteral("HAVING ") + g.having + g.orderBy;
+}
+
+QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int viewBy, const QString &where)
+{
+    connection.ensureOpen();
+    vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
+    vx::FbStatement st(tr, Statement(viewBy, where));
+    st.execute();
+    QList<StatisticsRow> rows;
+    while (st.fetch())
+        rows << StatisticsRow{st.value(0).toString(), st.value(1).toLongLong(), st.value(2).toString()};
+    return rows;
+}

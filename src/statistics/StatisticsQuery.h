@@ -1,0 +1,43 @@
+#pragma once
+// The grouped counts of the statistics module: for each of the 23 view-by items, the statement
+// that counts the items of the collection per value of the chosen field under the module's own
+// filter condition, and its rows.
+//
+// The condition is the text BuildStatisticsCondition gives (empty or " WHERE ..."), with the
+// collection table under the alias COL. Nothing here writes to the database.
+#include <QList>
+#include <QString>
+
+namespace vx {
+class FbConnection;
+}
+
+// One group: its key (the grouped value, the keyword or person identifier as text), the number of
+// items in it and the text shown for it.
+struct StatisticsRow {
+    QString id;
+    qint64 count = 0;
+    QString name;
+    bool operator==(const StatisticsRow &o) const { return id == o.id && count == o.count && name == o.name; }
+};
+
+namespace StatisticsQuery {
+
+// The view-by items in the order of the view-by list.
+enum ViewBy {
+    Status, Country, Series, YearOfIssue, FirstYearOfIssue, LastYearOfIssue, Keywords, Denomination, Currency,
+    Composition, Size, Shape, Printer, Signature, Group, Custom3, Condition, CertifiedBy, Album, Location,
+    PurchasedFrom, SoldTo, People,
+};
+constexpr int ViewByCount = 23;
+
+// The statement for a view-by item (an index outside 0..22 counts by Country) and a condition.
+// Its columns are ID, REC_COUNT and NAME; groups without a value are left out; only Denomination
+// has an order (by its sort key).
+QString Statement(int viewBy, const QString &where);
+
+// The rows of Statement, read on connection in a read-only transaction. A statement the engine
+// refuses throws, and nothing is returned.
+QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QString &where);
+
+} // namespace StatisticsQuery

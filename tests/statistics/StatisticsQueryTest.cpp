@@ -1,0 +1,312 @@
+#include "CollectionFiller.h"
+#include "StatisticsCases.h"
+#include "TestSupport.h"
+#include "data/CollectionCondition.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "statistics/StatisticsQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using vx::FbConnection;
+using vx::FbStatement;
+using vx::FbTransaction;
+
+namespace {
+
+QVariant scalar(FbConnection &db, const QString &sql)
+{
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    return FbStatement::scalar(tr, sql);
+}
+
+QString q(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The rows of a statement as "ID|REC_COUNT|NAME", sorted.
+QStringList rowTexts(const QList<StatisticsRow> &rows)
+{
+    QStringList out;
+    for (const StatisticsRow &r : rows)
+        out << r.id + QLatin1Char('|') + QString::number(r.count) + QLatin1Char('|') + r.name;
+    out.sort();
+    return out;
+}
+
+class StatisticsDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.setDatabase(vxtest::copyTemplateDatabase());
+        db.open();
+    }
+    void exec(const QString &sql) { db.executeImmediate(sql); }
+    QList<int> matching(const QString &where)
+    {
+        return vxtest::integerColumn(db, QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + where + QStringLiteral(" ORDER BY COL.ID"));
+    }
+    FbConnection db;
+};
+
+class StatisticsFilledTest : public StatisticsDbTest {
+protected:
+    void SetUp() override
+    {
+        StatisticsDbTest::SetUp();
+        vxtest::fillCollection(db, {kItems, 5, false});
+        have = scalar(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1")).toInt();
+        wish = scalar(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 2")).toInt();
+        keyword = scalar(db, QStringLiteral("SELECT FIRST 1 KEY_ID FROM BAN_COL_KEY_LINK GROUP BY KEY_ID ORDER BY COUNT(*) DESC")).toInt();
+    }
+    static constexpr int kItems = 400;
+    int have = 0;
+    int wish = 0;
+    int keyword = 0;
+};
+
+// Every rule of the statistics condition selects the items the original text selects, or, where
+// the original text is unsound (days of time stamps), the items the rule means.
+TEST_F(StatisticsFilledTest, ConditionSelectsWhatTheOriginalConditionSelects)
+{
+    const QString H = QString::number(have), W = QString::number(wish), K = QString::number(keyword);
+    auto first = [&](const char *sql) { return scalar(db, QLatin1String(sql)).toString(); };
+    const QString purchaseDate = first("SELECT FIRST 1 PURCHASE_DATE FROM BAN_COLLECTION_PURCHASES ORDER BY ID");
+    const QString saleDate = first("SELECT FIRST 1 SALE_DATE FROM BAN_COLLECTION_SALES ORDER BY ID");
+    const QString issueDate = first("SELECT FIRST 1 FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE FIRST_ISSUED_DATE IS NOT NULL ORDER BY ID DESC");
+    const QDate added = scalar(db, QStringLiteral("SELECT FIRST 1 RECORD_ADDED FROM BAN_COLLECTION ORDER BY ID")).toDateTime().date();
+    const QString country = first("SELECT FIRST 1 COU_ID FROM BAN_COLLECTION WHERE COU_ID IS NOT NULL ORDER BY ID");
+    const QString countryName = first("SELECT FIRST 1 COU_NAME FROM BAN_COLLECTION WHERE COU_ID IS NOT NULL ORDER BY ID");
+    const QString buyer = first("SELECT FIRST 1 PEO_ID FROM BAN_COLLECTION_PURCHASES ORDER BY ID");
+    const QString seller = first("SELECT FIRST 1 PEO_ID FROM BAN_COLLECTION_SALES ORDER BY ID");
+    auto quick = [](CollectionFilterState &s, CollectionQuickListKind kind, QStringList values, const char *field = "X") {
+        CollectionQuickFilter &f = s.quickFilters[1];
+        f.hasParameterRow = true;
+        f.parameterFieldName = QLatin1String(field);
+        f.kind = kind;
+        f.listValues = values;
+    };
+    auto typed = [](CollectionFilterState &s, const char *field, const QString &text, bool contains = false) {
+        CollectionQuickFilter &f = s.quickFilters[2];
+        f.hasParameterRow = true;
+        f.parameterFieldName = QLatin1String(field);
+        f.text = text;
+        f.containsMatch = contains;
+    };
+    const QString a = QStringLiteral(" COLLATE UNICODE_CI LIKE ");
+    struct Case {
+        QString what;
+        std::function<void(CollectionFilterState &)> set;
+        QString written;
+        bool found = true; // the filter finds some items, not all
+    };
+    QList<Case> cases = {
+        {"all wins over ticked statuses", [&](CollectionFilterState &s) { s.statusAllTicked = true; s.statusIds = {have}; }, {}, false},
+        {"undefined alone", [&](CollectionFilterState &s) { s.statusUndefinedTicked = true; },
+         " WHERE  (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK))) "},
+        {"statuses with undefined", [&](CollectionFilterState &s) { s.statusIds = {wish, have}; s.statusUndefinedTicked = true; },
+         " WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (" + W + "," + H +
+             ")))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK)))) "},
+        {"years swapped", [&](CollectionFilterState &s) { s.yearFrom = 1950; s.yearTo = 1900; },
+         " WHERE  ( COL.ISSUED_YEAR  BETWEEN '1900' AND '1950') "},
+        {"equal years", [&](CollectionFilterState &s) { s.yearItem = 1; s.yearFrom = 1960; s.yearTo = 1960; },
+         " WHERE  ( COL.FIRST_ISSUED_YEAR  = '1960') "},
+        {"one year", [&](CollectionFilterState &s) { s.yearItem = 2; s.yearTo = 1970; }, " WHERE  ( COL.LAST_ISSUED_YEAR  = '1970') "},
+        {"issue dates of one kind", [&](CollectionFilterState &s) { s.dates = {{{0, QDate(1900, 1, 1)}, {0, QDate(1950, 12, 31)}}}; },
+         " WHERE  ( COL.FIRST_ISSUED_DATE  BETWEEN '1900-01-01' AND '1950-12-31') "},
+        {"a later first date finds nothing", [&](CollectionFilterState &s) { s.dates = {{{3, QDate(2020, 1, 1)}, {3, QDate(2010, 1, 1)}}}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_SALES WHERE SALE_DATE BETWEEN '2020-01-01' AND '2010-01-01' )) ", false},
+        {"dates of two kinds",
+         [&](CollectionFilterState &s) { s.dates = {{{2, QDate::fromString(purchaseDate, Qt::ISODate)}, {3, QDate::fromString(saleDate, Qt::ISODate)}}}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE PURCHASE_DATE = " + q(purchaseDate) +
+             "))  AND  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_SALES WHERE SALE_DATE = " + q(saleDate) + ")) ", false},
+        {"one issue date", [&](CollectionFilterState &s) { s.dates[1] = {0, QDate::fromString(issueDate, Qt::ISODate)}; },
+         " WHERE  ( COL.FIRST_ISSUED_DATE  = " + q(issueDate) + ") "},
+        {"the day an item was added, whatever its time", [&](CollectionFilterState &s) { s.dates[0] = {4, added}; },
+         " WHERE CAST(COL.RECORD_ADDED AS DATE) = " + q(added.toString(Qt::ISODate))},
+        {"last edits over days, the last day included",
+         [&](CollectionFilterState &s) { s.dates = {{{5, added}, {5, added.addDays(40)}}}; },
+         " WHERE CAST(COL.RECORD_LAST_EDIT AS DATE) BETWEEN " + q(added.toString(Qt::ISODate)) + " AND " +
+             q(added.addDays(40).toString(Qt::ISODate))},
+        {"equal values of one item give a range", [&](CollectionFilterState &s) { s.values = {{{0, 0, 10.0}, {0, 0, 20.5}}}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE VALUE_SELL BETWEEN 10 AND 20.5 )) "},
+        {"other operators give two pieces", [&](CollectionFilterState &s) { s.values = {{{1, 1, 10.0}, {1, 2, 20.25}}}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE VALUE_PRICE  >  10 ))  AND "
+         " (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE VALUE_PRICE  <  20.25 )) "},
+        {"rounded sums of purchases and sales", [&](CollectionFilterState &s) { s.values = {{{6, 1, 100.0}, {8, 3, 0.0}}}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE ROUND(PURCHASE_SUM, 4)  >  100 ))  AND "
+         " (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_SALES WHERE ROUND(SALE_SUM, 4)  <>  0 )) "},
+        {"sums over an item's rows", [&](CollectionFilterState &s) { s.values = {{{12, 1, 50.0}, {15, 2, 150.0}}}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID HAVING ROUND(SUM(COALESCE(VALUE_CATALOG, 0)), 4)  >  50 )) "
+         " AND  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_SALES GROUP BY COL_ID HAVING ROUND(SUM(COALESCE(SALE_SUM, 0)), 4)  <  150 )) "},
+        {"a value with decimals", [&](CollectionFilterState &s) { s.values[1] = {2, 2, 12.5}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE VALUE_ESTIMATE_VALUE  <  12.5 )) "},
+        {"quantity of a row", [&](CollectionFilterState &s) { s.quantityItem = 0; s.quantity = 2; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE QUANTITY_HAVE  =  2 )) "},
+        {"quantity summed", [&](CollectionFilterState &s) { s.quantityItem = 5; s.quantityOp = 1; s.quantity = 0; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID HAVING SUM(COALESCE(QUANTITY_WISH, 0))  >  0 )) "},
+        {"typed text begins", [&](CollectionFilterState &s) { typed(s, "COL.NAME", QStringLiteral("republic ")); },
+         " WHERE  (COL.NAME COLLATE UNICODE_CI LIKE 'republic %') "},
+        {"typed catalogue number anywhere", [&](CollectionFilterState &s) { typed(s, "COL.CATALOG_NUMBER", QStringLiteral("12"), true); },
+         " WHERE  (COL.CATALOG_NUMBER COLLATE UNICODE_CI LIKE '%12%') "},
+        {"countries", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::Country, {country}); },
+         " WHERE  (COL.COU_ID IN (" + country + ")) "},
+        {"keywords", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::Keyword, {K}); }, vxtest::writtenKeywordQuickFilter(K)},
+        {"albums", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::Album, {QStringLiteral("Album A"), QStringLiteral("Box 2")}); },
+         " WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_QUANTITES WHERE  (LOCATION_ALBUM IN ('Album A','Box 2'))) )"},
+        {"locations", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::Location, {QStringLiteral("Cabinet 1")}); },
+         " WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_QUANTITES WHERE  (LOCATION1 IN ('Cabinet 1'))) )"},
+        {"conditions", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::Condition, {QStringLiteral("UNC"), QStringLiteral("F")}); },
+         " WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_QUANTITES WHERE  (CONDITION IN ('UNC','F'))) )"},
+        {"certified", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::CertifiedBy, {QStringLiteral("PMG")}); },
+         " WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_QUANTITES WHERE  (CERTIFIED_BY IN ('PMG'))) )"},
+        {"purchased from", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::PurchasedFrom, {buyer}); },
+         " WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_PURCHASES WHERE    (PEO_ID IN (" + buyer + "))) )"},
+        {"sold to", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::SoldTo, {seller}); },
+         " WHERE  (COL.ID IN (SELECT    COL_ID FROM    BAN_COLLECTION_SALES WHERE    (PEO_ID IN (" + seller + "))) )"},
+        {"people", [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::People, {buyer, seller}); },
+         " WHERE  (COL.ID IN   (SELECT COL_ID FROM     (SELECT COL_ID FROM BAN_COLLECTION_PURCHASES WHERE (PEO_ID IN (" + buyer + "," + seller +
+             "))      UNION      SELECT COL_ID FROM BAN_COLLECTION_SALES WHERE (PEO_ID IN (" + buyer + "," + seller + ")))      GROUP BY COL_ID) )"},
+        {"listed values of a column",
+         [&](CollectionFilterState &s) { quick(s, CollectionQuickListKind::Plain, {QStringLiteral("Dollar"), QStringLiteral("Yen")}, "COL.CURRENCY"); },
+         " WHERE  (COL.CURRENCY IN ('Dollar','Yen')) "},
+        {"status check list", [&](CollectionFilterState &s) { s.panelStatusIds = {wish}; },
+         " WHERE  (COL.ID IN (SELECT COL_ID FROM BAN_COL_STA_LINK WHERE STA_ID IN (" + W + "))) "},
+        {"search in all fields, with an apostrophe", [&](CollectionFilterState &s) { s.searchText = QStringLiteral("people's"); },
+         vxtest::writtenSearchAllFields(QStringLiteral("people's"))},
+        {"everything together",
+         [&](CollectionFilterState &s) { s.statusIds = {have}; s.yearFrom = 1900; s.yearTo = 2000; s.panelStatusIds = {have}; s.searchText = QStringLiteral("Rep"); },
+         vxtest::writtenStatusCondition(H) + " AND  ( COL.ISSUED_YEAR  BETWEEN '1900' AND '2000')  AND  (COL.ID IN (SELECT COL_ID FROM "
+             "BAN_COL_STA_LINK WHERE STA_ID IN (" + H + ")))  AND " + vxtest::writtenSearchAllFields(QStringLiteral("Rep")).mid(7)},
+    };
+    // each search field
+    const struct {
+        int item;
+        QString text;
+        QString piece;
+    } searches[] = {
+        {1, QStringLiteral("royal"), QStringLiteral("COL.NAME") + a + "'royal%'"},
+        {2, countryName.left(3), QStringLiteral("COL.COU_NAME") + a + q(countryName.left(3) + "%")},
+        {3, QStringLiteral("Series 1"), QStringLiteral("COL.SERIES") + a + "'Series 1%'"},
+        {4, QStringLiteral("10"), QStringLiteral("COL.DENOMINATION") + a + "'10%'"},
+        {5, QStringLiteral("do"), QStringLiteral("COL.CURRENCY") + a + "'do%'"},
+        {6, QStringLiteral("12"), QStringLiteral("COL.WORLD_PAPER_MONEY_NUMBER") + a + "'%12%'"},
+        {7, QStringLiteral("12"), QStringLiteral("COL.CATALOG_NUMBER") + a + "'%12%'"},
+        {8, QStringLiteral("i1"), QStringLiteral("COL.INDEX_CUSTOM") + a + "'i1%'"},
+        {9, QStringLiteral("box 1"), QStringLiteral("COL.CUSTOM1") + a + "'box 1%'"},
+        {10, QStringLiteral("x"), QStringLiteral("COL.CUSTOM2") + a + "'x%'"},
+        {11, QStringLiteral("shelf 2"), QStringLiteral("COL.CUSTOM3") + a + "'shelf 2%'"},
+        {12, QStringLiteral("00001"), QStringLiteral("RIGHT('0000000' || COL.ID, 7)") + a + "'00001%'"},
+        {13, QStringLiteral("10001"), QStringLiteral("COL.UNIQUE_NUMBER LIKE '10001%'")},
+    };
+    for (const auto &s : searches)
+        cases << Case{QStringLiteral("search item %1").arg(s.item),
+                      [s](CollectionFilterState &st) { st.searchField = s.item; st.searchText = s.text; },
+                      QStringLiteral(" WHERE  (") + s.piece + QStringLiteral(") "), s.item != 10};
+
+    const QList<int> all = matching(QString());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        CollectionFilterState s;
+        c.set(s);
+        const QString where = BuildStatisticsCondition(s);
+        const QList<int> expected = matching(c.written);
+        if (c.found) {
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_LT(expected.size(), all.size());
+        }
+        EXPECT_EQ(matching(where), expected) << where.toStdString();
+    }
+}
+
+// Each grouping counts the items the original statement counts, under each benchmark filter.
+TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOriginalStatement)
+{
+    for (const vxtest::StatisticsCase &c : vxtest::statisticsCases(have, keyword)) {
+        const QString where = BuildStatisticsCondition(c.state);
+        for (int viewBy = 0; viewBy < StatisticsQuery::ViewByCount; ++viewBy) {
+            SCOPED_TRACE(c.name.toStdString() + ", view by " + std::to_string(viewBy));
+            const QStringList expected = rowTexts(StatisticsQuery::Rows(db, viewBy, c.writtenWhere));
+            EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where)), expected);
+            if (viewBy != StatisticsQuery::Custom3 && viewBy != StatisticsQuery::CertifiedBy) {
+                EXPECT_FALSE(expected.isEmpty());
+            }
+        }
+    }
+}
+
+TEST(StatisticsQueryTest, StatementsAreTheGroupingsWithTheConditionBeforeGroupBy)
+{
+    EXPECT_EQ(StatisticsQuery::Statement(StatisticsQuery::Country, QStringLiteral(" WHERE X ")),
+              QStringLiteral("SELECT   COU_NAME AS ID,   COUNT(COU_NAME) AS REC_COUNT,   COU_NAME AS NAME FROM   BAN_COLLECTION COL  WHERE X "
+                             "GROUP BY   COU_NAME HAVING   COUNT(COU_NAME) > 0 "));
+    EXPECT_EQ(StatisticsQuery::Statement(StatisticsQuery::Denomination, {}),
+              QStringLiteral("SELECT   DENOMINATION AS ID,   COUNT(DENOMINATION) AS REC_COUNT,   DENOMINATION AS NAME FROM   BAN_COLLECTION COL "
+                             "GROUP BY   DENOMINATION, DENOMINATION_SORT HAVING   COUNT(DENOMINATION) > 0 ORDER BY   DENOMINATION_SORT "));
+    // an index outside the list counts by country
+    EXPECT_EQ(StatisticsQuery::Statement(99, {}), StatisticsQuery::Statement(StatisticsQuery::Country, {}));
+}
+
+TEST_F(StatisticsDbTest, GroupsCountItemsOncePerValueAndLeaveOutItemsWithoutOne)
+{
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, \"NAME\") VALUES (900, 'P')"));
+    exec(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\") VALUES (900, 'Kw ä')"));
+    const char *items[][2] = {{"1", "'Austria'"}, {"2", "'Austria'"}, {"3", "'Belgium'"}, {"4", "NULL"}};
+    for (const auto &item : items)
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", COU_NAME) VALUES (%1, 'Item', %2)").arg(QLatin1String(item[0]), QLatin1String(item[1])));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET \"NAME\" = 'O''Neil Note' WHERE ID = 1"));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET \"NAME\" = 'Other' WHERE ID = 2"));
+    for (const char *condition : {"UNC", "UNC", "F"})
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION) VALUES (3, '%1')").arg(QLatin1String(condition)));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PEO_ID) VALUES (4, 900)"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, PEO_ID) VALUES (4, 900)"));
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (1, 900)"));
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (2, 900)"));
+    const int have = scalar(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1")).toInt();
+    const int wish = scalar(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 2")).toInt();
+    for (int status : {have, wish})
+        exec(QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (1, %1)").arg(status));
+    const QString haveName = scalar(db, QStringLiteral("SELECT \"NAME\" FROM BAN_STATUS WHERE ID = %1").arg(have)).toString();
+    const QString wishName = scalar(db, QStringLiteral("SELECT \"NAME\" FROM BAN_STATUS WHERE ID = %1").arg(wish)).toString();
+
+    using namespace StatisticsQuery;
+    struct Case {
+        int viewBy;
+        QStringList rows;
+    } cases[] = {
+        {Country, {"Austria|2|Austria", "Belgium|1|Belgium"}},
+        {Condition, {"F|1|F", "UNC|1|UNC"}},
+        {People, {"900|1|P"}},
+        {PurchasedFrom, {"900|1|P"}},
+        {SoldTo, {"900|1|P"}},
+        {Keywords, {QString::fromUtf8("900|2|Kw ä")}},
+        {Status, {haveName + "|1|" + haveName, wishName + "|1|" + wishName}},
+        {Series, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.viewBy);
+        QStringList expected = c.rows;
+        expected.sort();
+        EXPECT_EQ(rowTexts(Rows(db, c.viewBy, {})), expected);
+    }
+
+    // a search with an apostrophe, in one field: the footer's total is one item
+    CollectionFilterState s;
+    s.searchField = 1;
+    s.searchText = QStringLiteral("o'neil");
+    qint64 total = 0;
+    for (const StatisticsRow &r : Rows(db, Country, BuildStatisticsCondition(s)))
+        total += r.count;
+    EXPECT_EQ(total, 1);
+
+    // a condition the engine refuses reaches the caller
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET FIRST_ISSUED_DATE = '2000-01-01' WHERE ID = 1"));
+    EXPECT_ANY_THROW(Rows(db, Country, QStringLiteral(" WHERE  (COL.FIRST_ISSUED_DATE = 'no date') ")));
+}
+
+} // namespace
