@@ -1,8 +1,10 @@
 #include "statistics/StatisticsQuery.h"
 
-#include "platform/db/FbConnection.h"
-#include "platform/db/FbStatement.h"
-#include "platform/db/FbTransaction.h"
+#include "data/CollectionSideCounts.h"
+
+#include <QHash>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -11,8 +13,9 @@ namespace {
 struct Grouping {
     QString head;
     QString groupBy;
-    QString having;
+    QString count;   // the count whose group is left out when it is 0
     QString orderBy;
+    QString sortKey; // the column the order is by, if any
 };
 
 // Items grouped by a column of the item itself.
@@ -20,7 +23,7 @@ Grouping byColumn(const char *column)
 {
     const QString c = QString::fromLatin1(column);
     return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL ").arg(c),
-            QStringLiteral("  %1 ").arg(c), QStringLiteral("  COUNT(%1) > 0 ").arg(c), {}};
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
 }
 
 // Years: the number as text is the key and the shown name.
@@ -30,7 +33,7 @@ Grouping byYear(const char *column)
     return {QStringLiteral("SELECT   CAST(%1 AS VARCHAR(50)) AS ID,   COUNT(%1) AS REC_COUNT,   CAST(%1 AS VARCHAR(50)) AS "
                            "NAME FROM   BAN_COLLECTION COL ")
                 .arg(c),
-            QStringLiteral("  %1 ").arg(c), QStringLiteral("  COUNT(%1) > 0 ").arg(c), {}};
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
 }
 
 // Items grouped by a column of their holding rows: once per distinct value among an item's rows.
@@ -40,7 +43,7 @@ Grouping byHolding(const char *column)
     return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL   INNER JOIN "
                            "(SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID, %1) QUA ON (COL.ID = QUA.COL_ID) ")
                 .arg(c),
-            QStringLiteral("  %1 ").arg(c), QStringLiteral("  COUNT(%1) > 0 ").arg(c), {}};
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
 }
 
 // Items grouped by the people of a sub-select of (COL_ID, PEO_ID) pairs under the alias alias.
@@ -51,7 +54,7 @@ Grouping byPeople(const QString &pairs, const char *alias)
                            "BAN_COLLECTION COL   INNER JOIN (%1) %2 ON (COL.ID = %2.COL_ID)   INNER JOIN BAN_PEOPLE PEO ON "
                            "(%2.PEO_ID = PEO.ID) ")
                 .arg(pairs, a),
-            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("  COUNT(PEO.NAME) > 0 "), {}};
+            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("COUNT(PEO.NAME)"), {}};
 }
 
 Grouping grouping(int viewBy)
@@ -62,7 +65,7 @@ Grouping grouping(int viewBy)
         return {QStringLiteral("SELECT   STA.NAME AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   BAN_COL_STA_LINK LNK   "
                                "INNER JOIN BAN_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN BAN_STATUS STA ON "
                                "(LNK.STA_ID = STA.ID) "),
-                QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("  COUNT(STA.ID) > 0 "), {}};
+                QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("COUNT(STA.ID)"), {}};
     case Series: return byColumn("SERIES");
     case YearOfIssue: return byYear("ISSUED_YEAR");
     case FirstYearOfIssue: return byYear("FIRST_ISSUED_YEAR");
@@ -71,11 +74,12 @@ Grouping grouping(int viewBy)
         return {QStringLiteral("SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   BAN_COLLECTION COL   "
                                "INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN BAN_KEYWORDS KEW ON "
                                "(LIN.KEY_ID = KEW.ID) "),
-                QStringLiteral("  KEW.ID,   KEW.NAME "), QStringLiteral("  COUNT(KEW.NAME) > 0 "), {}};
+                QStringLiteral("  KEW.ID,   KEW.NAME "), QStringLiteral("COUNT(KEW.NAME)"), {}};
     case Denomination: {
         Grouping g = byColumn("DENOMINATION");
         g.groupBy = QStringLiteral("  DENOMINATION, DENOMINATION_SORT ");
         g.orderBy = QStringLiteral("ORDER BY   DENOMINATION_SORT ");
+        g.sortKey = QStringLiteral("DENOMINATION_SORT");
         return g;
     }
     case Currency: return byColumn("CURRENCY");
@@ -102,22 +106,80 @@ Grouping grouping(int viewBy)
     }
 }
 
+
+// The condition with the items limited to an identifier range.
+QString inRange(const QString &where, const QString &range)
+{
+    if (range.isEmpty())
+        return where;
+    if (where.isEmpty())
+        return QStringLiteral(" WHERE ") + range + QLatin1Char(' ');
+    return QStringLiteral(" WHERE (") + where.mid(7) + QStringLiteral(") AND (") + range + QStringLiteral(") ");
+}
+
+// The statement for the items of one range, to be added up with the other ranges: the sort key
+// (if any) and the count that decides whether a group is listed as further columns, no HAVING and
+// no order.
+QString partStatement(const Grouping &g, const QString &where, const QString &range)
+{
+    const qsizetype from = g.head.indexOf(QLatin1String(" FROM "));
+    QString columns = g.head.left(from);
+    if (!g.sortKey.isEmpty())
+        columns += QStringLiteral(",   ") + g.sortKey;
+    columns += QStringLiteral(",   ") + g.count;
+    return columns + g.head.mid(from) + inRange(where, range) + QStringLiteral("GROUP BY ") + g.groupBy;
+}
+
 } // namespace
 
 QString StatisticsQuery::Statement(int viewBy, const QString &where)
 {
     const Grouping g = grouping(viewBy);
-    return g.head + where + QStringLiteral("GROUP BY ") + g.groupBy + QStringLiteral("HAVING ") + g.having + g.orderBy;
+    return g.head + where + QStringLiteral("GROUP BY ") + g.groupBy + QStringLiteral("HAVING   ") + g.count +
+           QStringLiteral(" > 0 ") + g.orderBy;
 }
 
-QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int viewBy, const QString &where)
+QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int viewBy, const QString &where, qint64 splitFrom)
 {
-    connection.ensureOpen();
-    vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
-    vx::FbStatement st(tr, Statement(viewBy, where));
-    st.execute();
+    const Grouping g = grouping(viewBy);
+    const QList<QVariantList> parts = CollectionSql::groupedCounts(
+        connection, [&](const QString &range) { return partStatement(g, where, range); }, 1, splitFrom);
+    // Groups of texts that the collation holds equal (case aside) can come from different ranges
+    // with different spellings: they are one group, as in a single statement.
+    const bool sorted = !g.sortKey.isEmpty();
     QList<StatisticsRow> rows;
-    while (st.fetch())
-        rows << StatisticsRow{st.value(0).toString(), st.value(1).toLongLong(), st.value(2).toString()};
+    QList<QVariant> sortKeys;
+    QHash<QString, int> rowOf;
+    for (const QVariantList &part : parts) {
+        const StatisticsRow row{part.value(0).toString(), part.value(1).toLongLong(), part.value(2).toString()};
+        QString key = row.id.normalized(QString::NormalizationForm_C).toCaseFolded();
+        if (sorted)
+            key += QChar(0x1f) + part.value(3).toString();
+        const auto it = rowOf.constFind(key);
+        if (it != rowOf.constEnd()) {
+            rows[*it].count += row.count;
+            continue;
+        }
+        rowOf.insert(key, int(rows.size()));
+        rows << row;
+        if (sorted)
+            sortKeys << part.value(3);
+    }
+    if (sorted) {
+        // by the sort key, items without one first, as the engine orders them
+        QList<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const QVariant &x = sortKeys[a];
+            const QVariant &y = sortKeys[b];
+            if (x.isNull() || y.isNull())
+                return x.isNull() && !y.isNull();
+            return x.toDouble() < y.toDouble();
+        });
+        QList<StatisticsRow> out;
+        for (int i : order)
+            out << rows[i];
+        return out;
+    }
     return rows;
 }

@@ -5,6 +5,8 @@
 //
 // The condition is the text BuildStatisticsCondition gives (empty or " WHERE ..."), with the
 // collection table under the alias COL. Nothing here writes to the database.
+#include "data/CollectionSideCounts.h"
+
 #include <QList>
 #include <QString>
 
@@ -36,8 +38,11 @@ constexpr int ViewByCount = 23;
 // has an order (by its sort key).
 QString Statement(int viewBy, const QString &where);
 
-// The rows of Statement, read on connection in a read-only transaction. A statement the engine
-// refuses throws, and nothing is returned.
-QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QString &where);
+// The rows of Statement, read on connection in read-only transactions. In a collection of at least
+// splitFrom items the items are split into ranges of identifiers counted side by side, each on an
+// attachment of its own, and the counts of a group added up. A statement the engine refuses
+// throws, and nothing is returned.
+QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QString &where,
+                          qint64 splitFrom = CollectionSql::kSideBySideFrom);
 
 } // namespace StatisticsQuery

@@ -233,10 +233,39 @@ TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOrigi
             SCOPED_TRACE(c.name.toStdString() + ", view by " + std::to_string(viewBy));
             const QStringList expected = rowTexts(StatisticsQuery::Rows(db, viewBy, c.writtenWhere));
             EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where)), expected);
+            // also with the items split into ranges counted side by side, as in a large collection
+            EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where, 0)), expected);
             if (viewBy != StatisticsQuery::Custom3 && viewBy != StatisticsQuery::CertifiedBy) {
                 EXPECT_FALSE(expected.isEmpty());
             }
         }
+    }
+}
+
+// Counted in ranges, the groups stay as one statement gives them: spellings the collation holds
+// equal make one group, and the denominations keep the order of their sort key.
+TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStatement)
+{
+    const int lastId = scalar(db, QStringLiteral("SELECT MAX(ID) FROM BAN_COLLECTION")).toInt();
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'Ruritania' WHERE ID = (SELECT MIN(ID) FROM BAN_COLLECTION)"));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'RURITANIA' WHERE ID = %1").arg(lastId));
+    for (qint64 splitFrom : {qint64(1) << 40, qint64(0)}) {
+        SCOPED_TRACE(splitFrom);
+        qint64 ruritania = -1;
+        int spellings = 0;
+        for (const StatisticsRow &r : StatisticsQuery::Rows(db, StatisticsQuery::Country, {}, splitFrom))
+            if (r.id.compare(QLatin1String("ruritania"), Qt::CaseInsensitive) == 0) {
+                ruritania = r.count;
+                ++spellings;
+            }
+        EXPECT_EQ(ruritania, 2);
+        EXPECT_EQ(spellings, 1);
+
+        QList<double> sortKeys;
+        for (const StatisticsRow &r : StatisticsQuery::Rows(db, StatisticsQuery::Denomination, {}, splitFrom))
+            sortKeys << r.id.toDouble(); // the filler's sort key is the denomination's number
+        EXPECT_TRUE(std::is_sorted(sortKeys.begin(), sortKeys.end()));
+        EXPECT_GT(sortKeys.size(), 3);
     }
 }
 
