@@ -113,7 +113,7 @@ void TDMVarnexTemp::CreateImportBanknoteData()
     S("SERIES", 200);
     S("SERIES_SORT", 200);
     S("CATALOG_CODES", 200);
-    S("WORLD_PAPER_MONEY_NUMBER", 20);
+    S("WORLD_PAPER_MONEY_NUMBER", 100);
     F("WORLD_PAPER_MONEY_NUMBER_K", FieldType::Integer);
     S("FIRST_ISSUED_DATE", 15);
     S("FIRST_ISSUED_DATE_SHOW", 15);
