@@ -268,8 +268,11 @@ struct FakeCatalogueService::State {
         Fault fault = Fault::None;
         int times = -1;
         int status = 500;
+        QString whenKey, whenValue; // only requests whose query holds whenKey=whenValue
+        int goodAnswers = 0;        // answers given before the fault starts
     };
     QHash<QString, FaultRule> faults;
+    QHash<QString, QString> rawAnswers;
     QString messageForClient;
     QString colnectAnswer = QStringLiteral("yes");
     QString latestVersion = QStringLiteral("1000");
@@ -317,10 +320,19 @@ FakeCatalogueService::FakeCatalogueService() : d(std::make_unique<State>())
             d->log.append(QString::fromStdString(req.method) + QLatin1Char(' ') + target + QLatin1Char(' ')
                           + QString::fromStdString(req.version));
             auto it = d->faults.find(path);
-            if (it != d->faults.end() && it->times != 0) {
+            const bool matches = it != d->faults.end()
+                                 && (it->whenKey.isEmpty()
+                                     || parseQuery(query).value(it->whenKey) == it->whenValue);
+            if (matches && it->goodAnswers > 0) {
+                --it->goodAnswers;
+            } else if (matches && it->times != 0) {
                 rule = *it;
                 if (it->times > 0)
                     --it->times;
+            }
+            if (rule.fault == Fault::None && d->rawAnswers.contains(path)) {
+                res.set_content(d->rawAnswers.value(path).toStdString(), "text/plain; charset=utf-8");
+                return;
             }
         }
         switch (rule.fault) {
@@ -435,7 +447,53 @@ void FakeCatalogueService::setFault(const QString &path, Fault fault, int times,
     d->faults.insert(path, State::FaultRule {fault, times, httpStatus});
 }
 
-void FakeCatalogueService::clearFaults() { QMutexLocker l(&d->mutex); d->faults.clear(); }
+void FakeCatalogueService::setFaultWhen(const QString &path, const QString &key, const QString &value, Fault fault,
+                                        int times)
+{
+    QMutexLocker l(&d->mutex);
+    State::FaultRule rule {fault, times, 500};
+    rule.whenKey = key;
+    rule.whenValue = value;
+    d->faults.insert(path, rule);
+}
+
+void FakeCatalogueService::setFaultAfter(const QString &path, int goodAnswers, Fault fault, int times)
+{
+    QMutexLocker l(&d->mutex);
+    State::FaultRule rule {fault, times, 500};
+    rule.goodAnswers = goodAnswers;
+    d->faults.insert(path, rule);
+}
+
+void FakeCatalogueService::setRawAnswer(const QString &path, const QString &body)
+{
+    QMutexLocker l(&d->mutex);
+    d->rawAnswers.insert(path, body);
+}
+
+int FakeCatalogueService::addBulkRecords(int count)
+{
+    QMutexLocker l(&d->mutex);
+    const int country = catalogueCountries().at(0).number;
+    for (int i = 0; i < count; ++i) {
+        FakeCatalogueRecord r;
+        r.uniqueNumber = QString::number(700000 + d->records.size());
+        r.countryNumber = country;
+        r.name = QStringLiteral("Bulk note %1").arg(i + 1);
+        r.firstYear = QStringLiteral("2001");
+        r.denomination = QString::number(i % 100 + 1);
+        r.currency = QStringLiteral("Dollar");
+        d->records.append(r);
+    }
+    return country;
+}
+
+void FakeCatalogueService::clearFaults()
+{
+    QMutexLocker l(&d->mutex);
+    d->faults.clear();
+    d->rawAnswers.clear();
+}
 
 void FakeCatalogueService::releaseHangs()
 {

@@ -87,6 +87,15 @@ public:
 
     // The next `times` requests of the path (all when times < 0) get the fault.
     void setFault(const QString &path, Fault fault, int times = -1, int httpStatus = 500);
+    // Only the requests of the path whose query holds key=value get the fault (e.g. page "p14", "2").
+    void setFaultWhen(const QString &path, const QString &key, const QString &value, Fault fault, int times = -1);
+    // The requests of the path after `goodAnswers` good ones get the fault.
+    void setFaultAfter(const QString &path, int goodAnswers, Fault fault, int times = -1);
+    // Every request of the path gets this body (status 200) instead of the real answer.
+    void setRawAnswer(const QString &path, const QString &body);
+    // Adds `count` cheap records (no pictures) of the first catalogue country and year 2001;
+    // returns that country's number.
+    int addBulkRecords(int count);
     void clearFaults();
     void releaseHangs();
 

@@ -280,6 +280,7 @@ void DataSet::defineFields(const QVector<FieldDef> &defs)
 {
     m_fields = defs;
     m_fieldByName.clear();
+    m_readers.clear();
     m_hasPictures = false;
     for (int i = 0; i < m_fields.size(); ++i) {
         FieldDef &f = m_fields[i];
@@ -982,7 +983,21 @@ QVariant DataSet::readValue(const Row *row, int field) const
     if (m_hasPictures && !row->pictures.empty() && row->pictures[size_t(field)] != PictureState::Replaced
         && (m_fields[field].flags & Picture))
         return loadPicture(row, field);
+    if (!m_readers.isEmpty()) {
+        const auto it = m_readers.constFind(field);
+        if (it != m_readers.cend())
+            return (*it)(row->values[field]);
+    }
     return row->values[field];
+}
+
+void DataSet::setFieldReader(const QString &field, FieldReader reader)
+{
+    const int i = requireField(field);
+    if (reader)
+        m_readers.insert(i, std::move(reader));
+    else
+        m_readers.remove(i);
 }
 
 QVariant DataSet::value(int index) const

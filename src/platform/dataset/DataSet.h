@@ -315,6 +315,10 @@ public:
     // --- pictures ---
     PictureState pictureState(int field) const;
     void setPictureCacheLimit(qint64 bytes);
+    // A field whose stored value stands for the value read (a picture kept in a file): every read
+    // of the field gives reader(stored value). An empty reader removes it.
+    using FieldReader = std::function<QVariant(const QVariant &stored)>;
+    void setFieldReader(const QString &field, FieldReader reader);
 
     // Editors that hold a typed value not yet written register here; post() asks them first.
     int addEditorCommitter(std::function<void()> commit);
@@ -418,6 +422,7 @@ private:
 
     QVector<ReconcileError> m_reconcileErrors;
     std::unique_ptr<BlobCache> m_pictures;
+    QHash<int, FieldReader> m_readers;
 };
 
 // Detaches an event handler for a scope and attaches it again at its end, also when it raises.
