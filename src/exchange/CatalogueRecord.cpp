@@ -3,6 +3,12 @@
 #include "core/KvxFunctions.h"
 #include "core/KvxWebService.h"
 #include "data/CollectionRecordRules.h"
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnexList.h"
+#include "platform/dataset/DataSet.h"
+
+#include <functional>
 
 #include <QLocale>
 
@@ -204,4 +210,34 @@ QVector<CatalogueRow> ConvertCatalogueAnswer(const QString &Answer, const Catalo
             rows.append(ConvertCatalogueRecord(fields, Snapshot));
     }
     return rows;
+}
+
+CatalogueSnapshot CatalogueSnapshotOfLookups()
+{
+    CatalogueSnapshot snapshot;
+    snapshot.omitWords = Settings().SortOmitWord.value_or(QStringList());
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnexList)
+        return snapshot;
+    const auto read = [](vx::DataSet *set, const std::function<void(vx::DataSet &)> &take) {
+        if (!set || !set->isActive())
+            return;
+        const vx::Bookmark here = set->bookmark();
+        set->disableControls();
+        for (set->first(); !set->eof(); set->next())
+            take(*set);
+        set->gotoBookmark(here);
+        set->enableControls();
+    };
+    read(ctx->DMVarnexList->tabCountrySys, [&](vx::DataSet &s) {
+        const QString number = s.value(QStringLiteral("UNIQUE_NUMBER")).toString().trimmed();
+        if (!number.isEmpty())
+            snapshot.countries.insert(number, {s.value(QStringLiteral("ID")).toInt(), s.value(QStringLiteral("NAME")).toString()});
+    });
+    read(ctx->DMVarnexList->tabKeywordsSys, [&](vx::DataSet &s) {
+        const QString number = s.value(QStringLiteral("UNIQUE_NUMBER")).toString().trimmed();
+        if (!number.isEmpty())
+            snapshot.keywords.insert(number, s.value(QStringLiteral("NAME")).toString());
+    });
+    return snapshot;
 }

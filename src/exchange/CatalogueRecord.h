@@ -41,3 +41,7 @@ CatalogueRow ConvertCatalogueRecord(const QStringList &Fields, const CatalogueSn
 
 // The records of one answer of the service that have enough fields, converted in order.
 QVector<CatalogueRow> ConvertCatalogueAnswer(const QString &Answer, const CatalogueSnapshot &Snapshot);
+
+// The catalogue countries and keywords of the lookup lists and the settings' omitted words; the
+// held unique numbers are left to the reader of the database. Runs on the user-interface thread.
+CatalogueSnapshot CatalogueSnapshotOfLookups();

@@ -2,6 +2,10 @@
 // panel and status bar.
 #include "shell/frmVarnexMain.h"
 
+#include "exchange/CataloguePictureFiles.h"
+
+#include "exchange/frmVarnexDlgDownload.h"
+
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
@@ -63,6 +67,9 @@ TfrmVarnexMain::TfrmVarnexMain(TfrmVarnexMainParts Parts, QWidget *parent)
     tmrCAPIForceStop = new QTimer(this);
     tmrCAPIForceStop->setObjectName(QStringLiteral("tmrCAPIForceStop"));
     tmrCAPIForceStop->setInterval(5000);
+    tmrCAPIForceStop->setSingleShot(true);
+    connect(tmrCAPISearch, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexMain::tmrCAPISearchTimer));
+    connect(tmrCAPIForceStop, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexMain::tmrCAPIForceStopTimer));
 
     vx::translateForm(this);
     FormCreate();
@@ -338,18 +345,29 @@ void TfrmVarnexMain::CreateBody()
 
     panCAPIProgress = new QWidget(pageArea);
     panCAPIProgress->setObjectName(QStringLiteral("panCAPIProgress"));
-    auto *progress = new QHBoxLayout(panCAPIProgress);
-    labDownloading = new QLabel(QStringLiteral("Downloading..."), panCAPIProgress);
+    auto *gizmoLayout = new QHBoxLayout(panCAPIProgress);
+    gizmoLayout->setContentsMargins(0, 0, 0, 0);
+    panGizmoCAPIProgress = new QWidget(panCAPIProgress);
+    panGizmoCAPIProgress->setObjectName(QStringLiteral("panGizmoCAPIProgress"));
+    panGizmoCAPIProgress->setAttribute(Qt::WA_StyledBackground);
+    gizmoLayout->addWidget(panGizmoCAPIProgress);
+    auto *progress = new QHBoxLayout(panGizmoCAPIProgress);
+    labDownloading = new QLabel(QStringLiteral("Downloading:"), panGizmoCAPIProgress);
     labDownloading->setObjectName(QStringLiteral("labDownloading"));
-    CAPISearchProgressBar = new QProgressBar(panCAPIProgress);
+    CAPISearchProgressBar = new QProgressBar(panGizmoCAPIProgress);
     CAPISearchProgressBar->setObjectName(QStringLiteral("CAPISearchProgressBar"));
-    labRemainingTime = new QLabel(panCAPIProgress);
+    CAPISearchProgressBar->setTextVisible(true);
+    CAPISearchProgressBar->setAlignment(Qt::AlignCenter);
+    labRemainingTime = new QLabel(panGizmoCAPIProgress);
     labRemainingTime->setObjectName(QStringLiteral("labRemainingTime"));
-    btnCAPISearchShow = new QPushButton(QStringLiteral("Show Progress"), panCAPIProgress);
+    btnCAPISearchShow = new QPushButton(QStringLiteral("Show Progress"), panGizmoCAPIProgress);
     btnCAPISearchShow->setObjectName(QStringLiteral("btnCAPISearchShow"));
-    btnResume = new QPushButton(QStringLiteral("Resume"), panCAPIProgress);
+    btnResume = new QPushButton(QStringLiteral("Resume"), panGizmoCAPIProgress);
     btnResume->setObjectName(QStringLiteral("btnResume"));
     btnResume->hide();
+    connect(btnResume, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexMain::btnResumeClick));
+    for (int i = 0; i < int(imgProgress.size()); ++i)
+        imgProgress[size_t(i)] = DownloadAnimationFrame(i);
     progress->addWidget(labDownloading);
     progress->addWidget(CAPISearchProgressBar, 1);
     progress->addWidget(labRemainingTime);

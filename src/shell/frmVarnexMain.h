@@ -5,14 +5,17 @@
 #include "core/KvxTDI.h"
 #include "core/KvxTypes.h"
 #include "core/ModuleContracts.h"
+#include "exchange/CAPISearchThread.h"
 #include "core/Services.h"
 #include "shell/UserSettings.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <array>
+#include <memory>
 #include <functional>
 
 class QAction;
@@ -24,6 +27,8 @@ class QSplitter;
 class QThread;
 class QTimer;
 class QWidget;
+class CataloguePictureFiles;
+class TfrmVarnexDlgDownload;
 
 namespace vx {
 class NavigationBar;
@@ -151,6 +156,19 @@ public:
     void SetCollectionGridView(int View);
     void btnCAPISearchShowClick();
 
+    // The background catalogue search. The caller has set the four search parameters and has
+    // made and shown the download window (FfrmVarnexDlgDownload).
+    void StartCAPISearch(bool AResume);
+    void ForceStopCAPIDownload(bool AStart);
+    void tmrCAPISearchTimer();
+    void tmrCAPIForceStopTimer();
+    void btnResumeClick();
+    // Makes the download window, keeps it in FfrmVarnexDlgDownload and shows it.
+    TfrmVarnexDlgDownload *CreateDownloadWindow();
+    TfrmVarnexDlgDownload *DownloadWindow() const;
+    // The pictures of the search's rows.
+    CataloguePictureFiles &CAPIPictures();
+
     // Components
     vx::Ribbon *Ribbon = nullptr;
     vx::RibbonTab *rtModulHome = nullptr;
@@ -170,6 +188,7 @@ public:
     QSplitter *splNavBar = nullptr;
     vx::TabHost *pcForms = nullptr;
     QWidget *panCAPIProgress = nullptr;
+    QWidget *panGizmoCAPIProgress = nullptr;
     QLabel *labDownloading = nullptr;
     QProgressBar *CAPISearchProgressBar = nullptr;
     QLabel *labRemainingTime = nullptr;
@@ -214,6 +233,8 @@ public:
     QTimer *tmrOnShow = nullptr;
     QTimer *tmrCAPISearch = nullptr;
     QTimer *tmrCAPIForceStop = nullptr;
+    // The twelve animation pictures imgProgress1 .. imgProgress12.
+    std::array<QPixmap, 12> imgProgress;
 
     QAction *acnSettings = nullptr, *acnDataCountry = nullptr, *acnDataKeywords = nullptr, *acnDataStatus = nullptr,
             *acnDataQuantites = nullptr, *acnDataPeople = nullptr, *acnDefaultValues = nullptr,
@@ -236,7 +257,7 @@ public:
     QPointer<QWidget> FfrmVarnexCollectionAddSingle;
     QPointer<QWidget> FfrmVarnexImportDataFromWeb;
     QPointer<QWidget> FfrmVarnexDlgDownload;
-    QPointer<QThread> FCAPISearchThread;
+    std::unique_ptr<TCAPISearchThread> FCAPISearchThread;
     QString FCAPICountry;
     QString FCAPIKeywords;
     QString FCAPIIssuedYears;
@@ -251,6 +272,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void CAPIPageDownloaded(int Serial, int PageIndex, const QVector<CatalogueRow> &Rows);
+    void SetCAPIProgressColors(quint32 Color1, quint32 Color2);
+    std::unique_ptr<CataloguePictureFiles> FCAPIPictures;
+    int FCAPISerial = 0;        // serial of the run whose pages are stored; others are dropped
+    QSet<int> FCAPIStoredPages; // pages of the current search stored completely
+    bool FCAPIFirstTick = true;
+
     void CreateActions();
     void CreateRibbon();
     void CreateBackstage();

@@ -2,6 +2,8 @@
 // the work after the first show, closing and destruction, the user settings.
 #include "shell/frmVarnexMain.h"
 
+#include "exchange/CataloguePictureFiles.h"
+
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxFunctions.h"
@@ -383,10 +385,13 @@ void TfrmVarnexMain::FormDestroy()
     // The home page ends before the settings are saved: what it leaves in the settings is kept.
     delete FfrmVarnexHome.data();
     MngUserSettings(gaSave);
-    if (FfrmVarnexDlgDownload && FCAPISearchThread) {
-        FCAPISearchThread->requestInterruption();
-        FCAPISearchThread->wait();
-        delete FCAPISearchThread.data();
+    // a running search is stopped at once: its transfer is abandoned, nothing more is stored
+    tmrCAPISearch->stop();
+    tmrCAPIForceStop->stop();
+    ++FCAPISerial;
+    if (FCAPISearchThread) {
+        FCAPISearchThread->FForcedStop = true;
+        FCAPISearchThread.reset();
     }
     // The module forms and the kept windows end while the window is still whole.
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
