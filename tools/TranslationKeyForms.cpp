@@ -5,6 +5,7 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/BusyWindows.h"
+#include "exchange/frmVarnexDlgDownload.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
@@ -31,6 +32,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDlgDatabaseNotExists", make<TfrmVarnexDlgDatabaseNotExists>},
         // ribbon, backstage pages, navigation bar and status bar; without a database
         {"frmVarnexMain", make<TfrmVarnexMain>},
+        {"frmVarnexDlgDownload", make<TfrmVarnexDlgDownload>},
         // the collection browser with its filter panel and lists, and the item editor
         {"frmVarnexCollection", make<TfrmVarnexCollection>},
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},

@@ -30,18 +30,21 @@ qint64 Ticks()
 
 // The translated words of the progress texts, looked up on the user-interface thread.
 struct ProgressWords {
-    QString calculating, about, hour, hours, minute, minutes, second, seconds, recordsFound;
+    QString calculating, about, hour, hours, minute, minutes, second, seconds, recordsFound, and_;
 };
 
 ProgressWords Words()
 {
-    const auto t = [](const char *key, const char *english) {
-        return vx::translate(QString::fromLatin1(key), QString::fromLatin1(english));
-    };
-    return {t("rsRemainingTimeCalculating", "Remaining Time: Calculating..."),
-            t("rsRemainingTimeAbout", "Remaining Time: About"),
-            t("rsHour", "Hour"), t("rsHours", "Hours"), t("rsMinute", "Minute"), t("rsMinutes", "Minutes"),
-            t("rsSecond", "Second"), t("rsSeconds", "Seconds"), t("rsRecordsFound", "records found")};
+    return {vx::translate(QStringLiteral("rsRemainingTimeCalculating"), QStringLiteral("Remaining Time: Calculating...")),
+            vx::translate(QStringLiteral("rsRemainingTimeAbout"), QStringLiteral("Remaining Time: About")),
+            vx::translate(QStringLiteral("rsHour"), QStringLiteral("Hour")),
+            vx::translate(QStringLiteral("rsHours"), QStringLiteral("Hours")),
+            vx::translate(QStringLiteral("rsMinute"), QStringLiteral("Minute")),
+            vx::translate(QStringLiteral("rsMinutes"), QStringLiteral("Minutes")),
+            vx::translate(QStringLiteral("rsSecond"), QStringLiteral("Second")),
+            vx::translate(QStringLiteral("rsSeconds"), QStringLiteral("Seconds")),
+            vx::translate(QStringLiteral("rsRecordsFound"), QStringLiteral("records found")),
+            vx::translate(QStringLiteral("rsAnd"), QStringLiteral("and"))};
 }
 
 QString FormatRemainingTime(qint64 Seconds, const ProgressWords &w)
@@ -53,7 +56,7 @@ QString FormatRemainingTime(qint64 Seconds, const ProgressWords &w)
     QString text = w.about + QLatin1Char(' ');
     if (hours > 0)
         text += unit(hours, w.hour, w.hours) + QStringLiteral(", ");
-    return text + unit(minutes, w.minute, w.minutes) + QStringLiteral(" and ") + unit(seconds, w.second, w.seconds);
+    return text + unit(minutes, w.minute, w.minutes) + QLatin1Char(' ') + w.and_ + QLatin1Char(' ') + unit(seconds, w.second, w.seconds);
 }
 
 } // namespace

@@ -21,14 +21,9 @@
 
 namespace {
 
-QString Text(const char *key, const char *english)
-{
-    return vx::translate(QString::fromLatin1(key), QString::fromLatin1(english));
-}
-
 QString InterruptedText()
 {
-    return Text("rsConnectionInterrupted", "Connection to the server has been interrupted.");
+    return vx::translate(QStringLiteral("rsConnectionInterrupted"), QStringLiteral("Connection to the server has been interrupted."));
 }
 
 // A colour value with red in the lowest byte as a style-sheet colour.
@@ -112,8 +107,8 @@ void TfrmVarnexMain::StartCAPISearch(bool AResume)
         start.StoredCount = temp.FiCAPIDetailsCount;
     }
 
-    btnCAPISearchShow->setText(Text("rsShowProgress", "Show Progress"));
-    labDownloading->setText(Text("rsDownloading", "Downloading") + QLatin1Char(':'));
+    btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsShowProgress"), QStringLiteral("Show Progress")));
+    labDownloading->setText(vx::translate(QStringLiteral("rsDownloading"), QStringLiteral("Downloading")) + QLatin1Char(':'));
     labDownloading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     CAPISearchProgressBar->show();
     labRemainingTime->show();
@@ -202,7 +197,7 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
         const int stored = DMVarnexTemp().FiCAPIDetailsCount;
         if (window && window->isVisible()) {
             if (progress.Error
-                && vx::Dialogs::confirm(this, InterruptedText() + QLatin1Char(' ') + Text("rsResume", "Resume")
+                && vx::Dialogs::confirm(this, InterruptedText() + QLatin1Char(' ') + vx::translate(QStringLiteral("rsResume"), QStringLiteral("Resume"))
                                                   + QLatin1Char('?'))
                        == vx::DialogButton::Yes) {
                 StartCAPISearch(true);
@@ -219,22 +214,22 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
             delete window;
             FfrmVarnexDlgDownload = nullptr;
         }
-        btnCAPISearchShow->setText(Text("rsOpenSearchResult", "Open Search Result"));
+        btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsOpenSearchResult"), QStringLiteral("Open Search Result")));
         CAPISearchProgressBar->hide();
         labRemainingTime->hide();
         labDownloading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         if (progress.Error) {
             SetCAPIProgressColors(7829503, 5329407);
             btnResume->show();
-            labDownloading->setText(InterruptedText() + QLatin1Char(' ') + Text("rsDownloaded", "Downloaded")
+            labDownloading->setText(InterruptedText() + QLatin1Char(' ') + vx::translate(QStringLiteral("rsDownloaded"), QStringLiteral("Downloaded"))
                                     + QStringLiteral(": ") + QString::number(stored) + QStringLiteral(" / ")
                                     + QString::number(progress.BanknoteCount) + QLatin1Char(' ')
-                                    + Text("rsRecords", "records"));
+                                    + vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records")));
         } else {
             SetCAPIProgressColors(11206570, 7143276);
-            labDownloading->setText(Text("rsDownloadFinished", "Download Finished") + QStringLiteral(":  ")
+            labDownloading->setText(vx::translate(QStringLiteral("rsDownloadFinished"), QStringLiteral("Download Finished")) + QStringLiteral(":  ")
                                     + QString::number(stored) + QLatin1Char(' ')
-                                    + Text("rsRecordsDownloaded", "Records Downloaded"));
+                                    + vx::translate(QStringLiteral("rsRecordsDownloaded"), QStringLiteral("Records Downloaded")));
         }
         return;
     }
@@ -262,7 +257,7 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
     }
     if (window) {
         if (panCAPIProgress->isHidden()) {
-            btnCAPISearchShow->setText(Text("rsShowProgress", "Show Progress"));
+            btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsShowProgress"), QStringLiteral("Show Progress")));
             panCAPIProgress->show();
         }
         labRemainingTime->setText(progress.RemainingTimeCaption);
