@@ -62,8 +62,18 @@ CollectionGridPictures::~CollectionGridPictures()
 bool CollectionGridPictures::isPictureColumn(const QString &column)
 {
     static const QStringList columns = {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_BACK_SMALL"),
-                                        QStringLiteral("IMAGE_FRONT_LARGE"), QStringLiteral("IMAGE_BACK_LARGE")};
+                                        QStringLiteral("IMAGE_FRONT_LARGE"), QStringLiteral("IMAGE_BACK_LARGE"),
+                                        QStringLiteral("IMAGE_FRONT"), QStringLiteral("IMAGE_BACK")};
     return columns.contains(column);
+}
+
+// What a picture column is read as: IMAGE_FRONT and IMAGE_BACK are the large picture of that side,
+// else its small one.
+static QString selectExpression(const QString &column)
+{
+    if (column == QLatin1String("IMAGE_FRONT") || column == QLatin1String("IMAGE_BACK"))
+        return QStringLiteral("COALESCE(%1_LARGE, %1_SMALL)").arg(column);
+    return column;
 }
 
 QString CollectionGridPictures::cacheKey(qint64 id, const QString &column, const QDateTime &lastEdit,
@@ -232,7 +242,7 @@ int CollectionGridPictures::fetchPending(int budgetMs)
                 list << QString::number(ids.at(i));
             // The column is one of the four picture columns (checked above); the ids are numbers.
             vx::FbStatement st(tr, QStringLiteral("SELECT ID, %1 FROM BAN_COLLECTION WHERE ID IN (%2)")
-                                       .arg(col.key(), list.join(u',')));
+                                       .arg(selectExpression(col.key()), list.join(u',')));
             st.execute();
             QSet<qint64> seen;
             bool whole = true;

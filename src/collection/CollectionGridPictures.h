@@ -41,7 +41,8 @@ public:
 
     // The picture of an item's picture column at the size shown: from the cache, else the
     // no-picture image (null when none is set) while it is queued or decoded. Columns other than
-    // the four picture columns of the collection give null.
+    // the four picture columns of the collection give null; IMAGE_FRONT and IMAGE_BACK stand for
+    // the large picture of that side, or its small one when the item has no large one.
     QPixmap picture(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size);
 
     // What an item without a picture (or with one that cannot be decoded) shows, at the size shown;

@@ -71,6 +71,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     FStatusLists = new CollectionBrowserLists(*this);
     connect(FStatusLists, &CollectionBrowserLists::pageReloadRequested, this,
             vx::guard([this](bool ARecount, int ARecCount) { SetDataSetMain(ARecount, ARecCount); }));
+    CreateDetailPanels();
     CreateRecordCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);

@@ -11,6 +11,10 @@
 //   frmVarnexCollection_settings.cpp  the user settings, the grid layouts and the ribbon buttons
 //   frmVarnexCollection_commands.cpp  add, clone and edit through the item editor, the refresh
 //                                     after it, the record events of the page
+//   frmVarnexCollection_details.cpp   the detail panels beside and below the grid: pictures, the
+//                                     details grid, keywords and statuses, further pictures
+//   frmVarnexCollection_bottom.cpp    the bottom tabs: the item's series, quantities, purchases
+//                                     and sales
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxTDI.h"
 #include "core/ModuleContracts.h"
@@ -31,6 +35,8 @@ class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QAction;
+class QPushButton;
+class QTabWidget;
 class QCheckBox;
 class CollectionFilterPanel;
 class CollectionGridModel;
@@ -44,6 +50,8 @@ class DataSet;
 class GridView;
 class RibbonItem;
 class StatusBar;
+class VerticalGrid;
+class DataSetModel;
 } // namespace vx
 
 class TfrmVarnexCollection : public TKvxTDIChildForm, public vx::ICollectionBrowser {
@@ -242,6 +250,70 @@ public:
     // panel's status list and the view-by list.
     CollectionBrowserLists *FStatusLists = nullptr;
 
+    // --- detail panels (frmVarnexCollection_details.cpp) --------------------------------------------
+    QLabel *dbeImageFront = nullptr;
+    QLabel *dbeImageBack = nullptr;
+    QLabel *dblNameYear = nullptr;
+    QPushButton *btnImageHQ = nullptr;
+    QTabWidget *PC1 = nullptr;
+    QWidget *tsDetails = nullptr;
+    QWidget *tsKeywords = nullptr;
+    QWidget *tsImages = nullptr;
+    vx::VerticalGrid *vgDetails = nullptr;
+    QLabel *labAssignedKeywords = nullptr;
+    vx::GridView *dbgStatus = nullptr; // the statuses of the current item (the status lists' panel set)
+    vx::GridView *tvImages = nullptr;
+    QTabWidget *PC2 = nullptr;
+    QWidget *tsSeries = nullptr;
+    QWidget *tsQuantites = nullptr;
+    QWidget *tsPurchases = nullptr;
+    QWidget *tsSales = nullptr;
+    QWidget *tsCumulative = nullptr;
+    vx::DataSet *tabImages = nullptr;
+    vx::DataSet *tabKeywords = nullptr;
+    vx::DataSet *tabTemp = nullptr;
+    vx::DataSet *tabSeries = nullptr;
+    vx::DataSet *tabQuantites = nullptr;
+    vx::DataSet *cdsQuantitesShow = nullptr;
+    vx::DataSet *tabPurchases = nullptr;
+    vx::DataSet *tabSales = nullptr;
+    vx::GridView *tvSeries = nullptr;
+    vx::GridView *dbgQuantites = nullptr;
+    vx::GridView *dbgPurchased = nullptr;
+    vx::GridView *dbgSales = nullptr;
+    QCheckBox *chkQuantitesHide = nullptr;
+    QLabel *labName = nullptr;
+    QLabel *labDenomination = nullptr;
+    QLabel *labCurrency = nullptr;
+    QLabel *labWorldPaperNo = nullptr;
+    QLabel *labCatalogNo = nullptr;
+    QAction *acnGotoLinkedBanknote = nullptr;
+    // Statements the detail loaders have run (tests count them).
+    int FDetailStatements = 0;
+
+    // The details timer: pictures and caption of the current row, then its visible tabs.
+    void tmrDetailsTimer();
+    void PC1Change();
+    void PC2Change();
+    void SetDataSetImages();
+    void SetDataSetAssignedKeywords();
+    // Ticks the status panel's statuses from the current item's links; never writes a link.
+    void SetStatusDetails();
+    void SetDataSetSeriesRecords();
+    void SetSeriesLabels(bool AClear);
+    void SetDataSetQuantites();
+    void SetDataSetPurchases();
+    void SetDataSetSales();
+    void acnGotoLinkedBanknoteExecute();
+    // The front and back pictures and the caption of the current row (from the picture cache).
+    void ShowDetailPictures();
+    void vgDetailsDblClick(const QString &ARow);
+    void vgDetailsExit();
+    void vgDetailsKeyDown();
+    void CountryButtonClick(int AButtonIndex);
+    void WebLink1ButtonClick();
+    void WebLink2ButtonClick();
+
     // The database name the page compares against on activation (the main data module's).
     static QString CurrentDatabaseName();
     CollectionQuery *Query() const { return FQuery.get(); }
@@ -280,6 +352,16 @@ private:
     // record commands
     enum class EditorOpening { Add, Clone, Edit };
     void CreateRecordCommands();
+    void CreateDetailPanels();
+    void CreateDetailsGrid();
+    void CreateBottomPanels();
+    void LoadVisibleBottomTab();
+    // Reads the purchases or sales of the current item unless they are shown already.
+    void LoadHoldings(vx::DataSet *ADataSet, const char *ATable);
+    // The current row's ID; null without a current row.
+    QVariant CurrentDetailId() const;
+    // Opens a detail query with the current item's ID bound to its one parameter.
+    void OpenDetailQuery(vx::DataSet *ADataSet, const QString &ASql, const QVariant &AID);
     void OpenItemEditor(EditorOpening AKind);
     void GridDoubleClicked(vx::GridView *View, int Row, int Column);
     void ItemSaved(qint64 ID);
@@ -293,4 +375,10 @@ private:
     QPointer<TfrmVarnexCollectionAddSingle> FItemEditor;
     // New rows of the page not written yet: counted once their save has committed.
     QSet<qint64> FUnsavedNewIds;
+    vx::DataSetModel *FImagesModel = nullptr;
+    vx::DataSetModel *FStatusModel = nullptr;
+    vx::DataSetModel *FSeriesModel = nullptr;
+    vx::DataSetModel *FQuantitesModel = nullptr;
+    vx::DataSetModel *FPurchasesModel = nullptr;
+    vx::DataSetModel *FSalesModel = nullptr;
 };

@@ -1,6 +1,7 @@
 // The item editor: its window, editors and data sets, the opening and the loading of an item.
 #include "frmVarnexCollectionAddSingle.h"
 
+#include "collection/CollectionQuantityTable.h"
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -208,27 +209,6 @@ void limitMemo(QPlainTextEdit *memo, int limit)
 }
 
 // Empties the list of the quantity table's fields in their order.
-void defineQuantityTable(DataSet *s)
-{
-    using vx::FieldDef;
-    using vx::FieldType;
-    s->clearFields();
-    s->addField(FieldDef(QStringLiteral("ID"), FieldType::Integer));
-    s->addField(FieldDef(QStringLiteral("POS"), FieldType::Integer));
-    s->addField(FieldDef(QStringLiteral("CONDITION"), FieldType::String, 50));
-    for (const char *f : {"QUANTITY_HAVE", "QUANTITY_WISH", "QUANTITY_TRADE", "QUANTITY_SELL"})
-        s->addField(FieldDef(QString::fromLatin1(f), FieldType::Integer));
-    for (const char *f : {"VALUE_SELL", "VALUE_CATALOG", "VALUE_CATALOG_2"})
-        s->addField(FieldDef(QString::fromLatin1(f), FieldType::Double));
-    s->addField(FieldDef(QStringLiteral("LOCATION_ALBUM"), FieldType::String, 50));
-    s->addField(FieldDef(QStringLiteral("LOCATION_ALBUM_PAGE"), FieldType::Integer));
-    s->addField(FieldDef(QStringLiteral("LOCATION1"), FieldType::String, 100));
-    s->addField(FieldDef(QStringLiteral("CHANGED"), FieldType::Integer));
-    s->addField(FieldDef(QStringLiteral("CERTIFIED_BY"), FieldType::String, 150));
-    s->addField(FieldDef(QStringLiteral("VALUE_PRICE"), FieldType::Double));
-    s->addField(FieldDef(QStringLiteral("VALUE_ESTIMATE_VALUE"), FieldType::Double));
-}
-
 const QStringList kQuantityCompared = {
     QStringLiteral("CONDITION"), QStringLiteral("CERTIFIED_BY"), QStringLiteral("QUANTITY_HAVE"),
     QStringLiteral("QUANTITY_WISH"), QStringLiteral("QUANTITY_TRADE"), QStringLiteral("QUANTITY_SELL"),
@@ -643,7 +623,7 @@ void TfrmVarnexCollectionAddSingle::createDataSets()
     tabSales = make("tabSales");
     tabTemp = make("tabTemp");
     cdsQuantitesShow = make("cdsQuantitesShow");
-    defineQuantityTable(cdsQuantitesShow);
+    DefineQuantityTable(*cdsQuantitesShow);
     cdsQuantitesShow->createDataSet();
     cdsQuantitesShow->addIndex({QStringLiteral("SortFields"), {QStringLiteral("POS")}});
     cdsQuantitesShow->setIndexName(QStringLiteral("SortFields"));
@@ -1041,66 +1021,13 @@ void TfrmVarnexCollectionAddSingle::loadQuantities(const QString &ID)
     vx::ControlsDisabled offStored(*tabQuantites);
     vx::HandlerDetach noBefore(cdsQuantitesShow->beforePost);
     vx::HandlerDetach noAfter(cdsQuantitesShow->afterPost);
-    cdsQuantitesShow->emptyDataSet();
-
-    // one row per condition of the condition list, in list order
-    QList<QVariantList> rows;
-    const int nFields = cdsQuantitesShow->fieldCount();
-    auto f = [this](const char *name) { return cdsQuantitesShow->fieldIndex(QString::fromLatin1(name)); };
-    auto emptyRow = [&](int pos, const QVariant &condition) {
-        QVariantList r(nFields);
-        r[f("POS")] = pos;
-        r[f("CONDITION")] = condition;
-        for (const char *n : {"CHANGED", "QUANTITY_HAVE", "QUANTITY_WISH", "QUANTITY_TRADE", "QUANTITY_SELL", "VALUE_SELL",
-                              "VALUE_PRICE", "VALUE_ESTIMATE_VALUE", "VALUE_CATALOG", "VALUE_CATALOG_2"})
-            r[f(n)] = 0;
-        return r;
-    };
     tabTemp->close();
     tabTemp->setUpdateTable(QStringLiteral("BAN_QUANTITES"));
     tabTemp->open(QStringLiteral("SELECT   * FROM   BAN_QUANTITES ORDER BY POS"));
-    for (tabTemp->first(); !tabTemp->isEmpty() && !tabTemp->eof(); tabTemp->next())
-        rows << emptyRow(tabTemp->value(QStringLiteral("POS")).toInt(), tabTemp->value(QStringLiteral("CONDITION")));
-    tabTemp->close();
-
     reopenDetail(tabQuantites, "BAN_COLLECTION_QUANTITES", "BAN_COLLECTION_QUANTITES_ID_GEN",
                  QStringLiteral("SELECT   * FROM   BAN_COLLECTION_QUANTITES WHERE   (COL_ID = ?) ORDER BY    ID "), ID);
-
-    auto rowEmpty = [&](const QVariantList &r) {
-        for (const char *n : {"QUANTITY_HAVE", "QUANTITY_WISH", "QUANTITY_TRADE", "QUANTITY_SELL", "VALUE_SELL", "VALUE_PRICE",
-                              "VALUE_ESTIMATE_VALUE", "VALUE_CATALOG", "VALUE_CATALOG_2", "LOCATION_ALBUM_PAGE"})
-            if (r[f(n)].toDouble() != 0)
-                return false;
-        for (const char *n : {"CERTIFIED_BY", "LOCATION_ALBUM", "LOCATION1"})
-            if (!r[f(n)].toString().isEmpty())
-                return false;
-        return isNull(r[f("ID")]);
-    };
-    for (tabQuantites->first(); !tabQuantites->isEmpty() && !tabQuantites->eof(); tabQuantites->next()) {
-        const QString condition = tabQuantites->value(QStringLiteral("CONDITION")).toString().trimmed();
-        int target = -1;
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i][f("CONDITION")].toString() == condition) {
-                target = rowEmpty(rows[i]) ? i : -1;
-                break;
-            }
-        if (target < 0) {
-            rows << emptyRow(rows.size() + 1, tabQuantites->value(QStringLiteral("CONDITION")));
-            target = rows.size() - 1;
-        }
-        QVariantList &r = rows[target];
-        for (const char *n : {"CERTIFIED_BY", "ID", "QUANTITY_HAVE", "QUANTITY_WISH", "QUANTITY_TRADE", "QUANTITY_SELL",
-                              "VALUE_SELL", "VALUE_PRICE", "VALUE_ESTIMATE_VALUE", "VALUE_CATALOG", "VALUE_CATALOG_2",
-                              "LOCATION_ALBUM", "LOCATION1"})
-            r[f(n)] = tabQuantites->value(QString::fromLatin1(n));
-        const QVariant page = tabQuantites->value(QStringLiteral("LOCATION_ALBUM_PAGE"));
-        if (page.toInt() != 0)
-            r[f("LOCATION_ALBUM_PAGE")] = page;
-    }
-    // loaded rows are read rows: only what the user changes afterwards counts as a change
-    for (const QVariantList &r : rows)
-        cdsQuantitesShow->appendRow(r);
-    cdsQuantitesShow->first();
+    FillQuantityTable(*cdsQuantitesShow, *tabTemp, *tabQuantites);
+    tabTemp->close();
 }
 
 void TfrmVarnexCollectionAddSingle::loadPurchasesSales(const QString &ID)

@@ -12,6 +12,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/VerticalGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,12 +64,10 @@ void TfrmVarnexCollection::CreateRecordCommands()
 
     chkQuantitesChangeStatuses = new QCheckBox(QStringLiteral("Change statuses depending on quantities"), panBottomDetail);
     chkQuantitesChangeStatuses->setObjectName(QStringLiteral("chkQuantitesChangeStatuses"));
-    if (!panBottomDetail->layout()) {
-        auto *bottom = new QVBoxLayout(panBottomDetail);
-        bottom->setContentsMargins(4, 2, 4, 2);
-        bottom->addWidget(chkQuantitesChangeStatuses);
-        bottom->addStretch(1);
-    }
+    auto *quantities = new QVBoxLayout(tsQuantites);
+    quantities->setContentsMargins(4, 2, 4, 2);
+    quantities->addWidget(chkQuantitesChangeStatuses);
+    quantities->addStretch(1);
 
     // The page's events: start values of a new row, derived columns before a post, one-row saves.
     FRecordEvents = new CollectionRecordEvents(FEditFlags, this);
@@ -78,6 +77,12 @@ void TfrmVarnexCollection::CreateRecordCommands()
     FRecordEvents->cbViewBy = FStatusLists->cbViewBy;
     connect(FRecordEvents, &CollectionRecordEvents::mainGridEditRequested, this, vx::guard(this, &TfrmVarnexCollection::SetMainGridEdit));
     connect(FRecordEvents, &CollectionRecordEvents::detailsEditRequested, this, vx::guard(this, &TfrmVarnexCollection::SetDetailsEdit));
+    // every move of the current row restarts the detail panels' timer
+    connect(FRecordEvents, &CollectionRecordEvents::currentRowChanged, this, [this] {
+        tmrDetails->stop();
+        tmrDetails->start();
+    });
+    connect(FRecordEvents, &CollectionRecordEvents::cataloguePageAvailable, btnImageHQ, &QWidget::setVisible);
     connect(FRecordEvents, &CollectionRecordEvents::viewByListOutdated, this,
             vx::guard([this] { RefrestDataSetFilteredBy(true); }));
     // insertApplied() stays unconnected: the apply event fires inside the save transaction, before
@@ -332,6 +337,8 @@ void TfrmVarnexCollection::SetDetailsEdit(bool AValue)
 {
     Q_UNUSED(AValue) // the details grid's rows only ever lose their editing here
     FDetailsEdit = FEditFlags.FDetailsEdit = false;
+    if (vgDetails)
+        vgDetails->setAllReadOnly();
 }
 
 void TfrmVarnexCollection::LeaveGridEdit(bool ASelectionChanged)

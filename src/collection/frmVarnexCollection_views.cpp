@@ -50,7 +50,12 @@ void TfrmVarnexCollection::CreateViews()
             view->refreshPictures();
     });
     // only the rows still on screen when the queue is served are read
-    connect(FPictures, &CollectionGridPictures::aboutToFetch, this, [this] { FPictures->keepOnly(idsOnScreen()); });
+    connect(FPictures, &CollectionGridPictures::aboutToFetch, this, [this] {
+        QSet<qint64> ids = idsOnScreen();
+        if (const QVariant current = CurrentDetailId(); current.isValid())
+            ids.insert(current.toLongLong()); // the detail panel's pictures
+        FPictures->keepOnly(ids);
+    });
 }
 
 void TfrmVarnexCollection::ConnectView(vx::GridView *View)

@@ -32,6 +32,7 @@
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/VerticalGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,7 @@
 #include <QMap>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -301,9 +303,9 @@ TEST_F(BrowserTest, PicturesAreReadForRowsOnScreenOnlyAtTheSizeShownAndFollowThe
     ASSERT_GE(first, 0);
     ASSERT_LT(last, 59) << "the page must be longer than the screen";
     f->FPictures->fetchPending();
-    // front and back of the rows on screen, nothing more
+    // front and back of the rows on screen and of the detail panel's current row, nothing more
     EXPECT_GT(f->FPictures->fetchedCount(), 0);
-    EXPECT_LE(f->FPictures->fetchedCount(), 2 * (last - first + 1));
+    EXPECT_LE(f->FPictures->fetchedCount(), 2 * (last - first + 1) + 2);
 
     const QSize cell(141, 66);
     for (int row : {0, 1, 2}) {
@@ -1035,4 +1037,344 @@ TEST_F(BrowserTest, EveryViewShowsThePageItsSelectionOrderAndPictureCells)
                 EXPECT_TRUE(vxtest::colourNear(pm.toImage().pixel(pm.width() / 2, pm.height() / 2), kColours[0])) << v;
         }
     }
+}
+
+// --- detail panels -----------------------------------------------------------------------------------
+
+namespace {
+
+// The colour of a label's picture left of its middle (off the no-picture image's cross).
+QColor centreColour(const QLabel *label)
+{
+    const QImage img = label->pixmap().toImage();
+    return img.isNull() ? QColor() : img.pixelColor(img.width() / 4, img.height() / 2);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+TEST_F(BrowserTest, DetailPicturesShowTheLargeElseTheSmallElseTheNoPictureImage)
+{
+    QImage red(200, 100, QImage::Format_RGB32), green(200, 100, QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 30));
+    green.fill(QColor(30, 180, 30));
+    struct Case {
+        const char *name;
+        QByteArray small, large;
+        QColor shown; // invalid: the no-picture image
+    } cases[] = {
+        {"A small only", vxtest::pictureBytes(red, "JPG"), QByteArray(), QColor(220, 30, 30)},
+        {"B small and large", vxtest::pictureBytes(red, "JPG"), vxtest::pictureBytes(green, "PNG"), QColor(30, 180, 30)},
+        {"C none", QByteArray(), QByteArray(), QColor()},
+        {"D damaged", QByteArray("not a picture at all"), QByteArray(), QColor()},
+    };
+    {
+        FbTransaction tr(db());
+        for (const Case &c : cases)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, IMAGE_FRONT_SMALL, IMAGE_FRONT_LARGE) "
+                                                 "VALUES (?, ?, ?, ?)"),
+                              {QString::fromLatin1(c.name), QString::fromLatin1(c.name),
+                               c.small.isEmpty() ? QVariant() : QVariant(c.small), c.large.isEmpty() ? QVariant() : QVariant(c.large)});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    const QColor noPicture(240, 240, 240);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QString::fromLatin1(c.name)));
+        EXPECT_TRUE(f->tmrDetails->isActive());
+        f->tmrDetailsTimer();
+        f->FPictures->fetchPending();
+        f->FPictures->waitForDecoded();
+        settle();
+        EXPECT_TRUE(near(centreColour(f->dbeImageFront), c.shown.isValid() ? c.shown : noPicture))
+            << centreColour(f->dbeImageFront).name().toStdString();
+        EXPECT_TRUE(near(centreColour(f->dbeImageBack), noPicture));
+        EXPECT_EQ(f->dblNameYear->text(), f->tabCollectionList->value(QStringLiteral("NAME_YEAR")).toString());
+    }
+}
+
+TEST_F(BrowserTest, QuickMovesLoadTheVisibleTabsOnceAndTheStatusTicksFollowTheItemWithoutWritingLinks)
+{
+    addItems(12, 0); // items 1, 5 and 9 are linked to Have and Trade
+    {
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (901, 'Zeta', 0)"));
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (902, 'Alpha', 0)"));
+        for (const char *k : {"Zeta", "Alpha"})
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT C.ID, K.ID FROM BAN_COLLECTION C, "
+                                                 "BAN_KEYWORDS K WHERE C.NAME = 'Item 001' AND K.NAME = ?"),
+                              {QString::fromLatin1(k)});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    f->PC1->setCurrentWidget(f->tsKeywords);
+    f->tabCollectionList->first();
+    f->tmrDetailsTimer();
+    DataSet *statuses = f->FStatusLists->statusLists->tabStatusList;
+    int posts = 0;
+    statuses->afterPost = [&posts](DataSet &) { ++posts; };
+    const auto linkCount = [this] {
+        FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+        return FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COL_STA_LINK")).toInt();
+    };
+    const int links = linkCount();
+
+    f->FDetailStatements = 0;
+    for (int i = 0; i < 10; ++i)
+        f->tabCollectionList->setPosition(i % 3);
+    ASSERT_TRUE(f->tmrDetails->isActive());
+    EXPECT_EQ(f->FDetailStatements, 0);
+    f->tmrDetailsTimer();
+    // the keywords and the status links (the series tab shows this item already); nothing of the
+    // hidden tabs
+    EXPECT_EQ(f->FDetailStatements, 2);
+    EXPECT_EQ(f->PC2->currentWidget(), f->tsSeries);
+    EXPECT_TRUE(f->tabSeries->isActive());
+    for (DataSet *hidden : {f->tabImages, f->tabQuantites, f->tabPurchases, f->tabSales})
+        EXPECT_FALSE(hidden->isActive()) << hidden->objectName().toStdString();
+    ASSERT_EQ(f->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("Item 000"));
+
+    const auto ticked = [statuses] {
+        QStringList names;
+        for (int r = 0; r < statuses->recordCount(); ++r)
+            if (statuses->valueAt(r, statuses->fieldIndex(QStringLiteral("CHECKED"))).toInt() == 1)
+                names << statuses->valueAt(r, statuses->fieldIndex(QStringLiteral("SYS_INDEX"))).toString();
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(ticked().isEmpty());
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 001")));
+    f->tmrDetailsTimer();
+    EXPECT_EQ(ticked(), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(f->labAssignedKeywords->text(), QStringLiteral("Alpha, Zeta"));
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 002")));
+    f->tmrDetailsTimer();
+    EXPECT_TRUE(ticked().isEmpty());
+    EXPECT_TRUE(f->labAssignedKeywords->text().isEmpty());
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(linkCount(), links);
+
+    // a tab shown loads at once; the keyword tab shown again for the same item loads nothing
+    f->FDetailStatements = 0;
+    f->PC1->setCurrentWidget(f->tsImages);
+    EXPECT_TRUE(f->tabImages->isActive());
+    EXPECT_EQ(f->FDetailStatements, 1);
+    f->PC1->setCurrentWidget(f->tsImages == f->PC1->currentWidget() ? f->tsDetails : f->tsImages);
+    EXPECT_EQ(f->FDetailStatements, 1);
+
+    // an empty page closes the sets and clears the label
+    f->PC1->setCurrentWidget(f->tsKeywords);
+    f->FFilterPanel->FFilterString = QStringLiteral("no such item");
+    emit f->FFilterPanel->searchRequested();
+    ASSERT_EQ(f->tabCollectionList->recordCount(), 0);
+    f->tmrDetailsTimer();
+    EXPECT_FALSE(f->tabKeywords->isActive());
+    EXPECT_TRUE(f->labAssignedKeywords->text().isEmpty());
+    f->SetDataSetImages();
+    EXPECT_FALSE(f->tabImages->isActive());
+    EXPECT_TRUE(f->dblNameYear->text().isEmpty());
+    for (QWidget *tab : {f->tsQuantites, f->tsPurchases, f->tsSeries})
+        f->PC2->setCurrentWidget(tab);
+    f->SetDataSetSales();
+    for (DataSet *closed : {f->tabSeries, f->tabPurchases, f->tabSales, f->tabQuantites})
+        EXPECT_FALSE(closed->isActive()) << closed->objectName().toStdString();
+    EXPECT_EQ(f->cdsQuantitesShow->recordCount(), 0);
+    EXPECT_TRUE(f->labName->text().isEmpty());
+}
+
+TEST_F(BrowserTest, QuantitiesShowEveryConditionOnceMergedWithTheItemsRows)
+{
+    addItems(1, 0);
+    const QString longAlbum = QString(90, QLatin1Char('A'));
+    {
+        FbTransaction tr(db());
+        const QVariant id = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_COLLECTION"));
+        const struct {
+            const char *condition;
+            int have;
+            QVariant page;
+            QString album;
+        } rows[] = {
+            {"Fine (F)", 1, 0, QString()},       // into its list place; page 0 shown empty
+            {"Fine (F)", 2, 7, QString()},       // a second row of one condition follows the list
+            {"Damaged", 3, QVariant(), QString()}, // not in the list: follows it too
+            {" Fine (F) ", 4, 3, longAlbum},     // trimmed for the lookup, kept as stored
+        };
+        for (const auto &r : rows)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, "
+                                                 "LOCATION_ALBUM_PAGE, LOCATION_ALBUM) VALUES (?, ?, ?, ?, ?)"),
+                              {id, QString::fromLatin1(r.condition), r.have, r.page,
+                               r.album.isEmpty() ? QVariant() : QVariant(r.album)});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    DataSet *q = f->cdsQuantitesShow;
+    struct Shown {
+        int pos;
+        QString condition;
+        int have;
+        QVariant page;
+    };
+    QList<Shown> shown;
+    for (q->first(); !q->isEmpty() && !q->eof(); q->next())
+        shown << Shown{q->value(QStringLiteral("POS")).toInt(), q->value(QStringLiteral("CONDITION")).toString(),
+                       q->value(QStringLiteral("QUANTITY_HAVE")).toInt(), q->value(QStringLiteral("LOCATION_ALBUM_PAGE"))};
+    ASSERT_EQ(shown.size(), 7); // the four conditions of the list and three rows after it
+    int fine = -1;
+    for (int i = 0; i < 4; ++i)
+        if (shown[i].condition == QStringLiteral("Fine (F)"))
+            fine = i;
+    ASSERT_GE(fine, 0);
+    EXPECT_EQ(shown[fine].have, 1);
+    EXPECT_TRUE(shown[fine].page.isNull());
+    EXPECT_EQ(shown[4].pos, 5);
+    EXPECT_EQ(shown[4].have, 2);
+    EXPECT_EQ(shown[4].page.toInt(), 7);
+    EXPECT_EQ(shown[5].condition, QStringLiteral("Damaged"));
+    EXPECT_EQ(shown[6].condition, QStringLiteral(" Fine (F) "));
+    EXPECT_EQ(shown[6].pos, 7);
+    q->last();
+    EXPECT_EQ(q->value(QStringLiteral("LOCATION_ALBUM")).toString(), longAlbum);
+    EXPECT_FALSE(q->updatesPending()); // the merge writes nothing
+
+    f->chkQuantitesHide->setChecked(true);
+    EXPECT_EQ(q->recordCount(), 4); // only the conditions that have a stored row
+    f->chkQuantitesHide->setChecked(false);
+    EXPECT_EQ(q->recordCount(), 7);
+}
+
+TEST_F(BrowserTest, SeriesTabListsTheSeriesOfTheCountryAndGoesToAnItemOnOrOffThePage)
+{
+    {
+        FbTransaction tr(db());
+        const QVariant country = FbStatement::scalar(tr, QStringLiteral("SELECT FIRST 1 ID FROM BAN_COUNTRY ORDER BY ID"));
+        const QVariant other = FbStatement::scalar(tr, QStringLiteral("SELECT FIRST 1 ID FROM BAN_COUNTRY ORDER BY ID DESC"));
+        const struct {
+            const char *name;
+            const char *series;
+            QVariant country;
+            int sort;
+        } items[] = {{"S 100", "Lions", country, 100}, {"S 5", "Lions", country, 5}, {"T 1", "Lions", other, 1},
+                     {"U 1", "", country, 1},          {"V 1", "Eagles", country, 1}};
+        for (const auto &i : items)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, SERIES, COU_ID, DENOMINATION, "
+                                                 "DENOMINATION_SORT) VALUES (?, ?, ?, ?, ?, ?)"),
+                              {QString::fromLatin1(i.name), QString::fromLatin1(i.name),
+                               *i.series ? QVariant(QString::fromLatin1(i.series)) : QVariant(), i.country,
+                               QString::number(i.sort), i.sort});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsSeries);
+    const auto seriesNames = [f] {
+        QStringList names;
+        for (int r = 0; r < f->tabSeries->recordCount(); ++r)
+            names << f->tabSeries->valueAt(r, f->tabSeries->fieldIndex(QStringLiteral("NAME"))).toString();
+        return names;
+    };
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("S 100")));
+    f->tmrDetailsTimer();
+    EXPECT_EQ(seriesNames(), QStringList({QStringLiteral("S 5"), QStringLiteral("S 100")}));
+    EXPECT_EQ(f->labName->text(), QStringLiteral("S 5"));
+    const int loads = f->FDetailStatements;
+    f->tmrDetailsTimer();
+    EXPECT_EQ(f->FDetailStatements, loads); // loaded already
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("U 1")));
+    f->tmrDetailsTimer();
+    EXPECT_EQ(seriesNames(), QStringList({QStringLiteral("U 1")})); // no series: the item alone
+
+    // on the page: the cursor moves there
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("S 100")));
+    f->tmrDetailsTimer();
+    f->acnGotoLinkedBanknote->trigger();
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("S 5"));
+
+    // off the page: the filters are cleared, the series searched, the item chosen
+    f->FFilterPanel->FFilterString = QStringLiteral("S 5");
+    emit f->FFilterPanel->searchRequested();
+    ASSERT_EQ(f->tabCollectionList->recordCount(), 1);
+    f->tmrDetailsTimer();
+    f->tabSeries->last();
+    ASSERT_EQ(f->tabSeries->value(QStringLiteral("NAME")).toString(), QStringLiteral("S 100"));
+    f->acnGotoLinkedBanknote->trigger();
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("S 100"));
+    EXPECT_EQ(f->FFilterPanel->FFilterString, QStringLiteral("Lions"));
+}
+
+TEST_F(BrowserTest, PurchasesAndSalesShowTheItemsRowsWithFooterSums)
+{
+    addItems(2, 0);
+    {
+        FbTransaction tr(db());
+        const QVariant id = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE NAME = 'Item 000'"));
+        for (double sum : {10.5, 4.5})
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_SUM) "
+                                                 "VALUES (?, 1, ?)"),
+                              {id, sum});
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, SALE_SUM) VALUES (?, 2, 30)"),
+                          {id});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 000")));
+    f->PC2->setCurrentWidget(f->tsSales);
+    EXPECT_EQ(f->tabPurchases->recordCount(), 2);
+    EXPECT_EQ(f->tabSales->recordCount(), 1);
+    const int sum = f->dbgPurchased->columnIndex(QStringLiteral("tvPurchasedPURCHASE_SUM"));
+    ASSERT_GE(sum, 0);
+    EXPECT_DOUBLE_EQ(f->dbgPurchased->footerValue(sum).toDouble(), 15.0);
+    const int loads = f->FDetailStatements;
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    EXPECT_EQ(f->FDetailStatements, loads); // shown already for this item
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 001")));
+    f->tmrDetailsTimer();
+    EXPECT_EQ(f->tabPurchases->recordCount(), 0);
+    EXPECT_EQ(f->tabSales->recordCount(), 0);
+}
+
+TEST_F(BrowserTest, DetailsGridRowsAreReadOnlyUntilADoubleClickAndLeavingSavesTheItem)
+{
+    addItems(3, 0);
+    TfrmVarnexCollection *f = open();
+    VerticalGrid *g = f->vgDetails;
+    EXPECT_NE(g->categoryItem(QStringLiteral("Quantities / Values")), nullptr);
+    EXPECT_EQ(g->displayText(QStringLiteral("vgDetailsNAME")), f->tabCollectionList->value(QStringLiteral("NAME")).toString());
+    EXPECT_EQ(g->displayText(QStringLiteral("vgDetailsCOU_ID")), QStringLiteral("Country"));
+    for (const char *row : {"vgDetailsINDEX_AUTO_SHOW", "vgDetailsUNIQUE_NUMBER", "vgDetailsNAME"})
+        EXPECT_FALSE(g->isRowEditable(QLatin1String(row)));
+    for (const char *row : {"vgDetailsINDEX_AUTO_SHOW", "vgDetailsUNIQUE_NUMBER"}) {
+        emit g->rowDoubleClicked(QLatin1String(row));
+        EXPECT_FALSE(g->isRowEditable(QLatin1String(row)));
+        EXPECT_FALSE(f->FDetailsEdit);
+        EXPECT_EQ(g->activeEditor(), nullptr);
+    }
+
+    // leaving without a change switches the row back to read-only
+    emit g->rowDoubleClicked(QStringLiteral("vgDetailsSERIES"));
+    EXPECT_TRUE(f->FDetailsEdit);
+    ASSERT_NE(g->activeEditor(), nullptr);
+    emit g->exited();
+    EXPECT_FALSE(f->FDetailsEdit);
+    EXPECT_FALSE(g->isRowEditable(QStringLiteral("vgDetailsSERIES")));
+
+    // a change is saved when the grid is left
+    const qint64 id = f->tabCollectionList->value(QStringLiteral("ID")).toLongLong();
+    emit g->rowDoubleClicked(QStringLiteral("vgDetailsNAME"));
+    auto *editor = qobject_cast<QLineEdit *>(g->activeEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Renamed item"));
+    g->commitEditor();
+    emit g->exited();
+    settle();
+    EXPECT_FALSE(f->FDetailsEdit);
+    EXPECT_FALSE(f->tabCollectionList->isEditing());
+    FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT NAME FROM BAN_COLLECTION WHERE ID = ?"), {id}).toString(),
+              QStringLiteral("Renamed item"));
 }

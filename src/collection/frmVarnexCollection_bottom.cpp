@@ -1,0 +1,353 @@
+// The bottom tabs of the browser: the other items of the current item's series, its quantities per
+// condition, its purchases and sales.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionBrowserLists.h"
+#include "collection/CollectionQuantityTable.h"
+#include "core/BusyWindows.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "forms/CollectionFilterPanel.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/GridView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using vx::DataSet;
+using vx::GridColumn;
+using vx::GridColumnKind;
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+const QString kColId = QStringLiteral("COL_ID");
+
+vx::GridView *gridOver(QWidget *parent, const char *name, vx::DataSetModel *model, const QList<GridColumn> &columns)
+{
+    auto *grid = new vx::GridView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setModel(model);
+    grid->setColumns(columns);
+    return grid;
+}
+
+GridColumn column(const char *view, const char *field, const char *caption, GridColumnKind kind = GridColumnKind::Text,
+                  int width = 90)
+{
+    GridColumn c{QLatin1String(view) + QLatin1String(field), QLatin1String(field), QLatin1String(caption), width};
+    c.kind = kind;
+    return c;
+}
+
+// The purchase or sale columns, the quantity and the sum with a footer sum.
+QList<GridColumn> holdingColumns(const char *view, const char *prefix, const char *person, const QString &moneyFormat,
+                                 const QString &sumFormat)
+{
+    const QByteArray p(prefix);
+    QList<GridColumn> cols;
+    cols << column(view, QByteArray(p + "_DATE").constData(), "Date", GridColumnKind::Date);
+    GridColumn quantity = column(view, QByteArray(p + "_QUANTITY").constData(), "Quantity", GridColumnKind::Number);
+    quantity.summary = vx::GridSummaryKind::Sum;
+    quantity.format = QStringLiteral(",0");
+    GridColumn value = column(view, QByteArray(p + "_VALUE").constData(), "Value", GridColumnKind::Money);
+    value.format = moneyFormat;
+    GridColumn sum = column(view, QByteArray(p + "_SUM").constData(), "Sum", GridColumnKind::Money);
+    sum.format = moneyFormat;
+    sum.summary = vx::GridSummaryKind::Sum;
+    sum.summaryFormat = sumFormat;
+    cols << quantity << value << sum << column(view, "PEO_ID", person, GridColumnKind::Text, 150)
+         << column(view, "NOTE", "Note", GridColumnKind::Text, 200);
+    return cols;
+}
+
+} // namespace
+
+void TfrmVarnexCollection::CreateBottomPanels()
+{
+    DefineQuantityTable(*cdsQuantitesShow);
+    cdsQuantitesShow->createDataSet();
+    cdsQuantitesShow->addIndex({QStringLiteral("SortFields"), {QStringLiteral("POS")}});
+    cdsQuantitesShow->setIndexName(QStringLiteral("SortFields"));
+
+    // Linked series: the cards of the series and the labels of the focused one.
+    auto *series = new QHBoxLayout(tsSeries);
+    series->setContentsMargins(2, 2, 2, 2);
+    FSeriesModel = new vx::DataSetModel(tabSeries, this);
+    FSeriesModel->setReadOnly(true);
+    tvSeries = gridOver(tsSeries, "tvSeries", FSeriesModel,
+                        {column("tvSeries", "NAME", "Name", GridColumnKind::Text, 200),
+                         column("tvSeries", "DENOMINATION", "Denomination"), column("tvSeries", "CURRENCY", "Currency"),
+                         column("tvSeries", "CATALOG_NUMBER", "Catalog No.")});
+    tvSeries->setViewKind(vx::GridView::ViewKind::Card);
+    tvSeries->setCardWidth(220);
+    series->addWidget(tvSeries, 3);
+    auto *labels = new QFormLayout;
+    const std::pair<QLabel **, const char *> seriesLabels[] = {{&labName, "labName"},
+                                                               {&labDenomination, "labDenomination"},
+                                                               {&labCurrency, "labCurrency"},
+                                                               {&labWorldPaperNo, "labWorldPaperNo"},
+                                                               {&labCatalogNo, "labCatalogNo"}};
+    const char *captions[] = {"Name:", "Denomination:", "Currency:", "World Paper M. No.:", "Catalog No.:"};
+    for (int i = 0; i < 5; ++i) {
+        QLabel *label = *seriesLabels[i].first = new QLabel(tsSeries);
+        label->setObjectName(QLatin1String(seriesLabels[i].second));
+        labels->addRow(new QLabel(QLatin1String(captions[i]), tsSeries), label);
+    }
+    acnGotoLinkedBanknote = new QAction(QStringLiteral("Go to Banknote"), this);
+    acnGotoLinkedBanknote->setObjectName(QStringLiteral("acnGotoLinkedBanknote"));
+    connect(acnGotoLinkedBanknote, &QAction::triggered, this, vx::guard([this] { acnGotoLinkedBanknoteExecute(); }));
+    auto *go = new QPushButton(acnGotoLinkedBanknote->text(), tsSeries);
+    go->setObjectName(QStringLiteral("btnGotoLinkedBanknote"));
+    connect(go, &QPushButton::clicked, acnGotoLinkedBanknote, &QAction::trigger);
+    labels->addRow(go);
+    series->addLayout(labels, 1);
+    tabSeries->afterScroll = [this](DataSet &) { SetSeriesLabels(false); };
+
+    // Quantities per condition.
+    auto *quantities = new QVBoxLayout(tsQuantites);
+    quantities->setContentsMargins(2, 2, 2, 2);
+    FQuantitesModel = new vx::DataSetModel(cdsQuantitesShow, this);
+    FQuantitesModel->setReadOnly(true);
+    QList<GridColumn> qcols;
+    qcols << column("tvQuantites", "CONDITION", "Condition", GridColumnKind::Text, 120)
+          << column("tvQuantites", "CERTIFIED_BY", "Certified By", GridColumnKind::Text, 110);
+    for (const auto &[field, caption] : {std::pair{"QUANTITY_HAVE", "Have"}, std::pair{"QUANTITY_WISH", "Wish"},
+                                         std::pair{"QUANTITY_TRADE", "Trade"}, std::pair{"QUANTITY_SELL", "Sell"}}) {
+        GridColumn c = column("tvQuantites", field, caption, GridColumnKind::Number, 60);
+        c.summary = vx::GridSummaryKind::Sum;
+        c.format = QStringLiteral(",0");
+        qcols << c;
+    }
+    for (const auto &[field, caption] : {std::pair{"VALUE_SELL", "Sell Value"}, std::pair{"VALUE_PRICE", "Price"},
+                                         std::pair{"VALUE_ESTIMATE_VALUE", "Est. Value"}, std::pair{"VALUE_CATALOG", "Value"},
+                                         std::pair{"VALUE_CATALOG_2", "Value 2"}}) {
+        GridColumn c = column("tvQuantites", field, caption, GridColumnKind::Money, 80);
+        c.format = FMoneyFormat;
+        qcols << c;
+    }
+    qcols << column("tvQuantites", "LOCATION_ALBUM", "Album", GridColumnKind::Text, 110)
+          << column("tvQuantites", "LOCATION_ALBUM_PAGE", "Album (Page)", GridColumnKind::Number, 60)
+          << column("tvQuantites", "LOCATION1", "Location", GridColumnKind::Text, 110);
+    dbgQuantites = gridOver(tsQuantites, "dbgQuantites", FQuantitesModel, qcols);
+    dbgQuantites->setFooterVisible(true);
+    quantities->addWidget(dbgQuantites, 1);
+    chkQuantitesHide = new QCheckBox(QStringLiteral("Hide empty records"), tsQuantites);
+    chkQuantitesHide->setObjectName(QStringLiteral("chkQuantitesHide"));
+    connect(chkQuantitesHide, &QCheckBox::toggled, this, vx::guard([this] { SetDataSetQuantites(); }));
+    auto *options = new QHBoxLayout;
+    options->addWidget(chkQuantitesHide);
+    options->addStretch(1);
+    quantities->addLayout(options);
+
+    // Purchases and sales with their footers.
+    const QString sumFormat = CurrencySumFormat(Settings().Currency);
+    const QString moneyFormat = CurrencyDisplayFormat(Settings().Currency);
+    FPurchasesModel = new vx::DataSetModel(tabPurchases, this);
+    FPurchasesModel->setReadOnly(true);
+    FSalesModel = new vx::DataSetModel(tabSales, this);
+    FSalesModel->setReadOnly(true);
+    auto *purchases = new QVBoxLayout(tsPurchases);
+    purchases->setContentsMargins(2, 2, 2, 2);
+    dbgPurchased = gridOver(tsPurchases, "dbgPurchased", FPurchasesModel,
+                            holdingColumns("tvPurchased", "PURCHASE", "Purchased from", moneyFormat, sumFormat));
+    dbgPurchased->setFooterVisible(true);
+    purchases->addWidget(dbgPurchased);
+    auto *sales = new QVBoxLayout(tsSales);
+    sales->setContentsMargins(2, 2, 2, 2);
+    dbgSales = gridOver(tsSales, "dbgSales", FSalesModel, holdingColumns("tvSales", "SALE", "Sold to", moneyFormat, sumFormat));
+    dbgSales->setFooterVisible(true);
+    sales->addWidget(dbgSales);
+}
+
+// --- loading ---------------------------------------------------------------------------------------------
+
+void TfrmVarnexCollection::LoadVisibleBottomTab()
+{
+    QWidget *tab = PC2->currentWidget();
+    if (tab == tsSeries) {
+        SetDataSetSeriesRecords();
+    } else if (tab == tsQuantites) {
+        SetDataSetQuantites();
+    } else if (tab == tsPurchases || tab == tsSales) {
+        SetDataSetPurchases();
+        SetDataSetSales();
+    }
+}
+
+void TfrmVarnexCollection::SetSeriesLabels(bool AClear)
+{
+    QLabel *labels[] = {labName, labDenomination, labCurrency, labWorldPaperNo, labCatalogNo};
+    const char *fields[] = {"NAME", "DENOMINATION", "CURRENCY", "WORLD_PAPER_MONEY_NUMBER", "CATALOG_NUMBER"};
+    const auto clear = [&labels] {
+        for (QLabel *l : labels)
+            l->clear();
+    };
+    if (AClear || !tabSeries->isActive() || tabSeries->isEmpty()) {
+        clear();
+        return;
+    }
+    try {
+        for (int i = 0; i < 5; ++i)
+            labels[i]->setText(tabSeries->value(QLatin1String(fields[i])).toString());
+    } catch (const std::exception &) {
+        clear(); // a label never passes an error on
+    }
+}
+
+void TfrmVarnexCollection::SetDataSetSeriesRecords()
+{
+    const QVariant id = CurrentDetailId();
+    if (!id.isValid()) {
+        tabSeries->close();
+        SetSeriesLabels(true);
+        return;
+    }
+    const QVariant country = tabCollectionList->value(QStringLiteral("COU_ID"));
+    const QString seriesText = tabCollectionList->value(QStringLiteral("SERIES")).toString();
+    const bool bySeries = !country.isNull() && !seriesText.isEmpty();
+    if (tabSeries->isActive()) {
+        // loaded already: the item is among the rows, with its country and series
+        const int idField = tabSeries->fieldIndex(kId);
+        for (int r = 0; r < tabSeries->recordCount(); ++r)
+            if (tabSeries->valueAt(r, idField).toLongLong() == id.toLongLong()
+                && tabSeries->valueAt(r, tabSeries->fieldIndex(QStringLiteral("COU_ID"))) == country
+                && tabSeries->valueAt(r, tabSeries->fieldIndex(QStringLiteral("SERIES"))).toString() == seriesText)
+                return;
+    }
+    KvxWaitCursor hourglass;
+    vx::ControlsDisabled off(*tabSeries);
+    {
+        vx::HandlerDetach detach(tabSeries->afterScroll);
+        tabSeries->setUpdateTable(QStringLiteral("BAN_COLLECTION"));
+        tabSeries->setKeyFields({kId});
+        const QString columns = QStringLiteral("ID, UNIQUE_NUMBER, COU_ID, SERIES, NAME, DENOMINATION, DENOMINATION_SORT, "
+                                               "CURRENCY, WORLD_PAPER_MONEY_NUMBER, CATALOG_NUMBER");
+        if (bySeries) {
+            tabSeries->close();
+            tabSeries->setConnection(DMVarnex().ADConnection1.get());
+            tabSeries->setSql(QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE (SERIES = ?) AND (COU_ID = ?) "
+                                             "ORDER BY DENOMINATION_SORT")
+                                  .arg(columns));
+            tabSeries->setParams({seriesText, country});
+            ++FDetailStatements;
+            tabSeries->open();
+        } else {
+            OpenDetailQuery(tabSeries, QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE (ID = ?)").arg(columns), id);
+        }
+        tabSeries->first();
+    }
+    SetSeriesLabels(false);
+}
+
+void TfrmVarnexCollection::SetDataSetQuantites()
+{
+    const QVariant id = CurrentDetailId();
+    if (!id.isValid()) {
+        if (cdsQuantitesShow->isActive())
+            cdsQuantitesShow->emptyDataSet();
+        tabQuantites->close();
+        return;
+    }
+    vx::ControlsDisabled offShow(*cdsQuantitesShow);
+    vx::ControlsDisabled offStored(*tabQuantites);
+    vx::HandlerDetach noAfter(cdsQuantitesShow->afterPost);
+    tabTemp->setUpdateTable(QStringLiteral("BAN_QUANTITES"));
+    tabTemp->setKeyFields({kId});
+    tabTemp->setGenerator(kId, QStringLiteral("BAN_QUANTITES_ID_GEN"));
+    OpenDetailQuery(tabTemp, QStringLiteral("SELECT * FROM BAN_QUANTITES ORDER BY POS"), QVariant());
+    tabQuantites->setUpdateTable(QStringLiteral("BAN_COLLECTION_QUANTITES"));
+    tabQuantites->setKeyFields({kId});
+    tabQuantites->setGenerator(kId, QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"));
+    OpenDetailQuery(tabQuantites, QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE (COL_ID = ?) ORDER BY ID"), id);
+    // the texts as wide as the stored columns: a stored text is shown and saved back whole
+    const int album = cdsQuantitesShow->fieldIndex(QStringLiteral("LOCATION_ALBUM"));
+    const int storedAlbum = tabQuantites->fieldIndex(QStringLiteral("LOCATION_ALBUM"));
+    if (storedAlbum >= 0 && cdsQuantitesShow->fieldDef(album).size != tabQuantites->fieldDef(storedAlbum).size) {
+        cdsQuantitesShow->close();
+        DefineQuantityTable(*cdsQuantitesShow, tabQuantites);
+        cdsQuantitesShow->createDataSet();
+        if (!cdsQuantitesShow->hasIndex(QStringLiteral("SortFields")))
+            cdsQuantitesShow->addIndex({QStringLiteral("SortFields"), {QStringLiteral("POS")}});
+        cdsQuantitesShow->setIndexName(QStringLiteral("SortFields"));
+    }
+    FillQuantityTable(*cdsQuantitesShow, *tabTemp, *tabQuantites);
+    tabTemp->close();
+    const bool hide = chkQuantitesHide->isChecked();
+    if (hide)
+        cdsQuantitesShow->setFilter([](const vx::RecordRef &r) { return !r.value(kId).isNull(); });
+    cdsQuantitesShow->setFiltered(hide);
+    cdsQuantitesShow->first();
+}
+
+namespace {
+
+// Reads the purchases or sales of an item unless they are shown already.
+bool holdingsLoaded(DataSet *set, const QVariant &id)
+{
+    return set->isActive() && !set->isEmpty() && set->value(kColId).toString() == id.toString();
+}
+
+} // namespace
+
+void TfrmVarnexCollection::SetDataSetPurchases()
+{
+    LoadHoldings(tabPurchases, "BAN_COLLECTION_PURCHASES");
+}
+
+void TfrmVarnexCollection::SetDataSetSales()
+{
+    LoadHoldings(tabSales, "BAN_COLLECTION_SALES");
+}
+
+void TfrmVarnexCollection::LoadHoldings(DataSet *ADataSet, const char *ATable)
+{
+    const QVariant id = CurrentDetailId();
+    if (!id.isValid()) {
+        ADataSet->close();
+        return;
+    }
+    if (holdingsLoaded(ADataSet, id))
+        return;
+    KvxWaitCursor hourglass;
+    vx::ControlsDisabled off(*ADataSet);
+    const QString table = QLatin1String(ATable);
+    ADataSet->setUpdateTable(table);
+    ADataSet->setKeyFields({kId});
+    ADataSet->setGenerator(kId, table + QStringLiteral("_ID_GEN"));
+    ADataSet->onReconcileError = DMVarnex().ReconcileHandler();
+    // the table is one of the two holdings tables named by the callers
+    OpenDetailQuery(ADataSet, QStringLiteral("SELECT * FROM %1 WHERE (COL_ID = ?)").arg(table), id);
+}
+
+// --- going to an item of the series ------------------------------------------------------------------
+
+void TfrmVarnexCollection::acnGotoLinkedBanknoteExecute()
+{
+    if (!tabSeries->isActive() || tabSeries->isEmpty())
+        return;
+    const QVariant target = tabSeries->value(kId);
+    if (target.isNull() || target.toLongLong() == CurrentDetailId().toLongLong())
+        return;
+    if (tabCollectionList->locate(kId, target))
+        return;
+    // Not on the page: every filter off, a search for the series, then the item.
+    const QString series = tabSeries->value(QStringLiteral("SERIES")).toString();
+    FFilterPanel->ResetFilters();
+    FStatusLists->clearTicks();
+    FFilterPanel->FFilterString = series;
+    FFilterPanel->dbeFilterString->setText(series);
+    ReloadPage();
+    FStatusLists->SetFilterCaption();
+    tabCollectionList->locate(kId, target);
+}

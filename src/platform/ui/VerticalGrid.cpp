@@ -1,0 +1,310 @@
+#include "platform/ui/VerticalGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace vx {
+
+namespace {
+
+constexpr int kRowRole = Qt::UserRole + 1;
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject *parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+VerticalGrid::VerticalGrid(QWidget *parent) : QTreeWidget(parent)
+{
+    setColumnCount(3);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header()->resizeSection(0, 120);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
+        const QVariant index = item->data(0, kRowRole);
+        if (index.isValid())
+            emit rowDoubleClicked(m_rows.at(index.toInt()).name);
+    });
+    connect(qApp, &QApplication::focusChanged, this, &VerticalGrid::focusChanged);
+}
+
+void VerticalGrid::addCategory(const QString &caption)
+{
+    m_category = new QTreeWidgetItem(this, {caption});
+    QFont f = font();
+    f.setBold(true);
+    m_category->setFont(0, f);
+    m_category->setFirstColumnSpanned(true);
+    m_category->setExpanded(true);
+}
+
+void VerticalGrid::addRow(const VerticalGridRow &row)
+{
+    const int index = int(m_rows.size());
+    m_rows << row;
+    m_editable << false;
+    auto *item = m_category ? new QTreeWidgetItem(m_category, {row.caption}) : new QTreeWidgetItem(this, {row.caption});
+    item->setData(0, kRowRole, index);
+    m_items << item;
+    if (!row.buttons.isEmpty()) {
+        auto *box = new QWidget(this);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(1);
+        for (int b = 0; b < row.buttons.size(); ++b) {
+            auto *button = new QToolButton(box);
+            button->setObjectName(row.name + QStringLiteral("Button%1").arg(b));
+            button->setText(row.buttons.at(b));
+            button->setAutoRaise(true);
+            connect(button, &QToolButton::clicked, this, [this, name = row.name, b] { emit buttonClicked(name, b); });
+            h->addWidget(button);
+        }
+        setItemWidget(item, 2, box);
+    }
+    m_category ? m_category->setExpanded(true) : void();
+}
+
+int VerticalGrid::rowIndex(const QString &name) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).name == name)
+            return i;
+    return -1;
+}
+
+QTreeWidgetItem *VerticalGrid::categoryItem(const QString &caption) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->text(0) == caption && !topLevelItem(i)->data(0, kRowRole).isValid())
+            return topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem *VerticalGrid::itemOf(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+void VerticalGrid::setDataSet(DataSet *dataSet)
+{
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    if (dataSet) {
+        connect(dataSet, &DataSet::reset, this, &VerticalGrid::refresh);
+        connect(dataSet, &DataSet::currentChanged, this, &VerticalGrid::refresh);
+        connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
+            if (m_dataSet && row == m_dataSet->position())
+                refresh();
+        });
+        connect(dataSet, &QObject::destroyed, this, [this] { m_dataSet = nullptr; });
+    }
+    refresh();
+}
+
+QString VerticalGrid::textOf(int index) const
+{
+    const VerticalGridRow &row = m_rows.at(index);
+    if (!m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty() || !m_dataSet->hasField(row.field))
+        return QString();
+    if (!row.displayField.isEmpty() && m_dataSet->hasField(row.displayField))
+        return m_dataSet->value(row.displayField).toString();
+    const QVariant value = m_dataSet->value(row.field);
+    if (value.isNull())
+        return QString();
+    if (row.kind == VerticalGridRow::Kind::Lookup && row.lookup.isValid() && row.lookup.dataSet->isActive()) {
+        const QVariant shown = row.lookup.dataSet->lookup(row.lookup.keyField, {value}, row.lookup.resultField);
+        return shown.isNull() ? QString() : shown.toString();
+    }
+    if (value.typeId() == QMetaType::Double)
+        return QLocale().toString(value.toDouble(), 'f', 2);
+    if (value.typeId() == QMetaType::QDate)
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    QString text = value.toString();
+    if (row.kind == VerticalGridRow::Kind::Memo)
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+void VerticalGrid::refresh()
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QString text = textOf(i);
+        m_items.at(i)->setText(1, text);
+        m_items.at(i)->setToolTip(1, text);
+    }
+}
+
+QString VerticalGrid::displayText(const QString &name) const
+{
+    const int index = rowIndex(name);
+    return index < 0 ? QString() : m_items.at(index)->text(1);
+}
+
+void VerticalGrid::setRowEditable(const QString &name, bool editable)
+{
+    const int index = rowIndex(name);
+    if (index < 0 || (editable && m_rows.at(index).neverEditable))
+        return;
+    m_editable[index] = editable;
+    if (!editable && index == m_editedRow)
+        closeEditor();
+}
+
+bool VerticalGrid::isRowEditable(const QString &name) const
+{
+    const int index = rowIndex(name);
+    return index >= 0 && m_editable.at(index);
+}
+
+void VerticalGrid::setAllReadOnly()
+{
+    for (bool &e : m_editable)
+        e = false;
+    closeEditor();
+}
+
+QString VerticalGrid::focusedRowName() const
+{
+    const QTreeWidgetItem *item = currentItem();
+    const QVariant index = item ? item->data(0, kRowRole) : QVariant();
+    return index.isValid() ? m_rows.at(index.toInt()).name : QString();
+}
+
+void VerticalGrid::setFocusedRow(const QString &name)
+{
+    if (QTreeWidgetItem *item = itemOf(rowIndex(name)))
+        setCurrentItem(item);
+}
+
+bool VerticalGrid::editRow(const QString &name)
+{
+    const int index = rowIndex(name);
+    if (index < 0 || !m_editable.at(index) || !m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty())
+        return false;
+    closeEditor();
+    const VerticalGridRow &row = m_rows.at(index);
+    emit editing(name);
+    const QVariant value = m_dataSet->value(row.field);
+    QWidget *editor = nullptr;
+    if (row.kind == VerticalGridRow::Kind::Lookup || row.kind == VerticalGridRow::Kind::ValueList) {
+        auto *combo = new QComboBox(this);
+        combo->setMaxVisibleItems(15);
+        combo->addItem(QString(), QVariant());
+        if (row.kind == VerticalGridRow::Kind::Lookup && row.lookup.isValid() && row.lookup.dataSet->isActive()) {
+            DataSet *list = row.lookup.dataSet;
+            const int key = list->fieldIndex(row.lookup.keyField);
+            const int shown = list->fieldIndex(row.lookup.resultField);
+            for (int r = 0; key >= 0 && shown >= 0 && r < list->recordCount(); ++r)
+                combo->addItem(list->valueAt(r, shown).toString(), list->valueAt(r, key));
+        } else if (row.values) {
+            combo->setEditable(true);
+            for (const QString &v : row.values())
+                combo->addItem(v, v);
+        }
+        int at = value.isNull() ? 0 : combo->findData(value);
+        if (at < 0 && row.kind == VerticalGridRow::Kind::ValueList) {
+            combo->addItem(value.toString(), value);
+            at = combo->count() - 1;
+        }
+        combo->setCurrentIndex(qMax(0, at));
+        connect(combo, &QComboBox::activated, this, [this] { commitEditor(); });
+        editor = combo;
+    } else {
+        auto *line = new QLineEdit(value.toString(), this);
+        connect(line, &QLineEdit::editingFinished, this, [this] { commitEditor(); });
+        editor = line;
+    }
+    editor->setObjectName(name + QStringLiteral("Editor"));
+    editor->installEventFilter(new EnterFilter(editor, [this] {
+        commitEditor();
+        emit enterPressed();
+    }));
+    m_editor = editor;
+    m_editedRow = index;
+    setCurrentItem(m_items.at(index));
+    setItemWidget(m_items.at(index), 1, editor);
+    editor->setFocus();
+    return true;
+}
+
+void VerticalGrid::commitEditor()
+{
+    if (!m_editor || m_editedRow < 0 || !m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty())
+        return;
+    const VerticalGridRow &row = m_rows.at(m_editedRow);
+    QVariant value;
+    QString shown;
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
+        shown = combo->currentText();
+        value = row.kind == VerticalGridRow::Kind::ValueList ? QVariant(combo->currentText()) : combo->currentData();
+        if (value.toString().isEmpty())
+            value = QVariant();
+    } else if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
+        value = line->text().isEmpty() ? QVariant() : QVariant(line->text());
+        shown = line->text();
+    }
+    const QVariant old = m_dataSet->value(row.field);
+    if (old.isNull() == value.isNull() && (value.isNull() || old.toString() == value.toString()))
+        return;
+    if (!m_dataSet->isEditing())
+        m_dataSet->edit();
+    m_dataSet->setValue(row.field, value);
+    emit valueCommitted(row.name, shown);
+}
+
+void VerticalGrid::closeEditor()
+{
+    if (!m_editor)
+        return;
+    QWidget *editor = std::exchange(m_editor, nullptr);
+    const int index = std::exchange(m_editedRow, -1);
+    removeItemWidget(m_items.at(index), 1); // deletes the editor
+    Q_UNUSED(editor)
+    refresh();
+}
+
+bool VerticalGrid::owns(QWidget *w) const
+{
+    for (; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+void VerticalGrid::focusChanged(QWidget *old, QWidget *now)
+{
+    if (owns(old) && !owns(now)) {
+        commitEditor();
+        emit exited();
+    }
+}
+
+} // namespace vx

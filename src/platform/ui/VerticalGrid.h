@@ -1,0 +1,93 @@
+#pragma once
+// A vertical grid: one record shown as rows of caption and value under category headers, bound to
+// the current row of a DataSet. Every row is read-only until its owner makes it editable; an
+// editable row opens its editor (a line, a list of values or of look-up keys) on request and
+// writes what the user chose into the data set's current row (putting it into edit state). Rows may
+// carry extra buttons beside the value; a press is reported with the button's index.
+#include "platform/dataset/DataSet.h"
+
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <functional>
+
+class QTreeWidgetItem;
+
+namespace vx {
+
+struct VerticalGridRow {
+    enum class Kind { Text, Memo, Lookup, ValueList, Link };
+    QString name;    // identifies the row (objectName style)
+    QString caption;
+    QString field;
+    Kind kind = Kind::Text;
+    FieldLookup lookup;              // Lookup: the keys and the texts shown for them
+    QString displayField;            // Lookup: the field of the row that holds the text shown
+    std::function<QStringList()> values; // ValueList: the values offered (the value is its own key)
+    QStringList buttons;             // captions of the extra buttons, index 0 first
+    bool neverEditable = false;
+};
+
+class VerticalGrid : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit VerticalGrid(QWidget *parent = nullptr);
+
+    void addCategory(const QString &caption);
+    // Adds a row under the last category.
+    void addRow(const VerticalGridRow &row);
+    int rowCount() const { return int(m_rows.size()); }
+    const VerticalGridRow &row(int index) const { return m_rows.at(index); }
+    int rowIndex(const QString &name) const;
+    // The category header item of a caption (for tests and the translator); null when none.
+    QTreeWidgetItem *categoryItem(const QString &caption) const;
+
+    void setDataSet(DataSet *dataSet);
+    DataSet *dataSet() const { return m_dataSet; }
+    // Reads the current row again.
+    void refresh();
+    QString displayText(const QString &name) const;
+
+    // Read-only is the rest state; a row marked neverEditable never leaves it.
+    void setRowEditable(const QString &name, bool editable);
+    bool isRowEditable(const QString &name) const;
+    void setAllReadOnly();
+    // The row of the focused item; empty on a category or nothing.
+    QString focusedRowName() const;
+    void setFocusedRow(const QString &name);
+    // Opens the editor of an editable row; false when the row is read-only.
+    bool editRow(const QString &name);
+    // The open editor (null when none) and writing its value into the current row.
+    QWidget *activeEditor() const { return m_editor; }
+    void commitEditor();
+    void pressButton(const QString &name, int index) { emit buttonClicked(name, index); }
+
+signals:
+    void rowDoubleClicked(const QString &name);
+    void buttonClicked(const QString &name, int index);
+    // Enter in an editor (after its value was written).
+    void enterPressed();
+    // An editor wrote a new value into the current row; shownText is what the editor showed.
+    void valueCommitted(const QString &name, const QString &shownText);
+    // The focus left the grid and its editors.
+    void exited();
+    // An editor is about to show (look-up and value lists: their drop-down is filled).
+    void editing(const QString &name);
+
+private:
+    QTreeWidgetItem *itemOf(int index) const;
+    QString textOf(int index) const;
+    void closeEditor();
+    void focusChanged(QWidget *old, QWidget *now);
+    bool owns(QWidget *w) const;
+
+    QList<VerticalGridRow> m_rows;
+    QList<QTreeWidgetItem *> m_items;
+    QList<bool> m_editable;
+    QTreeWidgetItem *m_category = nullptr;
+    DataSet *m_dataSet = nullptr;
+    QWidget *m_editor = nullptr;
+    int m_editedRow = -1;
+};
+
+} // namespace vx
