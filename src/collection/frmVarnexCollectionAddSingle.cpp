@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 using vx::DataSet;
+using vx::isNull;
 
 namespace {
 
@@ -126,11 +127,6 @@ QLineEdit *readOnlyEdit(const char *name)
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
-}
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
 }
 
 // The list set behind each free-text box.
@@ -988,20 +984,7 @@ void TfrmVarnexCollectionAddSingle::loadStatuses(const QString &ID)
     vx::ControlsDisabled offGroup(*tabStatusGroup);
     vx::ControlsDisabled offList(*tabStatusList);
     vx::ControlsDisabled offTemp(*tabTemp);
-    tabStatusGroup->close();
-    tabStatusGroup->setUpdateTable(QStringLiteral("BAN_STATUS"));
-    tabStatusGroup->open(QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    (STAT.ID IN "
-                                        "(SELECT GROUP_ID FROM BAN_STATUS WHERE (IS_GROUP = 0) GROUP BY BAN_STATUS.GROUP_ID)) "
-                                        "ORDER BY    STAT.POS "));
-    tabStatusGroup->addIndex({QStringLiteral("SortFields"), {QStringLiteral("POS")}});
-    tabStatusGroup->setIndexName(QStringLiteral("SortFields"));
-    tabStatusList->close();
-    tabStatusList->setUpdateTable(QStringLiteral("BAN_STATUS"));
-    tabStatusList->open(QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0)ORDER BY    "
-                                       "STAT.GROUP_ID, STAT.POS "));
-    tabStatusList->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
-    tabStatusList->addIndex({QStringLiteral("SortFields"), {QStringLiteral("GROUP_ID"), QStringLiteral("POS")}});
-    tabStatusList->setIndexName(QStringLiteral("SortFields"));
+    TDMVarnexList::OpenStatusSets(*tabStatusGroup, *tabStatusList, true);
     reopenDetail(tabTemp, "BAN_COL_STA_LINK", nullptr,
                  QStringLiteral("SELECT   L.STA_ID FROM   BAN_COL_STA_LINK L  WHERE   (L.COL_ID = ?) ORDER BY   L.STA_ID"), ID);
     for (tabTemp->first(); !tabTemp->isEmpty() && !tabTemp->eof(); tabTemp->next()) {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 
 using vx::DataSet;
+using vx::isNull;
 
 namespace {
 
@@ -24,11 +25,6 @@ const QString CRLF = QStringLiteral("\r\n");
 QString text(const char *key, const char *english)
 {
     return vx::translate(QStringLiteral("frmVarnexCollectionAddSingle.") + QString::fromLatin1(key), QString::fromLatin1(english));
-}
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
 }
 
 // Undoes what a save left posted but unwritten, and the row being edited.

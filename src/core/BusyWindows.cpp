@@ -1,6 +1,7 @@
 #include "core/BusyWindows.h"
 
 #include "core/AppContext.h"
+#include "core/Services.h"
 #include "core/KvxFunctions.h"
 #include "platform/i18n/Translator.h"
 
@@ -90,11 +91,7 @@ void TfrmVarnexDlgBusyBase::paintEvent(QPaintEvent *)
 
 void TfrmVarnexDlgBusyBase::showEvent(QShowEvent *event)
 {
-    QWidget *over = FOwner;
-    if (!over) {
-        if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
-            over = ctx->mainWindow().widget();
-    }
+    QWidget *over = FOwner ? FOwner.data() : vx::dialogParent();
     QRect area;
     if (over && over->isVisible())
         area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());

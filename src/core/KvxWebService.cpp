@@ -442,9 +442,7 @@ bool ShowMessageForClient()
             answer.truncate(semicolon);
     }
     if (answer.contains(QLatin1String("Msg"))) {
-        vx::AppContext *context = vx::AppContext::currentOrNull();
-        QWidget *parent = context && context->hasMainWindow() ? context->mainWindow().widget() : nullptr;
-        vx::Dialogs::information(parent, answer.mid(4));
+        vx::Dialogs::information(vx::dialogParent(), answer.mid(4));
     }
     return result;
 }

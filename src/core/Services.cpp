@@ -1,5 +1,7 @@
 #include "core/Services.h"
 
+#include "core/AppContext.h"
+
 namespace vx {
 
 namespace {
@@ -20,6 +22,13 @@ private:
 std::unique_ptr<IBusyWindow> NullBusyService::show(Kind, const QString &, QWidget *)
 {
     return std::make_unique<NullBusyWindow>();
+}
+
+QWidget *dialogParent()
+{
+    // running without a context is a real case here: the tools and the tests of single parts
+    AppContext *ctx = AppContext::currentOrNull();
+    return ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
 }
 
 } // namespace vx

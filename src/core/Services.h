@@ -55,6 +55,10 @@ public:
     virtual void restoreAndRaise() = 0;
 };
 
+// The window dialogs of the lower layers open over: the main window. None while the program has no
+// context (a tool, a test of one part) or no main window yet (the start-up's dialogs).
+QWidget *dialogParent();
+
 // The program's own windows that opening a database asks for (the data layer shows none itself).
 // app/ plugs them in at start, a test its answers; an empty member is skipped.
 struct DatabaseDialogService {

@@ -6,12 +6,9 @@
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
-namespace {
+using vx::isNull;
 
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
+namespace {
 
 bool sameVariant(const QVariant &a, const QVariant &b)
 {

@@ -169,12 +169,6 @@ void TDMVarnex::SetValuesDefault()
     msPicFromDevice.clear();
 }
 
-QWidget *TDMVarnex::dialogParent() const
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->mainWindow().widget() : nullptr;
-}
-
 void TDMVarnex::UpgradeDatabase()
 {
     if (OnUpgradeDatabase)
@@ -235,7 +229,7 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
             return true;
         throw EError(QStringLiteral("The database was closed while it was being opened."));
     } catch (...) {
-        vx::Dialogs::error(dialogParent(), openingErrorText(std::current_exception(), path));
+        vx::Dialogs::error(vx::dialogParent(), openingErrorText(std::current_exception(), path));
 
         // Both connections go back to what they were before.
         ADConnection1->Close();
@@ -404,7 +398,7 @@ bool TDMVarnex::SaveCachedUpdates(const QString &formName, const QList<vx::DataS
             recordFailedSave(result);
         const QString message = result.failedSet ? ApplyFailedText(formName, result.failedSet->objectName())
                                                  : result.message;
-        vx::Dialogs::error(parent ? parent : dialogParent(), ApplyErrorText(formName, message));
+        vx::Dialogs::error(parent ? parent : vx::dialogParent(), ApplyErrorText(formName, message));
         FReconcileErrors.clear();
         return false;
     }

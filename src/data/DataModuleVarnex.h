@@ -158,7 +158,6 @@ private:
     vx::DataSet *makeQuery(const char *name);
     void openInformationSet(vx::DataSet *set, const QString &table, const QString &sql);
     void closeInformationSets();
-    QWidget *dialogParent() const;
     // Puts a failed save into FReconcileErrors when the handler recorded nothing: the failed rows
     // of sets without the handler, otherwise the error's message.
     void recordFailedSave(const vx::SaveResult &result);

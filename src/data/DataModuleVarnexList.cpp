@@ -54,6 +54,32 @@ TDMVarnexList::TDMVarnexList(TDMVarnex &dm, QObject *parent) : QObject(parent), 
     tabKeywordsSys->setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_KEYWORDS_ID_GEN"));
 }
 
+void TDMVarnexList::OpenStatusSets(vx::DataSet &Groups, vx::DataSet &List, bool GroupsInUseOnly)
+{
+    const auto open = [](vx::DataSet &set, const QString &sql, const QStringList &order) {
+        set.close();
+        set.setConnection(DMVarnex().ADConnection1.get());
+        set.setUpdateTable(QStringLiteral("BAN_STATUS"));
+        set.setKeyFields({QStringLiteral("ID")});
+        set.setSql(sql);
+        set.open();
+        if (set.hasIndex(QStringLiteral("SortFields")))
+            set.deleteIndex(QStringLiteral("SortFields"));
+        set.addIndex({QStringLiteral("SortFields"), order});
+        set.setIndexName(QStringLiteral("SortFields"));
+    };
+    open(Groups,
+         QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1)")
+             + (GroupsInUseOnly ? QStringLiteral(" AND    (STAT.ID IN (SELECT GROUP_ID FROM BAN_STATUS WHERE (IS_GROUP = 0) "
+                                                 "GROUP BY BAN_STATUS.GROUP_ID)) ")
+                                : QString())
+             + QStringLiteral("ORDER BY    STAT.POS "),
+         {QStringLiteral("POS")});
+    open(List, QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0)ORDER BY    STAT.GROUP_ID, STAT.POS "),
+         {QStringLiteral("GROUP_ID"), QStringLiteral("POS")});
+    List.setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
+}
+
 TDMVarnexList::~TDMVarnexList()
 {
     // The models go before the sets they show.

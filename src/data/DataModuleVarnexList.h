@@ -108,6 +108,12 @@ public:
     void SetDataSetShape(bool AOpen);
     void SetDataSetCertifiedBy(bool AOpen);
 
+    // Opens a window's pair of status sets on the main data module's connection: Groups with the status groups
+    // (with GroupsInUseOnly only those that hold statuses), List with every status and its CHECKED
+    // column free for the window's ticks; each in the order of its index "SortFields" (POS;
+    // GROUP_ID, POS).
+    static void OpenStatusSets(vx::DataSet &Groups, vx::DataSet &List, bool GroupsInUseOnly);
+
     // After a database was opened: opens the reference and system lists and prepares every other
     // list closed. Without an open main connection no list is touched.
     void SetDataSetApplicationStart();

@@ -7,13 +7,9 @@
 
 namespace Rules = CollectionRecordRules;
 using vx::DataSet;
+using vx::isNull;
 
 namespace {
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 
 QString column(const char *name)
 {

@@ -70,12 +70,6 @@ QString rsInsertingSampleData()
     return vx::translate(QStringLiteral("rsInsertingSampleData"), QStringLiteral("Inserting Sample Data"));
 }
 
-QWidget *dialogParent()
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->mainWindow().widget() : nullptr;
-}
-
 // The statuses of a new file in the language that is active now.
 DatabaseSchema::StatusNames activeStatusNames()
 {
@@ -164,7 +158,7 @@ bool ResourceFileMissing(const QString &FileName)
 {
     if (QFileInfo(FileName).isFile())
         return false;
-    vx::Dialogs::information(dialogParent(), QDir::toNativeSeparators(FileName) + CRLF + rsDoesNotExist() + CRLF + rsReinstall());
+    vx::Dialogs::information(vx::dialogParent(), QDir::toNativeSeparators(FileName) + CRLF + rsDoesNotExist() + CRLF + rsReinstall());
     return true;
 }
 
@@ -371,7 +365,7 @@ void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString
 
 bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *CreatedFile, const TDatabaseResources &Resources)
 {
-    QWidget *parent = dialogParent();
+    QWidget *parent = vx::dialogParent();
     if (ResourceFileMissing(Resources.InfoFile))
         return false;
     if (WithSampleData && ResourceFileMissing(Resources.SampleFile))

@@ -37,12 +37,6 @@ QString rsDatabaseNotExists()
     return vx::translate(QStringLiteral("rsDatabaseNotExists"), QStringLiteral("Database doesn't exists"));
 }
 
-QWidget *dialogParent()
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->mainWindow().widget() : nullptr;
-}
-
 QString numbered(int n) { return QStringLiteral("Database%1").arg(n); }
 
 // Database.ini, or nothing when there is no user folder.
@@ -152,7 +146,7 @@ bool RemoveDatabaseFromList(const QString &Path)
     if (!ini)
         return false;
     if (SameDatabasePath(ini->readString(MainSection, NameKey), Path)) {
-        vx::Dialogs::information(dialogParent(), rsCannotRemoveOpened());
+        vx::Dialogs::information(vx::dialogParent(), rsCannotRemoveOpened());
         return false;
     }
     ini->setAutoFlush(false);
@@ -198,7 +192,7 @@ TDatabaseDialogs &DatabaseDialogs()
 bool OpenDatabaseFile(const QString &Path)
 {
     TDMVarnex &dm = DMVarnex();
-    QWidget *parent = dialogParent();
+    QWidget *parent = vx::dialogParent();
     const QString startFolder = dm.ADConnection1->Connected() && !dm.FDatabasePath.isEmpty() ? dm.FDatabasePath
                                                                                                : DefaultDatabaseFolder();
     auto chooseFile = [&] {

@@ -7,6 +7,7 @@
 #include "core/ModuleContracts.h"
 #include "data/CollectionQuery.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
@@ -38,17 +39,6 @@ void openStatusQuery(DataSet *set, const QString &sql)
     set->setKeyFields({QStringLiteral("ID")});
     set->setSql(sql);
     set->open();
-}
-
-void addSortIndex(DataSet *set, const QStringList &fields)
-{
-    if (set->hasIndex(QStringLiteral("SortFields")))
-        set->deleteIndex(QStringLiteral("SortFields"));
-    vx::IndexDef index;
-    index.name = QStringLiteral("SortFields");
-    index.fields = fields;
-    set->addIndex(index);
-    set->setIndexName(index.name);
 }
 
 // A finished row from field values by name; fields not named stay null.
@@ -119,12 +109,7 @@ void CollectionStatusLists::SetStatusGrid()
     KvxWaitCursor hourglass;
     vx::ControlsDisabled d1(*tabStatusGroup);
     vx::ControlsDisabled d2(*tabStatusList);
-    openStatusQuery(tabStatusGroup,
-                    QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1)ORDER BY    STAT.POS "));
-    addSortIndex(tabStatusGroup, {QStringLiteral("POS")});
-    openStatusQuery(tabStatusList, QStringLiteral("SELECT    STAT.* FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0)"
-                                                  "ORDER BY    STAT.GROUP_ID, STAT.POS "));
-    addSortIndex(tabStatusList, {QStringLiteral("GROUP_ID"), QStringLiteral("POS")});
+    TDMVarnexList::OpenStatusSets(*tabStatusGroup, *tabStatusList, false);
 }
 
 bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)

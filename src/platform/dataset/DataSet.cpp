@@ -44,8 +44,6 @@ QStringList splitFields(const QString &text)
     return out;
 }
 
-bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
 bool isText(const QVariant &v)
 {
     return v.typeId() == QMetaType::QString;
@@ -53,7 +51,7 @@ bool isText(const QVariant &v)
 
 int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
-    const bool an = isNullValue(a), bn = isNullValue(b);
+    const bool an = isNull(a), bn = isNull(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     if (isText(a) && isText(b)) {
@@ -160,12 +158,17 @@ QString Field::name() const { return def().name; }
 const FieldDef &Field::def() const { return m_ds->fieldDef(m_index); }
 FieldType Field::type() const { return def().type; }
 QVariant Field::value() const { return m_ds->value(m_index); }
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
 QVariant Field::oldValue() const { return m_ds->oldValue(m_index); }
-bool Field::isNull() const { return isNullValue(value()); }
+bool Field::isNull() const { return vx::isNull(value()); }
 QString Field::asString() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
+    if (vx::isNull(v))
         return QString();
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(Qt::ISODate);
@@ -199,7 +202,7 @@ QString Field::displayText() const
     const FieldDef &d = def();
     if (d.lookup.isValid()) {
         const QVariant key = d.lookup.sourceField.isEmpty() ? value() : m_ds->value(d.lookup.sourceField);
-        if (isNullValue(key))
+        if (vx::isNull(key))
             return QString();
         return d.lookup.dataSet->lookup(d.lookup.keyField, {key}, d.lookup.resultField).toString();
     }
@@ -900,8 +903,8 @@ namespace {
 
 bool locateMatch(const QVariant &have, const QVariant &want, LocateOptions options)
 {
-    if (isNullValue(want) || isNullValue(have))
-        return isNullValue(want) && isNullValue(have);
+    if (isNull(want) || isNull(have))
+        return isNull(want) && isNull(have);
     if (isText(have) || isText(want)) {
         const QString h = have.toString(), w = want.toString();
         const Qt::CaseSensitivity cs = (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -1049,7 +1052,7 @@ QVariant DataSet::oldValue(const QString &name) const
 
 QVariant DataSet::convert(int field, const QVariant &value) const
 {
-    if (isNullValue(value))
+    if (isNull(value))
         return QVariant();
     const FieldDef &f = m_fields[field];
     auto fail = [&]() -> QVariant {
@@ -1375,7 +1378,7 @@ bool DataSet::recordChanged(const QStringList &ignoredFields) const
 
 bool DataSet::sameValue(const QVariant &a, const QVariant &b)
 {
-    const bool an = isNullValue(a), bn = isNullValue(b);
+    const bool an = isNull(a), bn = isNull(b);
     if (an || bn)
         return an == bn;
     if (a.typeId() == b.typeId())
@@ -1448,7 +1451,7 @@ int DataSet::applyUpdates(FbTransaction &tr)
         if (kind == RowStatus::Inserted) {
             for (int i : written) {
                 const bool picture = m_hasPictures && (m_fields[i].flags & Picture);
-                if (!isNullValue(row->values[i]) && (!picture || row->pictures[size_t(i)] == PictureState::Replaced))
+                if (!isNull(row->values[i]) && (!picture || row->pictures[size_t(i)] == PictureState::Replaced))
                     columns << i;
             }
         } else if (kind == RowStatus::Modified) {

@@ -70,6 +70,9 @@ struct FieldDef {
     QString label() const { return displayLabel.isEmpty() ? name : displayLabel; }
 };
 
+// A value that holds nothing: invalid, or null.
+bool isNull(const QVariant &v);
+
 // Row kinds of the change log.
 enum class RowStatus { Unmodified, Inserted, Modified, Deleted };
 QString rowStatusName(RowStatus status); // "rsUnmodified", "rsInserted", "rsModified", "rsDeleted"
