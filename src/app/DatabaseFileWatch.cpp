@@ -25,9 +25,7 @@ bool DatabaseFileWatch::check()
     }
     if (m_told != connection.database()) {
         m_told = connection.database();
-        vx::AppContext *ctx = vx::AppContext::currentOrNull();
-        QWidget *parent = ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
-        vx::Dialogs::warning(parent, vx::FbConnection::fileReplacedText(m_told));
+        vx::Dialogs::warning(vx::dialogParent(), vx::FbConnection::fileReplacedText(m_told));
     }
     return true;
 }

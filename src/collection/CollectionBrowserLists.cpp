@@ -8,6 +8,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "core/AppContext.h"
+#include "core/Services.h"
 #include "core/BusyWindows.h"
 #include "data/CollectionQuery.h"
 #include "platform/crash/Guard.h"
@@ -221,8 +222,7 @@ void CollectionBrowserLists::SetFilterCaption()
 
 void CollectionBrowserLists::cbViewByPropertiesEditValueChanged()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    KvxBusyGuard busy(ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr, &m_form);
+    KvxBusyGuard busy(vx::dialogParent(), &m_form);
     const bool narrowed = viewByTicks->Narrowing();
     SetDataSetFilteredBy(false);
     SetFilterCaption();

@@ -5,17 +5,16 @@
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "core/WebLinks.h"
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
-#include "data/DataModuleVarnexSiLangStrings.h"
 #include "data/ItemDerivedColumns.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QWidget>
 
@@ -378,10 +377,8 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         if (ds.isEditing())
             ds.post();
     } catch (const std::exception &e) {
-        vx::Dialogs::error(parentWidget(), RS(SiLang::rsErrorAtPostingData) + CRLF + RS(SiLang::rsForm) + FormName
-                                               + QStringLiteral(", ") + RS(SiLang::rsDataSet) + ds.objectName() + CRLF
-                                               + RS(SiLang::rsErrorMessage) + QString::fromUtf8(e.what()));
-        ds.cancel(); // only the derived columns set here
+        vx::Dialogs::error(parentWidget(), TDMVarnex::PostingErrorText(FormName, ds.objectName(), QString::fromUtf8(e.what())));
+        ds.cancel(); // only the country name set here
         result.kept = true;
         emit MainDataSetEditKept(id, inGrid);
         return result;
@@ -526,18 +523,7 @@ bool CollectionRecordEvents::saveHoldings(DataSet *set, bool purchases)
     return saved;
 }
 
-bool OpenCheckedWebLink(QWidget *Parent, const QString &Text, const std::function<bool(const QUrl &)> &Open)
-{
-    const std::optional<QUrl> url = Rules::WebLinkUrl(Text);
-    if (!url) {
-        if (!Text.trimmed().isEmpty())
-            vx::Dialogs::warning(Parent, CollectionTexts::WebLinkRefused(Text.trimmed()));
-        return false;
-    }
-    return Open ? Open(*url) : false;
-}
-
 bool CollectionRecordEvents::OpenWebLink(const QString &Text)
 {
-    return OpenCheckedWebLink(parentWidget(), Text, [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    return OpenCheckedWebLink(parentWidget(), Text);
 }

@@ -17,11 +17,6 @@ class QComboBox;
 class QTimer;
 class QWidget;
 
-// Opens a web-link column's address through Open: http, https, ftp and mailto only (no scheme:
-// http); anything else is refused with a message over Parent, a blank text does nothing. True when
-// the address was handed on. Every editor of the web links opens them through this.
-bool OpenCheckedWebLink(QWidget *Parent, const QString &Text, const std::function<bool(const QUrl &)> &Open);
-
 // The browser's editing flags this behaviour reads and writes.
 struct CollectionEditFlags {
     vx::DataSet::State FDataSetState = vx::DataSet::State::Inactive; // captured by the before-post event

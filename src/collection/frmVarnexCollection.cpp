@@ -221,12 +221,6 @@ void TfrmVarnexCollection::FormShow()
     SetButtonHints(this);
 }
 
-QWidget *TfrmVarnexCollection::MainWindowWidget() const
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
-}
-
 QString TfrmVarnexCollection::CurrentDatabaseName()
 {
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
@@ -254,7 +248,7 @@ int TfrmVarnexCollection::GetViewByIndex() const
 
 void TfrmVarnexCollection::ReloadPage()
 {
-    KvxBusyGuard busy(MainWindowWidget(), this);
+    KvxBusyGuard busy(vx::dialogParent(), this);
     SetDataSetMain(true, -1);
     SetNumberOfRecordsCaption(true);
 }
@@ -267,7 +261,7 @@ void TfrmVarnexCollection::tmrFormShowTimer()
         ~Finally() { f->FFormShow = true; }
     } finally{this};
     {
-        KvxBusyGuard busy(MainWindowWidget(), this);
+        KvxBusyGuard busy(vx::dialogParent(), this);
         ReloadAll(false);
         QCoreApplication::processEvents();
     }
@@ -283,7 +277,7 @@ void TfrmVarnexCollection::FormActivate(bool AForceRefresh)
     const bool connected = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
     const bool otherDatabase = FDatabaseName != CurrentDatabaseName();
     if ((!tabCollectionList->isActive() && connected) || otherDatabase || AForceRefresh) {
-        KvxBusyGuard busy(MainWindowWidget(), this);
+        KvxBusyGuard busy(vx::dialogParent(), this);
         ReloadAll(otherDatabase);
     }
     tmrExecuteExternalCall->stop();
@@ -312,7 +306,7 @@ void TfrmVarnexCollection::tmrExecuteExternalCallTimer()
 
 void TfrmVarnexCollection::LanguageChanged()
 {
-    KvxBusyGuard busy(MainWindowWidget(), this);
+    KvxBusyGuard busy(vx::dialogParent(), this);
     SetStatusImages();
     ReloadAll(true);
 }

@@ -345,7 +345,6 @@ private:
     // Makes the size button of ASize (0 small, 1 medium, 2 large) the only one down.
     void SetPictureSizeButtons(int ASize);
     void SetRibbonButtonEnabled(vx::CollectionRibbonButton Button, bool Enabled);
-    QWidget *MainWindowWidget() const;
     void ReloadAll(bool AResetFilters);
     // A new search or cleared filters: the page with a fresh count.
     void ReloadPage();

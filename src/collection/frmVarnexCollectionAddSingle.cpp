@@ -5,6 +5,7 @@
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "core/WebLinks.h"
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
@@ -31,7 +32,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFormLayout>
@@ -1079,8 +1079,7 @@ void TfrmVarnexCollectionAddSingle::OpenWebLink(const char *Field)
         dsCollectionList->commit();
     if (!FCollectionList || !FCollectionList->isActive() || FCollectionList->isEmpty())
         return;
-    OpenCheckedWebLink(this, FCollectionList->value(QString::fromLatin1(Field)).toString(),
-                       [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    OpenCheckedWebLink(this, FCollectionList->value(QString::fromLatin1(Field)).toString());
 }
 
 void TfrmVarnexCollectionAddSingle::WebLink1ButtonClick()

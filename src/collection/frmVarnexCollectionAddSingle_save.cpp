@@ -6,7 +6,6 @@
 #include "data/ItemDerivedColumns.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
-#include "data/DataModuleVarnexSiLangStrings.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
@@ -93,9 +92,7 @@ void TfrmVarnexCollectionAddSingle::DiscardChanges()
 
 void TfrmVarnexCollectionAddSingle::ShowPostingError(DataSet *DataSet, const QString &Message)
 {
-    vx::Dialogs::error(this, RS(SiLang::rsErrorAtPostingData) + CRLF + RS(SiLang::rsForm) + objectName() + QStringLiteral(", ")
-                                 + RS(SiLang::rsDataSet) + (DataSet ? DataSet->objectName() : QString()) + CRLF
-                                 + RS(SiLang::rsErrorMessage) + Message);
+    vx::Dialogs::error(this, TDMVarnex::PostingErrorText(objectName(), DataSet ? DataSet->objectName() : QString(), Message));
 }
 
 QList<int> TfrmVarnexCollectionAddSingle::CheckedStatusIds(bool systemOnly, QStringList *sysIndexes)

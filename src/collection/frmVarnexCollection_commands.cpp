@@ -6,6 +6,7 @@
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionRecordEvents.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
+#include "core/Services.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
 #include "platform/crash/Guard.h"
@@ -249,7 +250,7 @@ void TfrmVarnexCollection::ItemDeleted(qint64 ID)
 
 void TfrmVarnexCollection::RefrestDataSetFilteredBy(bool ALocate)
 {
-    KvxBusyGuard busy(MainWindowWidget(), this);
+    KvxBusyGuard busy(vx::dialogParent(), this);
     const bool ticksKept = FStatusLists->SetDataSetFilteredBy(ALocate);
     if (!ticksKept) {
         const QVariant current =

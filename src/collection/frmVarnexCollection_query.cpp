@@ -150,7 +150,7 @@ void TfrmVarnexCollection::tmrPagingTimer()
     if (FInProgress)
         return;
     {
-        KvxBusyGuard busy(MainWindowWidget(), this);
+        KvxBusyGuard busy(vx::dialogParent(), this);
         SetDataSetMain(false, -1);
         if (tabCollectionList->isActive())
             tabCollectionList->first();

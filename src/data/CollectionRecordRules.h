@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QVariant>
 #include <optional>
 
@@ -45,11 +44,5 @@ QString NewGuidText();
 // is no value (null) for every column but a text column. Texts are taken as they stand when they
 // have at most Size characters (0: no limit). No value when the text does not fit the column.
 std::optional<QVariant> ParseDefaultValue(vx::FieldType Type, const QString &Text, int Size = 0);
-
-// The address a web-link column opens: the text trimmed and without surrounding double quotes;
-// http, https, ftp and mailto addresses as they stand, an address without a scheme as http. No
-// address for any other scheme, for an address without a host, for a mail address that asks for an
-// attachment, or for a blank text.
-std::optional<QUrl> WebLinkUrl(const QString &Text);
 
 } // namespace CollectionRecordRules

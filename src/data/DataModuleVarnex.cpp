@@ -372,6 +372,12 @@ QString TDMVarnex::ApplyFailedText(const QString &formName, const QString &dataS
     return rsErrorAtApplyingData() + CRLF + rsForm() + formName + QStringLiteral(", ") + rsDataSet() + dataSetName;
 }
 
+QString TDMVarnex::PostingErrorText(const QString &formName, const QString &dataSetName, const QString &message)
+{
+    return RS(SiLang::rsErrorAtPostingData) + CRLF + rsForm() + formName + QStringLiteral(", ") + rsDataSet()
+           + dataSetName + CRLF + rsErrorMessage() + message;
+}
+
 QString TDMVarnex::ApplyErrorText(const QString &formName, const QString &message) const
 {
     if (FReconcileErrors.isEmpty())

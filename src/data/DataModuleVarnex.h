@@ -153,6 +153,9 @@ public:
     QString ApplyErrorText(const QString &formName, const QString &message) const;
     // The text EError carries when a set reports failed rows.
     static QString ApplyFailedText(const QString &formName, const QString &dataSetName);
+    // "Error at Posting Data." with the form, the data set and the error's message: a row that its
+    // data set refused to post.
+    static QString PostingErrorText(const QString &formName, const QString &dataSetName, const QString &message);
 
 private:
     vx::DataSet *makeQuery(const char *name);

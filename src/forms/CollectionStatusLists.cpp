@@ -2,6 +2,7 @@
 
 #include "forms/CollectionTexts.h"
 #include "core/AppContext.h"
+#include "core/Services.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
 #include "core/ModuleContracts.h"
@@ -66,12 +67,6 @@ void setTick(DataSet &ds, int row, int value)
     ds.edit();
     ds.setValue(QStringLiteral("CHECKED"), value);
     ds.post();
-}
-
-QWidget *mainWidget()
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
 }
 
 } // namespace
@@ -297,7 +292,7 @@ void CollectionStatusLists::tmrViewByListStatusTimer()
     if (!ManageViewByStatusChecks())
         return;
     {
-        KvxBusyGuard busy(mainWidget(), Form);
+        KvxBusyGuard busy(vx::dialogParent(), Form);
         emit ticksApplied();
     }
     if (FocusAfterReload && FocusAfterReload->isVisible() && FocusAfterReload->isEnabled())

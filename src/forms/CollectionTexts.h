@@ -55,12 +55,6 @@ inline QString DefaultValuesSkipped()
                          QStringLiteral("These default values do not fit their columns and were not used:"));
 }
 inline QString NoSuchColumn() { return vx::translate(QStringLiteral("rsNoSuchColumn"), QStringLiteral("no such column")); }
-inline QString WebLinkRefused(const QString &text)
-{
-    return vx::translate(QStringLiteral("rsWebLinkRefused"),
-                         QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto addresses without attachments are opened."))
-        .arg(text);
-}
 
 // The quick-filter captions, as the scratch module's filter parameter rows name them.
 inline QString Par(const char *name, const char *english)

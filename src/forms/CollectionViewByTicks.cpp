@@ -27,12 +27,6 @@ bool ticked(const QVariant &v)
     return v.toInt() == 1;
 }
 
-QWidget *mainWidget()
-{
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx && ctx->hasMainWindow() ? ctx->mainWindow().widget() : nullptr;
-}
-
 } // namespace
 
 CollectionViewByTicks::CollectionViewByTicks(QObject *parent) : QObject(parent)
@@ -156,7 +150,7 @@ void CollectionViewByTicks::tmrViewByListTimer()
     if (!ManageViewByListChecks())
         return;
     {
-        KvxBusyGuard busy(mainWidget(), Form);
+        KvxBusyGuard busy(vx::dialogParent(), Form);
         emit ticksApplied(TickedRowsCount(false).value_or(-1));
     }
     if (FocusAfterReload && FocusAfterReload->isVisible() && FocusAfterReload->isEnabled())

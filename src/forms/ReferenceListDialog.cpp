@@ -261,7 +261,7 @@ void ReferenceListDialog::acnAddExecute()
         } catch (...) {
             // Only the row being added goes; the window's other changes stay.
             m_set->cancel();
-            vx::Dialogs::error(this, ReferenceListTexts::PostingError(m_formName, m_set->objectName(), vx::exceptionMessage(std::current_exception())));
+            vx::Dialogs::error(this, TDMVarnex::PostingErrorText(m_formName, m_set->objectName(), vx::exceptionMessage(std::current_exception())));
         }
     }
     dbeName->setText(name);

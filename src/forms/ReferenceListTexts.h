@@ -1,6 +1,5 @@
 #pragma once
 // Texts the reference-list windows show from code, each under its translation key.
-#include "data/DataModuleVarnexSiLangStrings.h"
 #include "platform/i18n/Translator.h"
 
 namespace ReferenceListTexts {
@@ -25,13 +24,5 @@ inline QString DeleteSelectedRecord()
                          QStringLiteral("Are you sure that you want to delete the selected record?"));
 }
 inline QString Selected() { return vx::translate(QStringLiteral("rsSelected"), QStringLiteral("Selected")); }
-
-// "Error at Posting Data." with the form, the data set and the error's message.
-inline QString PostingError(const QString &form, const QString &dataSet, const QString &message)
-{
-    const QString crlf = QStringLiteral("\r\n");
-    return RS(SiLang::rsErrorAtPostingData) + crlf + RS(SiLang::rsForm) + form + QStringLiteral(", ") + RS(SiLang::rsDataSet)
-           + dataSet + crlf + RS(SiLang::rsErrorMessage) + message;
-}
 
 } // namespace ReferenceListTexts
