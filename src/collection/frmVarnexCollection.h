@@ -311,6 +311,12 @@ public:
     void vgDetailsExit();
     void vgDetailsKeyDown();
     void CountryButtonClick(int AButtonIndex);
+    // The picture windows: the stored large pictures, those of the catalogue service (HQ), a
+    // further picture, the pictures of a series item.
+    void ImageClick();
+    void btnImageHQClick();
+    void tvImagesDblClick();
+    void tvSeriesDblClick();
     void WebLink1ButtonClick();
     void WebLink2ButtonClick();
 
@@ -361,6 +367,8 @@ private:
     QVariant CurrentDetailId() const;
     // Opens a detail query with the current item's ID bound to its one parameter.
     void OpenDetailQuery(vx::DataSet *ADataSet, const QString &ASql, const QVariant &AID);
+    // The large front and back pictures of an item, read by key.
+    std::pair<QByteArray, QByteArray> LargePictures(const QVariant &AID) const;
     void OpenItemEditor(EditorOpening AKind);
     void GridDoubleClicked(vx::GridView *View, int Row, int Column);
     void ItemSaved(qint64 ID);

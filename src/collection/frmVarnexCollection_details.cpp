@@ -10,7 +10,10 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "forms/CollectionStatusLists.h"
+#include "forms/frmVarnexDlgPicture.h"
 #include "forms/frmVarnexListCountry.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
@@ -111,6 +114,21 @@ QStringList valuesInUse(const ValueListRow &row)
             values << v;
     return values;
 }
+
+// Clicks on a picture box.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject *parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            m_onClick();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
 
 } // namespace
 
@@ -216,6 +234,11 @@ void TfrmVarnexCollection::CreateDetailPanels()
     CreateBottomPanels();
 
     connect(tmrDetails, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrDetailsTimer));
+    for (QLabel *box : {dbeImageFront, dbeImageBack})
+        box->installEventFilter(new ClickFilter(box, vx::guard([this] { ImageClick(); })));
+    connect(btnImageHQ, &QPushButton::clicked, this, vx::guard([this] { btnImageHQClick(); }));
+    connect(tvImages, &vx::GridView::doubleClicked, this, vx::guard([this] { tvImagesDblClick(); }));
+    connect(tvSeries, &vx::GridView::doubleClicked, this, vx::guard([this] { tvSeriesDblClick(); }));
     connect(PC1, &QTabWidget::currentChanged, this, vx::guard([this] { PC1Change(); }));
     connect(PC2, &QTabWidget::currentChanged, this, vx::guard([this] { PC2Change(); }));
     connect(FPictures, &CollectionGridPictures::picturesReady, this, [this] { ShowDetailPictures(); });
@@ -349,6 +372,60 @@ void TfrmVarnexCollection::WebLink2ButtonClick()
 {
     if (tabCollectionList->isActive() && !tabCollectionList->isEmpty())
         FRecordEvents->OpenWebLink(tabCollectionList->value(QStringLiteral("WEB_LINK2")).toString());
+}
+
+// --- picture windows -------------------------------------------------------------------------------------
+
+std::pair<QByteArray, QByteArray> TfrmVarnexCollection::LargePictures(const QVariant &AID) const
+{
+    std::pair<QByteArray, QByteArray> out;
+    if (!AID.isValid() || AID.isNull())
+        return out;
+    vx::FbTransaction tr(*DMVarnex().ADConnection1, vx::FbTransaction::Mode::ReadOnly);
+    vx::FbStatement st(tr, QStringLiteral("SELECT IMAGE_FRONT_LARGE, IMAGE_BACK_LARGE FROM BAN_COLLECTION WHERE ID = ?"));
+    st.bind(0, AID);
+    st.execute();
+    if (st.fetch()) {
+        out.first = st.isNull(0) ? QByteArray() : st.value(0).toByteArray();
+        out.second = st.isNull(1) ? QByteArray() : st.value(1).toByteArray();
+    }
+    tr.commit();
+    return out;
+}
+
+void TfrmVarnexCollection::ImageClick()
+{
+    const QVariant id = CurrentDetailId();
+    if (!id.isValid())
+        return;
+    const auto [front, back] = LargePictures(id);
+    ShowPicturesFrontBack(front, back, tabCollectionList->value(QStringLiteral("NAME_YEAR")).toString(), QString(), this);
+}
+
+void TfrmVarnexCollection::btnImageHQClick()
+{
+    const QVariant id = CurrentDetailId();
+    if (!id.isValid())
+        return;
+    const auto [front, back] = LargePictures(id);
+    ShowPicturesFrontBack(front, back, tabCollectionList->value(QStringLiteral("NAME_YEAR")).toString(),
+                          tabCollectionList->value(QStringLiteral("UNIQUE_NUMBER")).toString(), this);
+}
+
+void TfrmVarnexCollection::tvImagesDblClick()
+{
+    if (!tabImages->isActive() || tabImages->isEmpty())
+        return;
+    ShowPicture(tabImages->value(QStringLiteral("IMAGE")).toByteArray(),
+                tabCollectionList->value(QStringLiteral("NAME_YEAR")).toString());
+}
+
+void TfrmVarnexCollection::tvSeriesDblClick()
+{
+    if (!tabSeries->isActive() || tabSeries->isEmpty())
+        return;
+    const auto [front, back] = LargePictures(tabSeries->value(kId));
+    ShowPicturesFrontBack(front, back, tabSeries->value(QStringLiteral("NAME")).toString(), QString(), this);
 }
 
 // --- loading ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridPictures.h"
 #include "forms/CollectionStatusLists.h"
+#include "forms/frmVarnexDlgPicture.h"
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
@@ -1377,4 +1378,24 @@ TEST_F(BrowserTest, DetailsGridRowsAreReadOnlyUntilADoubleClickAndLeavingSavesTh
     FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
     EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT NAME FROM BAN_COLLECTION WHERE ID = ?"), {id}).toString(),
               QStringLiteral("Renamed item"));
+}
+
+TEST_F(BrowserTest, APictureClickShowsTheStoredLargePicturesAndAFurtherPictureItsOwn)
+{
+    addItems(2); // front pictures only, red for item 0
+    TfrmVarnexCollection *f = open();
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 000")));
+    f->ImageClick();
+    TfrmVarnexDlgPictureDouble *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TfrmVarnexDlgPictureDouble *>(w); d && d->isVisible())
+            shown = d;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), f->tabCollectionList->value(QStringLiteral("NAME_YEAR")).toString());
+    const QImage front = shown->imgFront->image();
+    ASSERT_FALSE(front.isNull());
+    EXPECT_GT(front.pixelColor(front.width() / 2, front.height() / 2).red(), 150);
+    EXPECT_TRUE(shown->imgBack->image().isNull());
+    EXPECT_TRUE(shown->labLoading->isHidden());
+    delete shown;
 }
