@@ -14,6 +14,7 @@
 #include "forms/frmVarnexListQuantity.h"
 #include "forms/frmVarnexListQuantityAdd.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
+#include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexMain.h"
 
 template <typename T>
@@ -43,6 +44,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexListQuantityAdd", make<TfrmVarnexListQuantityAdd>},
         {"frmVarnexListPeople", make<TfrmVarnexListPeople>},
         {"frmVarnexListPeopleAdd", make<TfrmVarnexListPeopleAdd>},
+        {"frmVarnexDefaultValues", make<TfrmVarnexDefaultValues>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
         {"frmVarnexMultiSelectKeywords", [] { return std::unique_ptr<QWidget>(TfrmVarnexMultiSelectKeywords::CreateListID(nullptr, 1)); }},

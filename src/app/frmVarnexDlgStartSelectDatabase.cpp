@@ -6,6 +6,7 @@
 #include "core/KvxSettings.h"
 #include "core/KvxWebService.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
@@ -274,8 +275,15 @@ void TfrmVarnexDlgStartSelectDatabase::updateLookupLanguage()
     vx::DataSet &info = *DMVarnex().tabDatabaseInfo;
     const QString lookupLanguage = info.isActive() ? info.value(QStringLiteral("COLNECT_LOOKUP_LANGUAGE")).toString().trimmed()
                                                    : QString();
-    if (lookupLanguage != LanguageCode(language) && OnUpdateLanguage)
-        OnUpdateLanguage();
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (lookupLanguage == LanguageCode(language) || !ctx || !ctx->DMVarnexList)
+        return;
+    // The database is open by now: a renaming that fails is reported, and the start goes on.
+    try {
+        ctx->DMVarnexList->UpdateLanguage();
+    } catch (const std::exception &e) {
+        vx::Dialogs::error(this, QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmVarnexDlgStartSelectDatabase::btnOKClick()

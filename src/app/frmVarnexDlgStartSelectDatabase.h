@@ -41,10 +41,6 @@ public:
 
     bool FbOK = false; // a database was created or opened
 
-    // Brings the names of the lookup lists into the active language when they are in another one;
-    // the caller plugs in the lookup-list module's routine. Empty: nothing is renamed.
-    std::function<void()> OnUpdateLanguage;
-
     // The listed database whose file is missing: the dialog says so and where it was, instead of
     // greeting a first run, and offers to open it from where it is now.
     void setMissingDatabase(const QString &path);

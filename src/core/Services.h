@@ -65,9 +65,6 @@ struct DatabaseDialogService {
     // The missing-file dialog for a listed file that is gone; the answer is the data layer's
     // TDatabaseNotExistsAnswer (search for it, remove it from the list, cancel).
     std::function<int(const QString &FileName, const QString &Path)> DatabaseNotExists;
-    // Runs after a file opened and its lookup lists were prepared, before it becomes the current
-    // database: the catalogue lookups are refreshed.
-    std::function<void()> DatabaseOpened;
 };
 
 } // namespace vx

@@ -7,13 +7,6 @@
 
 #include <stdexcept>
 
-struct TDMVarnexList::ListOptions {
-    QString updateTable;
-    QStringList keyFields;
-    QString generator; // filled into ID when a row is inserted
-    bool reconcile = false;
-};
-
 TDMVarnexList::TDMVarnexList(TDMVarnex &dm, QObject *parent) : QObject(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("DMVarnexList"));

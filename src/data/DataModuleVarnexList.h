@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class TDMVarnex;
 
@@ -120,8 +121,43 @@ public:
     // Reads again every in-collection and value list that is open; closed lists stay closed.
     void SetDataSetTagsDoDefault();
 
+    // Brings the catalogue's countries and keywords (the system rows) up to the catalogue
+    // service's lists, in English and in the database's lookup language. Without AForcedUpdate
+    // it asks the service at most once a calendar day per database (LOOKUP_LAST_UPDATE). The
+    // countries are written in one transaction, the keywords in another, and the date only after
+    // both committed. A failed request or an answer without a record raises before anything is
+    // written; a failed write rolls back its list and raises EError. Either way the date stays, so
+    // the next call asks again. Does nothing while the service cannot be reached.
+    void CAPIUpdateLookupData(bool AForcedUpdate);
+    // Gives every item whose COU_NAME differs from its country's NAME (NULL included) that name.
+    // One transaction; a failure is rolled back and logged.
+    void UpdateCountryInCollection();
+    // After a language change or an opening: the system statuses get the names of the active
+    // language, the system countries and keywords their stored names in the settings' language
+    // (English where none is stored), the items their countries' names, and the database the new
+    // lookup language.
+    void UpdateLanguage();
+
 private:
-    struct ListOptions;
+    void UpdateStatusLanguage();
+    void UpdateCountryLanguage();
+    void UpdateKeywordsLanguage();
+    void UpdateMainTableLanguage();
+    // The system rows of a catalogue list (BAN_COUNTRY or BAN_KEYWORDS) named in the settings'
+    // language: the translation stored in the language table, else the English name. The list, the
+    // system list and (when it was open) the in-collection list are read again.
+    using ListRoutine = void (TDMVarnexList::*)(bool);
+    void updateListLanguage(const QString &table, const QString &languageTable, ListRoutine list, ListRoutine sysList,
+                            vx::DataSet *inCollection, ListRoutine inCollectionList);
+    // Opens set on the stored names of one language of a language table, ready for cached changes.
+    void openLanguageTable(vx::DataSet *set, const QString &languageTable, const QString &language);
+
+    struct ListOptions {
+        QString updateTable;
+        QStringList keyFields;
+        QString generator; // filled into ID when a row is inserted
+        bool reconcile = false;
+    };
     void setDataSet(vx::DataSet *set, const ListOptions &options, const QString &sql, bool open);
     void setValueList(vx::DataSet *set, const QString &column, const QString &table, bool open,
                       const QString &tail, bool reconcile = false);

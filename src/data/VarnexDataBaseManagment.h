@@ -135,6 +135,10 @@ struct TDatabaseResources {
 bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *CreatedFile = nullptr,
                        const TDatabaseResources &Resources = TDatabaseResources());
 
+// The names of the system statuses in the language that is active now: those of a new file, and
+// those a language change gives an existing one.
+DatabaseSchema::StatusNames activeStatusNames();
+
 // The backup name an existing file is renamed to when a new database replaces it: the file's
 // path with ".bak", or ".bak2", ".bak3" ... when that name is taken.
 QString ReplacedDatabaseBackupName(const QString &File);

@@ -70,17 +70,6 @@ QString rsInsertingSampleData()
     return vx::translate(QStringLiteral("rsInsertingSampleData"), QStringLiteral("Inserting Sample Data"));
 }
 
-// The statuses of a new file in the language that is active now.
-DatabaseSchema::StatusNames activeStatusNames()
-{
-    DatabaseSchema::StatusNames names;
-    names.group = vx::translate(QStringLiteral("rsStatus"), names.group);
-    names.have = vx::translate(QStringLiteral("rsHave"), names.have);
-    names.wish = vx::translate(QStringLiteral("rsWish"), names.wish);
-    names.trade = vx::translate(QStringLiteral("rsTrade"), names.trade);
-    names.sell = vx::translate(QStringLiteral("rsSell"), names.sell);
-    return names;
-}
 
 // True when any connection of the program has File attached (the main data module's, a search's,
 // an import's): such a file is never renamed away under it.
@@ -151,6 +140,17 @@ void openUpdateSet(vx::DataSet &set, vx::FbConnection &connection, const QString
 }
 
 } // namespace
+
+DatabaseSchema::StatusNames activeStatusNames()
+{
+    DatabaseSchema::StatusNames names;
+    names.group = vx::translate(QStringLiteral("rsStatus"), names.group);
+    names.have = vx::translate(QStringLiteral("rsHave"), names.have);
+    names.wish = vx::translate(QStringLiteral("rsWish"), names.wish);
+    names.trade = vx::translate(QStringLiteral("rsTrade"), names.trade);
+    names.sell = vx::translate(QStringLiteral("rsSell"), names.sell);
+    return names;
+}
 
 // ---------------------------------------------------------------------------------------------
 

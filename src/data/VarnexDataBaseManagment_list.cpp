@@ -243,10 +243,13 @@ bool OpenDatabaseFile(const QString &Path)
         if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
             busy->refresh();
             ctx->DMVarnexList->SetDataSetApplicationStart();
-        }
-        if (DatabaseDialogs().DatabaseOpened) {
             busy->refresh();
-            DatabaseDialogs().DatabaseOpened();
+            // A refresh that fails is tried again at the next opening; the file opens all the same.
+            try {
+                ctx->DMVarnexList->CAPIUpdateLookupData(false);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "The catalogue lookups could not be refreshed:" << e.what();
+            }
         }
         busy->refresh();
         RegisterDatabase(path, true);

@@ -116,6 +116,7 @@ void TfrmVarnexMain::CreateActions()
     connect(acnDataCountry, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataCountryExecute));
     connect(acnDataQuantites, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataQuantitesExecute));
     connect(acnDataPeople, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataPeopleExecute));
+    connect(acnDefaultValues, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDefaultValuesExecute));
 }
 
 void TfrmVarnexMain::CreateRibbon()

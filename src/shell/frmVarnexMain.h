@@ -150,6 +150,7 @@ public:
     void acnDataCountryExecute();
     void acnDataQuantitesExecute();
     void acnDataPeopleExecute();
+    void acnDefaultValuesExecute();
 
     // View buttons of the collection grid: 0 details, 1 details with pictures, 2 card details,
     // 3 card pictures.

@@ -5,6 +5,7 @@
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
 #include "forms/frmVarnexListQuantity.h"
+#include "shell/frmVarnexDefaultValues.h"
 #include "platform/ui/Dialogs.h"
 
 void TfrmVarnexMain::acnDataKeywordsExecute()
@@ -28,5 +29,11 @@ void TfrmVarnexMain::acnDataQuantitesExecute()
 void TfrmVarnexMain::acnDataPeopleExecute()
 {
     TfrmVarnexListPeople window(this);
+    vx::Dialogs::exec(&window);
+}
+
+void TfrmVarnexMain::acnDefaultValuesExecute()
+{
+    TfrmVarnexDefaultValues window(this);
     vx::Dialogs::exec(&window);
 }

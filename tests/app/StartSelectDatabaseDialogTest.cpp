@@ -50,13 +50,13 @@ protected:
         // each test starts as a first run: no list, no database in the default folder
         QFile::remove(s.IniDatabaseUserSettings);
         QDir(DefaultDatabaseFolder()).removeRecursively();
+        makeListModule();
     }
 
     // A dialog as the start shows it, with the language routine recorded.
     std::unique_ptr<TfrmVarnexDlgStartSelectDatabase> shownDialog()
     {
         auto dialog = std::make_unique<TfrmVarnexDlgStartSelectDatabase>();
-        dialog->OnUpdateLanguage = [this] { ++languageUpdates; };
         dialog->show();
         return dialog;
     }
@@ -70,8 +70,9 @@ protected:
 
     TDMVarnex &dm() { return *ctx.DMVarnex; }
 
+    QString lookupLanguage() { return scalar(QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString().trimmed(); }
+
     Translator translator;
-    int languageUpdates = 0;
 };
 
 TEST_F(StartDialogTest, OpensReadyToCreateTheDefaultDatabaseOrToOpenItWhenItExists)
@@ -123,7 +124,8 @@ TEST_F(StartDialogTest, GermanAndANewDatabaseLeaveTheProgramInGermanWithItsLooku
     EXPECT_TRUE(dm().ADConnection1->Connected());
     EXPECT_EQ(dm().ADConnection1->database(), created);
     EXPECT_GT(itemCount(created), 0);
-    EXPECT_EQ(languageUpdates, 1); // a new file's lookups are in English
+    // a new file's lookups are in English: they were renamed to German
+    EXPECT_EQ(lookupLanguage(), QStringLiteral("de"));
     EXPECT_EQ(d->SelectedLanguage(), langGerman);
     // created, opened and made the current database
     const QString list = QString::fromUtf8([&] {
@@ -137,6 +139,13 @@ TEST_F(StartDialogTest, GermanAndANewDatabaseLeaveTheProgramInGermanWithItsLooku
 TEST_F(StartDialogTest, EnglishAndAnExistingEnglishFileRenameNothing)
 {
     const QString path = vxtest::copyTemplateDatabase();
+    {
+        // a status named by the user shows whether the names were touched
+        vx::FbConnection c(path);
+        vx::FbTransaction tr(c);
+        vx::FbStatement::exec(tr, QStringLiteral("UPDATE BAN_STATUS SET \"NAME\" = 'Mine' WHERE SYS = 1 AND SYS_INDEX = 1"));
+        tr.commit();
+    }
     auto d = shownDialog();
     d->rbDatabaseOpen->setChecked(true);
     dialogs.expectPath(Dialogs::Kind::OpenFile, path);
@@ -145,7 +154,8 @@ TEST_F(StartDialogTest, EnglishAndAnExistingEnglishFileRenameNothing)
     d->btnOK->click();
     EXPECT_TRUE(d->FbOK);
     EXPECT_EQ(dm().ADConnection1->database(), path);
-    EXPECT_EQ(languageUpdates, 0);
+    EXPECT_EQ(lookupLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"NAME\" FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1")).toString(), QStringLiteral("Mine"));
 }
 
 TEST_F(StartDialogTest, AFailedOpeningOrCreationKeepsTheDialogOpen)

@@ -1,4 +1,5 @@
 // The list of known databases (Database.ini) and the opening of a file through it.
+#include "FakeCatalogueService.h"
 #include "ProgramContextTest.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
@@ -48,7 +49,7 @@ protected:
             answers.pop_front();
             return a;
         };
-        DatabaseDialogs().DatabaseOpened = [this] { ++opened; };
+        makeListModule();
     }
 
     // Writes Database.ini: the current entry (when given) and the numbered sections in order; a null
@@ -79,9 +80,12 @@ protected:
     QString database(const QString &name) { return vxtest::copyTemplateDatabase(name); }
 
     QString listFile;
+    // Openings that went as far as the catalogue lookups (one request each on a fresh copy).
+    int opened() const { return int(service.queriesOf(QStringLiteral("CAPI/CAPIBanknoteLookupList.php")).size()); }
+
+    vxtest::FakeCatalogueService service;
     std::deque<int> answers;
     QStringList asked;
-    int opened = 0;
 };
 
 TEST_F(DatabaseListTest, RegisteringAddsEachFileOnceByItsCanonicalPath)
@@ -208,19 +212,13 @@ TEST_F(DatabaseListTest, OpeningAFileMakesItTheCurrentDatabase)
     const QString other = database(QStringLiteral("other.fdb"));
     writeList(QString(), {other});
 
-    // the lookup lists are ready before the hook runs
-    ctx.DMVarnexList = ctx.own(new TDMVarnexList(*dm));
-    bool listsReady = false;
-    DatabaseDialogs().DatabaseOpened = [&] {
-        ++opened;
-        listsReady = ctx.DMVarnexList->tabCountry->isActive() && ctx.DMVarnexList->tabStatusSys->isActive()
-                     && !ctx.DMVarnexList->tabSeries->isActive();
-    };
+    // the lookup lists are ready and the catalogue lookups refreshed
     ASSERT_TRUE(OpenDatabaseFile(QStringLiteral(" ") + quoted + QStringLiteral(" ")));
     EXPECT_EQ(dm->ADConnection1->database(), quoted);
     EXPECT_EQ(dm->ADConnection2->database(), quoted);
-    EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(listsReady);
+    EXPECT_EQ(opened(), 1);
+    EXPECT_TRUE(ctx.DMVarnexList->tabCountry->isActive() && ctx.DMVarnexList->tabStatusSys->isActive()
+                && !ctx.DMVarnexList->tabSeries->isActive());
     EXPECT_EQ(list(), (QStringList{quoted, other, quoted}));
 
     // a blank path asks for the file, starting in the open database's folder
@@ -267,7 +265,7 @@ TEST_F(DatabaseListTest, AFileThatDoesNotOpenChangesNeitherTheListNorTheOpenData
         EXPECT_TRUE(dm->ADConnection1->Connected());
         EXPECT_EQ(dm->ADConnection1->database(), current);
         EXPECT_EQ(dm->ADConnection2->database(), current);
-        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(opened(), 1);
     }
 }
 
@@ -324,7 +322,7 @@ TEST_F(DatabaseListTest, RemovingTheMissingCurrentDatabaseOpensNothingAndSaysSo)
     EXPECT_EQ(dm->ADConnection1->database(), before);
     EXPECT_TRUE(dm->ADConnection1->Connected());
     EXPECT_EQ(list(), (QStringList{gone, gone}));
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(opened(), 0);
 }
 
 } // namespace

@@ -279,6 +279,8 @@ struct FakeCatalogueService::State {
     QString upgradeRecord = QStringLiteral("Varnex|1000|2024|varnex-setup.bin;");
     QHash<QString, QByteArray> installers;
     QMap<QString, Member> members;
+    // language -> catalogue number -> name (null: dropped)
+    QMap<QString, QMap<int, QString>> lookupCountries, lookupKeywords;
 
     std::mutex hangMutex;
     std::condition_variable hangCondition;
@@ -410,6 +412,18 @@ FakeCatalogueService::~FakeCatalogueService()
 }
 
 int FakeCatalogueService::port() const { return d->port; }
+
+void FakeCatalogueService::setLookupCountry(const QString &language, int number, const QString &name)
+{
+    QMutexLocker lock(&d->mutex);
+    d->lookupCountries[language].insert(number, name);
+}
+
+void FakeCatalogueService::setLookupKeyword(const QString &language, int number, const QString &name)
+{
+    QMutexLocker lock(&d->mutex);
+    d->lookupKeywords[language].insert(number, name);
+}
 QString FakeCatalogueService::baseUrl() const { return d->base; }
 QVector<FakeCatalogueRecord> &FakeCatalogueService::records() { return d->records; }
 
@@ -595,12 +609,22 @@ void FakeCatalogueService::State::answer(const QString &path, const QMap<QString
     }
     if (path == QLatin1String("CAPI/CAPIBanknoteLookupList.php")) {
         const QString lang = q.value(QStringLiteral("p1"), QStringLiteral("en"));
-        QVector<QStringList> countries, keywords;
-        for (const auto &c : catalogueCountries())
-            countries.append({text(QString::number(c.number)), text(c.name(lang))});
-        for (const auto &k : catalogueKeywords())
-            keywords.append({text(QString::number(k.number)), text(k.name(lang))});
-        return reply(firstPart(countries) + recordList(keywords));
+        const auto rows = [&](const QVector<CatalogueEntry> &entries, const QMap<int, QString> &changes) {
+            QVector<QStringList> out;
+            QSet<int> listed;
+            for (const auto &e : entries) {
+                listed.insert(e.number);
+                const QString name = changes.contains(e.number) ? changes.value(e.number) : e.name(lang);
+                if (!name.isNull())
+                    out.append({text(QString::number(e.number)), text(name)});
+            }
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                if (!listed.contains(it.key()) && !it.value().isNull())
+                    out.append({text(QString::number(it.key())), text(it.value())});
+            return out;
+        };
+        return reply(firstPart(rows(catalogueCountries(), lookupCountries.value(lang)))
+                     + recordList(rows(catalogueKeywords(), lookupKeywords.value(lang))));
     }
     if (path == QLatin1String("CAPI/CAPIBanknoteSearchParamsCountList.php")) {
         const QString lang = q.value(QStringLiteral("p4"), QStringLiteral("en"));

@@ -99,6 +99,12 @@ public:
     void clearFaults();
     void releaseHangs();
 
+    // The lookup list's rows per language code ("en", "de" ...): a name for a catalogue number
+    // renames that row in that language's list, or adds the row when the catalogue has no such
+    // number; a null QString drops the row from that language's list.
+    void setLookupCountry(const QString &language, int number, const QString &name);
+    void setLookupKeyword(const QString &language, int number, const QString &name);
+
     // Answers of the maker's common services.
     void setMessageForClient(const QString &answer);
     void setColnectAvailableAnswer(const QString &answer);        // default "yes"

@@ -16,6 +16,7 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 class ProgramContextTest : public ::testing::Test {
@@ -39,6 +40,14 @@ public:
     {
         path = vxtest::copyTemplateDatabase(fileName);
         return dm->SetConnection(path);
+    }
+    // The list of known databases in the user folder, starting empty.
+    void useEmptyDatabaseList()
+    {
+        TSettings &s = ctx.settings();
+        ASSERT_TRUE(PrepareUserStuffPath(s));
+        s.IniDatabaseUserSettings = s.UserStuffPath + QStringLiteral("Database.ini");
+        QFile::remove(s.IniDatabaseUserSettings);
     }
     // The other global objects, made on request.
     TDMKovalt *makeKovalt()
@@ -73,10 +82,10 @@ public:
         vx::FbStatement::exec(tr, sql);
         tr.commit();
     }
-    QVariant scalar(const QString &sql)
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
     {
         vx::FbTransaction tr(*dm->ADConnection1, vx::FbTransaction::Mode::ReadOnly);
-        return vx::FbStatement::scalar(tr, sql);
+        return vx::FbStatement::scalar(tr, sql, params);
     }
 
     vx::AppContext ctx;

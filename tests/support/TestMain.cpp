@@ -11,6 +11,34 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A loopback port that nothing listens on: a connection to it is refused at once.
+int closedLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 9; // the discard port, closed on any test machine
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    int port = 9;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -45,6 +73,12 @@ int main(int argc, char **argv)
     }
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig).toLocal8Bit());
+
+    // No test reaches a real host or waits on a name lookup: until a test starts the fake
+    // catalogue service, the service addresses lead to a closed loopback port.
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closedLoopbackPort()) + "/";
+    for (const char *name : {"VARNEX_SERVER_URL", "VARNEX_CATALOGUE_URL", "VARNEX_COLLECTORS_URL"})
+        qputenv(name, nowhere);
 
     vx::FbEnvironment::initialise();
     vx::initialiseNetwork();
