@@ -5,7 +5,9 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/BusyWindows.h"
+#include "data/DataModuleVarnexTemp.h"
 #include "exchange/frmVarnexDlgDownload.h"
+#include "exchange/ExportFieldPickers.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
@@ -47,6 +49,23 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDefaultValues", make<TfrmVarnexDefaultValues>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
+        // the field pickers read their rows from the scratch module's parameter sets at creation only
+        {"frmVarnexMultiSelectFieldsExport",
+         [] {
+             TDMVarnexTemp temp;
+             return std::unique_ptr<QWidget>(new TfrmVarnexMultiSelectFieldsExport(*temp.cdsExportFieldParametersMain));
+         }},
+        {"frmVarnexMultiSelectFieldsSortExport",
+         [] {
+             TDMVarnexTemp temp;
+             return std::unique_ptr<QWidget>(new TfrmVarnexMultiSelectFieldsSortExport(*temp.cdsExportFieldParametersMain));
+         }},
+        {"frmVarnexMultiSelectFieldsExportAdditional",
+         [] {
+             TDMVarnexTemp temp;
+             return std::unique_ptr<QWidget>(new TfrmVarnexMultiSelectFieldsExportAdditional(
+                 *temp.cdsExportFieldParametersQuantites, *temp.cdsExportFieldParametersPurchase, *temp.cdsExportFieldParametersSales));
+         }},
         {"frmVarnexMultiSelectKeywords", [] { return std::unique_ptr<QWidget>(TfrmVarnexMultiSelectKeywords::CreateListID(nullptr, 1)); }},
     };
 }

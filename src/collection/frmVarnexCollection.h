@@ -107,6 +107,11 @@ public:
     // Moves the page range one page back or on and restarts the paging timer.
     void MovePage(int ADirection);
     int SelectedRecordCount() const;
+    // The identifiers of the selected rows of the view shown, in the order they were selected (a
+    // single selected row too); empty when nothing is selected.
+    QStringList SelectedItemIDs() const;
+    // Opens the text export for the items of the browser.
+    void acnExportDataToTXTExecute();
 
     // --- views ------------------------------------------------------------------------------------
     vx::GridView *GridView(int View) const;

@@ -17,6 +17,8 @@
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "exchange/frmVarnexExportDataToTXT.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/crash/Guard.h"
@@ -209,6 +211,44 @@ TEST_F(BrowserTest, FourViewsShowOnePageOverOneCursorWithCountsInTheStatusBar)
         EXPECT_EQ(f->GridView(v)->selectedRows(), QList<int>({9, 2, 5})) << v;
         EXPECT_EQ(bar->panelText(1), QStringLiteral("3 selected records")) << v;
     }
+}
+
+TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
+{
+    addItems(12);
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    GridView *view = f->GridView(TfrmVarnexCollection::gvDetails);
+    auto idOf = [&](int row) {
+        return QString::number(f->tabCollectionList->valueAt(row, f->tabCollectionList->fieldIndex(QStringLiteral("ID"))).toLongLong());
+    };
+    view->selectRows({});
+    EXPECT_TRUE(f->SelectedItemIDs().isEmpty());
+    view->selectRows({4});
+    EXPECT_EQ(f->SelectedItemIDs(), QStringList{idOf(4)});
+    view->selectRows({9, 2, 5});
+    EXPECT_EQ(f->SelectedItemIDs(), (QStringList{idOf(9), idOf(2), idOf(5)}));
+
+    // the text export gets the counts, the condition, the order and the single selected item
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnexTemp)
+        ctx.DMVarnexTemp = ctx.own(new TDMVarnexTemp);
+    view->selectRows({7});
+    dialogs.expectExec([&](QDialog *d) {
+        auto *w = qobject_cast<TfrmVarnexExportDataToTXT *>(d);
+        EXPECT_TRUE(w);
+        if (!w)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(w->FiAllItems, 12);
+        EXPECT_EQ(w->FiMainFormItems, 12);
+        EXPECT_EQ(w->FiSelectedItems, 1);
+        EXPECT_EQ(w->FstItemsIDs, QStringList{idOf(7)});
+        EXPECT_EQ(w->FsMainFormSortOrder, f->GetMainFormSortOrder());
+        EXPECT_EQ(w->FstExportFieldsMainForm, view->visibleFields());
+        EXPECT_TRUE(w->rbPar13->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    f->acnExportDataToTXTExecute();
 }
 
 // The page keeps the engine's order in memory (texts without case, ties by identifier), and a row
