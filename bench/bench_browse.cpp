@@ -17,6 +17,7 @@
 // their ratio (target 1.3 at most), and at the end each action's growth from the smallest
 // collection to the largest.
 #include "BenchBrowser.h"
+#include "BenchSql.h"
 #include "CollectionFiller.h"
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
@@ -52,31 +53,15 @@ using namespace vx;
 
 namespace {
 
+using vxbench::fetchAll;
+using vxbench::scalarInt;
+using vxbench::seconds;
+
 constexpr int kPageSize = 1000;
 constexpr QSize kWindow(1600, 900);
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
-// Runs a statement and reads every value of every row; returns the rows.
-int fetchAll(FbConnection &db, const QString &sql)
-{
-    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
-    FbStatement st(tr, sql);
-    st.execute();
-    int rows = 0;
-    while (st.fetch()) {
-        for (int c = 0; c < st.columnCount(); ++c)
-            st.value(c);
-        ++rows;
-    }
-    return rows;
-}
 
-int scalarInt(FbConnection &db, const QString &sql)
-{
-    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
-    return FbStatement::scalar(tr, sql).toInt();
-}
 
 // Best of a few runs, after one run that warms the page cache.
 template <typename F>

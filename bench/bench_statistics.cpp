@@ -9,6 +9,7 @@
 // Each collection is made once through the program's write path into
 // /tmp/varnex-statistics-<n>.fdb (with one keyword linked to every second item) and reused.
 #include "CollectionFiller.h"
+#include "BenchSql.h"
 #include "StatisticsCases.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
@@ -33,32 +34,16 @@ using namespace vx;
 
 namespace {
 
+using vxbench::fetchAll;
+using vxbench::scalarInt;
+using vxbench::seconds;
+
 const char *const kNames[] = {"Status", "Country", "Series", "Year of Issue", "First Year", "Last Year", "Keywords", "Denomination",
                               "Currency", "Composition", "Size", "Shape", "Printer", "Signature", "Group", "Custom 3",
                               "Condition", "Certified By", "Album", "Location", "Purchased From", "Sold To", "People"};
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
-int scalarInt(FbConnection &db, const QString &sql)
-{
-    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
-    return FbStatement::scalar(tr, sql).toInt();
-}
 
-// Runs a statement and reads every value of every row.
-int fetchAll(FbConnection &db, const QString &sql)
-{
-    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
-    FbStatement st(tr, sql);
-    st.execute();
-    int rows = 0;
-    while (st.fetch()) {
-        for (int c = 0; c < st.columnCount(); ++c)
-            st.value(c);
-        ++rows;
-    }
-    return rows;
-}
 
 // Best of two runs after one that warms the page cache.
 template <typename F>
