@@ -73,6 +73,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
             vx::guard([this](bool ARecount, int ARecCount) { SetDataSetMain(ARecount, ARecCount); }));
     CreateDetailPanels();
     CreateRecordCommands();
+    CreateExchangeCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();

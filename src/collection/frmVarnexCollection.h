@@ -112,6 +112,9 @@ public:
     QStringList SelectedItemIDs() const;
     // Opens the text export for the items of the browser.
     void acnExportDataToTXTExecute();
+    // The hand-off commands to the export and import windows, bound to the main window's menus.
+    void CreateExchangeCommands();
+    QAction *acnExportDataToTXT = nullptr;
 
     // --- views ------------------------------------------------------------------------------------
     vx::GridView *GridView(int View) const;

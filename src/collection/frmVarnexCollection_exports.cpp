@@ -6,10 +6,12 @@
 #include "exchange/frmVarnexExportDataToTXT.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
+#include "platform/crash/Guard.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
 
+#include <QAction>
 #include <QApplication>
 
 QStringList TfrmVarnexCollection::SelectedItemIDs() const
@@ -31,6 +33,13 @@ QStringList TfrmVarnexCollection::SelectedItemIDs() const
     return out;
 }
 
+void TfrmVarnexCollection::CreateExchangeCommands()
+{
+    acnExportDataToTXT = new QAction(QStringLiteral("TXT..."), this);
+    acnExportDataToTXT->setObjectName(QStringLiteral("acnExportDataToTXT"));
+    connect(acnExportDataToTXT, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnExportDataToTXTExecute));
+}
+
 void TfrmVarnexCollection::acnExportDataToTXTExecute()
 {
     TfrmVarnexExportDataToTXT w;
@@ -39,6 +48,11 @@ void TfrmVarnexCollection::acnExportDataToTXTExecute()
         vx::GridView *view = ActiveGridView();
         if (view)
             w.FstExportFieldsMainForm = view->visibleFields();
+        // the holdings columns the bottom grids show
+        const auto shown = [](const vx::GridView *grid) { return grid ? grid->visibleFields() : QStringList(); };
+        w.FstExportFieldsQuantitiesMainForm = shown(dbgQuantites);
+        w.FstExportFieldsPurchasesMainForm = shown(dbgPurchased);
+        w.FstExportFieldsSalesMainForm = shown(dbgSales);
         w.FsMainFormSortOrder = GetMainFormSortOrder();
         {
             vx::FbTransaction tr(*DMVarnex().ADConnection1, vx::FbTransaction::Mode::ReadOnly);

@@ -237,6 +237,7 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnGridPictureLarge, acnGridPictureLarge},
         {B::btnGridPictureQualitySmall, acnGridPictureQualitySmall},
         {B::btnGridPictureQualityLarge, acnGridPictureQualityLarge},
+        {B::btnExportDataToTXT, acnExportDataToTXT},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

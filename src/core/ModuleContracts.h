@@ -36,6 +36,14 @@ enum class CollectionRibbonButton {
     btnCollectionGridViewDetailPicture,
     btnCollectionGridViewCardDetailPicture,
     btnCollectionGridViewCardPicture,
+    // entries of the "Export Data" and "Import Data" menus; each works once the browser binds its
+    // command to it and stays disabled until then
+    btnExportDataToTXT,
+    btnExportDataToHTML,
+    btnExportImages,
+    btnImportDataFromTXT,
+    btnImportDataFromDatabase,
+    btnImportFromColnectAccount,
 };
 
 // What a module form writes into the main window around it: the text panels of the status bar and

@@ -238,20 +238,24 @@ void TfrmVarnexMain::CreateRibbon()
     vx::RibbonGroup *exchange = rtData->addGroup(QStringLiteral("rbgExport"), QStringLiteral("Export"));
     btnSubImportData = exchange->addSubMenu(QStringLiteral("btnSubImportData"), QStringLiteral("Import Data"));
     btnSubImportData->setPicture(Glyph(80));
-    btnSubImportData->addItem(QStringLiteral("btnImportDataFromTXT"), QStringLiteral("Import from Text File"))
-        ->setIcon(vx::themeIcon(QStringLiteral("text-plain")));
-    btnSubImportData->addItem(QStringLiteral("btnImportDataFromDatabase"), QStringLiteral("Import from Database"))
-        ->setIcon(vx::themeIcon(QStringLiteral("server-database")));
-    btnSubImportData->addItem(QStringLiteral("btnImportFromColnectAccount"), QStringLiteral("Import from Account"))
-        ->setIcon(vx::themeIcon(QStringLiteral("folder-cloud")));
+    // the entries stay disabled until the browser binds its commands to them
+    const auto exchangeItem = [](vx::RibbonSubMenu *menu, const char *name, const QString &caption, const char *icon) {
+        vx::RibbonItem *item = menu->addItem(QLatin1String(name), caption);
+        item->setIcon(vx::themeIcon(QLatin1String(icon)));
+        item->setOwnCaption(true);
+        item->setEnabled(false);
+        return item;
+    };
+    btnImportDataFromTXT = exchangeItem(btnSubImportData, "btnImportDataFromTXT", QStringLiteral("Import from Text File"), "text-plain");
+    btnImportDataFromDatabase =
+        exchangeItem(btnSubImportData, "btnImportDataFromDatabase", QStringLiteral("Import from Database"), "server-database");
+    btnImportFromColnectAccount =
+        exchangeItem(btnSubImportData, "btnImportFromColnectAccount", QStringLiteral("Import from Account"), "folder-cloud");
     btnSubExportData = exchange->addSubMenu(QStringLiteral("btnSubExportData"), QStringLiteral("Export Data"));
     btnSubExportData->setPicture(Glyph(81));
-    btnSubExportData->addItem(QStringLiteral("btnExportDataToTXT"), QStringLiteral("Export to Text File"))
-        ->setIcon(vx::themeIcon(QStringLiteral("text-plain")));
-    btnSubExportData->addItem(QStringLiteral("btnExportDataToHTML"), QStringLiteral("Export to HTML"))
-        ->setIcon(vx::themeIcon(QStringLiteral("text-html")));
-    btnSubExportData->addItem(QStringLiteral("btnExportImages"), QStringLiteral("Export Images"))
-        ->setIcon(vx::themeIcon(QStringLiteral("folder-pictures")));
+    btnExportDataToTXT = exchangeItem(btnSubExportData, "btnExportDataToTXT", QStringLiteral("Export to Text File"), "text-plain");
+    btnExportDataToHTML = exchangeItem(btnSubExportData, "btnExportDataToHTML", QStringLiteral("Export to HTML"), "text-html");
+    btnExportImages = exchangeItem(btnSubExportData, "btnExportImages", QStringLiteral("Export Images"), "folder-pictures");
     vx::RibbonGroup *database = rtData->addGroup(QStringLiteral("rbgDatabase"), QStringLiteral("Database"));
     cbDatabaseList = database->addCombo(QStringLiteral("cbDatabaseList"), QStringLiteral("Current:"), 223);
     database->addLargeButton(QStringLiteral("btnDatabaseManage"), QStringLiteral("Manage Database"), acnDatabaseManage);
@@ -429,6 +433,12 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnCollectionGridViewDetailPicture: return btnCollectionGridViewDetailPicture;
     case B::btnCollectionGridViewCardDetailPicture: return btnCollectionGridViewCardDetailPicture;
     case B::btnCollectionGridViewCardPicture: return btnCollectionGridViewCardPicture;
+    case B::btnExportDataToTXT: return btnExportDataToTXT;
+    case B::btnExportDataToHTML: return btnExportDataToHTML;
+    case B::btnExportImages: return btnExportImages;
+    case B::btnImportDataFromTXT: return btnImportDataFromTXT;
+    case B::btnImportDataFromDatabase: return btnImportDataFromDatabase;
+    case B::btnImportFromColnectAccount: return btnImportFromColnectAccount;
     }
     return nullptr;
 }

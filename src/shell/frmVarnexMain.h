@@ -205,6 +205,12 @@ public:
     vx::RibbonItem *btnModuleStatistics = nullptr;
     vx::RibbonSubMenu *btnSubExportData = nullptr;
     vx::RibbonSubMenu *btnSubImportData = nullptr;
+    vx::RibbonItem *btnExportDataToTXT = nullptr;
+    vx::RibbonItem *btnExportDataToHTML = nullptr;
+    vx::RibbonItem *btnExportImages = nullptr;
+    vx::RibbonItem *btnImportDataFromTXT = nullptr;
+    vx::RibbonItem *btnImportDataFromDatabase = nullptr;
+    vx::RibbonItem *btnImportFromColnectAccount = nullptr;
     vx::RibbonSubMenu *btnBarSubView = nullptr;
     vx::RibbonItem *btnCollectionGridViewDetail = nullptr;
     vx::RibbonItem *btnCollectionGridViewDetailPicture = nullptr;

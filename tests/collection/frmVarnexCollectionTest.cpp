@@ -216,7 +216,14 @@ TEST_F(BrowserTest, FourViewsShowOnePageOverOneCursorWithCountsInTheStatusBar)
 TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
 {
     addItems(12);
+    // the main window's menu entry, disabled until the browser binds its command to it
+    RibbonItem menuEntry(QStringLiteral("btnExportDataToTXT"), QStringLiteral("Export to Text File"));
+    menuEntry.setOwnCaption(true);
+    menuEntry.setEnabled(false);
+    ribbonItems[CollectionRibbonButton::btnExportDataToTXT] = &menuEntry;
     TfrmVarnexCollection *f = open();
+    EXPECT_TRUE(menuEntry.isEnabled());
+    EXPECT_EQ(menuEntry.text(), QStringLiteral("Export to Text File"));
     f->ShowGridView(TfrmVarnexCollection::gvDetails);
     GridView *view = f->GridView(TfrmVarnexCollection::gvDetails);
     auto idOf = [&](int row) {
@@ -245,10 +252,13 @@ TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
         EXPECT_EQ(w->FstItemsIDs, QStringList{idOf(7)});
         EXPECT_EQ(w->FsMainFormSortOrder, f->GetMainFormSortOrder());
         EXPECT_EQ(w->FstExportFieldsMainForm, view->visibleFields());
+        EXPECT_EQ(w->FstExportFieldsQuantitiesMainForm, f->dbgQuantites->visibleFields());
+        EXPECT_FALSE(w->FstExportFieldsQuantitiesMainForm.isEmpty());
         EXPECT_TRUE(w->rbPar13->isEnabled());
         return int(QDialog::Rejected);
     });
-    f->acnExportDataToTXTExecute();
+    menuEntry.trigger();
+    ribbonItems.remove(CollectionRibbonButton::btnExportDataToTXT);
 }
 
 // The page keeps the engine's order in memory (texts without case, ties by identifier), and a row

@@ -54,10 +54,12 @@ void RibbonItem::syncFromAction()
 {
     if (!m_action)
         return;
-    setText(m_action->text());
+    if (!m_ownCaption) {
+        setText(m_action->text());
+        setToolTip(m_action->toolTip());
+    }
     if (!m_action->icon().isNull())
         setIcon(m_action->icon());
-    setToolTip(m_action->toolTip());
     setStatusTip(m_action->statusTip());
     setEnabled(m_action->isEnabled());
     setVisible(m_action->isVisible());

@@ -32,6 +32,10 @@ public:
     void setCheckStyle(bool on);
     bool isCheckStyle() const { return m_checkStyle; }
 
+    // An item with a caption of its own keeps it (and its tool tip) when bound to an action whose
+    // text is written for another place.
+    void setOwnCaption(bool on) { m_ownCaption = on; }
+
     // The down (pressed, latched) state; setting it makes the item a check-style item.
     void setDown(bool down);
     bool isDown() const { return isChecked(); }
@@ -48,6 +52,7 @@ private:
     QMetaObject::Connection m_changedConnection;
     QMetaObject::Connection m_destroyedConnection;
     bool m_checkStyle = false;
+    bool m_ownCaption = false;
 };
 
 // A ribbon button: a large button (picture above the caption) or a small one (picture beside it).
