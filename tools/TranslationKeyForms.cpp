@@ -9,6 +9,7 @@
 #include "exchange/frmVarnexDlgDownload.h"
 #include "exchange/ExportFieldPickers.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
+#include "exchange/frmVarnexImportDataFromTXT.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
@@ -49,6 +50,8 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDefaultValues", make<TfrmVarnexDefaultValues>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
+        // the import wizards
+        {"frmVarnexImportDataFromTXT", make<TfrmVarnexImportDataFromTXT>},
         // the field pickers read their rows from the scratch module's parameter sets at creation only
         {"frmVarnexMultiSelectFieldsExport",
          [] {

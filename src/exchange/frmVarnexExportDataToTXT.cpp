@@ -9,6 +9,7 @@
 #include "exchange/ExportFieldPickers.h"
 #include "exchange/ExportItemQuery.h"
 #include "exchange/ExportTextLines.h"
+#include "exchange/OptionWidgets.h"
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
@@ -51,22 +52,6 @@ const QStringList kDefaultSort = {QStringLiteral("COU_ID"), QStringLiteral("ISSU
 
 constexpr int kPreviewItems = 15;
 constexpr int kMessagesEvery = 30;
-
-QRadioButton *radio(QWidget *parent, QLayout *layout, const char *name, const QString &caption)
-{
-    auto *b = new QRadioButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    layout->addWidget(b);
-    return b;
-}
-
-QGroupBox *group(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *g = new QGroupBox(caption, parent);
-    g->setObjectName(QLatin1String(name));
-    new QVBoxLayout(g);
-    return g;
-}
 
 // Every column name of a parameter set, in its order.
 QStringList allFields(vx::DataSet &set)
@@ -119,16 +104,16 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     connect(dbeDestinationFile, &QLineEdit::editingFinished, this, vx::guard(this, &TfrmVarnexExportDataToTXT::dbeDestinationFileExit));
     optionsLayout->addWidget(dbeDestinationFile);
 
-    QGroupBox *g1 = group(options, "grpRecordsToExport", QStringLiteral("Records to Export"));
-    rbPar11 = radio(g1, g1->layout(), "rbPar11", QStringLiteral("Main Form Records"));
-    rbPar12 = radio(g1, g1->layout(), "rbPar12", QStringLiteral("All Records"));
-    rbPar13 = radio(g1, g1->layout(), "rbPar13", QStringLiteral("Selected Records"));
+    QGroupBox *g1 = optionGroup(options, "grpRecordsToExport", QStringLiteral("Records to Export"));
+    rbPar11 = optionRadio(g1, "rbPar11", QStringLiteral("Main Form Records"));
+    rbPar12 = optionRadio(g1, "rbPar12", QStringLiteral("All Records"));
+    rbPar13 = optionRadio(g1, "rbPar13", QStringLiteral("Selected Records"));
     optionsLayout->addWidget(g1);
 
-    QGroupBox *g2 = group(options, "grpFieldsToExport", QStringLiteral("Fields to Export"));
-    rbPar21 = radio(g2, g2->layout(), "rbPar21", QStringLiteral("Main Form Settings"));
-    rbPar22 = radio(g2, g2->layout(), "rbPar22", QStringLiteral("All Fields"));
-    rbPar23 = radio(g2, g2->layout(), "rbPar23", QStringLiteral("Custom Fields"));
+    QGroupBox *g2 = optionGroup(options, "grpFieldsToExport", QStringLiteral("Fields to Export"));
+    rbPar21 = optionRadio(g2, "rbPar21", QStringLiteral("Main Form Settings"));
+    rbPar22 = optionRadio(g2, "rbPar22", QStringLiteral("All Fields"));
+    rbPar23 = optionRadio(g2, "rbPar23", QStringLiteral("Custom Fields"));
     btnFieldsExportMain = new QPushButton(QStringLiteral("Edit ..."), g2);
     btnFieldsExportMain->setObjectName(QStringLiteral("btnFieldsExportMain"));
     g2->layout()->addWidget(btnFieldsExportMain);
@@ -140,25 +125,25 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     g2->layout()->addWidget(btnFieldsExportAdditional);
     optionsLayout->addWidget(g2);
 
-    QGroupBox *g3 = group(options, "grpFieldSortOrder", QStringLiteral("Field Sort Order"));
-    rbPar31 = radio(g3, g3->layout(), "rbPar31", QStringLiteral("Main Form Settings"));
-    rbPar32 = radio(g3, g3->layout(), "rbPar32", QStringLiteral("Custom Fields"));
+    QGroupBox *g3 = optionGroup(options, "grpFieldSortOrder", QStringLiteral("Field Sort Order"));
+    rbPar31 = optionRadio(g3, "rbPar31", QStringLiteral("Main Form Settings"));
+    rbPar32 = optionRadio(g3, "rbPar32", QStringLiteral("Custom Fields"));
     btnFieldsSort = new QPushButton(QStringLiteral("Edit ..."), g3);
     btnFieldsSort->setObjectName(QStringLiteral("btnFieldsSort"));
     g3->layout()->addWidget(btnFieldsSort);
     optionsLayout->addWidget(g3);
 
-    QGroupBox *g4 = group(options, "grpDelimeters", QStringLiteral("Delimeters"));
-    rbPar41 = radio(g4, g4->layout(), "rbPar41", QStringLiteral("Semicolon (;)"));
-    rbPar42 = radio(g4, g4->layout(), "rbPar42", QStringLiteral("Comma (,)"));
-    rbPar43 = radio(g4, g4->layout(), "rbPar43", QStringLiteral("Tab"));
-    rbPar44 = radio(g4, g4->layout(), "rbPar44", QStringLiteral("Space"));
+    QGroupBox *g4 = optionGroup(options, "grpDelimeters", QStringLiteral("Delimeters"));
+    rbPar41 = optionRadio(g4, "rbPar41", QStringLiteral("Semicolon (;)"));
+    rbPar42 = optionRadio(g4, "rbPar42", QStringLiteral("Comma (,)"));
+    rbPar43 = optionRadio(g4, "rbPar43", QStringLiteral("Tab"));
+    rbPar44 = optionRadio(g4, "rbPar44", QStringLiteral("Space"));
     optionsLayout->addWidget(g4);
 
-    QGroupBox *g5 = group(options, "grpTextQualifier", QStringLiteral("Text Qualifier"));
-    rbPar51 = radio(g5, g5->layout(), "rbPar51", QStringLiteral("Double Quote (\")"));
-    rbPar52 = radio(g5, g5->layout(), "rbPar52", QStringLiteral("Single Quote (')"));
-    rbPar53 = radio(g5, g5->layout(), "rbPar53", QStringLiteral("None"));
+    QGroupBox *g5 = optionGroup(options, "grpTextQualifier", QStringLiteral("Text Qualifier"));
+    rbPar51 = optionRadio(g5, "rbPar51", QStringLiteral("Double Quote (\")"));
+    rbPar52 = optionRadio(g5, "rbPar52", QStringLiteral("Single Quote (')"));
+    rbPar53 = optionRadio(g5, "rbPar53", QStringLiteral("None"));
     chkFieldNames = new QCheckBox(QStringLiteral("Include Field Names"), g5);
     chkFieldNames->setObjectName(QStringLiteral("chkFieldNames"));
     g5->layout()->addWidget(chkFieldNames);

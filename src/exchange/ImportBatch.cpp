@@ -1,0 +1,259 @@
+#include "exchange/ImportBatch.h"
+
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kIdBlock = 512;
+
+bool isWholeType(short type) { return type == 7 || type == 8 || type == 16; }
+
+} // namespace
+
+ImportColumns ImportColumns::read(vx::FbTransaction &tr, const QString &table)
+{
+    ImportColumns out;
+    vx::FbStatement st(tr, QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_LENGTH "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION"));
+    st.bind(0, table.toUpper());
+    st.execute();
+    while (st.fetch()) {
+        ImportColumn c;
+        c.name = st.value(0).toString();
+        c.type = short(st.value(1).toInt());
+        c.subType = short(st.value(2).toInt());
+        c.length = st.value(3).toInt();
+        out.m_index.insert(c.name.toUpper(), int(out.m_columns.size()));
+        out.m_columns.append(c);
+    }
+    return out;
+}
+
+QStringList ImportColumns::names() const
+{
+    QStringList out;
+    for (const ImportColumn &c : m_columns)
+        out << c.name;
+    return out;
+}
+
+const ImportColumn *ImportColumns::column(const QString &name) const
+{
+    const auto it = m_index.constFind(name.toUpper());
+    return it == m_index.constEnd() ? nullptr : &m_columns[*it];
+}
+
+std::optional<QVariant> ImportColumns::fit(const QString &name, const QVariant &value) const
+{
+    const ImportColumn *c = column(name);
+    if (!c)
+        return std::nullopt;
+    return fit(*c, value);
+}
+
+std::optional<QVariant> ImportColumns::fit(const ImportColumn &c, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant();
+    bool ok = false;
+    switch (c.type) {
+    case 14:
+    case 37: {
+        const QString text = value.toString();
+        return c.length > 0 && text.size() > c.length ? QVariant(text.left(c.length)) : QVariant(text);
+    }
+    case 7:
+    case 8:
+    case 16: {
+        const double d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        const double whole = std::trunc(d);
+        const double limit = c.type == 7 ? 32767.0 : c.type == 8 ? 2147483647.0 : 9.2e18;
+        if (whole > limit || whole < -limit - 1)
+            return std::nullopt;
+        if (c.type == 16)
+            return QVariant(qint64(whole));
+        return QVariant(int(whole));
+    }
+    case 10:
+    case 27: {
+        const double d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || (c.type == 10 && std::fabs(d) > double(std::numeric_limits<float>::max())))
+            return std::nullopt;
+        return QVariant(d);
+    }
+    case 12: {
+        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        return d.isValid() ? std::optional<QVariant>(QVariant(d)) : std::nullopt;
+    }
+    case 35: {
+        const QDateTime t = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        return t.isValid() ? std::optional<QVariant>(QVariant(t)) : std::nullopt;
+    }
+    default:
+        return value;
+    }
+}
+
+int ImportBatch::addTable(const QString &table, const QStringList &columns, const QString &generator)
+{
+    Table t;
+    t.name = table;
+    t.columns = columns;
+    t.generator = generator;
+    t.idColumn = int(columns.indexOf(QStringLiteral("ID")));
+    m_tables.append(t);
+    return int(m_tables.size()) - 1;
+}
+
+int ImportBatch::column(int table, const QString &name) const
+{
+    return int(m_tables[table].columns.indexOf(name));
+}
+
+qint64 ImportBatch::nextId(const QString &generator)
+{
+    IdRange &r = m_ids[generator];
+    if (r.next > r.last) {
+        // Generators stand outside transactions: a block drawn once serves the rows of several
+        // batches, and the numbers of a failed batch are simply never used.
+        m_connection.ensureOpen();
+        vx::FbTransaction tr(m_connection);
+        const qint64 last = vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                                                             .arg(generator)
+                                                             .arg(kIdBlock))
+                                .toLongLong();
+        tr.commit();
+        r.last = last;
+        r.next = last - kIdBlock + 1;
+    }
+    return r.next++;
+}
+
+QVariantList ImportBatch::newRow(int table)
+{
+    const Table &t = m_tables[table];
+    QVariantList row;
+    row.resize(t.columns.size());
+    if (t.idColumn >= 0 && !t.generator.isEmpty())
+        row[t.idColumn] = nextId(t.generator);
+    return row;
+}
+
+void ImportBatch::add(int table, QVariantList row)
+{
+    m_tables[table].rows.append(std::move(row));
+}
+
+bool ImportBatch::isEmpty() const
+{
+    for (const Table &t : m_tables)
+        if (!t.rows.isEmpty())
+            return false;
+    return true;
+}
+
+void ImportBatch::discard()
+{
+    for (Table &t : m_tables)
+        t.rows.clear();
+}
+
+QString ImportBatch::apply()
+{
+    if (isEmpty())
+        return QString();
+    try {
+        m_connection.ensureOpen();
+        m_connection.checkSameFile();
+        vx::FbTransaction tr(m_connection);
+        for (const Table &t : m_tables) {
+            if (t.rows.isEmpty())
+                continue;
+            QStringList names, marks;
+            for (const QString &c : t.columns) {
+                names << QLatin1Char('"') + c + QLatin1Char('"');
+                marks << QStringLiteral("?");
+            }
+            vx::FbStatement st(tr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            for (const QVariantList &row : t.rows) {
+                for (int i = 0; i < row.size(); ++i)
+                    st.bind(i, row[i]);
+                st.execute(tr);
+            }
+        }
+        tr.commit();
+    } catch (const vx::FbError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    discard();
+    return QString();
+}
+
+void ImportLookup::clear()
+{
+    m_byName.clear();
+    m_byNumber.clear();
+    m_pendingNames.clear();
+    m_pendingNumbers.clear();
+}
+
+void ImportLookup::insert(int id, const QString &name, const QVariant &number)
+{
+    const Entry e{id, name};
+    // the first row of a name or number is the one found, as a search from the top finds it
+    if (!m_byName.contains(name))
+        m_byName.insert(name, e);
+    if (!number.isNull() && number.isValid() && !m_byNumber.contains(number.toLongLong()))
+        m_byNumber.insert(number.toLongLong(), e);
+}
+
+void ImportLookup::insertPending(int id, const QString &name, const QVariant &number)
+{
+    if (!m_byName.contains(name))
+        m_pendingNames << name;
+    if (!number.isNull() && number.isValid() && !m_byNumber.contains(number.toLongLong()))
+        m_pendingNumbers << number.toLongLong();
+    insert(id, name, number);
+}
+
+const ImportLookup::Entry *ImportLookup::byName(const QString &name) const
+{
+    const auto it = m_byName.constFind(name);
+    return it == m_byName.constEnd() ? nullptr : &*it;
+}
+
+const ImportLookup::Entry *ImportLookup::byNumber(qint64 number) const
+{
+    const auto it = m_byNumber.constFind(number);
+    return it == m_byNumber.constEnd() ? nullptr : &*it;
+}
+
+void ImportLookup::acceptPending()
+{
+    m_pendingNames.clear();
+    m_pendingNumbers.clear();
+}
+
+void ImportLookup::dropPending()
+{
+    for (const QString &n : m_pendingNames)
+        m_byName.remove(n);
+    for (qint64 n : m_pendingNumbers)
+        m_byNumber.remove(n);
+    acceptPending();
+}

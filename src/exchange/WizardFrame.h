@@ -1,0 +1,77 @@
+#pragma once
+// The frame the import and update wizards share: pages without tabs that only the buttons
+// "< Back", "Next >" and "Cancel" move between, and a run that the user can stop. While a run is
+// busy, Cancel (and closing the window) only asks it to stop; the run polls the request between
+// items, after letting pending window messages through. On the result page Back and Next are
+// hidden and Cancel reads "Close".
+#include <QDialog>
+#include <QElapsedTimer>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+class WizardFrame : public QDialog {
+    Q_OBJECT
+public:
+    explicit WizardFrame(QWidget *parent = nullptr);
+
+    QPushButton *btnBack = nullptr;
+    QPushButton *btnNext = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    int currentPage() const;
+    void showPage(int index);
+    int pageCount() const;
+    QWidget *page(int index) const;
+
+    // A run is under way; the user asked it to stop.
+    bool isRunning() const { return m_running; }
+    bool stopRequested() const { return m_stop; }
+    void requestStop() { m_stop = true; }
+
+    // How long pending messages may wait while a run is busy (the answer time of Cancel).
+    void setPollInterval(int ms) { m_pollMs = ms; }
+
+    void btnBackClick();
+    void btnCancelClick();
+
+signals:
+    // A run started or ended.
+    void runningChanged(bool running);
+
+protected:
+    // A new page with its heading; the caller fills the returned page's layout.
+    QVBoxLayout *addPage(const char *name, const char *headingName, const QString &heading);
+    // The page that shows the outcome; on it Back and Next are hidden and Cancel reads "Close".
+    void setResultPage(int index) { m_resultPage = index; }
+
+    // Next was pressed (not while a run is busy).
+    virtual void nextClicked() = 0;
+    // Back shows the first page.
+    virtual void backClicked() { showPage(0); }
+    // The wizard closes with Cancel (not during a run).
+    virtual void aboutToClose() {}
+
+    // Runs work with Back and Next disabled, the running flag set and the stop request cleared;
+    // afterwards (also when work raises) the buttons are enabled again and shown as the page wants.
+    void run(const std::function<void()> &work);
+    // Lets pending window messages through when the poll interval has passed (always with force)
+    // and tells whether the user asked to stop.
+    bool pollStop(bool force = false);
+
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void updateButtons();
+
+    QStackedWidget *m_pages = nullptr;
+    int m_resultPage = -1;
+    bool m_running = false;
+    bool m_stop = false;
+    int m_pollMs = 50;
+    QElapsedTimer m_sincePoll;
+};

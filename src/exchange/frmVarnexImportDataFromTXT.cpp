@@ -1,0 +1,783 @@
+#include "exchange/frmVarnexImportDataFromTXT.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxPictures.h"
+#include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
+#include "data/DataModuleVarnex.h"
+#include "exchange/DelimitedTextReader.h"
+#include "exchange/ImportBatch.h"
+#include "exchange/ImportTexts.h"
+#include "exchange/OptionWidgets.h"
+#include "platform/crash/Guard.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int kBatchItems = 500; // a batch is written once it holds more items than this
+
+enum Page { ParametersPage, MappingPage, ImportingPage, ResultPage };
+
+struct TargetDef {
+    const char *name;
+    int table;
+    int type;
+    const char *caption;
+};
+
+const TargetDef kTargets[] = {
+    {"IMAGE_FRONT_LARGE", 1, 3, "Image (Front)"},
+    {"IMAGE_BACK_LARGE", 1, 3, "Image (Back)"},
+    {"NAME", 1, 0, "Name"},
+    {"COU_ID", 1, 1, "Country"},
+    {"SERIES", 1, 0, "Series"},
+    {"ISSUED_YEAR", 1, 4, "Year of Issue"},
+    {"DENOMINATION", 1, 0, "Denomination"},
+    {"CURRENCY", 1, 0, "Currency"},
+    {"MINTAGE", 1, 0, "Mintage"},
+    {"WORLD_PAPER_MONEY_NUMBER", 1, 0, "World Paper Money No."},
+    {"CATALOG_NUMBER", 1, 0, "Catalog No."},
+    {"FIRST_ISSUED_YEAR", 1, 4, "First Year of Issue"},
+    {"FIRST_ISSUED_DATE", 1, 2, "First Date of Issue"},
+    {"LAST_ISSUED_YEAR", 1, 4, "Last Year of Issue"},
+    {"LAST_ISSUED_DATE", 1, 2, "Last Date of Issue"},
+    {"COMPOSITION", 1, 0, "Composition"},
+    {"SIZE", 1, 0, "Size"},
+    {"SHAPE", 1, 0, "Shape"},
+    {"PRINTER", 1, 0, "Printer"},
+    {"SIGNATURE", 1, 0, "Signature"},
+    {"GROUP_NAME", 1, 0, "Group"},
+    {"INDEX_CUSTOM", 1, 0, "Custom Index"},
+    {"CUSTOM1", 1, 0, "Custom 1"},
+    {"CUSTOM2", 1, 0, "Custom 2"},
+    {"CUSTOM3", 1, 0, "Custom 3"},
+    {"DESCRIPTION", 1, 0, "Description"},
+    {"NOTE", 1, 0, "Note"},
+    {"CONDITION", 2, 0, "Condition"},
+    {"CERTIFIED_BY", 2, 0, "Certified By"},
+    {"QUANTITY_HAVE", 2, 4, "Have - Quantity"},
+    {"QUANTITY_WISH", 2, 4, "Wish - Quantity"},
+    {"QUANTITY_TRADE", 2, 4, "Trade - Quantity"},
+    {"QUANTITY_SELL", 2, 4, "Sell - Quantity"},
+    {"VALUE_SELL", 2, 5, "Selling Value"},
+    {"VALUE_PRICE", 2, 5, "Price"},
+    {"VALUE_ESTIMATE_VALUE", 2, 5, "Est.Value"},
+    {"VALUE_CATALOG", 2, 5, "Catalog Value"},
+    {"VALUE_CATALOG_2", 2, 5, "Catalog Value 2"},
+    {"LOCATION_ALBUM", 2, 0, "Album"},
+    {"LOCATION_ALBUM_PAGE", 2, 4, "Album Page"},
+    {"LOCATION1", 2, 0, "Location"},
+    {"PURCHASE_DATE", 3, 2, "Purchase Date"},
+    {"PURCHASE_QUANTITY", 3, 4, "Purchase Quantity"},
+    {"PURCHASE_VALUE", 3, 5, "Purchase Value"},
+    {"PEO_ID", 3, 1, "Purchased From"},
+};
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    return l;
+}
+
+// The text between a leading qualifier and its closing one, a doubled qualifier standing for one.
+QString unqualified(const QString &text, QChar qualifier)
+{
+    if (qualifier.isNull() || !text.startsWith(qualifier))
+        return text;
+    QString out;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == qualifier) {
+            if (i + 1 < text.size() && text.at(i + 1) == qualifier) {
+                out += qualifier;
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
+    : WizardFrame(parent)
+{
+    setObjectName(QStringLiteral("frmVarnexImportDataFromTXT"));
+    setWindowTitle(QStringLiteral("Import from Text File"));
+    resize(720, 560);
+
+    // parameters
+    QVBoxLayout *p0 = addPage("tabParameters", "labParametersHeading", QStringLiteral("Import Parameters"));
+    QWidget *page0 = page(ParametersPage);
+    p0->addWidget(label(page0, "labImportFile", QStringLiteral("Import File: ")));
+    dbeDestinationFile = new vx::ButtonEdit(page0);
+    dbeDestinationFile->setObjectName(QStringLiteral("dbeDestinationFile"));
+    dbeDestinationFile->addButton(vx::ButtonEdit::ButtonKind::Ellipsis);
+    connect(dbeDestinationFile, &vx::ButtonEdit::buttonClicked, this, vx::guard([this](int) { dbeDestinationFilePropertiesButtonClick(); }));
+    p0->addWidget(dbeDestinationFile);
+    auto *groups = new QHBoxLayout;
+    QGroupBox *g4 = optionGroup(page0, "grpDelimeters", QStringLiteral("Delimeters"));
+    rbPar41 = optionRadio(g4, "rbPar41", QStringLiteral("Semicolon (;)"));
+    rbPar42 = optionRadio(g4, "rbPar42", QStringLiteral("Comma (,)"));
+    rbPar43 = optionRadio(g4, "rbPar43", QStringLiteral("Tab"));
+    QGroupBox *g5 = optionGroup(page0, "grpTextQualifier", QStringLiteral("Text Qualifier"));
+    rbPar51 = optionRadio(g5, "rbPar51", QStringLiteral("Double Quote (\")"));
+    rbPar52 = optionRadio(g5, "rbPar52", QStringLiteral("Single Quote (')"));
+    rbPar53 = optionRadio(g5, "rbPar53", QStringLiteral("None"));
+    groups->addWidget(g4);
+    groups->addWidget(g5);
+    p0->addLayout(groups);
+    chkParFieldNames = new QCheckBox(QStringLiteral("First Row Contains Field Names"), page0);
+    chkParFieldNames->setObjectName(QStringLiteral("chkParFieldNames"));
+    p0->addWidget(chkParFieldNames);
+    auto *grid = new QGridLayout;
+    grid->addWidget(label(page0, "labFirstDataRow", QStringLiteral("First Data Row:")), 0, 0);
+    dbeParFirstDataRow = new QSpinBox(page0);
+    dbeParFirstDataRow->setObjectName(QStringLiteral("dbeParFirstDataRow"));
+    dbeParFirstDataRow->setRange(0, 1000000);
+    grid->addWidget(dbeParFirstDataRow, 0, 1);
+    grid->addWidget(label(page0, "labDecimalSeparator", QStringLiteral("Decimal Separator:")), 1, 0);
+    dbeParDecimalSeparator = new QLineEdit(page0);
+    dbeParDecimalSeparator->setObjectName(QStringLiteral("dbeParDecimalSeparator"));
+    grid->addWidget(dbeParDecimalSeparator, 1, 1);
+    grid->addWidget(label(page0, "labThousandSeparator", QStringLiteral("Thousand Separator:")), 2, 0);
+    dbeParThousandSeparator = new QLineEdit(page0);
+    dbeParThousandSeparator->setObjectName(QStringLiteral("dbeParThousandSeparator"));
+    grid->addWidget(dbeParThousandSeparator, 2, 1);
+    grid->addWidget(label(page0, "labDateFormat", QStringLiteral("Date Format:")), 3, 0);
+    dbeParDateFormat = new QComboBox(page0);
+    dbeParDateFormat->setObjectName(QStringLiteral("dbeParDateFormat"));
+    dbeParDateFormat->addItems({QStringLiteral("D.M.YYYY (31.1.2014)"), QStringLiteral("M.D.YYYY (1.31.2014)"),
+                                QStringLiteral("DD-MM-YYYY (31-01-2014)"), QStringLiteral("YYYY-MM-DD (2014-01-31)")});
+    grid->addWidget(dbeParDateFormat, 3, 1);
+    p0->addLayout(grid);
+    p0->addWidget(label(page0, "labImportantNote",
+                        QStringLiteral("IMPORTANT NOTE:  By importing images you must provide the absolute path to the image. The "
+                                       "absolute path contains the root directory, all other subdirectories and a file name. For "
+                                       "example: C:\\Images\\Banknotes\\0001.jpg.")));
+    p0->addStretch(1);
+
+    // field mapping
+    QVBoxLayout *p1 = addPage("tabFieldMapping", "labFieldMappingHeading", QStringLiteral("Field Mapping"));
+    QWidget *page1 = page(MappingPage);
+    p1->addWidget(label(page1, "labFieldMapping",
+                        QStringLiteral("You can define the field mappings. Set Source fields to specify the correspondence between "
+                                       "fields in the Source and fields in the Destination.")));
+    dbeList = new QTableWidget(0, 2, page1);
+    dbeList->setObjectName(QStringLiteral("dbeList"));
+    dbeList->setHorizontalHeaderLabels({vx::translate(QStringLiteral("rsTargetField"), QStringLiteral("Target Field")),
+                                        vx::translate(QStringLiteral("rsSourceField"), QStringLiteral("Source Field"))});
+    dbeList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dbeList->verticalHeader()->hide();
+    dbeList->setSortingEnabled(false);
+    p1->addWidget(dbeList, 1);
+
+    // importing
+    QVBoxLayout *p2 = addPage("tabImporting", "labImportingHeading", QStringLiteral("Importing Records"));
+    QWidget *page2 = page(ImportingPage);
+    p2->addWidget(label(page2, "labImportingRecords", QStringLiteral("Importing records")));
+    labPage4A = label(page2, "labPage4A", QString());
+    labPage4A->setAlignment(Qt::AlignRight);
+    p2->addWidget(labPage4A);
+    ProgressBar = new QProgressBar(page2);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    p2->addWidget(ProgressBar);
+    p2->addStretch(1);
+
+    // result
+    QVBoxLayout *p3 = addPage("tabResult", "labResultHeading", QStringLiteral("Import result"));
+    QWidget *page3 = page(ResultPage);
+    labPage51 = label(page3, "labPage51", QString());
+    labPage52 = label(page3, "labPage52", QString());
+    p3->addWidget(labPage51);
+    p3->addWidget(labPage52);
+    p3->addStretch(1);
+    setResultPage(ResultPage);
+
+    InitWizard();
+}
+
+TfrmVarnexImportDataFromTXT::~TfrmVarnexImportDataFromTXT() = default;
+
+void TfrmVarnexImportDataFromTXT::showEvent(QShowEvent *event)
+{
+    WizardFrame::showEvent(event);
+    SetLabelHints(this);
+    SetButtonHints(this);
+}
+
+void TfrmVarnexImportDataFromTXT::InitWizard()
+{
+    showPage(ParametersPage);
+    rbPar41->setChecked(true);
+    rbPar51->setChecked(true);
+    chkParFieldNames->setChecked(true);
+    dbeParFirstDataRow->setValue(1);
+    const QLocale locale;
+    dbeParDecimalSeparator->setText(locale.decimalPoint());
+    dbeParThousandSeparator->setText(locale.groupSeparator());
+    m_targets.clear();
+    m_sources.clear();
+}
+
+vx::FbConnection &TfrmVarnexImportDataFromTXT::connection() const
+{
+    return m_connection ? *m_connection : *DMVarnex().ADConnection2;
+}
+
+QChar TfrmVarnexImportDataFromTXT::GetDelimiter() const
+{
+    if (rbPar42->isChecked())
+        return QLatin1Char(',');
+    if (rbPar43->isChecked())
+        return QLatin1Char('\t');
+    return QLatin1Char(';');
+}
+
+QChar TfrmVarnexImportDataFromTXT::GetTextQualifier() const
+{
+    if (rbPar52->isChecked())
+        return QLatin1Char('\'');
+    if (rbPar53->isChecked())
+        return QChar();
+    return QLatin1Char('"');
+}
+
+void TfrmVarnexImportDataFromTXT::dbeDestinationFilePropertiesButtonClick()
+{
+    const QString folder = vx::AppContext::currentOrNull() ? Settings().BackupFolder : QString();
+    const QString chosen = vx::Dialogs::openFile(this, QString(), folder, QStringLiteral("Text File (*.txt *.csv)"), true);
+    if (!chosen.isEmpty())
+        dbeDestinationFile->setText(chosen.trimmed());
+}
+
+bool TfrmVarnexImportDataFromTXT::checkFile()
+{
+    const QString file = dbeDestinationFile->text().trimmed();
+    QString message;
+    if (file.isEmpty())
+        message = ImportTexts::fieldEmpty();
+    else if (!QFileInfo(file).isFile())
+        message = ImportTexts::fileMissing();
+    if (message.isEmpty())
+        return true;
+    vx::Dialogs::information(this, message);
+    dbeDestinationFile->setFocus();
+    return false;
+}
+
+void TfrmVarnexImportDataFromTXT::SetTargetFields()
+{
+    m_targets.clear();
+    for (const TargetDef &d : kTargets) {
+        TargetField t;
+        t.name = QLatin1String(d.name);
+        t.caption = vx::translate(QStringLiteral("frmVarnexImportDataFromTXT.cdsFieldList.") + t.name, QLatin1String(d.caption));
+        t.table = d.table;
+        t.type = d.type;
+        m_targets << t;
+    }
+}
+
+bool TfrmVarnexImportDataFromTXT::SetSourceFields()
+{
+    m_sources.clear();
+    const int firstDataRow = dbeParFirstDataRow->value();
+    const QChar qualifier = GetTextQualifier();
+    QStringList header;
+    if (firstDataRow > 0) {
+        DelimitedTextReader reader(GetDelimiter(), qualifier);
+        if (!reader.open(dbeDestinationFile->text().trimmed())) {
+            vx::Dialogs::error(this, reader.error());
+            return false;
+        }
+        QStringList fields;
+        for (int line = 1; line <= firstDataRow && reader.next(fields); ++line)
+            header = fields;
+        if (!reader.error().isEmpty()) {
+            vx::Dialogs::error(this, reader.error());
+            return false;
+        }
+    }
+    // a blank line gives no columns
+    if (header.size() == 1 && header.first().trimmed().isEmpty())
+        header.clear();
+    const bool names = chkParFieldNames->isChecked();
+    const QString column = vx::translate(QStringLiteral("rsColumn"), QStringLiteral("Column"));
+    for (int i = 0; i < header.size(); ++i) {
+        SourceField s;
+        s.name = header[i];
+        s.number = i;
+        const QString text = unqualified(header[i], qualifier);
+        s.caption = names ? text + QStringLiteral(" (") + column + u' ' + QString::number(i + 1) + u')'
+                          : column + u' ' + QString::number(i + 1) + QStringLiteral(" - ") + text;
+        m_sources << s;
+    }
+    // each column goes to the first free target whose caption contains its name
+    for (const SourceField &s : std::as_const(m_sources)) {
+        const QString name = s.name.toUpper();
+        if (name.isEmpty())
+            continue;
+        for (TargetField &t : m_targets) {
+            if (t.source < 0 && t.caption.toUpper().contains(name)) {
+                t.source = s.number;
+                t.sourceCaption = s.caption;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void TfrmVarnexImportDataFromTXT::setSource(const QString &targetField, int column)
+{
+    for (int row = 0; row < m_targets.size(); ++row) {
+        TargetField &t = m_targets[row];
+        if (t.name != targetField)
+            continue;
+        t.source = -1;
+        t.sourceCaption.clear();
+        for (const SourceField &s : std::as_const(m_sources))
+            if (s.number == column) {
+                t.source = column;
+                t.sourceCaption = s.caption;
+            }
+        if (auto *combo = qobject_cast<QComboBox *>(dbeList->cellWidget(row, 1))) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(std::max(0, combo->findData(t.source)));
+        }
+    }
+}
+
+void TfrmVarnexImportDataFromTXT::fillMappingGrid()
+{
+    dbeList->clearContents();
+    dbeList->setRowCount(int(m_targets.size()));
+    for (int row = 0; row < m_targets.size(); ++row) {
+        auto *item = new QTableWidgetItem(m_targets[row].caption);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        dbeList->setItem(row, 0, item);
+        auto *combo = new QComboBox(dbeList);
+        combo->setMaxVisibleItems(15);
+        combo->addItem(QString(), -1);
+        for (const SourceField &s : std::as_const(m_sources))
+            combo->addItem(s.caption, s.number);
+        combo->setCurrentIndex(std::max(0, combo->findData(m_targets[row].source)));
+        connect(combo, &QComboBox::currentIndexChanged, this, vx::guard([this, row, combo](int) {
+                    setSource(m_targets[row].name, combo->currentData().toInt());
+                }));
+        dbeList->setCellWidget(row, 1, combo);
+    }
+}
+
+void TfrmVarnexImportDataFromTXT::nextClicked()
+{
+    if (currentPage() == ParametersPage) {
+        if (!checkFile())
+            return;
+        run([this] {
+            SetTargetFields();
+            if (!SetSourceFields())
+                return;
+            fillMappingGrid();
+            showPage(MappingPage);
+        });
+        return;
+    }
+    if (currentPage() != MappingPage)
+        return;
+    showPage(ImportingPage);
+    m_failedBatch = false;
+    m_failure.clear();
+    run([this] {
+        struct Finish {
+            TfrmVarnexImportDataFromTXT *w;
+            ~Finish()
+            {
+                w->labPage51->setText(!w->m_failure.isEmpty() ? ImportTexts::failed()
+                                      : w->stopRequested()     ? ImportTexts::cancelled()
+                                      : w->m_failedBatch       ? ImportTexts::finishedWithErrors()
+                                                               : ImportTexts::finished());
+                w->labPage52->setText(QString::number(w->FiRecApplyCount) + u' '
+                                      + vx::translate(QStringLiteral("rsRecordsUpdated"), QStringLiteral("Records updated")));
+                w->showPage(ResultPage);
+            }
+        } finish{this};
+        try {
+            ImportRecords();
+        } catch (...) {
+            m_failure = vx::exceptionMessage(std::current_exception());
+            vx::Dialogs::error(this, m_failure);
+        }
+    });
+}
+
+void TfrmVarnexImportDataFromTXT::aboutToClose()
+{
+    // the second connection's data sets are read again from what the import wrote
+    if (FiRecApplyCount > 0) {
+        vx::FbConnection &c = connection();
+        c.close();
+        c.open();
+    }
+}
+
+QDate TfrmVarnexImportDataFromTXT::ParseDate(const QString &text, int format)
+{
+    const QString t = text.trimmed();
+    if (t.size() <= 4)
+        return {};
+    int d = 0, m = 0, y = 0;
+    switch (format) {
+    case 0:
+    case 1: {
+        const QStringList parts = t.split(QLatin1Char('.'));
+        if (parts.size() != 3 || !allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]) || parts[2].size() != 4)
+            return {};
+        d = parts[format == 0 ? 0 : 1].toInt();
+        m = parts[format == 0 ? 1 : 0].toInt();
+        y = parts[2].toInt();
+        break;
+    }
+    case 2:
+    case 3: {
+        const QString ds = format == 2 ? t.mid(0, 2) : t.mid(8, 2);
+        const QString ms = format == 2 ? t.mid(3, 2) : t.mid(5, 2);
+        const QString ys = format == 2 ? t.mid(6, 4) : t.mid(0, 4);
+        if (!allDigits(ds.trimmed()) || !allDigits(ms.trimmed()) || !allDigits(ys.trimmed()))
+            return {};
+        d = ds.trimmed().toInt();
+        m = ms.trimmed().toInt();
+        y = ys.trimmed().toInt();
+        break;
+    }
+    default:
+        return {};
+    }
+    return QDate(y, m, d); // invalid for an impossible day
+}
+
+std::optional<double> TfrmVarnexImportDataFromTXT::ParseNumber(const QString &text, QChar decimalSeparator, QChar thousandSeparator)
+{
+    QString t = text.trimmed();
+    if (!thousandSeparator.isNull() && thousandSeparator != decimalSeparator && !thousandSeparator.isSpace())
+        t.remove(thousandSeparator);
+    if (!decimalSeparator.isNull() && decimalSeparator != QLatin1Char('.')) {
+        if (t.contains(QLatin1Char('.')))
+            return std::nullopt;
+        t.replace(decimalSeparator, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Everything one import keeps while it reads the file.
+struct TfrmVarnexImportDataFromTXT::Run {
+    explicit Run(vx::FbConnection &c) : lookups(c), items(c) {}
+
+    ImportColumns itemColumns, quantityColumns, purchaseColumns, countryColumns, peopleColumns;
+    ImportBatch lookups;
+    ImportBatch items;
+    int countryTable = -1, peopleTable = -1;
+    int itemTable = -1, quantityTable = -1, purchaseTable = -1;
+    ImportLookup countries, people;
+    QStringList sortOmitWords;
+};
+
+void TfrmVarnexImportDataFromTXT::ImportRecords()
+{
+    FiRecInsertCount = 0;
+    FiRecApplyCount = 0;
+    const QString file = dbeDestinationFile->text().trimmed();
+    const int firstDataRow = dbeParFirstDataRow->value();
+
+    // The whole file is read once before anything is written: a file that cannot be read to its
+    // end writes nothing.
+    DelimitedTextReader reader(GetDelimiter(), GetTextQualifier());
+    QStringList fields;
+    int lineCount = 0;
+    if (reader.open(file))
+        while (reader.next(fields))
+            ++lineCount;
+    if (!reader.error().isEmpty()) {
+        m_failure = reader.error();
+        vx::Dialogs::error(this, m_failure);
+        return;
+    }
+    ProgressBar->setRange(0, std::max(1, lineCount));
+    ProgressBar->setValue(0);
+    labPage4A->setText(QStringLiteral("0/%1").arg(lineCount));
+
+    vx::FbConnection &conn = connection();
+    conn.ensureOpen();
+    Run r(conn);
+    {
+        vx::FbTransaction tr(conn, vx::FbTransaction::Mode::ReadOnly);
+        r.itemColumns = ImportColumns::read(tr, QStringLiteral("BAN_COLLECTION"));
+        r.quantityColumns = ImportColumns::read(tr, QStringLiteral("BAN_COLLECTION_QUANTITES"));
+        r.purchaseColumns = ImportColumns::read(tr, QStringLiteral("BAN_COLLECTION_PURCHASES"));
+        r.countryColumns = ImportColumns::read(tr, QStringLiteral("BAN_COUNTRY"));
+        r.peopleColumns = ImportColumns::read(tr, QStringLiteral("BAN_PEOPLE"));
+        vx::FbStatement countries(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
+        countries.execute();
+        while (countries.fetch())
+            r.countries.insert(countries.value(0).toInt(), countries.value(1).toString(), countries.value(2));
+        vx::FbStatement people(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
+        people.execute();
+        while (people.fetch())
+            r.people.insert(people.value(0).toInt(), people.value(1).toString());
+    }
+    if (vx::AppContext::currentOrNull())
+        r.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());
+
+    // the columns each table's rows fill: what is mapped and what follows from it
+    QStringList itemCols{QStringLiteral("ID"), QStringLiteral("RECORD_ADDED"), QStringLiteral("UNIQUE_GUID")};
+    QStringList quantityCols{QStringLiteral("ID"), QStringLiteral("COL_ID")};
+    QStringList purchaseCols{QStringLiteral("ID"), QStringLiteral("COL_ID"), QStringLiteral("PURCHASE_QUANTITY"),
+                             QStringLiteral("PURCHASE_VALUE"), QStringLiteral("PURCHASE_SUM")};
+    QVector<const TargetField *> mapped;
+    for (const TargetField &t : std::as_const(m_targets)) {
+        if (t.source < 0)
+            continue;
+        mapped << &t;
+        QStringList &cols = t.table == 1 ? itemCols : t.table == 2 ? quantityCols : purchaseCols;
+        QStringList add{t.name};
+        static const QHash<QString, QString> derived{
+            {QStringLiteral("COU_ID"), QStringLiteral("COU_NAME")},
+            {QStringLiteral("NAME"), QStringLiteral("NAME_SORT")},
+            {QStringLiteral("SERIES"), QStringLiteral("SERIES_SORT")},
+            {QStringLiteral("DENOMINATION"), QStringLiteral("DENOMINATION_SORT")},
+            {QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K")},
+            {QStringLiteral("IMAGE_FRONT_LARGE"), QStringLiteral("IMAGE_FRONT_SMALL")},
+            {QStringLiteral("IMAGE_BACK_LARGE"), QStringLiteral("IMAGE_BACK_SMALL")}};
+        if (derived.contains(t.name))
+            add << derived.value(t.name);
+        for (const QString &c : add)
+            if (!cols.contains(c))
+                cols << c;
+    }
+    r.countryTable = r.lookups.addTable(QStringLiteral("BAN_COUNTRY"), {QStringLiteral("ID"), QStringLiteral("NAME")},
+                                        QStringLiteral("BAN_COUNTRY_ID_GEN"));
+    r.peopleTable = r.lookups.addTable(QStringLiteral("BAN_PEOPLE"), {QStringLiteral("ID"), QStringLiteral("NAME")},
+                                       QStringLiteral("BAN_PEOPLE_ID_GEN"));
+    r.itemTable = r.items.addTable(QStringLiteral("BAN_COLLECTION"), itemCols, QStringLiteral("BAN_COLLECTION_ID_GEN"));
+    r.quantityTable = r.items.addTable(QStringLiteral("BAN_COLLECTION_QUANTITES"), quantityCols,
+                                       QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"));
+    r.purchaseTable = r.items.addTable(QStringLiteral("BAN_COLLECTION_PURCHASES"), purchaseCols,
+                                       QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"));
+
+    const auto separator = [](const QLineEdit *box) { return box->text().isEmpty() ? QChar(u' ') : box->text().at(0); };
+    const QChar decimal = separator(dbeParDecimalSeparator);
+    const QChar thousand = separator(dbeParThousandSeparator);
+    const int dateFormat = dbeParDateFormat->currentIndex();
+    const QDateTime today = QDate::currentDate().startOfDay();
+
+    // A reference list entry by exact name, made (pending) when missing.
+    const auto lookupId = [&r](ImportLookup &list, int table, const QString &name) {
+        if (const ImportLookup::Entry *e = list.byName(name))
+            return e->id;
+        QVariantList row = r.lookups.newRow(table);
+        const int id = row[0].toInt();
+        row[1] = (table == r.countryTable ? r.countryColumns : r.peopleColumns).fit(QStringLiteral("NAME"), name).value_or(name);
+        r.lookups.add(table, row);
+        list.insertPending(id, name);
+        return id;
+    };
+
+    // Writes the collected items: first the new countries and people in a transaction of their
+    // own, so that every stored item names stored rows, then the items with their rows.
+    const auto applyBatch = [&] {
+        const int count = r.items.rowCount(r.itemTable);
+        if (count == 0)
+            return;
+        QString error = r.lookups.apply();
+        if (error.isEmpty()) {
+            r.countries.acceptPending();
+            r.people.acceptPending();
+            error = r.items.apply();
+        } else {
+            r.lookups.discard();
+            r.countries.dropPending();
+            r.people.dropPending();
+        }
+        if (error.isEmpty()) {
+            FiRecApplyCount += count;
+            emit batchWritten(count, true);
+            return;
+        }
+        r.items.discard();
+        m_failedBatch = true;
+        emit batchWritten(count, false);
+        vx::Dialogs::error(this, DMVarnex().ApplyErrorText(objectName(), error));
+    };
+
+    if (!reader.open(file)) {
+        m_failure = reader.error();
+        vx::Dialogs::error(this, m_failure);
+        return;
+    }
+    for (int k = 0; k < lineCount && reader.next(fields); ++k) {
+        if (k >= firstDataRow && !mapped.isEmpty()) {
+            QVariantList item = r.items.newRow(r.itemTable);
+            QVariantList quantity, purchase;
+            bool itemMarked = false, quantityMarked = false, purchaseMarked = false;
+            for (const TargetField *t : std::as_const(mapped)) {
+                if (t->source >= fields.size() || fields[t->source].trimmed().isEmpty())
+                    continue;
+                const QString text = fields[t->source];
+                const int table = t->table == 1 ? r.itemTable : t->table == 2 ? r.quantityTable : r.purchaseTable;
+                QVariantList &row = t->table == 1 ? item : t->table == 2 ? quantity : purchase;
+                if (row.isEmpty()) {
+                    row = r.items.newRow(table);
+                    if (t->table == 3) {
+                        for (const char *c : {"PURCHASE_QUANTITY", "PURCHASE_VALUE", "PURCHASE_SUM"})
+                            row[r.items.column(table, QLatin1String(c))] = 0;
+                    }
+                }
+                const ImportColumns &cols = t->table == 1 ? r.itemColumns : t->table == 2 ? r.quantityColumns : r.purchaseColumns;
+                const auto put = [&](const QString &column, const QVariant &value) {
+                    const int at = r.items.column(table, column);
+                    const std::optional<QVariant> v = cols.fit(column, value);
+                    if (at < 0 || !v)
+                        return false;
+                    row[at] = *v;
+                    return true;
+                };
+                bool stored = false;
+                switch (t->type) {
+                case 0:
+                    stored = put(t->name, text);
+                    break;
+                case 1:
+                    if (t->name == QLatin1String("COU_ID")) {
+                        stored = put(QStringLiteral("COU_ID"), lookupId(r.countries, r.countryTable, text));
+                        put(QStringLiteral("COU_NAME"), text);
+                    } else {
+                        stored = put(t->name, lookupId(r.people, r.peopleTable, text));
+                    }
+                    break;
+                case 2: {
+                    const QDate d = ParseDate(text, dateFormat);
+                    stored = d.isValid() && put(t->name, d);
+                    break;
+                }
+                case 3: {
+                    QByteArray jpeg;
+                    try {
+                        if (QFileInfo(text).isFile() && LoadPictureFileAsJpeg(text, jpeg) && !jpeg.isEmpty()) {
+                            put(t->name, jpeg);
+                            put(QString(t->name).replace(QStringLiteral("_LARGE"), QStringLiteral("_SMALL")), jpeg);
+                        }
+                    } catch (...) {
+                        // a file that holds no picture is passed over
+                    }
+                    continue; // a picture alone makes no item
+                }
+                case 4:
+                case 5: {
+                    const std::optional<double> n = ParseNumber(text, decimal, thousand);
+                    stored = n && put(t->name, t->type == 4 ? std::trunc(*n) : *n);
+                    break;
+                }
+                }
+                if (stored)
+                    (t->table == 1 ? itemMarked : t->table == 2 ? quantityMarked : purchaseMarked) = true;
+            }
+            if (itemMarked) {
+                const QVariant id = item[0];
+                const auto set = [&](const char *column, const QVariant &value) {
+                    const int at = r.items.column(r.itemTable, QLatin1String(column));
+                    if (at >= 0)
+                        item[at] = value;
+                };
+                const auto value = [&](const char *column) {
+                    const int at = r.items.column(r.itemTable, QLatin1String(column));
+                    return at >= 0 ? item[at] : QVariant();
+                };
+                set("RECORD_ADDED", today);
+                set("UNIQUE_GUID", CollectionRecordRules::NewGuidText());
+                for (const char *column : {"NAME", "SERIES"}) {
+                    const QVariant text = value(column);
+                    if (!text.isNull())
+                        set(QByteArray(column).append("_SORT").constData(),
+                            r.itemColumns.fit(QLatin1String(column) + QStringLiteral("_SORT"),
+                                              CollectionRecordRules::SortKey(text.toString(), r.sortOmitWords))
+                                .value_or(QVariant()));
+                }
+                set("DENOMINATION_SORT", CollectionRecordRules::DenominationSort(value("DENOMINATION")));
+                set("WORLD_PAPER_MONEY_NUMBER_K", CollectionRecordRules::WorldPaperMoneyNumberK(value("WORLD_PAPER_MONEY_NUMBER")));
+                r.items.add(r.itemTable, item);
+                if (quantityMarked) {
+                    quantity[1] = id;
+                    r.items.add(r.quantityTable, quantity);
+                }
+                if (purchaseMarked) {
+                    purchase[1] = id;
+                    const int q = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_QUANTITY"));
+                    const int v = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_VALUE"));
+                    purchase[r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_SUM"))] =
+                        CollectionRecordRules::HoldingRowSum(purchase[q], purchase[v]);
+                    r.items.add(r.purchaseTable, purchase);
+                }
+                ++FiRecInsertCount;
+            }
+            if (r.items.rowCount(r.itemTable) > kBatchItems)
+                applyBatch();
+        }
+        ProgressBar->setValue(k + 1);
+        if (pollStop()) {
+            labPage4A->setText(QStringLiteral("%1/%2").arg(k + 1).arg(lineCount));
+            break;
+        }
+        if (k + 1 == lineCount || (k & 63) == 0)
+            labPage4A->setText(QStringLiteral("%1/%2").arg(k + 1).arg(lineCount));
+    }
+    if (!reader.error().isEmpty()) {
+        // the file changed since it was counted: what was read is still written
+        m_failure = reader.error();
+        vx::Dialogs::error(this, m_failure);
+    }
+    applyBatch();
+    labPage4A->setText(QStringLiteral("%1/%2").arg(ProgressBar->value()).arg(lineCount));
+}

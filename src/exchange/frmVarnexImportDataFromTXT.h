@@ -1,0 +1,107 @@
+#pragma once
+// "Import from Text File": one item per data line of a delimited text file, with at most one
+// quantity row and one purchase row. The user picks the file and its format, then maps the file's
+// columns onto the item's fields; countries and people named in the file are found by name or
+// made. Items are written on the second connection in batches of 501, each in one transaction; a
+// batch that fails is rolled back and reported, and the import goes on with the next lines.
+#include "exchange/WizardFrame.h"
+
+#include <QStringList>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace vx {
+class ButtonEdit;
+class FbConnection;
+} // namespace vx
+
+class TfrmVarnexImportDataFromTXT : public WizardFrame {
+    Q_OBJECT
+public:
+    explicit TfrmVarnexImportDataFromTXT(QWidget *parent = nullptr); // FormCreate
+    ~TfrmVarnexImportDataFromTXT() override;
+
+    // The database written to; the second connection of the main data module when not set.
+    void setConnection(vx::FbConnection *connection) { m_connection = connection; }
+
+    // Items stored so far (read by the caller after the window closed).
+    int FiRecApplyCount = 0;
+    // Items read from the file so far.
+    int FiRecInsertCount = 0;
+
+    // One row of the field mapping.
+    struct TargetField {
+        QString name;
+        QString caption;
+        int table = 1; // 1 item, 2 quantity row, 3 purchase row
+        int type = 0;  // 0 text, 1 name in a list, 2 date, 3 picture file, 4 whole number, 5 decimal number
+        int source = -1; // the file's column, -1 for none
+        QString sourceCaption;
+    };
+    struct SourceField {
+        QString name;
+        int number = 0;
+        QString caption;
+    };
+    const QVector<TargetField> &targetFields() const { return m_targets; }
+    const QVector<SourceField> &sourceFields() const { return m_sources; }
+    // Maps a target (by field name) onto a column of the file, -1 for none.
+    void setSource(const QString &targetField, int column);
+
+    // Controls.
+    vx::ButtonEdit *dbeDestinationFile = nullptr;
+    QRadioButton *rbPar41 = nullptr, *rbPar42 = nullptr, *rbPar43 = nullptr;
+    QRadioButton *rbPar51 = nullptr, *rbPar52 = nullptr, *rbPar53 = nullptr;
+    QCheckBox *chkParFieldNames = nullptr;
+    QSpinBox *dbeParFirstDataRow = nullptr;
+    QLineEdit *dbeParDecimalSeparator = nullptr;
+    QLineEdit *dbeParThousandSeparator = nullptr;
+    QComboBox *dbeParDateFormat = nullptr;
+    QTableWidget *dbeList = nullptr;
+    QLabel *labPage4A = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QLabel *labPage51 = nullptr;
+    QLabel *labPage52 = nullptr;
+
+    void dbeDestinationFilePropertiesButtonClick();
+
+    // Date text by the chosen format (the combo's index); an invalid date when it does not fit.
+    static QDate ParseDate(const QString &text, int format);
+    // Number text with the given separators (a null character: none); nothing when it is no number.
+    static std::optional<double> ParseNumber(const QString &text, QChar decimalSeparator, QChar thousandSeparator);
+
+signals:
+    // A batch of items was written (stored) or rolled back (not stored).
+    void batchWritten(int items, bool stored);
+
+protected:
+    void nextClicked() override;
+    void aboutToClose() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void InitWizard();
+    void SetTargetFields();
+    bool SetSourceFields();
+    void ImportRecords();
+    QChar GetDelimiter() const;
+    QChar GetTextQualifier() const; // a null character for none
+    void fillMappingGrid();
+    vx::FbConnection &connection() const;
+    bool checkFile();
+
+    struct Run;
+    vx::FbConnection *m_connection = nullptr;
+    QVector<TargetField> m_targets;
+    QVector<SourceField> m_sources;
+    bool m_failedBatch = false;
+    QString m_failure; // why the file could not be imported
+};

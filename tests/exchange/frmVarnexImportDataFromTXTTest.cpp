@@ -1,0 +1,329 @@
+#include "ProgramContextTest.h"
+#include "ProgramProcess.h"
+#include "TestPictures.h"
+
+#include "exchange/DelimitedTextReader.h"
+#include "exchange/frmVarnexImportDataFromTXT.h"
+#include "platform/ui/ButtonEdit.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+#include <csignal>
+
+using vx::Dialogs;
+
+namespace {
+
+QString writeText(const QString &name, const QByteArray &bytes)
+{
+    const QString path = vxtest::tempPath(name);
+    EXPECT_TRUE(vxtest::writeFileBytes(path, bytes));
+    return path;
+}
+
+class ImportFromTxtTest : public ProgramContextTest {
+protected:
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        ASSERT_TRUE(openTemplateCopy());
+    }
+
+    // The wizard on the file, moved to the mapping page.
+    std::unique_ptr<TfrmVarnexImportDataFromTXT> wizardOn(const QString &file)
+    {
+        auto w = std::make_unique<TfrmVarnexImportDataFromTXT>();
+        w->dbeDestinationFile->setText(file);
+        QObject::connect(w.get(), &TfrmVarnexImportDataFromTXT::batchWritten,
+                         [this](int items, bool stored) { batches << (stored ? items : -items); });
+        return w;
+    }
+    void import(TfrmVarnexImportDataFromTXT &w)
+    {
+        w.btnNext->click();
+        ASSERT_EQ(w.currentPage(), 1);
+        w.btnNext->click();
+        ASSERT_EQ(w.currentPage(), 3);
+    }
+    int count(const QString &sql) { return scalar(sql).toInt(); }
+    // Rows of a holdings table whose item is not there.
+    int orphans(const char *table)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1 R WHERE NOT EXISTS (SELECT 1 FROM BAN_COLLECTION C WHERE C.ID = R.COL_ID)")
+                         .arg(QLatin1String(table)));
+    }
+
+    QList<int> batches; // items per batch, negative when the batch was rolled back
+};
+
+TEST_F(ImportFromTxtTest, HeaderColumnsAreMappedAndItemsAreWrittenInBatchesOf501)
+{
+    QByteArray text = "Name;Country;Year;Nothing\r\n";
+    for (int i = 0; i < 1200; ++i)
+        text += QStringLiteral("Note %1;%2;%3;x\r\n").arg(i).arg(i % 2 ? "Atlantis" : "Lemuria").arg(1900 + i % 100).toUtf8();
+    const int countriesBefore = count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY"));
+    auto w = wizardOn(writeText(QStringLiteral("items.csv"), text));
+    w->btnNext->click();
+    QStringList mapped;
+    for (const auto &t : w->targetFields())
+        if (t.source >= 0)
+            mapped << t.name + u'=' + QString::number(t.source);
+    EXPECT_EQ(mapped, (QStringList{QStringLiteral("NAME=0"), QStringLiteral("COU_ID=1"), QStringLiteral("ISSUED_YEAR=2")}));
+    EXPECT_EQ(w->sourceFields().at(1).caption, QStringLiteral("Country (Column 2)"));
+    w->btnNext->click();
+
+    EXPECT_EQ(batches, (QList<int>{501, 501, 198}));
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("1200 Records updated"));
+    EXPECT_EQ(w->FiRecApplyCount, 1200);
+    EXPECT_FALSE(w->btnNext->isVisible() && w->btnNext->isVisibleTo(w.get()));
+    EXPECT_EQ(w->btnCancel->text(), QStringLiteral("Close"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY")), countriesBefore + 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID "
+                                   "WHERE K.NAME = 'Atlantis' AND C.COU_NAME = 'Atlantis'")), 600);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISSUED_YEAR FROM BAN_COLLECTION WHERE NAME = 'Note 5'")).toInt(), 1905);
+    // the sort key, the added date and the GUID of every item, as the editor gives them
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME_SORT IS NULL OR UNIQUE_GUID IS NULL "
+                                   "OR RECORD_ADDED <> CURRENT_DATE")), 0);
+}
+
+TEST_F(ImportFromTxtTest, ValuesAreStoredByTheirTypeAndAValueThatDoesNotFitIsPassedOver)
+{
+    const QString picture = vxtest::tempPath(QStringLiteral("front.png"));
+    ASSERT_TRUE(vxtest::writeFileBytes(picture, vxtest::pictureBytes(vxtest::quadrantPicture(40, 30), "PNG")));
+    const QString notPicture = writeText(QStringLiteral("not.png"), "no picture here");
+    const QByteArray longName(250, 'n');
+    // Name;Year;First date;Whole;Catalogue number;Picture;Value;Purchase value;Purchase quantity;From
+    QByteArray text = "Name;Year;Date;Album Page;WPM;Image;Price;PV;PQ;PF\n";
+    text += "A;1990;31-01-2014;12.7;P-123a;" + picture.toUtf8() + ";1,234.5;5;0;Ann\n";
+    text += "B;ND;2014-1-31;99999999999;P-12345678901;" + notPicture.toUtf8() + ";x;;;ann\n";
+    text += "C;;31-02-2014;;;/no/such/file.jpg;;;;\n";
+    text += longName + ";;;;;;;;;\n";
+    text += ";;;;;" + picture.toUtf8() + ";;;;\n"; // only a picture: no item
+    auto w = wizardOn(writeText(QStringLiteral("typed.txt"), text));
+    w->dbeParDateFormat->setCurrentIndex(2); // DD-MM-YYYY
+    w->dbeParDecimalSeparator->setText(QStringLiteral("."));
+    w->dbeParThousandSeparator->setText(QStringLiteral(","));
+    w->btnNext->click();
+    for (const auto &[target, column] : std::initializer_list<std::pair<const char *, int>>{
+             {"NAME", 0}, {"ISSUED_YEAR", 1}, {"FIRST_ISSUED_DATE", 2}, {"LOCATION_ALBUM_PAGE", 3},
+             {"WORLD_PAPER_MONEY_NUMBER", 4}, {"IMAGE_FRONT_LARGE", 5}, {"VALUE_PRICE", 6}, {"PURCHASE_VALUE", 7},
+             {"PURCHASE_QUANTITY", 8}, {"PEO_ID", 9}})
+        w->setSource(QLatin1String(target), column);
+    w->btnNext->click();
+    ASSERT_EQ(w->currentPage(), 3);
+    EXPECT_EQ(w->FiRecApplyCount, 4);
+
+    const auto row = [this](const char *name, const char *column) {
+        return scalar(QStringLiteral("SELECT %1 FROM BAN_COLLECTION C LEFT JOIN BAN_COLLECTION_QUANTITES Q ON Q.COL_ID = C.ID "
+                                     "LEFT JOIN BAN_COLLECTION_PURCHASES P ON P.COL_ID = C.ID WHERE C.NAME = ?")
+                          .arg(QLatin1String(column)),
+                      {QString::fromUtf8(name)});
+    };
+    EXPECT_EQ(row("A", "C.FIRST_ISSUED_DATE").toDate(), QDate(2014, 1, 31));
+    EXPECT_EQ(row("A", "Q.LOCATION_ALBUM_PAGE").toInt(), 12);
+    EXPECT_EQ(row("A", "C.WORLD_PAPER_MONEY_NUMBER_K").toInt(), 123);
+    EXPECT_DOUBLE_EQ(row("A", "Q.VALUE_PRICE").toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(row("A", "P.PURCHASE_SUM").toDouble(), 5.0);
+    EXPECT_TRUE(row("A", "C.IMAGE_FRONT_LARGE").toByteArray().startsWith("\xFF\xD8"));
+    EXPECT_EQ(row("A", "C.IMAGE_FRONT_SMALL").toByteArray(), row("A", "C.IMAGE_FRONT_LARGE").toByteArray());
+    for (const char *column : {"C.ISSUED_YEAR", "C.FIRST_ISSUED_DATE", "Q.LOCATION_ALBUM_PAGE", "C.WORLD_PAPER_MONEY_NUMBER_K",
+                               "C.IMAGE_FRONT_LARGE", "Q.VALUE_PRICE"})
+        EXPECT_TRUE(row("B", column).isNull()) << column;
+    EXPECT_TRUE(row("C", "C.FIRST_ISSUED_DATE").isNull());
+    EXPECT_TRUE(row("C", "C.IMAGE_FRONT_LARGE").isNull());
+    EXPECT_EQ(count(QStringLiteral("SELECT CHAR_LENGTH(NAME) FROM BAN_COLLECTION WHERE NAME STARTING WITH 'nnn'")), 200);
+    // people by exact name: "Ann" and "ann" are two
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT PEO_ID) FROM BAN_COLLECTION_PURCHASES")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")), 2);
+}
+
+TEST_F(ImportFromTxtTest, DatesFollowThePatternOfTheChosenFormat)
+{
+    struct Case {
+        const char *text;
+        int format;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"31.1.2014", 0, QDate(2014, 1, 31)}, {"1.31.2014", 1, QDate(2014, 1, 31)}, {"1.31.2014", 0, QDate()},
+        {"31-01-2014", 2, QDate(2014, 1, 31)}, {"2014-01-31", 3, QDate(2014, 1, 31)}, {"2014-1-31", 3, QDate()},
+        {"29-02-2015", 2, QDate()}, {"2014", 0, QDate()}, {"ab-01-2014", 2, QDate()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TfrmVarnexImportDataFromTXT::ParseDate(QLatin1String(c.text), c.format), c.date) << c.text << ' ' << c.format;
+}
+
+TEST_F(ImportFromTxtTest, ABatchTheDatabaseRefusesIsRolledBackAndTheImportGoesOn)
+{
+    exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused'"));
+    exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR BAN_COLLECTION BEFORE INSERT AS BEGIN "
+                        "IF (NEW.NAME = 'refuse') THEN EXCEPTION E_REFUSED; END"));
+    QByteArray text = "Name;Country;Condition\n";
+    for (int i = 0; i < 1503; ++i)
+        text += (i == 700 ? QByteArray("refuse") : "Item " + QByteArray::number(i)) + ";Land " + QByteArray::number(i) + ";Good\n";
+    auto w = wizardOn(writeText(QStringLiteral("refused.csv"), text));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    import(*w);
+
+    EXPECT_EQ(batches, (QList<int>{501, -501, 501}));
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import finished with errors"));
+    EXPECT_EQ(w->FiRecApplyCount, 1002);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 1002);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME = 'Item 1200'")), 1);
+    EXPECT_EQ(orphans("BAN_COLLECTION_QUANTITES"), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES")), 1002);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_STATISTICS WHERE REC_COUNT = 1002")), 1);
+}
+
+TEST_F(ImportFromTxtTest, AFileThatCannotBeReadToItsEndWritesNothing)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool refusedAtOnce; // already the header cannot be read
+    };
+    const Case cases[] = {
+        {"binary.txt", QByteArray("Name\nA\n\0\1\2", 10), true},
+        {"unclosed.txt", "Name\nA\n\"B;\nC\n", false},
+    };
+    for (const Case &c : cases) {
+        batches.clear();
+        auto w = wizardOn(writeText(QLatin1String(c.name), c.bytes));
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        w->btnNext->click();
+        if (c.refusedAtOnce) {
+            EXPECT_EQ(w->currentPage(), 0) << c.name;
+            continue;
+        }
+        w->btnNext->click();
+        EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import failed")) << c.name;
+        EXPECT_TRUE(batches.isEmpty()) << c.name;
+    }
+    EXPECT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
+}
+
+TEST_F(ImportFromTxtTest, AnEmptyFileOrOneOfOnlyTheHeaderImportsNothing)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("Name;Country\r\n")}) {
+        auto w = wizardOn(writeText(QStringLiteral("empty.txt"), bytes));
+        import(*w);
+        EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
+        EXPECT_EQ(w->labPage52->text(), QStringLiteral("0 Records updated"));
+    }
+}
+
+TEST_F(ImportFromTxtTest, TheFileChecksKeepTheFirstPage)
+{
+    TfrmVarnexImportDataFromTXT w;
+    dialogs.expectMessage(Dialogs::Kind::Information).expectMessage(Dialogs::Kind::Information);
+    w.btnNext->click();
+    w.dbeDestinationFile->setText(vxtest::tempPath(QStringLiteral("missing.txt")));
+    w.btnNext->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Please do not leave the field empty."),
+                                            QStringLiteral("The specified file does not exist.")}));
+    EXPECT_EQ(w.currentPage(), 0);
+}
+
+TEST(DelimitedTextReader, SplitsByDelimiterAndQualifier)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QChar qualifier;
+        QList<QStringList> records;
+    };
+    const QChar dq(u'"'), sq(u'\'');
+    const Case cases[] = {
+        {"quoted", "a;\"b;c\";\"d\"\"e\"\r\n", dq, {{"a", "b;c", "d\"e"}}},
+        {"line break in a quoted value", "'x\ny';z\nw", sq, {{"x\ny", "z"}, {"w"}}},
+        {"no qualifier", "\"a;b\"\n", QChar(), {{"\"a", "b\""}}},
+        {"ragged", "a\n\nb;c;d\n", dq, {{"a"}, {""}, {"b", "c", "d"}}},
+        {"signature", "\xEF\xBB\xBFN\xC3\xA4me;x\n", dq, {{QStringLiteral("N\u00E4me"), "x"}}},
+        {"windows-1252", "Caf\xE9;\x80\n", dq, {{QStringLiteral("Caf\u00E9"), QStringLiteral("\u20AC")}}},
+    };
+    for (const Case &c : cases) {
+        const QString path = writeText(QStringLiteral("reader.txt"), c.bytes);
+        DelimitedTextReader reader(u';', c.qualifier);
+        ASSERT_TRUE(reader.open(path)) << c.name;
+        QList<QStringList> records;
+        QStringList fields;
+        while (reader.next(fields))
+            records << fields;
+        EXPECT_TRUE(reader.error().isEmpty()) << c.name;
+        EXPECT_EQ(records, c.records) << c.name;
+    }
+}
+
+// The import run by a child process that is killed after its first batch: whatever the file holds
+// afterwards are whole batches, each row with its item and each named country and person stored.
+TEST_F(ImportFromTxtTest, AKilledImportLeavesWholeBatches)
+{
+    QByteArray text = "Name;Country;Condition;Purchased From\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "Item " + QByteArray::number(i) + ";Land " + QByteArray::number(i % 700) + ";Good;Seller "
+                + QByteArray::number(i % 900) + "\n";
+    const QString file = writeText(QStringLiteral("kill.csv"), text);
+    const QString marker = vxtest::tempPath(QStringLiteral("first-batch"));
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VX_IMPORT_CHILD_DB"), path);
+    env.insert(QStringLiteral("VX_IMPORT_CHILD_FILE"), file);
+    env.insert(QStringLiteral("VX_IMPORT_CHILD_MARKER"), marker);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ImportFromTxtChild.DISABLED_Run")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(vxtest::waitFor([&] { return QFile::exists(marker) || child.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardOutput().toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+
+    ASSERT_TRUE(dm->SetConnection(path));
+    const int items = count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION"));
+    EXPECT_GE(items, 501);
+    EXPECT_LT(items, 5000);
+    EXPECT_EQ(items % 501, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES")), items);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")), items);
+    EXPECT_EQ(orphans("BAN_COLLECTION_QUANTITES"), 0);
+    EXPECT_EQ(orphans("BAN_COLLECTION_PURCHASES"), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES P WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM BAN_PEOPLE E WHERE E.ID = P.PEO_ID)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM BAN_COUNTRY K WHERE K.ID = C.COU_ID)")), 0);
+}
+
+// The child side of the test above: imports until it is killed, leaving a marker after the first
+// stored batch and going slowly from there.
+class ImportFromTxtChild : public ProgramContextTest {};
+TEST_F(ImportFromTxtChild, DISABLED_Run)
+{
+    ASSERT_TRUE(dm->SetConnection(qEnvironmentVariable("VX_IMPORT_CHILD_DB")));
+    TfrmVarnexImportDataFromTXT w;
+    w.dbeDestinationFile->setText(qEnvironmentVariable("VX_IMPORT_CHILD_FILE"));
+    QObject::connect(&w, &TfrmVarnexImportDataFromTXT::batchWritten, [](int, bool stored) {
+        if (!stored)
+            return;
+        QFile marker(qEnvironmentVariable("VX_IMPORT_CHILD_MARKER"));
+        if (!marker.exists() && marker.open(QIODevice::WriteOnly))
+            marker.close();
+        QThread::msleep(300);
+    });
+    w.btnNext->click();
+    w.btnNext->click();
+}
+
+} // namespace
