@@ -17,6 +17,8 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinting.h"
 
+#include "BenchMemory.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -32,17 +34,6 @@
 using namespace vx;
 
 namespace {
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
-double mb(qint64 bytes) { return bytes / 1048576.0; }
 
 QByteArray samplePicture()
 {

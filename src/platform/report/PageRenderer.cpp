@@ -30,6 +30,14 @@ void PageRenderer::render(QPainter *painter, const ReportPage &page, const QPoin
 {
     if (!painter || ppm <= 0)
         return;
+    if (m_pictures) {
+        QList<PictureKey> keys;
+        for (const ReportItem &item : page.items())
+            if (item.kind == ReportItem::Kind::Picture && item.pictureBytes.isEmpty() && !item.pictureKey.isNull())
+                keys.append(item.pictureKey);
+        if (!keys.isEmpty())
+            m_pictures->preparePictures(keys);
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);

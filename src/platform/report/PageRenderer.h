@@ -20,6 +20,8 @@ class ReportPictureProvider
 public:
     virtual ~ReportPictureProvider() = default;
     virtual QByteArray pictureBytes(const PictureKey &key) = 0;
+    // Told the keys of a page before its pictures are asked for, so they can be fetched together.
+    virtual void preparePictures(const QList<PictureKey> &keys) { Q_UNUSED(keys); }
 };
 
 // The paper of a page for a printer or PDF writer: its sheet as laid (landscape when wider than

@@ -183,7 +183,8 @@ TEST_F(GridFixture, TableRowsFlowOverLandscapePagesWithCaptionsOnEachAndWrappedT
     EXPECT_TRUE(first.contains(QStringLiteral("H/ W")));
     EXPECT_TRUE(first.contains(kLongText));
     // The cells carry their field and typed value.
-    for (const ReportItem &item : document.page(0).items()) {
+    const ReportPage firstPage = document.page(0);
+    for (const ReportItem &item : firstPage.items()) {
         if (item.bandRow == 4 && item.field == QStringLiteral("ID")) {
             EXPECT_EQ(item.value, QVariant(5));
         }

@@ -1,0 +1,147 @@
+// Reports over large collections: the shipped list, inventory and list-with-pictures templates
+// prepared over the report statements of the whole collection.
+//
+// Per collection size (50,000 and 200,000 items by default):
+//   time to the last page, against the engine's own fetch of the statements the template reads plus
+//   appending the same number of bare pages to a prepared document (target <= 1.5 x, list template);
+//   pages a second;
+//   resident memory growth while preparing (target <= 150 MB, not growing with the item count);
+//   stop: time from the stop request to the end of preparing (target <= 0.5 s).
+//
+// Usage: bench_report [items ...]   (collections are made once in /tmp and reused)
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbEnvironment.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
+
+#include "BenchMemory.h"
+#include "BenchSql.h"
+#include "CollectionFiller.h"
+#include "ReportSets.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vx;
+
+namespace {
+
+ReportTemplate shipped(const char *name)
+{
+    ReportTemplate t;
+    QString error;
+    const QString file = QStringLiteral(VX_REPORTS_DIR "/%1.fr3").arg(QString::fromUtf8(name));
+    if (!t.load(file, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return t;
+}
+
+// The engine's own fetch of the statements a template reads: the main set and its detail sets.
+double fetchSeconds(SqlReportDataSource &source, const ReportTemplate &t)
+{
+    QElapsedTimer timer;
+    timer.start();
+    source.begin(nullptr);
+    for (const ReportBand &band : t.bands) {
+        if (band.dataSet.isEmpty())
+            continue;
+        const ReportSetInfo info = source.set(band.dataSet);
+        auto rows = source.rows(band.dataSet, nullptr);
+        while (rows && rows->next())
+            for (int c = 0; c < info.columns.size(); ++c)
+                rows->value(c);
+    }
+    source.end();
+    return vxbench::seconds(timer);
+}
+
+// Appending pages as the report makes them, without the engine: the same pages copied.
+double bareAppendSeconds(const PreparedDocument &made)
+{
+    QList<ReportPage> sample;
+    for (int i = 0; i < qMin(50, made.pageCount()); ++i)
+        sample << made.page(i);
+    PreparedDocument document;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < made.pageCount(); ++i)
+        document.appendPage(sample.at(i % sample.size()));
+    return vxbench::seconds(timer);
+}
+
+void benchTemplate(SqlReportDataSource &source, const char *name, bool compare)
+{
+    const ReportTemplate t = shipped(name);
+    const double fetch = fetchSeconds(source, t);
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    PreparedDocument document;
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    QObject::connect(&document, &PreparedDocument::pageAdded, [&](int count) {
+        if (count % 200 == 0)
+            peak = qMax(peak, residentBytes());
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = engine.prepare(t, &document);
+    const double prepare = vxbench::seconds(timer);
+    peak = qMax(peak, residentBytes());
+    std::printf("  %-28s %s %6d pages in %6.2f s (%5.0f pages/s); fetch alone %5.2f s; resident growth %5.1f MB (target <= 150)%s\n",
+                name, ok ? "ok " : "ERR", document.pageCount(), prepare, document.pageCount() / qMax(0.001, prepare), fetch,
+                mb(peak - before), engine.warnings().isEmpty() ? "" : " [warnings]");
+    if (compare) {
+        const double bare = bareAppendSeconds(document);
+        std::printf("  %-28s time to the last page / (fetch %.2f s + bare pages %.2f s) = %.2f (target <= 1.5)\n", "",
+                    fetch, bare, prepare / (fetch + bare));
+    }
+
+    // Stop while preparing: from the request to the end.
+    QElapsedTimer stopTimer;
+    QTimer::singleShot(qMax(50, int(prepare * 500)), [&] {
+        stopTimer.start();
+        engine.stop();
+    });
+    engine.prepare(t, &document);
+    std::printf("  %-28s stop honoured in %.3f s (target <= 0.5) with %d pages kept\n", "",
+                stopTimer.isValid() ? vxbench::seconds(stopTimer) : -1.0, document.pageCount());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FbEnvironment::initialise();
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {50000, 200000};
+    try {
+        for (int items : sizes) {
+            const QString path = QStringLiteral("/tmp/varnex-report-%1.fdb").arg(items);
+            vxtest::cachedCollection(path, items);
+            FbConnection db(path);
+            db.open();
+            SqlReportDataSource source(db);
+            vxtest::addReportSets(source);
+            std::printf("%d items\n", items);
+            benchTemplate(source, "Banknote List", true);
+            benchTemplate(source, "Inventory by Country", false);
+            benchTemplate(source, "Banknote List with Pictures", false);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "platform/report/ReportDataSource.h"
+
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
+#include <QCoreApplication>
+
+namespace vx {
+
+int ReportSetInfo::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+ReportSetInfo ReportDataSource::set(const QString &name) const
+{
+    for (const ReportSetInfo &info : sets())
+        if (info.name == name)
+            return info;
+    return ReportSetInfo();
+}
+
+// ---- in memory
+
+namespace {
+
+class MemoryCursor : public ReportRowCursor
+{
+public:
+    explicit MemoryCursor(QList<QVariantList> rows) : m_rows(std::move(rows)) {}
+    bool next() override { return ++m_index < m_rows.size(); }
+    QVariant value(int column) const override
+    {
+        const QVariantList &row = m_rows.at(m_index);
+        return column >= 0 && column < row.size() ? row.at(column) : QVariant();
+    }
+
+private:
+    QList<QVariantList> m_rows;
+    qsizetype m_index = -1;
+};
+
+QString pictureKeyText(const PictureKey &key)
+{
+    return key.table + QLatin1Char('\x1f') + key.column + QLatin1Char('\x1f') + key.rowKey.toString();
+}
+
+QString unknownSet(const QString &set)
+{
+    return QCoreApplication::translate("ReportDataSource", "There is no data set \"%1\".").arg(set);
+}
+
+} // namespace
+
+void MemoryReportDataSource::addSet(const ReportSetInfo &info, const QList<QVariantList> &rows)
+{
+    m_infos.append(info);
+    m_rows.insert(info.name, rows);
+}
+
+void MemoryReportDataSource::addPicture(const PictureKey &key, const QByteArray &bytes)
+{
+    m_pictures.append({key, bytes});
+}
+
+std::unique_ptr<ReportRowCursor> MemoryReportDataSource::rows(const QString &set, QString *error)
+{
+    if (!m_rows.contains(set)) {
+        if (error)
+            *error = unknownSet(set);
+        return nullptr;
+    }
+    ++m_opened[set];
+    return std::make_unique<MemoryCursor>(m_rows.value(set));
+}
+
+QByteArray MemoryReportDataSource::pictureBytes(const PictureKey &key)
+{
+    for (const auto &[k, bytes] : std::as_const(m_pictures))
+        if (k.table == key.table && k.column == key.column && k.rowKey == key.rowKey)
+            return bytes;
+    return QByteArray();
+}
+
+// ---- statements
+
+struct SqlReportDataSource::SqlSet
+{
+    QString name;
+    QString sql;
+    QString masterSet;
+    QString keyColumn;
+    QString masterKeyColumn;
+    QString pictureTable;
+    QString pictureKeyColumn;
+    QStringList pictureColumns;
+};
+
+namespace {
+
+QMetaType::Type columnType(const FbColumn &c)
+{
+    switch (c.sqlType) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return c.scale < 0 ? QMetaType::Double : QMetaType::LongLong;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QMetaType::Double;
+    case SQL_TYPE_DATE:
+        return QMetaType::QDate;
+    case SQL_TIMESTAMP:
+        return QMetaType::QDateTime;
+    case SQL_TYPE_TIME:
+        return QMetaType::QTime;
+    case SQL_BLOB:
+        return c.subType == 1 ? QMetaType::QString : QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+class StatementCursor : public ReportRowCursor
+{
+public:
+    StatementCursor(FbTransaction &tr, const QString &sql, QList<int> statementColumns)
+        : m_statement(tr, sql), m_columns(std::move(statementColumns))
+    {
+        m_statement.execute();
+    }
+    bool next() override { return m_statement.fetch(); }
+    QVariant value(int column) const override
+    {
+        const int index = column >= 0 && column < m_columns.size() ? m_columns.at(column) : -1;
+        return index < 0 ? QVariant() : m_statement.value(index);
+    }
+
+private:
+    FbStatement m_statement;
+    QList<int> m_columns; // statement column of each set column; -1 for pictures
+};
+
+} // namespace
+
+SqlReportDataSource::SqlReportDataSource(FbConnection &connection) : m_connection(connection) {}
+
+SqlReportDataSource::~SqlReportDataSource() = default;
+
+void SqlReportDataSource::addSet(const QString &name, const QString &sql, const QString &masterSet,
+                                 const QString &keyColumn, const QString &masterKeyColumn)
+{
+    auto set = std::make_shared<SqlSet>();
+    set->name = name;
+    set->sql = sql;
+    set->masterSet = masterSet;
+    set->keyColumn = keyColumn;
+    set->masterKeyColumn = masterKeyColumn;
+    m_sets.append(set);
+    m_describedValid = false;
+}
+
+void SqlReportDataSource::addPictureColumns(const QString &set, const QString &table, const QString &keyColumn,
+                                            const QStringList &columns)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set) {
+            s->pictureTable = table;
+            s->pictureKeyColumn = keyColumn;
+            s->pictureColumns = columns;
+        }
+    m_describedValid = false;
+}
+
+void SqlReportDataSource::addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows)
+{
+    m_fixed.addSet(info, rows);
+}
+
+QList<ReportSetInfo> SqlReportDataSource::describe() const
+{
+    QList<ReportSetInfo> result;
+    std::unique_ptr<FbTransaction> own;
+    FbTransaction *tr = m_transaction.get();
+    for (const auto &s : m_sets) {
+        ReportSetInfo info;
+        info.name = s->name;
+        info.masterSet = s->masterSet;
+        info.keyColumn = s->keyColumn;
+        info.masterKeyColumn = s->masterKeyColumn;
+        try {
+            if (!tr) {
+                m_connection.ensureOpen();
+                own = std::make_unique<FbTransaction>(m_connection, FbTransaction::Mode::ReadOnly);
+                tr = own.get();
+            }
+            FbStatement statement(*tr, s->sql);
+            for (int i = 0; i < statement.columnCount(); ++i) {
+                const FbColumn &c = statement.column(i);
+                ReportColumn column;
+                column.name = c.name;
+                column.type = columnType(c);
+                column.width = column.type == QMetaType::QString ? c.length / 4 : 0;
+                if (s->pictureColumns.contains(c.name, Qt::CaseInsensitive)) {
+                    column.picture = true;
+                    column.pictureTable = s->pictureTable;
+                    column.pictureKeyColumn = s->pictureKeyColumn;
+                }
+                info.columns.append(column);
+            }
+        } catch (const FbError &) {
+            // A statement that cannot be prepared gives a set without columns; reading it says why.
+        }
+        result.append(info);
+    }
+    result += m_fixed.sets();
+    return result;
+}
+
+QList<ReportSetInfo> SqlReportDataSource::sets() const
+{
+    if (!m_describedValid) {
+        m_described = describe();
+        m_describedValid = true;
+    }
+    return m_described;
+}
+
+bool SqlReportDataSource::begin(QString *error)
+{
+    try {
+        m_connection.ensureOpen();
+        m_transaction = std::make_unique<FbTransaction>(m_connection, FbTransaction::Mode::ReadOnly);
+    } catch (const FbError &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+void SqlReportDataSource::end()
+{
+    m_transaction.reset();
+}
+
+std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, QString *error)
+{
+    std::shared_ptr<SqlSet> found;
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set)
+            found = s;
+    if (!found)
+        return m_fixed.rows(set, error);
+    const ReportSetInfo info = this->set(set);
+    try {
+        if (!m_transaction)
+            begin(nullptr);
+        // The statement's column of each set column; pictures are not read with the rows.
+        FbStatement probe(*m_transaction, found->sql);
+        QList<int> columns;
+        for (const ReportColumn &c : info.columns)
+            columns.append(c.picture ? -1 : probe.columnIndex(c.name));
+        return std::make_unique<StatementCursor>(*m_transaction, found->sql, columns);
+    } catch (const FbError &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+}
+
+void SqlReportDataSource::preparePictures(const QList<PictureKey> &keys)
+{
+    m_pictureCache.clear();
+    // One statement per table and column for the keys of the page.
+    QHash<QString, QList<PictureKey>> byColumn;
+    for (const PictureKey &key : keys)
+        byColumn[key.table + QLatin1Char('.') + key.column].append(key);
+    for (const QList<PictureKey> &group : std::as_const(byColumn)) {
+        const PictureKey &first = group.first();
+        QString keyColumn;
+        for (const auto &s : std::as_const(m_sets))
+            if (s->pictureTable == first.table && s->pictureColumns.contains(first.column, Qt::CaseInsensitive))
+                keyColumn = s->pictureKeyColumn;
+        if (keyColumn.isEmpty())
+            continue;
+        try {
+            m_connection.ensureOpen();
+            FbTransaction tr(m_connection, FbTransaction::Mode::ReadOnly);
+            for (qsizetype from = 0; from < group.size(); from += 500) {
+                const QList<PictureKey> chunk = group.mid(from, 500);
+                QStringList marks;
+                for (qsizetype i = 0; i < chunk.size(); ++i)
+                    marks << QStringLiteral("?");
+                // Table and column names come from the program's own set descriptions, never from data.
+                FbStatement statement(tr, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                              .arg(keyColumn, first.column, first.table, marks.join(QLatin1Char(','))));
+                for (qsizetype i = 0; i < chunk.size(); ++i)
+                    statement.bind(int(i), chunk.at(i).rowKey);
+                statement.execute();
+                while (statement.fetch()) {
+                    PictureKey key = first;
+                    key.rowKey = statement.value(0);
+                    m_pictureCache.insert(pictureKeyText(key), statement.value(1).toByteArray());
+                }
+            }
+        } catch (const FbError &) {
+            // A picture that cannot be read prints nothing.
+        }
+    }
+}
+
+QByteArray SqlReportDataSource::pictureBytes(const PictureKey &key)
+{
+    const auto it = m_pictureCache.constFind(pictureKeyText(key));
+    if (it != m_pictureCache.constEnd())
+        return it.value();
+    QByteArray fixed = m_fixed.pictureBytes(key);
+    if (!fixed.isEmpty())
+        return fixed;
+    preparePictures({key});
+    return m_pictureCache.value(pictureKeyText(key));
+}
+
+} // namespace vx

@@ -1,0 +1,137 @@
+#pragma once
+// What a report reads: named sets of rows with typed columns.
+//
+// A set is read forward only, once per preparation. A detail set names its master set and the two
+// key columns (the detail's COL_ID holding the master's ID); the engine reads it once and walks it
+// per master row by key. Picture columns are never read with the rows: a picture object prints the
+// picture of (table, the row's key, column), fetched when the page is drawn.
+
+#include "platform/report/PageRenderer.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace vx {
+
+class FbConnection;
+class FbTransaction;
+
+struct ReportColumn
+{
+    QString name;
+    QMetaType::Type type = QMetaType::QString;
+    int width = 0; // characters, a hint for laying out a field
+    // picture columns: the table and the key column of the row they belong to
+    bool picture = false;
+    QString pictureTable;
+    QString pictureKeyColumn;
+};
+
+struct ReportSetInfo
+{
+    QString name;
+    QList<ReportColumn> columns;
+    QString masterSet;       // empty: a set of its own
+    QString keyColumn;       // of this set, linked to the master's masterKeyColumn
+    QString masterKeyColumn;
+
+    int columnIndex(const QString &column) const; // -1 when absent; case-insensitive
+    bool isDetail() const { return !masterSet.isEmpty(); }
+};
+
+// Rows of one set, forward only. Values are in the order of the set's columns (picture columns
+// give no value).
+class ReportRowCursor
+{
+public:
+    virtual ~ReportRowCursor() = default;
+    virtual bool next() = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+class ReportDataSource
+{
+public:
+    virtual ~ReportDataSource() = default;
+
+    virtual QList<ReportSetInfo> sets() const = 0;
+    ReportSetInfo set(const QString &name) const; // an empty name when there is no such set
+
+    // A preparation starts and ends: every set read in between comes from one view of the data.
+    virtual bool begin(QString *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
+    virtual void end() {}
+    // The rows of a set, from the first; null with *error set when the set cannot be read.
+    virtual std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) = 0;
+};
+
+// Sets held in memory (fixed rows such as the custom field captions, and tests).
+class MemoryReportDataSource : public ReportDataSource, public ReportPictureProvider
+{
+public:
+    void addSet(const ReportSetInfo &info, const QList<QVariantList> &rows);
+    // The bytes a picture key resolves to.
+    void addPicture(const PictureKey &key, const QByteArray &bytes);
+
+    QList<ReportSetInfo> sets() const override { return m_infos; }
+    std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) override;
+    QByteArray pictureBytes(const PictureKey &key) override;
+
+    // How often each set was opened (tests check that a detail set is read once).
+    int timesOpened(const QString &set) const { return m_opened.value(set); }
+
+private:
+    QList<ReportSetInfo> m_infos;
+    QHash<QString, QList<QVariantList>> m_rows;
+    QList<std::pair<PictureKey, QByteArray>> m_pictures;
+    QHash<QString, int> m_opened;
+};
+
+// Sets read by statements on a database connection, all in one read-only transaction per
+// preparation; pictures fetched by key, a page's worth in one statement per table and column.
+class SqlReportDataSource : public ReportDataSource, public ReportPictureProvider
+{
+public:
+    explicit SqlReportDataSource(FbConnection &connection);
+    ~SqlReportDataSource() override;
+
+    // A set read by a statement. Its columns come from the statement; columns named in pictureColumns
+    // are left out of the statement's rows and printed by key (table, keyColumn).
+    void addSet(const QString &name, const QString &sql, const QString &masterSet = QString(),
+                const QString &keyColumn = QString(), const QString &masterKeyColumn = QString());
+    void addPictureColumns(const QString &set, const QString &table, const QString &keyColumn,
+                           const QStringList &columns);
+    // A set of fixed rows.
+    void addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows);
+
+    QList<ReportSetInfo> sets() const override;
+    bool begin(QString *error) override;
+    void end() override;
+    std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) override;
+
+    QByteArray pictureBytes(const PictureKey &key) override;
+    void preparePictures(const QList<PictureKey> &keys) override;
+
+private:
+    struct SqlSet;
+    QList<ReportSetInfo> describe() const;
+
+    FbConnection &m_connection;
+    QList<std::shared_ptr<SqlSet>> m_sets;
+    MemoryReportDataSource m_fixed;
+    std::unique_ptr<FbTransaction> m_transaction;
+    mutable QList<ReportSetInfo> m_described;
+    mutable bool m_describedValid = false;
+    QHash<QString, QByteArray> m_pictureCache; // this page's pictures by key text
+};
+
+} // namespace vx

@@ -1,0 +1,962 @@
+#include "platform/report/ReportEngine.h"
+
+#include "platform/report/PageRenderer.h"
+#include "platform/report/Paginator.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/ui/GridFormat.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ReportEngine", text);
+}
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+QString formatValue(const QVariant &v, const ReportFormat &f)
+{
+    if (isNullValue(v))
+        return QString();
+    QLocale locale;
+    switch (f.kind) {
+    case ReportFormat::Kind::Number:
+    case ReportFormat::Kind::Currency: {
+        bool ok = isNumericValue(v);
+        double d = ok ? v.toDouble() : v.toString().toDouble(&ok);
+        if (!ok)
+            return v.toString();
+        if (!f.thousands)
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        QString text = locale.toString(d, 'f', qBound(0, f.decimals, 10));
+        if (f.kind == ReportFormat::Kind::Currency && !f.symbol.isEmpty())
+            text += QLatin1Char(' ') + f.symbol;
+        return text;
+    }
+    case ReportFormat::Kind::Date: {
+        QDate date = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        if (!date.isValid())
+            date = QDate::fromString(v.toString(), Qt::ISODate);
+        if (!date.isValid())
+            return v.toString();
+        return f.pattern.isEmpty() ? locale.toString(date, QLocale::ShortFormat) : locale.toString(date, f.pattern);
+    }
+    case ReportFormat::Kind::General:
+        break;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(v.toDouble(), 'g', 15);
+    }
+    case QMetaType::QDate:
+        return locale.toString(v.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return locale.toString(v.toDateTime(), QLocale::ShortFormat);
+    default:
+        return v.toString();
+    }
+}
+
+// One piece of a text: literal text, or an expression in square brackets.
+struct Token
+{
+    enum class Kind { Literal, Field, Date, Aggregate, Empty };
+    Kind kind = Kind::Literal;
+    QString text;
+    int set = -1;
+    int column = -1;
+    int aggregate = -1;
+};
+
+Token token(Token::Kind kind, const QString &text = QString())
+{
+    Token t;
+    t.kind = kind;
+    t.text = text;
+    return t;
+}
+
+struct CompiledText
+{
+    QList<Token> tokens;
+    bool hasExpression() const
+    {
+        for (const Token &t : tokens)
+            if (t.kind != Token::Kind::Literal)
+                return true;
+        return false;
+    }
+    // A text that is one field and nothing else: its value is the field's typed value.
+    const Token *singleField() const
+    {
+        return tokens.size() == 1 && tokens.first().kind == Token::Kind::Field ? &tokens.first() : nullptr;
+    }
+};
+
+struct Aggregate
+{
+    enum class Function { Sum, Count, Avg };
+    Function function = Function::Sum;
+    int set = -1;
+    int column = -1; // -1 for COUNT(Set)
+    double sum = 0;
+    qint64 count = 0;
+
+    void reset()
+    {
+        sum = 0;
+        count = 0;
+    }
+    QVariant result() const
+    {
+        switch (function) {
+        case Function::Count:
+            return count;
+        case Function::Sum:
+            return sum;
+        case Function::Avg:
+            return count ? QVariant(sum / double(count)) : QVariant();
+        }
+        return QVariant();
+    }
+};
+
+struct CompiledTest
+{
+    CompiledText field;
+    ReportTest::Op op;
+    QString value;
+};
+
+struct CompiledCondition
+{
+    bool matchAll = true;
+    QList<CompiledTest> tests;
+};
+
+struct CompiledObject
+{
+    const ReportObject *object = nullptr;
+    CompiledText text;
+    CompiledCondition visibility;
+    int pictureSet = -1;
+    int pictureKeyColumn = -1;
+    QString pictureTable;
+    QString pictureColumn;
+};
+
+struct CompiledBand
+{
+    const ReportBand *band = nullptr;
+    int set = -1; // data bands
+    CompiledCondition visibility;
+    QList<CompiledObject> objects;
+    CompiledText groupCondition;
+    QList<int> aggregates; // aggregates of the band's objects, reset when its scope begins
+    bool printedOnce = false;
+};
+
+// Rows of a detail set kept in a temporary file, found by key.
+class DetailStore
+{
+public:
+    bool fill(ReportRowCursor &cursor, int columnCount, int keyColumn, const std::function<bool()> &stopped,
+              QString *error)
+    {
+        if (!m_file.open()) {
+            *error = tr("No temporary file for report data can be made: %1").arg(m_file.errorString());
+            return false;
+        }
+        QDataStream out(&m_file);
+        QVariantList row;
+        row.resize(columnCount);
+        QString lastKey;
+        QList<Run> *last = nullptr; // the runs of the last key (valid until the index grows)
+        qint64 counter = 0;
+        while (cursor.next()) {
+            for (int i = 0; i < columnCount; ++i)
+                row[i] = cursor.value(i);
+            const QString key = row.value(keyColumn).toString();
+            const qint64 offset = m_file.pos();
+            out << row;
+            if (last && key == lastKey) {
+                ++last->last().count;
+            } else {
+                last = &m_index[key];
+                last->append(Run{offset, 1});
+                lastKey = key;
+            }
+            if ((++counter & 1023) == 0 && stopped())
+                return false;
+        }
+        if (out.status() != QDataStream::Ok) {
+            *error = tr("The temporary file for report data cannot be written.");
+            return false;
+        }
+        m_file.flush();
+        return true;
+    }
+
+    QList<QVariantList> rows(const QVariant &key)
+    {
+        QList<QVariantList> result;
+        const auto it = m_index.constFind(key.toString());
+        if (it == m_index.constEnd() || isNullValue(key))
+            return result;
+        QDataStream in(&m_file);
+        for (const Run &run : it.value()) {
+            m_file.seek(run.offset);
+            for (int i = 0; i < run.count; ++i) {
+                QVariantList row;
+                in >> row;
+                result.append(row);
+            }
+        }
+        return result;
+    }
+
+private:
+    struct Run {
+        qint64 offset;
+        int count;
+    };
+    QTemporaryFile m_file;
+    QHash<QString, QList<Run>> m_index;
+};
+
+struct SetState
+{
+    ReportSetInfo info;
+    QVariantList row;
+    bool hasRow = false;
+    std::unique_ptr<DetailStore> details;
+    QList<int> aggregates; // aggregates that add this set's printed rows
+};
+
+} // namespace
+
+class ReportEngine::Run
+{
+public:
+    Run(ReportEngine &engine, const ReportTemplate &report, PreparedDocument *document)
+        : m_engine(engine), m_report(report), m_document(document)
+    {
+    }
+
+    bool execute();
+
+private:
+    void warn(const QString &text)
+    {
+        if (!m_engine.m_warnings.contains(text))
+            m_engine.m_warnings.append(text);
+    }
+    int setIndex(const QString &name) const
+    {
+        for (size_t i = 0; i < m_sets.size(); ++i)
+            if (m_sets[i].info.name == name)
+                return int(i);
+        return -1;
+    }
+    bool fieldRef(const QString &expression, int *set, int *column);
+    CompiledText compile(const QString &text, CompiledBand *band);
+    CompiledCondition compile(const ReportCondition &condition, CompiledBand *band);
+    CompiledBand compile(const ReportBand &band);
+
+    QVariant value(const CompiledText &text) const;
+    QString evaluate(const CompiledText &text, const ReportFormat &format) const;
+    bool visible(const CompiledCondition &condition) const;
+    BandOutput layout(const CompiledBand &band);
+    void accumulate(int set);
+    bool place(const BandOutput &output, const CompiledBand &band);
+    bool printBand(CompiledBand &band);
+    bool checkStop();
+
+    ReportEngine &m_engine;
+    const ReportTemplate &m_report;
+    PreparedDocument *m_document;
+    std::vector<SetState> m_sets;
+    std::vector<Aggregate> m_aggregates;
+    std::unique_ptr<Paginator> m_paginator;
+    int m_mainSet = -1;
+    int m_bandsPrinted = 0;
+    int m_bandRow = 0;
+    QElapsedTimer m_sinceEvents;
+};
+
+bool ReportEngine::Run::fieldRef(const QString &expression, int *set, int *column)
+{
+    // Set."FIELD" or Set.FIELD
+    static const QRegularExpression ref(QStringLiteral(R"re(^\s*([^."\s]+)\s*\.\s*(?:"([^"]*)"|([A-Za-z0-9_$]+))\s*$)re"));
+    const auto m = ref.match(expression);
+    if (!m.hasMatch())
+        return false;
+    const QString setName = m.captured(1);
+    const QString field = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+    *set = setIndex(setName);
+    *column = *set < 0 ? -1 : m_sets[size_t(*set)].info.columnIndex(field);
+    if (*set < 0 || *column < 0)
+        warn(tr("The report names [%1.\"%2\"], which the data does not have; it prints empty.").arg(setName, field));
+    return true;
+}
+
+CompiledText ReportEngine::Run::compile(const QString &text, CompiledBand *band)
+{
+    static const QRegularExpression aggregate(QStringLiteral(R"(^\s*(SUM|AVG|COUNT)\s*\((.*)\)\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    CompiledText result;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            result.tokens.append(token(Token::Kind::Literal, literal));
+        literal.clear();
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i) != QLatin1Char('[')) {
+            literal += text.at(i++);
+            continue;
+        }
+        // Find the closing bracket, skipping quoted names.
+        qsizetype j = i + 1;
+        bool quoted = false;
+        while (j < text.size() && (quoted || text.at(j) != QLatin1Char(']'))) {
+            if (text.at(j) == QLatin1Char('"'))
+                quoted = !quoted;
+            ++j;
+        }
+        if (j >= text.size()) {
+            literal += text.mid(i);
+            break;
+        }
+        const QString inner = text.mid(i + 1, j - i - 1);
+        const QString whole = text.mid(i, j - i + 1);
+        i = j + 1;
+        const QString keyword = inner.trimmed();
+        if (whole == Paginator::PageNumberMark || whole == Paginator::TotalPagesMark) {
+            literal += whole; // the paginator puts the numbers in
+            continue;
+        }
+        if (keyword.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
+            flush();
+            result.tokens.append(token(Token::Kind::Date));
+            continue;
+        }
+        Token t;
+        const auto agg = aggregate.match(keyword);
+        if (agg.hasMatch()) {
+            Aggregate a;
+            const QString function = agg.captured(1).toUpper();
+            a.function = function == QLatin1String("SUM")   ? Aggregate::Function::Sum
+                         : function == QLatin1String("AVG") ? Aggregate::Function::Avg
+                                                            : Aggregate::Function::Count;
+            const QString argument = agg.captured(2).trimmed();
+            if (a.function == Aggregate::Function::Count && !argument.contains(QLatin1Char('.'))) {
+                a.set = setIndex(argument);
+                if (a.set < 0)
+                    warn(tr("The report counts the rows of \"%1\", which the data does not have; it prints empty.").arg(argument));
+            } else if (!fieldRef(argument, &a.set, &a.column)) {
+                a.set = -1;
+                warn(tr("The report holds [%1], which cannot be read; it prints empty.").arg(keyword));
+            }
+            flush();
+            if (a.set < 0 || (a.function != Aggregate::Function::Count && a.column < 0)) {
+                result.tokens.append(token(Token::Kind::Empty));
+                continue;
+            }
+            t.kind = Token::Kind::Aggregate;
+            t.aggregate = int(m_aggregates.size());
+            m_aggregates.push_back(a);
+            m_sets[size_t(a.set)].aggregates.append(t.aggregate);
+            if (band)
+                band->aggregates.append(t.aggregate);
+            result.tokens.append(t);
+            continue;
+        }
+        int set = -1, column = -1;
+        if (fieldRef(keyword, &set, &column)) {
+            flush();
+            if (set < 0 || column < 0) {
+                result.tokens.append(token(Token::Kind::Empty));
+            } else {
+                t.kind = Token::Kind::Field;
+                t.set = set;
+                t.column = column;
+                result.tokens.append(t);
+            }
+            continue;
+        }
+        literal += whole; // brackets that hold no expression are text
+    }
+    flush();
+    return result;
+}
+
+CompiledCondition ReportEngine::Run::compile(const ReportCondition &condition, CompiledBand *band)
+{
+    CompiledCondition result;
+    result.matchAll = condition.matchAll;
+    for (const ReportTest &test : condition.tests)
+        result.tests.append(CompiledTest{compile(test.field, band), test.op, test.value});
+    return result;
+}
+
+CompiledBand ReportEngine::Run::compile(const ReportBand &band)
+{
+    CompiledBand result;
+    result.band = &band;
+    if (band.kind == ReportBand::Kind::MasterData || band.kind == ReportBand::Kind::DetailData) {
+        result.set = setIndex(band.dataSet);
+        if (result.set < 0)
+            warn(tr("The band \"%1\" is bound to the data set \"%2\", which the data does not have.")
+                     .arg(band.name.isEmpty() ? bandKindName(band.kind) : band.name, band.dataSet));
+    }
+    result.visibility = compile(band.visibility, &result);
+    if (band.kind == ReportBand::Kind::GroupHeader)
+        result.groupCondition = compile(band.condition, nullptr);
+    for (const ReportObject &object : band.objects) {
+        CompiledObject o;
+        o.object = &object;
+        if (object.kind == ReportObject::Kind::Text)
+            o.text = compile(object.text, &result);
+        o.visibility = compile(object.visibility, &result);
+        if (object.kind == ReportObject::Kind::Picture && !object.field.isEmpty()) {
+            o.pictureSet = setIndex(object.dataSet);
+            const int column = o.pictureSet < 0 ? -1 : m_sets[size_t(o.pictureSet)].info.columnIndex(object.field);
+            if (column < 0) {
+                warn(tr("The report names [%1.\"%2\"], which the data does not have; it prints empty.")
+                         .arg(object.dataSet, object.field));
+                o.pictureSet = -1;
+            } else {
+                const ReportSetInfo &info = m_sets[size_t(o.pictureSet)].info;
+                const ReportColumn &c = info.columns.at(column);
+                o.pictureTable = c.pictureTable;
+                o.pictureColumn = c.name;
+                o.pictureKeyColumn = c.picture ? info.columnIndex(c.pictureKeyColumn) : -1;
+                if (!c.picture || o.pictureKeyColumn < 0) {
+                    warn(tr("The field [%1.\"%2\"] holds no pictures.").arg(object.dataSet, object.field));
+                    o.pictureSet = -1;
+                }
+            }
+        }
+        result.objects.append(o);
+    }
+    return result;
+}
+
+QVariant ReportEngine::Run::value(const CompiledText &text) const
+{
+    if (const Token *field = text.singleField()) {
+        const SetState &s = m_sets[size_t(field->set)];
+        return s.hasRow ? s.row.value(field->column) : QVariant();
+    }
+    if (text.tokens.size() == 1 && text.tokens.first().kind == Token::Kind::Aggregate)
+        return m_aggregates[size_t(text.tokens.first().aggregate)].result();
+    return evaluate(text, ReportFormat());
+}
+
+QString ReportEngine::Run::evaluate(const CompiledText &text, const ReportFormat &format) const
+{
+    QString out;
+    for (const Token &t : text.tokens) {
+        switch (t.kind) {
+        case Token::Kind::Literal:
+            out += t.text;
+            break;
+        case Token::Kind::Field: {
+            const SetState &s = m_sets[size_t(t.set)];
+            if (s.hasRow)
+                out += formatValue(s.row.value(t.column), format);
+            break;
+        }
+        case Token::Kind::Date: {
+            ReportFormat dateFormat = format;
+            if (dateFormat.kind != ReportFormat::Kind::Date) {
+                dateFormat = ReportFormat();
+                dateFormat.kind = ReportFormat::Kind::Date;
+            }
+            out += formatValue(QDate::currentDate(), dateFormat);
+            break;
+        }
+        case Token::Kind::Aggregate: {
+            const Aggregate &a = m_aggregates[size_t(t.aggregate)];
+            out += a.function == Aggregate::Function::Count ? QString::number(a.count) : formatValue(a.result(), format);
+            break;
+        }
+        case Token::Kind::Empty:
+            break;
+        }
+    }
+    return out;
+}
+
+bool ReportEngine::Run::visible(const CompiledCondition &condition) const
+{
+    if (condition.tests.isEmpty())
+        return true;
+    for (const CompiledTest &test : condition.tests) {
+        const QVariant v = value(test.field);
+        const QString text = isNullValue(v) ? QString() : v.toString();
+        bool result = false;
+        if (test.op == ReportTest::Op::Empty || test.op == ReportTest::Op::NotEmpty) {
+            const bool empty = isNullValue(v) || text.isEmpty();
+            result = (test.op == ReportTest::Op::Empty) == empty;
+        } else {
+            int order = 0;
+            bool ok = false;
+            const double wanted = test.value.toDouble(&ok);
+            bool ok2 = false;
+            const double have = isNumericValue(v) ? v.toDouble(&ok2) : text.toDouble(&ok2);
+            if (ok && ok2 && !isNullValue(v))
+                order = have < wanted ? -1 : (have > wanted ? 1 : 0);
+            else
+                order = QString::compare(text, test.value);
+            switch (test.op) {
+            case ReportTest::Op::Equal: result = order == 0; break;
+            case ReportTest::Op::NotEqual: result = order != 0; break;
+            case ReportTest::Op::Less: result = order < 0; break;
+            case ReportTest::Op::LessOrEqual: result = order <= 0; break;
+            case ReportTest::Op::Greater: result = order > 0; break;
+            case ReportTest::Op::GreaterOrEqual: result = order >= 0; break;
+            default: break;
+            }
+        }
+        if (condition.matchAll && !result)
+            return false;
+        if (!condition.matchAll && result)
+            return true;
+    }
+    return condition.matchAll;
+}
+
+BandOutput ReportEngine::Run::layout(const CompiledBand &band)
+{
+    BandOutput out;
+    out.height = band.band->height;
+    const int row = m_bandRow++;
+    for (const CompiledObject &o : band.objects) {
+        if (!visible(o.visibility))
+            continue;
+        const ReportObject &object = *o.object;
+        ReportItem item;
+        switch (object.kind) {
+        case ReportObject::Kind::Text: {
+            item = ReportItem::makeText(object.rect, evaluate(o.text, object.format), object.font, object.alignment,
+                                        object.wordWrap);
+            item.textColor = object.textColor;
+            if (object.grow && !item.text.isEmpty()) {
+                const double needed = PageRenderer::textHeight(object.font, item.text, object.rect.width(), object.wordWrap);
+                if (needed > item.rect.height())
+                    item.rect.setHeight(needed);
+            }
+            if (const Token *field = o.text.singleField()) {
+                item.field = m_sets[size_t(field->set)].info.columns.at(field->column).name;
+                item.value = value(o.text);
+            } else if (o.text.tokens.size() == 1 && o.text.tokens.first().kind == Token::Kind::Aggregate) {
+                item.value = value(o.text);
+            }
+            break;
+        }
+        case ReportObject::Kind::Picture:
+            if (!object.png.isEmpty()) {
+                item = ReportItem::makePicture(object.rect, object.png);
+            } else if (o.pictureSet >= 0) {
+                const SetState &s = m_sets[size_t(o.pictureSet)];
+                const QVariant key = s.hasRow ? s.row.value(o.pictureKeyColumn) : QVariant();
+                if (isNullValue(key))
+                    continue;
+                item = ReportItem::makePicture(object.rect, PictureKey{o.pictureTable, key, o.pictureColumn});
+            } else {
+                continue;
+            }
+            item.keepAspectRatio = object.keepAspectRatio;
+            break;
+        case ReportObject::Kind::Line:
+            item = ReportItem::makeLine(object.rect.topLeft(), object.rect.bottomRight(), object.frameWidth,
+                                        object.frameColor);
+            out.items.append(item);
+            continue;
+        case ReportObject::Kind::Rectangle:
+            item = ReportItem::makeRectangle(object.rect, object.fill, object.frameSides);
+            break;
+        }
+        item.frameSides = object.frameSides;
+        item.frameWidth = object.frameWidth;
+        item.frameColor = object.frameColor;
+        item.fill = object.fill;
+        item.bandRow = row;
+        if (band.band->canGrow)
+            out.height = qMax(out.height, item.rect.bottom());
+        out.items.append(item);
+    }
+    return out;
+}
+
+void ReportEngine::Run::accumulate(int set)
+{
+    for (int index : std::as_const(m_sets[size_t(set)].aggregates)) {
+        Aggregate &a = m_aggregates[size_t(index)];
+        if (a.function == Aggregate::Function::Count && a.column < 0) {
+            ++a.count;
+            continue;
+        }
+        const QVariant v = m_sets[size_t(set)].row.value(a.column);
+        if (isNullValue(v))
+            continue;
+        bool ok = isNumericValue(v);
+        const double d = ok ? v.toDouble() : v.toString().toDouble(&ok);
+        if (a.function == Aggregate::Function::Count) {
+            ++a.count;
+        } else if (ok) {
+            a.sum += d;
+            ++a.count;
+        }
+    }
+}
+
+bool ReportEngine::Run::checkStop()
+{
+    if (m_sinceEvents.elapsed() >= m_engine.m_eventInterval) {
+        QCoreApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+    return m_engine.m_stopRequested;
+}
+
+bool ReportEngine::Run::place(const BandOutput &output, const CompiledBand &band)
+{
+    const double body = m_paginator->setup().makePage().printableRect().height();
+    if (output.height > body + 1e-9)
+        warn(tr("The band \"%1\" is taller than the page and is cut at the page's end.")
+                 .arg(band.band->name.isEmpty() ? bandKindName(band.band->kind) : band.band->name));
+    m_paginator->addBand(output);
+    emit m_engine.bandPrinted(++m_bandsPrinted);
+    return !checkStop();
+}
+
+// Prints a band for the current rows; false when preparing must stop.
+bool ReportEngine::Run::printBand(CompiledBand &band)
+{
+    if (!visible(band.visibility))
+        return true;
+    if (band.band->startNewPage && band.printedOnce)
+        m_paginator->newPage();
+    band.printedOnce = true;
+    return place(layout(band), band);
+}
+
+bool ReportEngine::Run::execute()
+{
+    ReportEngine &e = m_engine;
+    ReportDataSource *source = e.m_source;
+    m_sinceEvents.start();
+
+    // Sets as the data source describes them.
+    if (source)
+        for (const ReportSetInfo &info : source->sets()) {
+            SetState s;
+            s.info = info;
+            m_sets.push_back(std::move(s));
+        }
+
+    PageSetup setup;
+    setup.paperSize = m_report.page.paperSize;
+    setup.landscape = m_report.page.landscape;
+    setup.margins = m_report.page.margins;
+    m_paginator = std::make_unique<Paginator>(m_document, setup);
+
+    // Bands by role.
+    std::vector<CompiledBand> bands;
+    bands.reserve(size_t(m_report.bands.size()));
+    for (const ReportBand &band : m_report.bands)
+        bands.push_back(compile(band));
+    CompiledBand *title = nullptr, *summary = nullptr, *master = nullptr;
+    QList<CompiledBand *> headers, footers, details, groupHeaders, groupFooters;
+    for (CompiledBand &b : bands) {
+        switch (b.band->kind) {
+        case ReportBand::Kind::ReportTitle: if (!title) title = &b; break;
+        case ReportBand::Kind::Summary: if (!summary) summary = &b; break;
+        case ReportBand::Kind::PageHeader:
+        case ReportBand::Kind::ColumnHeader: headers.append(&b); break;
+        case ReportBand::Kind::PageFooter: footers.append(&b); break;
+        case ReportBand::Kind::MasterData: if (!master) master = &b; break;
+        case ReportBand::Kind::DetailData: details.append(&b); break;
+        case ReportBand::Kind::GroupHeader: groupHeaders.append(&b); break;
+        case ReportBand::Kind::GroupFooter: groupFooters.append(&b); break;
+        }
+    }
+    // The n-th group footer (innermost first) closes the n-th innermost group.
+    QList<CompiledBand *> footerOfGroup(groupHeaders.size(), nullptr);
+    for (qsizetype i = 0; i < groupFooters.size() && i < groupHeaders.size(); ++i)
+        footerOfGroup[groupHeaders.size() - 1 - i] = groupFooters.at(i);
+    m_mainSet = master ? master->set : -1;
+
+    QString error;
+    if (source && !source->begin(&error)) {
+        e.m_error = error;
+        return false;
+    }
+    struct EndSource {
+        ReportDataSource *source;
+        ~EndSource() { if (source) source->end(); }
+    } endSource{source};
+
+    auto stopped = [&e] {
+        QCoreApplication::processEvents();
+        return e.m_stopRequested;
+    };
+
+    // Sets that are neither streamed nor details show their first row everywhere.
+    QList<int> detailSets;
+    for (const CompiledBand *d : std::as_const(details))
+        if (d->set >= 0 && !detailSets.contains(d->set))
+            detailSets.append(d->set);
+    for (size_t i = 0; i < m_sets.size(); ++i) {
+        SetState &s = m_sets[i];
+        if (int(i) == m_mainSet)
+            continue;
+        if (detailSets.contains(int(i))) {
+            const int key = s.info.columnIndex(s.info.keyColumn);
+            if (!s.info.isDetail() || key < 0) {
+                warn(tr("The data set \"%1\" is no detail of the main data set.").arg(s.info.name));
+                continue;
+            }
+            auto cursor = source->rows(s.info.name, &error);
+            if (!cursor) {
+                e.m_error = error;
+                return false;
+            }
+            s.details = std::make_unique<DetailStore>();
+            if (!s.details->fill(*cursor, int(s.info.columns.size()), key, stopped, &error)) {
+                if (!error.isEmpty())
+                    e.m_error = error;
+                return false;
+            }
+            continue;
+        }
+        // Fixed sets (captions and the like): one row, read when some text names them.
+        bool named = false;
+        for (const CompiledBand &b : bands)
+            for (const CompiledObject &o : b.objects)
+                for (const Token &t : o.text.tokens)
+                    named = named || (t.kind == Token::Kind::Field && t.set == int(i));
+        if (!named)
+            continue;
+        auto cursor = source->rows(s.info.name, &error);
+        if (!cursor) {
+            e.m_error = error;
+            return false;
+        }
+        if (cursor->next()) {
+            s.row.resize(s.info.columns.size());
+            for (int c = 0; c < s.info.columns.size(); ++c)
+                s.row[c] = cursor->value(c);
+            s.hasRow = true;
+        }
+    }
+
+    // Page header and column header at the top of every page, page footer at the bottom.
+    auto stacked = [this](const QList<CompiledBand *> &parts) {
+        BandOutput out;
+        for (CompiledBand *b : parts) {
+            if (!visible(b->visibility))
+                continue;
+            const BandOutput part = layout(*b);
+            for (ReportItem item : part.items) {
+                item.rect.translate(0, out.height);
+                out.items.append(item);
+            }
+            out.height += part.height;
+        }
+        return out;
+    };
+    const BandOutput header = stacked(headers);
+    const BandOutput footer = stacked(footers);
+    m_paginator->setPageHeader(header);
+    m_paginator->setPageFooter(footer);
+
+    for (Aggregate &a : m_aggregates)
+        a.reset();
+
+    auto finish = [&] {
+        if (m_paginator->pageCount() == 0)
+            m_paginator->addBand(BandOutput());
+        m_paginator->finish();
+    };
+    auto stoppedHere = [&] {
+        e.m_stopped = true;
+        finish();
+        return false;
+    };
+
+    if (title && !printBand(*title))
+        return stoppedHere();
+
+    if (master && master->set >= 0) {
+        SetState &main = m_sets[size_t(master->set)];
+        auto cursor = source->rows(main.info.name, &error);
+        if (!cursor) {
+            e.m_error = error;
+            finish();
+            return false;
+        }
+        const int columns = int(main.info.columns.size());
+        struct GroupKey {
+            bool null = true;
+            QVariant value;
+        };
+        auto groupKey = [&](int level) {
+            const QVariant v = value(groupHeaders.at(level)->groupCondition);
+            return GroupKey{isNullValue(v), v};
+        };
+        auto sameKey = [](const GroupKey &a, const GroupKey &b) {
+            if (a.null || b.null)
+                return a.null == b.null;
+            return a.value == b.value;
+        };
+        QList<GroupKey> keys(groupHeaders.size());
+        QVariantList next;
+        next.resize(columns);
+        int rowsDone = 0;
+        bool any = false;
+        auto printFooters = [&](qsizetype downTo) {
+            for (qsizetype level = groupHeaders.size() - 1; level >= downTo; --level)
+                if (CompiledBand *f = footerOfGroup.at(level))
+                    if (!printBand(*f))
+                        return false;
+            return true;
+        };
+        while (cursor->next()) {
+            for (int c = 0; c < columns; ++c)
+                next[c] = cursor->value(c);
+            // The first group level whose value changes with this row.
+            qsizetype changed = groupHeaders.size();
+            QList<GroupKey> nextKeys(groupHeaders.size());
+            {
+                QVariantList previous = main.row;
+                const bool hadRow = main.hasRow;
+                main.row = next;
+                main.hasRow = true;
+                for (qsizetype level = 0; level < groupHeaders.size(); ++level) {
+                    nextKeys[level] = groupKey(int(level));
+                    if (changed == groupHeaders.size() && (!any || !sameKey(nextKeys[level], keys[level])))
+                        changed = level;
+                }
+                main.row = previous;
+                main.hasRow = hadRow;
+            }
+            if (any && !printFooters(changed))
+                return stoppedHere();
+            main.row = next;
+            main.hasRow = true;
+            for (qsizetype level = changed; level < groupHeaders.size(); ++level) {
+                keys[level] = nextKeys[level];
+                if (CompiledBand *f = footerOfGroup.at(level))
+                    for (int a : std::as_const(f->aggregates))
+                        m_aggregates[size_t(a)].reset();
+                if (!printBand(*groupHeaders.at(level)))
+                    return stoppedHere();
+            }
+            any = true;
+
+            // The main band and the rows of each detail set for this row, kept on one page when asked.
+            if (visible(master->visibility)) {
+                accumulate(master->set);
+                QList<std::pair<CompiledBand *, BandOutput>> outputs;
+                if (master->band->startNewPage && master->printedOnce)
+                    m_paginator->newPage();
+                master->printedOnce = true;
+                outputs.append({master, layout(*master)});
+                for (CompiledBand *d : std::as_const(details)) {
+                    if (d->set < 0 || !m_sets[size_t(d->set)].details)
+                        continue;
+                    SetState &detail = m_sets[size_t(d->set)];
+                    const QVariant masterValue =
+                        main.row.value(main.info.columnIndex(detail.info.masterKeyColumn.isEmpty()
+                                                                 ? QStringLiteral("ID") : detail.info.masterKeyColumn));
+                    for (const QVariantList &row : detail.details->rows(masterValue)) {
+                        detail.row = row;
+                        detail.hasRow = true;
+                        if (!visible(d->visibility))
+                            continue;
+                        accumulate(d->set);
+                        outputs.append({d, layout(*d)});
+                    }
+                    detail.hasRow = false;
+                }
+                if (master->band->keepTogether) {
+                    double total = 0;
+                    for (const auto &o : outputs)
+                        total += o.second.height;
+                    const double body = m_paginator->setup().makePage().printableRect().height();
+                    if (total > m_paginator->remainingHeight() + 1e-9 && total <= body - header.height - footer.height)
+                        m_paginator->newPage();
+                }
+                for (const auto &o : outputs)
+                    if (!place(o.second, *o.first))
+                        return stoppedHere();
+            }
+            ++rowsDone;
+            if ((rowsDone & 63) == 0)
+                emit e.progressStep(rowsDone);
+        }
+        if (any && !printFooters(0))
+            return stoppedHere();
+        emit e.progressStep(rowsDone);
+    }
+
+    if (summary && !printBand(*summary))
+        return stoppedHere();
+    finish();
+    return true;
+}
+
+ReportEngine::ReportEngine(QObject *parent) : QObject(parent) {}
+
+ReportEngine::~ReportEngine() = default;
+
+bool ReportEngine::prepare(const ReportTemplate &report, PreparedDocument *document)
+{
+    m_error.clear();
+    m_warnings.clear();
+    m_stopped = false;
+    m_stopRequested = false;
+    if (!document)
+        return false;
+    document->clear();
+    m_preparing = true;
+    emit progressStarted();
+    Run run(*this, report, document);
+    bool ok = false;
+    try {
+        ok = run.execute();
+    } catch (const std::exception &ex) {
+        m_error = QString::fromUtf8(ex.what());
+        ok = false;
+    }
+    m_preparing = false;
+    emit progressStopped();
+    return ok && !m_stopped;
+}
+
+} // namespace vx

@@ -1,0 +1,294 @@
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportTemplate.h"
+
+#include "TestPictures.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+ReportColumn column(const char *name, QMetaType::Type type = QMetaType::QString)
+{
+    ReportColumn c;
+    c.name = QString::fromLatin1(name);
+    c.type = type;
+    return c;
+}
+
+// Items with a country and a price; quantities by COL_ID; one row of captions.
+MemoryReportDataSource source(const QList<QVariantList> &items, const QList<QVariantList> &quantities = {})
+{
+    MemoryReportDataSource s;
+    ReportSetInfo main;
+    main.name = QStringLiteral("items");
+    main.columns = {column("ID", QMetaType::LongLong), column("NAME"), column("COUNTRY"),
+                    column("PRICE", QMetaType::Double)};
+    ReportColumn front = column("FRONT", QMetaType::QByteArray);
+    front.picture = true;
+    front.pictureTable = QStringLiteral("ITEMS");
+    front.pictureKeyColumn = QStringLiteral("ID");
+    main.columns.append(front);
+    s.addSet(main, items);
+    ReportSetInfo q;
+    q.name = QStringLiteral("quantities");
+    q.columns = {column("COL_ID", QMetaType::LongLong), column("CONDITION"), column("HAVE", QMetaType::LongLong)};
+    q.masterSet = main.name;
+    q.keyColumn = QStringLiteral("COL_ID");
+    q.masterKeyColumn = QStringLiteral("ID");
+    s.addSet(q, quantities);
+    ReportSetInfo captions;
+    captions.name = QStringLiteral("captions");
+    captions.columns = {column("CUSTOM1")};
+    s.addSet(captions, {{QStringLiteral("Shelf")}});
+    return s;
+}
+
+ReportObject textObject(const QString &text, double left = 0, double width = 60)
+{
+    ReportObject o;
+    o.rect = QRectF(left, 0, width, 5);
+    o.text = text;
+    return o;
+}
+
+ReportBand band(ReportBand::Kind kind, double height, QList<ReportObject> objects, const QString &set = QString())
+{
+    ReportBand b;
+    b.kind = kind;
+    b.height = height;
+    b.dataSet = set;
+    b.objects = std::move(objects);
+    return b;
+}
+
+ReportBand itemBand(double height = 6)
+{
+    return band(ReportBand::Kind::MasterData, height, {textObject(QStringLiteral("[items.\"NAME\"]"))},
+                QStringLiteral("items"));
+}
+
+// The texts of the document's pages, page by page, top to bottom.
+QList<QStringList> pageTexts(const PreparedDocument &document)
+{
+    QList<QStringList> pages;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        QList<ReportItem> items = document.page(i).items();
+        std::stable_sort(items.begin(), items.end(), [](const ReportItem &a, const ReportItem &b) {
+            return a.rect.top() < b.rect.top() - 1e-6 || (qAbs(a.rect.top() - b.rect.top()) < 1e-6 && a.rect.left() < b.rect.left());
+        });
+        QStringList texts;
+        for (const ReportItem &item : items)
+            if (item.kind == ReportItem::Kind::Text)
+                texts << item.text;
+        pages << texts;
+    }
+    return pages;
+}
+
+QStringList allTexts(const PreparedDocument &document)
+{
+    QStringList all;
+    for (const QStringList &page : pageTexts(document))
+        all += page;
+    return all;
+}
+
+QList<QVariantList> manyItems(int count)
+{
+    QList<QVariantList> items;
+    for (int i = 1; i <= count; ++i)
+        items << QVariantList{i, QStringLiteral("Note %1").arg(i), QStringLiteral("X"), 1.0, QVariant()};
+    return items;
+}
+
+} // namespace
+
+TEST(ReportEngine, DetailRowsFollowTheirItemByKeyAndTheDetailSetIsReadOnce)
+{
+    // The details come in key order, as the report statements give them; item 2 has none.
+    MemoryReportDataSource data = source(
+        {{1, QStringLiteral("Dollar"), QStringLiteral("US"), 1.0, QVariant()},
+         {2, QStringLiteral("Peso"), QStringLiteral("MX"), 2.0, QVariant()},
+         {3, QStringLiteral("Euro"), QStringLiteral("EU"), 3.0, QVariant()}},
+        {{1, QStringLiteral("UNC"), 2}, {1, QStringLiteral("VF"), 1}, {3, QStringLiteral("XF"), 5}, {4, QStringLiteral("orphan"), 9}});
+    ReportTemplate t;
+    t.bands = {itemBand(),
+               band(ReportBand::Kind::DetailData, 5,
+                    {textObject(QStringLiteral("- [quantities.\"CONDITION\"] x[quantities.\"HAVE\"]"))},
+                    QStringLiteral("quantities"))};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+    EXPECT_EQ(allTexts(document), (QStringList{QStringLiteral("Dollar"), QStringLiteral("- UNC x2"), QStringLiteral("- VF x1"),
+                                              QStringLiteral("Peso"), QStringLiteral("Euro"), QStringLiteral("- XF x5")}));
+    EXPECT_EQ(data.timesOpened(QStringLiteral("quantities")), 1);
+    EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ReportEngine, GroupsBreakOnTheValueItselfWithFooterSums)
+{
+    // NULL and the empty text are different countries; the footer shows the group it closes.
+    MemoryReportDataSource data = source({{1, QStringLiteral("a"), QStringLiteral("US"), 1.0, QVariant()},
+                                          {2, QStringLiteral("b"), QStringLiteral("US"), 2.0, QVariant()},
+                                          {3, QStringLiteral("c"), QVariant(), 4.0, QVariant()},
+                                          {4, QStringLiteral("d"), QString(""), 8.0, QVariant()},
+                                          {5, QStringLiteral("e"), QString(""), QVariant(), QVariant()}});
+    ReportTemplate t;
+    ReportBand header = band(ReportBand::Kind::GroupHeader, 6, {textObject(QStringLiteral("<[items.\"COUNTRY\"]>"))});
+    header.condition = QStringLiteral("[items.\"COUNTRY\"]");
+    ReportObject sum = textObject(QStringLiteral("sum [SUM(items.\"PRICE\")] avg [AVG(items.\"PRICE\")] n [COUNT(items)] of [items.\"COUNTRY\"]"));
+    sum.format.kind = ReportFormat::Kind::Number;
+    sum.format.decimals = 1;
+    sum.rect.setWidth(150);
+    ReportObject total = textObject(QStringLiteral("total [SUM(items.\"PRICE\")]"));
+    total.format.kind = ReportFormat::Kind::Number;
+    total.format.decimals = 2;
+    t.bands = {header, itemBand(), band(ReportBand::Kind::GroupFooter, 6, {sum}),
+               band(ReportBand::Kind::Summary, 6, {total})};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(allTexts(document),
+              (QStringList{QStringLiteral("<US>"), QStringLiteral("a"), QStringLiteral("b"),
+                           QStringLiteral("sum 3.0 avg 1.5 n 2 of US"),
+                           QStringLiteral("<>"), QStringLiteral("c"), QStringLiteral("sum 4.0 avg 4.0 n 1 of "),
+                           QStringLiteral("<>"), QStringLiteral("d"), QStringLiteral("e"),
+                           QStringLiteral("sum 8.0 avg 8.0 n 2 of "), QStringLiteral("total 15.00")}));
+}
+
+TEST(ReportEngine, PageNumbersOfTheTotalAndOnePageWhenThereAreNoRows)
+{
+    ReportTemplate t;
+    t.bands = {band(ReportBand::Kind::ReportTitle, 10, {textObject(QStringLiteral("Title [captions.\"CUSTOM1\"]"))}),
+               band(ReportBand::Kind::PageHeader, 8, {textObject(QStringLiteral("Header"))}),
+               itemBand(10),
+               band(ReportBand::Kind::PageFooter, 6, {textObject(QStringLiteral("Page [Page#] of [TotalPages#]"))}),
+               band(ReportBand::Kind::Summary, 6, {textObject(QStringLiteral("Count [COUNT(items)]"))})};
+    ReportEngine engine;
+    PreparedDocument document;
+
+    MemoryReportDataSource many = source(manyItems(60));
+    engine.setDataSource(&many);
+    ASSERT_TRUE(engine.prepare(t, &document));
+    const QList<QStringList> pages = pageTexts(document);
+    ASSERT_GE(pages.size(), 3);
+    const QString total = QString::number(pages.size());
+    EXPECT_EQ(pages.first().first(), QStringLiteral("Header"));
+    EXPECT_EQ(pages.first().at(1), QStringLiteral("Title Shelf"));
+    EXPECT_EQ(pages.first().last(), QStringLiteral("Page 1 of %1").arg(total));
+    EXPECT_EQ(pages.last().last(), QStringLiteral("Page %1 of %1").arg(total));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Count 60")));
+
+    MemoryReportDataSource none = source({});
+    engine.setDataSource(&none);
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(pageTexts(document), (QList<QStringList>{{QStringLiteral("Header"), QStringLiteral("Title Shelf"),
+                                                        QStringLiteral("Count 0"), QStringLiteral("Page 1 of 1")}}));
+}
+
+TEST(ReportEngine, VisibilityConditionsFormatsAndPictures)
+{
+    MemoryReportDataSource data = source({{1, QStringLiteral("cheap"), QStringLiteral("US"), 1234.5, QVariant()},
+                                          {2, QStringLiteral("dear"), QStringLiteral("MX"), 99.0, QVariant()},
+                                          {3, QStringLiteral("none"), QVariant(), QVariant(), QVariant()}});
+    ReportTemplate t;
+    ReportBand items = itemBand();
+    items.visibility.matchAll = false; // any
+    items.visibility.tests = {{QStringLiteral("[items.\"PRICE\"]"), ReportTest::Op::Greater, QStringLiteral("100")},
+                              {QStringLiteral("[items.\"COUNTRY\"]"), ReportTest::Op::Empty, QString()}};
+    ReportObject price = textObject(QStringLiteral("[items.\"PRICE\"]"), 70, 40);
+    price.format = ReportFormat{ReportFormat::Kind::Currency, 2, false, QString(), QStringLiteral("EUR")};
+    ReportObject mexican = textObject(QStringLiteral("MX only"), 120, 30);
+    mexican.visibility.tests = {{QStringLiteral("[items.\"COUNTRY\"]"), ReportTest::Op::Equal, QStringLiteral("MX")}};
+    ReportObject picture;
+    picture.kind = ReportObject::Kind::Picture;
+    picture.rect = QRectF(160, 0, 20, 6);
+    picture.dataSet = QStringLiteral("items");
+    picture.field = QStringLiteral("FRONT");
+    items.objects << price << mexican << picture;
+    t.bands = {items};
+
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(allTexts(document), (QStringList{QStringLiteral("cheap"), QStringLiteral("1234.50 EUR"),
+                                               QStringLiteral("none"), QString()}));
+    QList<PictureKey> keys;
+    const ReportPage firstPage = document.page(0);
+    for (const ReportItem &item : firstPage.items())
+        if (item.kind == ReportItem::Kind::Picture)
+            keys << item.pictureKey;
+    EXPECT_EQ(keys, (QList<PictureKey>{{QStringLiteral("ITEMS"), 1LL, QStringLiteral("FRONT")},
+                                       {QStringLiteral("ITEMS"), 3LL, QStringLiteral("FRONT")}}));
+    // a field's typed value goes with its text, for the data exports
+    const QList<ReportItem> items0 = document.page(0).items();
+    const auto first = std::find_if(items0.cbegin(), items0.cend(),
+                                    [](const ReportItem &i) { return i.field == QStringLiteral("PRICE"); });
+    ASSERT_NE(first, items0.cend());
+    EXPECT_EQ(first->value, QVariant(1234.5));
+}
+
+TEST(ReportEngine, UnknownNamesPrintEmptyWithOneWarningEach)
+{
+    MemoryReportDataSource data = source(manyItems(3));
+    ReportTemplate t;
+    ReportBand items = itemBand();
+    items.objects << textObject(QStringLiteral("a[items.\"NOPE\"]b [nothing.\"X\"] [SUM(items.\"NOPE\")] [just text]"), 70, 100);
+    t.bands = {items, band(ReportBand::Kind::DetailData, 5, {}, QStringLiteral("missing"))};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(allTexts(document).at(1), QStringLiteral("ab   [just text]"));
+    EXPECT_EQ(engine.warnings().size(), 3) << engine.warnings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(engine.warnings().join(QLatin1Char(' ')).contains(QStringLiteral("NOPE")));
+    EXPECT_TRUE(engine.warnings().join(QLatin1Char(' ')).contains(QStringLiteral("missing")));
+}
+
+TEST(ReportEngine, ABandTallerThanThePageIsCutOnceWithAWarning)
+{
+    MemoryReportDataSource data = source(manyItems(3));
+    ReportTemplate t;
+    ReportBand tall = itemBand(400);
+    tall.objects.first().rect = QRectF(0, 0, 60, 390);
+    t.bands = {tall};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(document.pageCount(), 3);
+    EXPECT_EQ(engine.warnings().size(), 1);
+}
+
+TEST(ReportEngine, StopKeepsThePagesOfTheBandsPrintedSoFar)
+{
+    MemoryReportDataSource data = source(manyItems(500));
+    ReportTemplate t;
+    t.bands = {itemBand()};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    engine.setEventInterval(0);
+    int started = 0, stopped = 0;
+    QObject::connect(&engine, &ReportEngine::progressStarted, [&] { ++started; });
+    QObject::connect(&engine, &ReportEngine::progressStopped, [&] { ++stopped; });
+    QObject::connect(&engine, &ReportEngine::bandPrinted, [&](int count) {
+        if (count == 77)
+            engine.stop();
+    });
+    PreparedDocument document;
+    EXPECT_FALSE(engine.prepare(t, &document));
+    EXPECT_TRUE(engine.wasStopped());
+    const QStringList texts = allTexts(document);
+    ASSERT_EQ(texts.size(), 77);
+    EXPECT_EQ(texts.last(), QStringLiteral("Note 77"));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(stopped, 1);
+}

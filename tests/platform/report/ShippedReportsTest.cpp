@@ -1,0 +1,126 @@
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
+
+#include "ReportSets.h"
+#include "TestPictures.h"
+#include "TestSupport.h"
+
+#include <QDate>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString firstPageText(const PreparedDocument &document)
+{
+    QStringList texts;
+    const ReportPage firstPage = document.page(0);
+    for (const ReportItem &item : firstPage.items())
+        if (item.kind == ReportItem::Kind::Text)
+            texts << item.text;
+    return texts.join(QLatin1Char('|'));
+}
+
+class ShippedReports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        connection.setDatabase(vxtest::copyTemplateDatabase());
+        connection.open();
+        FbTransaction tr(connection);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (1, 'Dealer Smith')"));
+        front = vxtest::pictureBytes(vxtest::quadrantPicture(40, 30), "JPG");
+        const struct {
+            int id;
+            const char *name;
+            const char *country;
+            const char *custom1;
+        } items[] = {{1, "Ten Dollars", "United States", "Box 1"}, {2, "Five Pesos", "Mexico", ""}, {3, "One Euro", "Germany", "Box 2"}};
+        for (const auto &i : items)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (ID, NAME, COU_NAME, CUSTOM1, DENOMINATION, CURRENCY, "
+                                                 "FIRST_ISSUED_YEAR, LAST_ISSUED_YEAR, IMAGE_FRONT_SMALL) VALUES (?, ?, ?, ?, '10', 'Units', 1990, 1999, ?)"),
+                              {i.id, QString::fromUtf8(i.name), QString::fromUtf8(i.country), QString::fromUtf8(i.custom1),
+                               i.id == 1 ? QVariant(front) : QVariant()});
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, VALUE_SELL, QUANTITY_SELL, "
+                                             "VALUE_PRICE, VALUE_ESTIMATE_VALUE, LOCATION_ALBUM) VALUES (1, 'UNC', 2, 5, 1, 3, 4, 'Album A')"));
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE) VALUES (3, 'VF', 1)"));
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_DATE, PURCHASE_VALUE, PURCHASE_QUANTITY, "
+                                             "PURCHASE_SUM, PEO_ID) VALUES (1, '2024-03-01', 4, 2, 8, 1)"));
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_DATE, SALE_VALUE, SALE_QUANTITY, SALE_SUM, PEO_ID) "
+                                             "VALUES (1, '2024-05-01', 6, 1, 6, 1)"));
+        tr.commit();
+    }
+
+    FbConnection connection;
+    QByteArray front;
+};
+
+} // namespace
+
+TEST_F(ShippedReports, EveryShippedTemplatePreparesWithoutWarnings)
+{
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source);
+    const QString folder = vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/");
+    const struct {
+        const char *file;
+        QStringList firstPage;
+    } cases[] = {
+        {"Banknote List", {"Banknote List", "Shelf", "Ten Dollars  (1990 - 1999)", "Box 1", "Page 1 of 1", "Items: 3"}},
+        {"Banknote List with Pictures", {"Shelf: Box 1", "Grade: ", "10 Units"}},
+        {"Inventory by Country", {"United States", "UNC", "Total United States", "3.00", "4.00", "Items: 3"}},
+        {"Inventory All Quantities", {"UNC", "VF", "Five Pesos  (1990 - 1999)"}},
+        {"Album Locations", {"Album A"}},
+        {"Values for Sale", {"5.00"}},
+        {"Personal Values", {"3.00", "4.00"}},
+        {"Purchases and Sales", {"Dealer Smith", "8.00", "6.00", "-2.00"}},
+    };
+    const QStringList shipped = QDir(folder).entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    EXPECT_EQ(shipped.size(), int(std::size(cases)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ReportTemplate t;
+        QString error;
+        ASSERT_TRUE(t.load(folder + QString::fromUtf8(c.file) + QStringLiteral(".fr3"), &error)) << error.toStdString();
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        PreparedDocument document;
+        ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+        EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(QLatin1Char('\n')).toStdString();
+        const QString text = firstPageText(document);
+        for (const QString &expected : c.firstPage)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+    }
+}
+
+TEST_F(ShippedReports, PicturesArePrintedByKeyAndFetchedForTheWholePage)
+{
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source);
+    ReportTemplate t;
+    QString error;
+    ASSERT_TRUE(t.load(vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/Banknote List with Pictures.fr3"), &error));
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    QList<PictureKey> keys;
+    const ReportPage firstPage = document.page(0);
+    for (const ReportItem &item : firstPage.items())
+        if (item.kind == ReportItem::Kind::Picture) {
+            EXPECT_TRUE(item.pictureBytes.isEmpty());
+            keys << item.pictureKey;
+        }
+    ASSERT_EQ(keys.size(), 6); // front and back of three items
+    source.preparePictures(keys);
+    EXPECT_EQ(source.pictureBytes(keys.first()), front);
+    EXPECT_TRUE(source.pictureBytes(keys.at(1)).isEmpty());
+}
