@@ -1,3 +1,4 @@
+#include "platform/i18n/Translator.h"
 #include "platform/report/ReportDataSource.h"
 
 #include "platform/db/FbConnection.h"
@@ -52,7 +53,7 @@ QString pictureKeyText(const PictureKey &key)
 
 QString unknownSet(const QString &set)
 {
-    return QCoreApplication::translate("ReportDataSource", "There is no data set \"%1\".").arg(set);
+    return vx::translate(QStringLiteral("rsReportNoDataSet"), QStringLiteral("There is no data set \"%1\".")).arg(set);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/i18n/Translator.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QBuffer>
@@ -87,7 +88,7 @@ public:
     void fail(const QString &text)
     {
         if (m_problem.isEmpty())
-            m_problem = QCoreApplication::translate("ReportTemplate", "line %1: %2").arg(m_xml.lineNumber()).arg(text);
+            m_problem = vx::translate(QStringLiteral("rsReportTemplateLine"), QStringLiteral("line %1: %2")).arg(m_xml.lineNumber()).arg(text);
     }
 
     QString text(const char *name, const QString &fallback = QString()) const
@@ -104,7 +105,7 @@ public:
         bool ok = false;
         const double v = text(name).toDouble(&ok);
         if (!ok || !std::isfinite(v)) {
-            fail(QCoreApplication::translate("ReportTemplate", "\"%1\" is not a number").arg(QLatin1String(name)));
+            fail(vx::translate(QStringLiteral("rsReportTemplateNotNumber"), QStringLiteral("\"%1\" is not a number")).arg(QLatin1String(name)));
             return fallback;
         }
         return v;
@@ -116,7 +117,7 @@ public:
         bool ok = false;
         const int v = text(name).toInt(&ok);
         if (!ok) {
-            fail(QCoreApplication::translate("ReportTemplate", "\"%1\" is not a whole number").arg(QLatin1String(name)));
+            fail(vx::translate(QStringLiteral("rsReportTemplateNotInteger"), QStringLiteral("\"%1\" is not a whole number")).arg(QLatin1String(name)));
             return fallback;
         }
         return v;
@@ -130,7 +131,7 @@ public:
             return true;
         if (v == QLatin1String("false") || v == QLatin1String("0"))
             return false;
-        fail(QCoreApplication::translate("ReportTemplate", "\"%1\" is neither true nor false").arg(QLatin1String(name)));
+        fail(vx::translate(QStringLiteral("rsReportTemplateNotFlag"), QStringLiteral("\"%1\" is neither true nor false")).arg(QLatin1String(name)));
         return fallback;
     }
     QColor colour(const char *name, const QColor &fallback)
@@ -142,7 +143,7 @@ public:
             return QColor();
         QColor c(v);
         if (!c.isValid())
-            fail(QCoreApplication::translate("ReportTemplate", "\"%1\" is not a colour").arg(QLatin1String(name)));
+            fail(vx::translate(QStringLiteral("rsReportTemplateNotColour"), QStringLiteral("\"%1\" is not a colour")).arg(QLatin1String(name)));
         return c;
     }
     template<size_t N>
@@ -152,7 +153,7 @@ public:
             return fallback;
         const auto v = valueOf(table, text(name));
         if (!v) {
-            fail(QCoreApplication::translate("ReportTemplate", "unknown %1 \"%2\"").arg(QLatin1String(name), text(name)));
+            fail(vx::translate(QStringLiteral("rsReportTemplateUnknownValue"), QStringLiteral("unknown %1 \"%2\"")).arg(QLatin1String(name), text(name)));
             return fallback;
         }
         return *v;
@@ -165,7 +166,7 @@ public:
         for (const QString &part : text(name).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const auto v = valueOf(kSides, part.trimmed());
             if (!v) {
-                fail(QCoreApplication::translate("ReportTemplate", "unknown frame side \"%1\"").arg(part));
+                fail(vx::translate(QStringLiteral("rsReportTemplateUnknownSide"), QStringLiteral("unknown frame side \"%1\"")).arg(part));
                 return fallback;
             }
             result |= quint8(*v);
@@ -186,11 +187,11 @@ void readCondition(QXmlStreamReader &xml, Reader &r, ReportCondition *condition)
 {
     const QString match = r.text("match", QStringLiteral("all"));
     if (match != QLatin1String("all") && match != QLatin1String("any"))
-        r.fail(QCoreApplication::translate("ReportTemplate", "unknown match \"%1\"").arg(match));
+        r.fail(vx::translate(QStringLiteral("rsReportTemplateUnknownMatch"), QStringLiteral("unknown match \"%1\"")).arg(match));
     condition->matchAll = match == QLatin1String("all");
     while (!r.failed() && xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Test")) {
-            r.fail(QCoreApplication::translate("ReportTemplate", "unexpected element <%1>").arg(xml.name()));
+            r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(xml.name()));
             return;
         }
         ReportTest test;
@@ -217,7 +218,7 @@ void readObjectBody(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         if (xml.name() == QLatin1String("Visible"))
             readCondition(xml, r, &o->visibility);
         else
-            r.fail(QCoreApplication::translate("ReportTemplate", "unexpected element <%1>").arg(xml.name()));
+            r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(xml.name()));
     }
 }
 
@@ -256,7 +257,7 @@ bool readObject(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         if (!data.isEmpty()) {
             const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                r.fail(QCoreApplication::translate("ReportTemplate", "the picture data is damaged"));
+                r.fail(vx::translate(QStringLiteral("rsReportTemplateBadPicture"), QStringLiteral("the picture data is damaged")));
             o->png = *decoded;
         }
     } else if (element == QLatin1String("Line")) {
@@ -271,7 +272,7 @@ bool readObject(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         readCommon(r, o);
         readObjectBody(xml, r, o);
     } else {
-        r.fail(QCoreApplication::translate("ReportTemplate", "unexpected element <%1>").arg(element));
+        r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(element));
         return false;
     }
     return !r.failed();
@@ -281,7 +282,7 @@ bool readBand(QXmlStreamReader &xml, Reader &r, ReportBand *band)
 {
     const auto kind = valueOf(kBandKinds, r.text("kind"));
     if (!kind) {
-        r.fail(QCoreApplication::translate("ReportTemplate", "unknown band kind \"%1\"").arg(r.text("kind")));
+        r.fail(vx::translate(QStringLiteral("rsReportTemplateUnknownBand"), QStringLiteral("unknown band kind \"%1\"")).arg(r.text("kind")));
         return false;
     }
     band->kind = ReportBand::Kind(*kind);
@@ -293,7 +294,7 @@ bool readBand(QXmlStreamReader &xml, Reader &r, ReportBand *band)
     band->keepTogether = r.flag("keepTogether", false);
     band->startNewPage = r.flag("startNewPage", false);
     if (band->height < 0)
-        r.fail(QCoreApplication::translate("ReportTemplate", "a band cannot be less than nothing high"));
+        r.fail(vx::translate(QStringLiteral("rsReportTemplateNegativeBand"), QStringLiteral("a band cannot be less than nothing high")));
     while (!r.failed() && xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Visible")) {
             readCondition(xml, r, &band->visibility);
@@ -463,7 +464,7 @@ bool ReportTemplate::load(const QString &fileName, QString *error)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QCoreApplication::translate("ReportTemplate", "The report template \"%1\" cannot be read: %2")
+            *error = vx::translate(QStringLiteral("rsReportTemplateUnreadable"), QStringLiteral("The report template \"%1\" cannot be read: %2"))
                          .arg(QDir::toNativeSeparators(fileName), file.errorString());
         return false;
     }
@@ -477,9 +478,9 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
     ReportTemplate loaded;
 
     if (!xml.readNextStartElement() || xml.name() != kRoot) {
-        r.fail(QCoreApplication::translate("ReportTemplate", "this is not a report template of this program"));
+        r.fail(vx::translate(QStringLiteral("rsReportTemplateForeign"), QStringLiteral("this is not a report template of this program")));
     } else if (r.text("version") != QString::number(FormatVersion)) {
-        r.fail(QCoreApplication::translate("ReportTemplate", "template version \"%1\" is not known").arg(r.text("version")));
+        r.fail(vx::translate(QStringLiteral("rsReportTemplateVersion"), QStringLiteral("template version \"%1\" is not known")).arg(r.text("version")));
     } else {
         bool pageSeen = false;
         while (!r.failed() && xml.readNextStartElement()) {
@@ -489,7 +490,7 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
                 loaded.page.paperSize = QSizeF(r.real("width", 210), r.real("height", 297));
                 const QString orientation = r.text("orientation", QStringLiteral("portrait"));
                 if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
-                    r.fail(QCoreApplication::translate("ReportTemplate", "unknown orientation \"%1\"").arg(orientation));
+                    r.fail(vx::translate(QStringLiteral("rsReportTemplateUnknownOrientation"), QStringLiteral("unknown orientation \"%1\"")).arg(orientation));
                 loaded.page.landscape = orientation == QLatin1String("landscape");
                 loaded.page.margins = QMarginsF(r.real("marginLeft", 10), r.real("marginTop", 10),
                                                 r.real("marginRight", 10), r.real("marginBottom", 10));
@@ -498,18 +499,18 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
                 if (paper.width() <= 0 || paper.height() <= 0 || m.left() < 0 || m.top() < 0 || m.right() < 0
                     || m.bottom() < 0 || m.left() + m.right() >= qMin(paper.width(), paper.height())
                     || m.top() + m.bottom() >= qMin(paper.width(), paper.height()))
-                    r.fail(QCoreApplication::translate("ReportTemplate", "the page leaves no room inside its margins"));
+                    r.fail(vx::translate(QStringLiteral("rsReportTemplateNoRoom"), QStringLiteral("the page leaves no room inside its margins")));
                 xml.skipCurrentElement();
             } else if (xml.name() == QLatin1String("Band")) {
                 ReportBand band;
                 if (readBand(xml, r, &band))
                     loaded.bands.append(band);
             } else {
-                r.fail(QCoreApplication::translate("ReportTemplate", "unexpected element <%1>").arg(xml.name()));
+                r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(xml.name()));
             }
         }
         if (!r.failed() && !pageSeen)
-            r.fail(QCoreApplication::translate("ReportTemplate", "the page setup is missing"));
+            r.fail(vx::translate(QStringLiteral("rsReportTemplateNoPage"), QStringLiteral("the page setup is missing")));
     }
     if (!r.failed() && xml.hasError())
         r.fail(xml.errorString());
@@ -523,9 +524,9 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
 
     if (r.failed()) {
         if (error) {
-            const QString name = fileName.isEmpty() ? QCoreApplication::translate("ReportTemplate", "(no file)")
+            const QString name = fileName.isEmpty() ? vx::translate(QStringLiteral("rsReportNoFile"), QStringLiteral("(no file)"))
                                                     : QDir::toNativeSeparators(fileName);
-            *error = QCoreApplication::translate("ReportTemplate", "\"%1\" is not a report template that can be opened (%2).")
+            *error = vx::translate(QStringLiteral("rsReportTemplateRefused"), QStringLiteral("\"%1\" is not a report template that can be opened (%2)."))
                          .arg(name, r.problem());
         }
         return false;
@@ -585,7 +586,7 @@ bool ReportTemplate::save(const QString &fileName, QString *error) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml()) < 0 || !file.commit()) {
         if (error)
-            *error = QCoreApplication::translate("ReportTemplate", "The report template \"%1\" cannot be written: %2")
+            *error = vx::translate(QStringLiteral("rsReportTemplateUnwritable"), QStringLiteral("The report template \"%1\" cannot be written: %2"))
                          .arg(QDir::toNativeSeparators(fileName), file.errorString());
         return false;
     }
