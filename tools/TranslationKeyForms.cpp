@@ -19,6 +19,7 @@
 #include "forms/frmVarnexMultiSelectKeywords.h"
 #include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexMain.h"
+#include "statistics/frmVarnexStatistics.h"
 
 template <typename T>
 static std::unique_ptr<QWidget> make()
@@ -40,6 +41,8 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the collection browser with its filter panel and lists, and the item editor
         {"frmVarnexCollection", make<TfrmVarnexCollection>},
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
+        // the statistics form with its filter panel, navigation panel and diagram actions
+        {"frmVarnexStatistics", make<TfrmVarnexStatistics>},
         // the reference-list windows and pickers
         {"frmVarnexListKeywords", make<TfrmVarnexListKeywords>},
         {"frmVarnexListCountry", make<TfrmVarnexListCountry>},

@@ -46,6 +46,17 @@ enum class CollectionRibbonButton {
     btnImportFromColnectAccount,
 };
 
+// The buttons of the main window's Statistics ribbon tab that the statistics form binds to its
+// diagram and filter actions.
+enum class StatisticsRibbonButton {
+    btnStatisticsViewBar,
+    btnStatisticsViewColumn,
+    btnStatisticsViewLine,
+    btnStatisticsViewPie,
+    btnStatisticsAdvancedSearch,
+    btnStatisticsShowAll,
+};
+
 // What a module form writes into the main window around it: the text panels of the status bar and
 // the module's ribbon buttons. The main window implements it and hands it to the forms it hosts.
 class IModuleFrame {
@@ -56,6 +67,7 @@ public:
     // The ribbon button's item (its caption, Down and Enabled states and bound action); null where
     // the window has no such button.
     virtual RibbonItem *ribbonItem(CollectionRibbonButton button) const = 0;
+    virtual RibbonItem *ribbonItem(StatisticsRibbonButton button) const = 0;
 };
 
 // A form the main window hosts in a page of its own.
@@ -99,6 +111,9 @@ public:
 // The statistics form, as far as others call it.
 class IStatisticsForm : public IModuleForm {
 public:
+    // The main window around it; the form binds its diagram and filter actions to the window's
+    // Statistics buttons and empties its status-bar panels.
+    virtual void SetModuleFrame(IModuleFrame *Frame) = 0;
     virtual void SetViewByStatusGrid(bool Locate) = 0;
     virtual void SetCustomFieldName() = 0;
     virtual void SetFilterOptions() = 0;

@@ -139,10 +139,25 @@ bool setError(QString *Error, const QString &message)
 
 } // namespace
 
-CollectionFilterPanel::CollectionFilterPanel(QWidget *parent) : QFrame(parent)
+CollectionFilterPanel::CollectionFilterPanel(QWidget *parent) : CollectionFilterPanel(Options(), parent) {}
+
+CollectionFilterPanel::CollectionFilterPanel(const Options &options, QWidget *parent) : QFrame(parent), m_options(options)
 {
     setObjectName(QStringLiteral("panFilter"));
     buildControls();
+    // a host without a page range or filter builder never shows them
+    for (QWidget *w : std::initializer_list<QWidget *>{btnItemsPrior, dbeParItemsFrom, dbeParItemsTo, labItemsCount,
+                                                       btnItemsNext})
+        w->setVisible(m_options.pageRange && w != labItemsCount);
+    if (!m_options.filterBuilder) {
+        panFilterBuilder->hide();
+        labFilterActive->hide();
+    }
+}
+
+QString CollectionFilterPanel::Prompt() const
+{
+    return m_options.prompt ? m_options.prompt() : SearchRecords();
 }
 
 CollectionFilterPanel::~CollectionFilterPanel() = default;
@@ -403,7 +418,7 @@ bool CollectionFilterPanel::eventFilter(QObject *watched, QEvent *event)
 void CollectionFilterPanel::updateHeight()
 {
     const int bar = panFilterBuilder && !panFilterBuilder->isHidden() ? kBuilderBarHeight : 0;
-    setFixedHeight((m_opened ? OpenedHeight : CollapsedHeight) + bar);
+    setFixedHeight((m_opened ? OpenedHeight : m_options.collapsedHeight) + bar);
 }
 
 void CollectionFilterPanel::imgbtnFilterMouseDown()
@@ -423,7 +438,7 @@ QList<QComboBox *> CollectionFilterPanel::FilterCombos() const
 void CollectionFilterPanel::InitFilterPanel()
 {
     dbeFilterString->clear();
-    dbeFilterString->setPlaceholder(SearchRecords());
+    dbeFilterString->setPlaceholder(Prompt());
     FFilterString.clear();
     dbeFilterFields->setCurrentIndex(0);
     labFilterBuilderText->clear();
@@ -518,7 +533,7 @@ bool CollectionFilterPanel::SetMainFilterActive()
     for (vx::CheckListCombo *c : {dbeFilterParStatus, dbeFilterParCheck[0], dbeFilterParCheck[1], dbeFilterParCheck[2]})
         active = active || !c->text().trimmed().isEmpty();
     const QString search = dbeFilterString->text().trimmed();
-    active = active || (!search.isEmpty() && search != SearchRecords());
+    active = active || (!search.isEmpty() && search != Prompt());
     FMainFilterActive = active;
     m_tinted = active;
     applyColors();
@@ -595,7 +610,7 @@ void CollectionFilterPanel::applyColors()
 void CollectionFilterPanel::SetFilterStringPlaceholder(bool AEnter)
 {
     if (AEnter) {
-        if (dbeFilterString->text() == SearchRecords())
+        if (dbeFilterString->text() == Prompt())
             dbeFilterString->clear();
         dbeFilterString->setCursorPosition(0);
         dbeFilterString->deselect();
@@ -603,7 +618,7 @@ void CollectionFilterPanel::SetFilterStringPlaceholder(bool AEnter)
     }
     if (dbeFilterString->text().trimmed().isEmpty()) {
         dbeFilterString->clear();
-        dbeFilterString->setPlaceholder(SearchRecords());
+        dbeFilterString->setPlaceholder(Prompt());
     }
 }
 
@@ -624,7 +639,7 @@ void CollectionFilterPanel::searchButtonClicked(int index)
     if (index == 0) {
         const QString text = dbeFilterString->text();
         const QString previous = FFilterString;
-        FFilterString = text.trimmed().isEmpty() || text.trimmed() == SearchRecords() ? QString() : text;
+        FFilterString = text.trimmed().isEmpty() || text.trimmed() == Prompt() ? QString() : text;
         CollectionFilterState probe;
         if (!ReadFilterStateOrWarn(probe)) {
             FFilterString = previous;
@@ -648,7 +663,7 @@ void CollectionFilterPanel::ResetFilters()
 {
     FFilterString.clear();
     dbeFilterString->clear();
-    dbeFilterString->setPlaceholder(SearchRecords());
+    dbeFilterString->setPlaceholder(Prompt());
     dbeFilterFields->setCurrentIndex(0);
     dbeParItemsFrom->setValue(0);
     dbeParItemsTo->setValue(pageSize());
@@ -942,7 +957,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
     const QString search = FFilterString.trimmed();
     if (search.size() > kMaxSearchLength)
         return setError(Error, SearchTextTooLong(kMaxSearchLength));
-    s.searchText = search.isEmpty() || search == SearchRecords() ? QString() : FFilterString;
+    s.searchText = search.isEmpty() || search == Prompt() ? QString() : FFilterString;
     s.searchField = qMax(0, dbeFilterFields->currentIndex());
 
     State = s;

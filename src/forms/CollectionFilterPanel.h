@@ -31,7 +31,18 @@ public:
     static constexpr int CollapsedHeight = 38;
     static constexpr int OpenedHeight = 145;
 
+    // What differs between the hosts of the panel: the browser's page range and filter-builder bar,
+    // the search box's prompt and the height of the closed panel.
+    struct Options {
+        // The prompt of the empty search box; empty: the browser's "Search Records".
+        QString (*prompt)() = nullptr;
+        int collapsedHeight = CollapsedHeight;
+        bool pageRange = true;
+        bool filterBuilder = true;
+    };
+
     explicit CollectionFilterPanel(QWidget *parent = nullptr); // objectName "panFilter"
+    CollectionFilterPanel(const Options &options, QWidget *parent);
     ~CollectionFilterPanel() override;
 
     // --- components ---
@@ -99,6 +110,8 @@ public:
     // otherwise.
     void SetFilterCaptionColor();
     void SetFilterStringPlaceholder(bool AEnter);
+    // The prompt of the empty search box.
+    QString Prompt() const;
     // Back to the placeholder, every filter editor cleared, operators "=", page range 0 .. PageSize.
     void ResetFilters();
     // Height 145 with every filter row, or 38 with the search row alone (plus the filter-builder
@@ -155,6 +168,7 @@ public:
 
 private:
 
+    Options m_options;
     bool FMainFilterActive = false;
     bool m_opened = false;
     bool m_tinted = false;

@@ -2,6 +2,7 @@
 
 #include "collection/frmVarnexCollection.h"
 #include "platform/i18n/Translator.h"
+#include "statistics/frmVarnexStatistics.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ TKvxFormClass ModuleFormClass(vx::ModuleGroup Group)
     switch (Group) {
     case vx::ModuleHome: return FormClassOf<TfrmVarnexHomePlaceholder>();
     case vx::ModuleCollection: return FormClassOf<TfrmVarnexCollection>();
-    case vx::ModuleStatistics: return FormClassOf<TfrmVarnexStatisticsPlaceholder>();
+    case vx::ModuleStatistics: return FormClassOf<TfrmVarnexStatistics>();
     }
     return TKvxFormClass();
 }

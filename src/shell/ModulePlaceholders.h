@@ -81,11 +81,13 @@ public:
     void FormActivate(bool Force) override { Activate(Force); }
     QWidget *NavBarControl() const override { return pnlNavBar; }
     void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
+    void SetModuleFrame(vx::IModuleFrame *Frame) override { FModuleFrame = Frame; }
     void SetViewByStatusGrid(bool) override {}
     void SetCustomFieldName() override {}
     void SetFilterOptions() override {}
     void LanguageChanged() override {}
     void DetachStatusViews() override { FStatusViewsAttached = false; }
 
+    vx::IModuleFrame *FModuleFrame = nullptr;
     bool FStatusViewsAttached = true;
 };

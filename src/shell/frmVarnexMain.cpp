@@ -443,6 +443,20 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     return nullptr;
 }
 
+vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::StatisticsRibbonButton button) const
+{
+    using B = vx::StatisticsRibbonButton;
+    switch (button) {
+    case B::btnStatisticsViewBar: return btnStatisticsViewBar;
+    case B::btnStatisticsViewColumn: return btnStatisticsViewColumn;
+    case B::btnStatisticsViewLine: return btnStatisticsViewLine;
+    case B::btnStatisticsViewPie: return btnStatisticsViewPie;
+    case B::btnStatisticsAdvancedSearch: return btnStatisticsAdvancedSearch;
+    case B::btnStatisticsShowAll: return btnStatisticsShowAll;
+    }
+    return nullptr;
+}
+
 TfrmVarnexMain &frmVarnexMain()
 {
     vx::AppContext &ctx = vx::AppContext::current();

@@ -114,6 +114,7 @@ public:
     // vx::IModuleFrame
     void setStatusPanelText(int panel, const QString &text) override;
     vx::RibbonItem *ribbonItem(vx::CollectionRibbonButton button) const override;
+    vx::RibbonItem *ribbonItem(vx::StatisticsRibbonButton button) const override;
 
     // Lifetime
     void FormCreate();

@@ -189,6 +189,8 @@ void TfrmVarnexMain::NavBarActiveGroupChanged()
         module->SetNavBar(NavBar);
         if (auto *browser = dynamic_cast<vx::ICollectionBrowser *>(form))
             browser->SetModuleFrame(this);
+        if (auto *statistics = dynamic_cast<vx::IStatisticsForm *>(form))
+            statistics->SetModuleFrame(this);
         // the browser lends its page row to the item editor the main window keeps
         if (auto *collection = qobject_cast<TfrmVarnexCollection *>(form))
             collection->SetItemEditor(qobject_cast<TfrmVarnexCollectionAddSingle *>(FfrmVarnexCollectionAddSingle.data()));

@@ -72,6 +72,7 @@ struct BrowserTest : ProgramContextTest, IModuleFrame {
 
     void setStatusPanelText(int panel, const QString &text) override { bar->setPanelText(panel, text); }
     RibbonItem *ribbonItem(CollectionRibbonButton button) const override { return ribbonItems.value(button); }
+    RibbonItem *ribbonItem(StatisticsRibbonButton) const override { return nullptr; }
 
     void SetUp() override
     {

@@ -18,6 +18,7 @@
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/TabHost.h"
+#include "statistics/frmVarnexStatistics.h"
 #include "shell/ModulePlaceholders.h"
 #include "shell/frmVarnexMain.h"
 #include "platform/ui/StatusBar.h"
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
         bool exchangeMenus;
     } steps[] = {
         {w->acnModuleHome, 0, "TfrmVarnexHomePlaceholder", w->rtModulHome, 2, false},
-        {w->acnModuleStatistics, 2, "TfrmVarnexStatisticsPlaceholder", w->rtModulStatistics, 3, false},
+        {w->acnModuleStatistics, 2, "TfrmVarnexStatistics", w->rtModulStatistics, 3, false},
         {w->acnModuleCollection, 1, "TfrmVarnexCollectionPlaceholder", w->rtModulCollections, 3, true},
         {w->acnModuleHome, 0, "TfrmVarnexHomePlaceholder", w->rtModulHome, 3, false},
         {w->acnModuleCollection, 1, "TfrmVarnexCollectionPlaceholder", w->rtModulCollections, 3, true},
@@ -194,6 +195,12 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
         EXPECT_TRUE(module->NavBarControl()->isVisibleTo(w->NavBar->group(s.group)->control()));
     }
     EXPECT_EQ(w->FfrmVarnexCollection, firstBrowser) << "the browser is made once";
+    // the statistics form runs the Statistics tab's buttons
+    auto *statistics = qobject_cast<TfrmVarnexStatistics *>(w->FfrmVarnexStatistics);
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(w->btnStatisticsViewPie->boundAction(), statistics->acnViewPie);
+    EXPECT_EQ(w->btnStatisticsShowAll->boundAction(), statistics->acnClearFilter);
+    EXPECT_TRUE(w->btnStatisticsViewBar->isDown());
     auto *browser = qobject_cast<TfrmVarnexCollectionPlaceholder *>(w->FfrmVarnexCollection);
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->FNavBar, w->NavBar);
@@ -206,7 +213,7 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
 
     // the navigation bar switches the same way as the buttons
     w->NavBar->setActiveGroupIndex(2);
-    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatisticsPlaceholder"));
+    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatistics"));
     destroy(w);
     EXPECT_EQ(mainKey("START_MODULE"), QStringLiteral("2")) << "the active group is what is stored";
 }
@@ -236,7 +243,7 @@ TEST_F(MainWindowTest, RibbonTabsStayWhileRibbonChangeIsOff)
     TfrmVarnexMain *w = start();
     w->FRibbonChange = false;
     w->acnModuleStatistics->trigger();
-    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatisticsPlaceholder"));
+    EXPECT_EQ(activeFormClass(w), QStringLiteral("TfrmVarnexStatistics"));
     EXPECT_EQ(w->Ribbon->activeTab(), w->rtModulCollections);
     EXPECT_FALSE(w->rtModulStatistics->isTabVisible());
 }

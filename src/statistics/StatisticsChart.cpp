@@ -1,0 +1,265 @@
+#include "statistics/StatisticsChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QHorizontalBarSeries>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPen>
+#include <QPieSeries>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+
+// Above this many categories on one page their names no longer fit beside or below the diagram:
+// the axis and the pie leave them out (the table lists them all).
+constexpr int kMostLabels = 60;
+
+} // namespace
+
+StatisticsChart::StatisticsChart(QWidget *parent) : QWidget(parent)
+{
+    m_chart = new QChart;
+    m_chart->setBackgroundBrush(Qt::white);
+    m_chart->setPlotAreaBackgroundBrush(Qt::white);
+    m_chart->setPlotAreaBackgroundVisible(true);
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("chartView"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_vertical = new QScrollBar(Qt::Vertical, this);
+    m_vertical->setObjectName(QStringLiteral("sbCategoriesVertical"));
+    m_horizontal = new QScrollBar(Qt::Horizontal, this);
+    m_horizontal->setObjectName(QStringLiteral("sbCategoriesHorizontal"));
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 0, 0);
+    layout->addWidget(m_vertical, 0, 1);
+    layout->addWidget(m_horizontal, 1, 0);
+    for (QScrollBar *bar : {m_vertical, m_horizontal})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_building)
+                rebuild();
+        });
+    updateScrollBars();
+}
+
+StatisticsChart::~StatisticsChart() = default;
+
+void StatisticsChart::setRows(const QList<StatisticsRow> &rows)
+{
+    m_rows = rows;
+    sortRows();
+    m_building = true;
+    m_vertical->setValue(0);
+    m_horizontal->setValue(0);
+    m_building = false;
+    updateScrollBars();
+    rebuild();
+}
+
+void StatisticsChart::clear()
+{
+    setRows({});
+}
+
+void StatisticsChart::sortRows()
+{
+    if (m_byCount)
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const StatisticsRow &a, const StatisticsRow &b) {
+            if (a.count != b.count)
+                return a.count > b.count;
+            return QString::localeAwareCompare(a.name, b.name) > 0;
+        });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const StatisticsRow &a, const StatisticsRow &b) {
+            return QString::localeAwareCompare(a.name, b.name) > 0;
+        });
+}
+
+void StatisticsChart::setOrderByCount(bool byCount)
+{
+    if (m_byCount == byCount)
+        return;
+    m_byCount = byCount;
+    sortRows();
+    rebuild();
+}
+
+void StatisticsChart::setCategoriesPerPage(int count)
+{
+    m_perPage = qMax(0, count);
+    updateScrollBars();
+    rebuild();
+}
+
+int StatisticsChart::pageCount() const
+{
+    if (m_rows.isEmpty())
+        return 0;
+    if (m_perPage <= 0)
+        return 1;
+    return int((m_rows.size() + m_perPage - 1) / m_perPage);
+}
+
+void StatisticsChart::setDiagram(Diagram diagram)
+{
+    if (m_diagram == diagram)
+        return;
+    // the page in view stays in view on the other scroll bar
+    const int first = firstCategory();
+    m_diagram = diagram;
+    updateScrollBars();
+    m_building = true;
+    activeScrollBar()->setValue(first);
+    m_building = false;
+    rebuild();
+}
+
+void StatisticsChart::setSeriesName(const QString &name)
+{
+    if (m_seriesName == name)
+        return;
+    m_seriesName = name;
+    rebuild();
+}
+
+QScrollBar *StatisticsChart::activeScrollBar() const
+{
+    return m_diagram == Bar ? m_vertical : m_horizontal;
+}
+
+int StatisticsChart::firstCategory() const
+{
+    return activeScrollBar()->value();
+}
+
+void StatisticsChart::scrollBy(int categories)
+{
+    QScrollBar *bar = activeScrollBar();
+    bar->setValue(bar->value() + categories);
+}
+
+void StatisticsChart::updateScrollBars()
+{
+    const int count = int(m_rows.size());
+    const int page = m_perPage <= 0 ? count : m_perPage;
+    const int last = qMax(0, count - page);
+    m_building = true;
+    for (QScrollBar *bar : {m_vertical, m_horizontal}) {
+        bar->setRange(0, last);
+        bar->setPageStep(qMax(1, page));
+        bar->setSingleStep(1);
+    }
+    m_building = false;
+    m_vertical->setVisible(m_diagram == Bar && last > 0);
+    m_horizontal->setVisible(m_diagram != Bar && last > 0);
+}
+
+QStringList StatisticsChart::shownCategories() const
+{
+    QStringList names;
+    const int first = firstCategory();
+    const int count = int(m_rows.size());
+    const int end = m_perPage <= 0 ? count : qMin(count, first + m_perPage);
+    for (int i = m_perPage <= 0 ? 0 : first; i < end; ++i)
+        names << m_rows.at(i).name;
+    return names;
+}
+
+void StatisticsChart::rebuild()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+    const int first = m_perPage <= 0 ? 0 : firstCategory();
+    const int count = int(m_rows.size());
+    const int end = m_perPage <= 0 ? count : qMin(count, first + m_perPage);
+    if (first >= end) {
+        m_chart->legend()->hide();
+        return;
+    }
+    const bool labels = end - first <= kMostLabels;
+
+    if (m_diagram == Pie) {
+        auto *series = new QPieSeries;
+        series->setName(m_seriesName);
+        for (int i = first; i < end; ++i)
+            series->append(m_rows.at(i).name, double(m_rows.at(i).count));
+        m_chart->addSeries(series);
+        QLegend *legend = m_chart->legend();
+        legend->setVisible(labels);
+        legend->setAlignment(Qt::AlignRight);
+        legend->setBackgroundVisible(false);
+        legend->setShowToolTips(true);
+        return;
+    }
+
+    // Bars run from the bottom up: they take the page last first, so that the page reads from the
+    // top like the list and the scroll bar's top is its start. Columns and the line run from the left.
+    QList<int> order;
+    order.reserve(end - first);
+    for (int i = first; i < end; ++i)
+        order << i;
+    if (m_diagram == Bar)
+        std::reverse(order.begin(), order.end());
+    QStringList categories;
+    categories.reserve(end - first);
+    qint64 highest = 0;
+    for (int i : order) {
+        categories << m_rows.at(i).name;
+        highest = qMax(highest, m_rows.at(i).count);
+    }
+    auto *categoryAxis = new QBarCategoryAxis;
+    categoryAxis->append(categories);
+    categoryAxis->setLabelsVisible(labels);
+    categoryAxis->setTruncateLabels(false);
+    categoryAxis->setGridLineVisible(false);
+    auto *valueAxis = new QValueAxis;
+    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    valueAxis->setRange(0, double(qMax<qint64>(1, highest)));
+    valueAxis->applyNiceNumbers();
+    m_chart->legend()->hide();
+
+    QAbstractSeries *series = nullptr;
+    if (m_diagram == Line) {
+        auto *line = new QLineSeries;
+        QList<QPointF> points;
+        points.reserve(end - first);
+        for (int i : order)
+            points << QPointF(points.size(), double(m_rows.at(i).count));
+        line->replace(points);
+        QPen pen = line->pen();
+        pen.setWidth(3);
+        line->setPen(pen);
+        series = line;
+    } else {
+        auto *set = new QBarSet(m_seriesName);
+        QList<qreal> values;
+        values.reserve(end - first);
+        for (int i : order)
+            values << double(m_rows.at(i).count);
+        set->append(values);
+        QAbstractBarSeries *bars = m_diagram == Bar ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                                    : static_cast<QAbstractBarSeries *>(new QBarSeries);
+        bars->append(set);
+        series = bars;
+    }
+    series->setName(m_seriesName);
+    m_chart->addSeries(series);
+    const bool across = m_diagram == Bar;
+    m_chart->addAxis(categoryAxis, across ? Qt::AlignLeft : Qt::AlignBottom);
+    m_chart->addAxis(valueAxis, across ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(categoryAxis);
+    series->attachAxis(valueAxis);
+}
