@@ -1,26 +1,38 @@
 // The statistics module's counts on large collections: for every grouping under every benchmark
 // filter, the statements as first designed, the program's load and the engine's own fetch of the
-// program's statements; then the first load (status list, status check list and the counts by
+// program's statements (the same ranges side by side, the rows fetched bare); then the first load (status list, status check list and the counts by
 // country) and the status-list rebuild that every status edit in the browser sets off.
 //
 //   bench_statistics [items ...]   (default 50000 200000; VX_BENCH_CAP=seconds for the original
 //                                   statements, default 20)
 //
+// Then the form's side: the diagram rebuilt for a page and for "all" of 3,000 categories, and a
+// quick filter's check list filled with the 5,000 printers of the collection.
+//
 // Each collection is made once through the program's write path into
-// /tmp/varnex-statistics-<n>.fdb (with one keyword linked to every second item) and reused.
+// /tmp/varnex-statistics-<n>.fdb (with one keyword linked to every second item and 5,000
+// printers) and reused.
 #include "CollectionFiller.h"
 #include "BenchSql.h"
 #include "StatisticsCases.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "forms/CollectionFilterPanel.h"
 #include "forms/CollectionStatusLists.h"
+#include "platform/ui/CheckListCombo.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "statistics/StatisticsChart.h"
 #include "statistics/StatisticsQuery.h"
 
 #include <QApplication>
+#include <QChartView>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
@@ -84,6 +96,20 @@ double cappedRun(const QString &path, const QString &sql, double cap)
     return done.get();
 }
 
+// The engine's own time for the statements the program runs: each on an attachment of its own,
+// side by side when there are several, every row fetched and nothing else done with it.
+void engineFetch(FbConnection &db, const QStringList &statements)
+{
+    if (statements.size() == 1) {
+        fetchAll(db, statements.first());
+        return;
+    }
+    runSideBySide(db.database(), statements, [](int, FbStatement &st) {
+        while (st.fetch()) {
+        }
+    });
+}
+
 QString prepare(int items)
 {
     const QString path = QStringLiteral("/tmp/varnex-statistics-%1.fdb").arg(items);
@@ -100,7 +126,59 @@ QString prepare(int items)
                                .arg(keyword));
         vxtest::refreshIndexStatistics(db);
     }
+    // printers enough for a long check list
+    if (scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT PRINTER) FROM BAN_COLLECTION")) < 5000) {
+        db.executeImmediate(QStringLiteral("UPDATE BAN_COLLECTION SET PRINTER = 'Printer ' || LPAD(MOD(ID, 5000), 4, '0')"));
+        vxtest::refreshIndexStatistics(db);
+    }
     return path;
+}
+
+// The diagram of 3,000 categories drawn for a page and for all of them, and the printers' check
+// list filled once their lookup set is open.
+void benchForm(AppContext &ctx)
+{
+    QList<StatisticsRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << StatisticsRow{QString::number(i), 1 + i % 97, QStringLiteral("Category %1").arg(i, 4, 10, QChar(u'0'))};
+    StatisticsChart chart;
+    chart.resize(1200, 800);
+    chart.setRows(rows);
+    chart.show();
+    QCoreApplication::processEvents();
+    for (int diagram : {StatisticsChart::Bar, StatisticsChart::Column, StatisticsChart::Line, StatisticsChart::Pie}) {
+        chart.setDiagram(StatisticsChart::Diagram(diagram));
+        chart.setCategoriesPerPage(20);
+        int step = 20;
+        const double page = timed([&] {
+            chart.scrollBy(step);
+            step = -step;
+            chart.chartView()->grab();
+        });
+        const double all = timed([&] {
+            chart.setCategoriesPerPage(0);
+            chart.chartView()->grab();
+            chart.setCategoriesPerPage(20);
+        });
+        std::printf("diagram %d of 3000 categories: page change %.1f ms (target 50), all %.1f ms (target 500)\n", diagram,
+                    page * 1000, all * 1000);
+    }
+
+    ctx.DMVarnexList = ctx.own(new TDMVarnexList(*ctx.DMVarnex));
+    ctx.DMVarnexTemp = ctx.own(new TDMVarnexTemp);
+    QElapsedTimer opened;
+    opened.start();
+    ctx.DMVarnexList->SetDataSetPrinter(true);
+    const double lookup = seconds(opened);
+    CollectionFilterPanel panel;
+    panel.InitFilterPanel();
+    panel.cbParFilter[0]->setCurrentText(QStringLiteral("Printer"));
+    const double fill = timed([&] {
+        panel.dbeFilterParCheck[0]->clear();
+        panel.FillQuickFilterCheckList(0);
+    });
+    std::printf("printer check list of %d values: lookup set %.3f s, filled in %.1f ms (target 300)\n",
+                panel.dbeFilterParCheck[0]->count(), lookup, fill * 1000);
 }
 
 void benchCollection(int items, double cap)
@@ -139,7 +217,7 @@ void benchCollection(int items, double cap)
             const double written = cappedRun(path, StatisticsQuery::Statement(viewBy, c.writtenWhere), cap);
             int rows = 0;
             const double program = timed([&] { rows = int(StatisticsQuery::Rows(db, viewBy, where).size()); });
-            const double engine = timed([&] { fetchAll(db, StatisticsQuery::Statement(viewBy, where)); });
+            const double engine = timed([&] { engineFetch(db, StatisticsQuery::PartStatements(db, viewBy, where)); });
             worst = qMax(worst, program);
             worstRatio = qMax(worstRatio, program / qMax(engine, 1e-6));
             char writtenText[32];
@@ -153,6 +231,7 @@ void benchCollection(int items, double cap)
         }
     }
     std::printf("slowest load %.3f s (target 1.0), highest program/engine %.2f (target 1.3)\n", worst, worstRatio);
+    benchForm(ctx);
     ctx.DMVarnex->ADConnection1->Close();
     ctx.DMVarnex->ADConnection2->Close();
 }

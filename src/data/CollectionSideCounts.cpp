@@ -69,9 +69,8 @@ QStringList CollectionSql::identifierRanges(vx::FbTransaction &tr, int parts)
     return out;
 }
 
-QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection,
-                                                 const std::function<QString(const QString &range)> &partStatement, int countColumn,
-                                                 qint64 fromItems)
+QStringList CollectionSql::partStatements(vx::FbConnection &connection,
+                                          const std::function<QString(const QString &range)> &partStatement, qint64 fromItems)
 {
     connection.ensureOpen();
     QStringList ranges;
@@ -81,7 +80,20 @@ QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection,
         if (items >= fromItems)
             ranges = identifierRanges(tr, sideBySideParts());
     }
-    std::vector<QList<QVariantList>> parts(size_t(qMax<qsizetype>(1, ranges.size())));
+    if (ranges.isEmpty())
+        return {partStatement(QString())};
+    QStringList statements;
+    for (const QString &r : ranges)
+        statements << partStatement(r);
+    return statements;
+}
+
+QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection,
+                                                 const std::function<QString(const QString &range)> &partStatement, int countColumn,
+                                                 qint64 fromItems)
+{
+    const QStringList statements = partStatements(connection, partStatement, fromItems);
+    std::vector<QList<QVariantList>> parts(size_t(statements.size()));
     const auto read = [&parts](int i, vx::FbStatement &st) {
         while (st.fetch()) {
             QVariantList row;
@@ -90,15 +102,12 @@ QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection,
             parts[size_t(i)] << row;
         }
     };
-    if (ranges.isEmpty()) {
+    if (statements.size() == 1) {
         vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
-        vx::FbStatement st(tr, partStatement(QString()));
+        vx::FbStatement st(tr, statements.first());
         st.execute();
         read(0, st);
     } else {
-        QStringList statements;
-        for (const QString &r : ranges)
-            statements << partStatement(r);
         vx::runSideBySide(connection.database(), statements, read);
     }
     // one row per group: the counts of its parts added up

@@ -30,6 +30,11 @@ int sideBySideParts();
 // Collections of at least this many items are counted side by side.
 constexpr qint64 kSideBySideFrom = 20000;
 
+// The statements a grouped count runs: partStatement("") on a collection of fewer than fromItems
+// items, else partStatement(range) for each range of identifierRanges, read side by side.
+QStringList partStatements(vx::FbConnection &connection, const std::function<QString(const QString &range)> &partStatement,
+                           qint64 fromItems = kSideBySideFrom);
+
 // A grouped count over the items, its rows as the engine would give them: partStatement(range)
 // gives the statement for the items of one identifier range ("" for every item); its columns are
 // the group's values, the count at countColumn, and last the count that decides whether the group

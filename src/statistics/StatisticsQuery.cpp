@@ -8,6 +8,10 @@
 
 namespace {
 
+// Where the sub-select of a holdings or people grouping takes the identifier range of a part (the
+// rows of the other items are then never grouped); nothing in the whole statement.
+const QString kInnerRange = QStringLiteral("{INNER_RANGE}");
+
 // A view-by item's statement in three parts: the head up to the condition, the grouping and the
 // test that drops the group without a value.
 struct Grouping {
@@ -41,8 +45,8 @@ Grouping byHolding(const char *column)
 {
     const QString c = QString::fromLatin1(column);
     return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL   INNER JOIN "
-                           "(SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES GROUP BY COL_ID, %1) QUA ON (COL.ID = QUA.COL_ID) ")
-                .arg(c),
+                           "(SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES%2 GROUP BY COL_ID, %1) QUA ON (COL.ID = QUA.COL_ID) ")
+                .arg(c, kInnerRange),
             QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
 }
 
@@ -95,12 +99,15 @@ Grouping grouping(int viewBy)
     case Album: return byHolding("LOCATION_ALBUM");
     case Location: return byHolding("LOCATION1");
     case PurchasedFrom:
-        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES GROUP BY COL_ID, PEO_ID"), "PUR");
-    case SoldTo: return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES GROUP BY COL_ID, PEO_ID"), "SAL");
+        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES%1 GROUP BY COL_ID, PEO_ID").arg(kInnerRange),
+                        "PUR");
+    case SoldTo:
+        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES%1 GROUP BY COL_ID, PEO_ID").arg(kInnerRange), "SAL");
     case People:
-        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM                (SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES "
-                                       "               UNION                SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES)        "
-                                       "        GROUP BY COL_ID, PEO_ID"),
+        return byPeople(QStringLiteral("SELECT COL_ID, PEO_ID FROM                (SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_PURCHASES%1 "
+                                       "               UNION                SELECT COL_ID, PEO_ID FROM BAN_COLLECTION_SALES%1)        "
+                                       "        GROUP BY COL_ID, PEO_ID")
+                            .arg(kInnerRange),
                         "SAL");
     default: return byColumn("COU_NAME");
     }
@@ -127,7 +134,13 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     if (!g.sortKey.isEmpty())
         columns += QStringLiteral(",   ") + g.sortKey;
     columns += QStringLiteral(",   ") + g.count;
-    return columns + g.head.mid(from) + inRange(where, range) + QStringLiteral("GROUP BY ") + g.groupBy;
+    // the range on the item also narrows the sub-select of the holdings or people, by its COL_ID
+    QString inner;
+    if (!range.isEmpty())
+        inner = QStringLiteral(" WHERE ") + QString(range).replace(QLatin1String("COL.ID"), QLatin1String("COL_ID"));
+    QString head = g.head.mid(from);
+    head.replace(kInnerRange, inner);
+    return columns + head + inRange(where, range) + QStringLiteral("GROUP BY ") + g.groupBy;
 }
 
 } // namespace
@@ -135,8 +148,15 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
 QString StatisticsQuery::Statement(int viewBy, const QString &where)
 {
     const Grouping g = grouping(viewBy);
-    return g.head + where + QStringLiteral("GROUP BY ") + g.groupBy + QStringLiteral("HAVING   ") + g.count +
-           QStringLiteral(" > 0 ") + g.orderBy;
+    return QString(g.head).remove(kInnerRange) + where + QStringLiteral("GROUP BY ") + g.groupBy + QStringLiteral("HAVING   ") +
+           g.count + QStringLiteral(" > 0 ") + g.orderBy;
+}
+
+QStringList StatisticsQuery::PartStatements(vx::FbConnection &connection, int viewBy, const QString &where, qint64 splitFrom)
+{
+    const Grouping g = grouping(viewBy);
+    return CollectionSql::partStatements(
+        connection, [&](const QString &range) { return partStatement(g, where, range); }, splitFrom);
 }
 
 QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int viewBy, const QString &where, qint64 splitFrom)

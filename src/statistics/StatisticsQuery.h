@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vx {
 class FbConnection;
@@ -44,5 +45,11 @@ QString Statement(int viewBy, const QString &where);
 // throws, and nothing is returned.
 QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QString &where,
                           qint64 splitFrom = CollectionSql::kSideBySideFrom);
+
+// The statements Rows runs for the same arguments: one, or one per range of identifiers. Their
+// columns are those of Statement, then the sort key (Denomination) and the count that decides
+// whether a group is listed; they have no HAVING and no order.
+QStringList PartStatements(vx::FbConnection &connection, int viewBy, const QString &where,
+                           qint64 splitFrom = CollectionSql::kSideBySideFrom);
 
 } // namespace StatisticsQuery
