@@ -3,7 +3,7 @@
 //   bench_browse [--no-written] [--actions-only] [items ...]   (default 50000 200000)
 //
 // Each collection is made once through the program's write path into /tmp/varnex-browse-<n>.fdb
-// and reused while the file is there.
+// (or under VX_BENCH_DIR) and reused while the file is there.
 //
 // The query: the browser's load (count and one page) per case: seconds of the statements as first
 // designed, of the program (CollectionQuery::load into the page data set) and of the bare fetch,
@@ -16,6 +16,14 @@
 // action ran, fetched bare in the same order (those the program ran side by side, side by side),
 // their ratio (target 1.3 at most), and at the end each action's growth from the smallest
 // collection to the largest.
+//
+// The cumulative sums: the browser's grouped sums (by country, by keyword) and totals with the tab
+// shown, unfiltered and under the Have status tick: seconds of the statements as first designed,
+// of the program (the grouping chosen, and the recomputation of both after a filter change) and of
+// the same statements fetched bare, with the ratio program / engine (target 1.3 at most, and at
+// most 2 s per grouped load).
+//
+//   bench_browse --cumulative-only [items ...]
 #include "BenchBrowser.h"
 #include "BenchSql.h"
 #include "CollectionFiller.h"
@@ -24,6 +32,7 @@
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionCumulative.h"
 #include "data/CollectionQuery.h"
 #include "data/DataModuleVarnex.h"
 #include "forms/CollectionFilterPanel.h"
@@ -38,7 +47,9 @@
 #include "platform/db/FbTransaction.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -60,6 +71,14 @@ using vxbench::seconds;
 constexpr int kPageSize = 1000;
 constexpr QSize kWindow(1600, 900);
 
+// The collection file of a size: in /tmp, or in the folder VX_BENCH_DIR names (a run beside
+// another one that holds the shared files open).
+QString collectionPath(int items)
+{
+    const QString dir = qEnvironmentVariableIsSet("VX_BENCH_DIR") ? qEnvironmentVariable("VX_BENCH_DIR") : QStringLiteral("/tmp");
+    return QStringLiteral("%1/varnex-browse-%2.fdb").arg(dir).arg(items);
+}
+
 
 
 
@@ -80,7 +99,7 @@ double timed(F f, int runs = 3)
 
 void benchCollection(int items, bool withWritten)
 {
-    const QString path = QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items);
+    const QString path = collectionPath(items);
     QElapsedTimer made;
     made.start();
     vxtest::cachedCollection(path, items);
@@ -250,7 +269,7 @@ double median(QList<double> v)
 // One collection: returns the program's seconds per action.
 std::map<QString, Timed> benchActions(int items)
 {
-    const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
+    const QString path = vxtest::cachedCollection(collectionPath(items), items);
     std::map<QString, Timed> out;
     FbConnection bare(path);
     bare.open();
@@ -326,6 +345,59 @@ std::map<QString, Timed> benchActions(int items)
     return out;
 }
 
+// ----- the cumulative sums ------------------------------------------------------------------------
+
+void benchCumulative(int items)
+{
+    const QString path = vxtest::cachedCollection(collectionPath(items), items);
+    FbConnection bare(path);
+    bare.open();
+    const int have = scalarInt(bare, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1"));
+    vxbench::Browser b(path, kPageSize);
+    b.launch(kWindow);
+    TfrmVarnexCollection &f = *b.form;
+    f.PC2->setCurrentWidget(f.tsCumulative);
+    f.tmrCumulativeTimer();
+    settle();
+
+    std::printf("\ncumulative sums, %d items\n", items);
+    std::printf("%-34s %8s %10s %10s %10s %9s\n", "case", "groups", "written s", "program s", "engine s", "prog/eng");
+    struct Case {
+        const char *name;
+        int grouping;
+        bool haveTick;
+    };
+    const Case cases[] = {{"by country", 0, false}, {"by keyword", 5, false}, {"by country, Have ticked", 0, true},
+                          {"by keyword, Have ticked", 5, true}};
+    for (const Case &c : cases) {
+        if (c.haveTick)
+            tickStatus(f, have);
+        {
+            const QSignalBlocker quiet(f.cbCumulativeBy);
+            f.cbCumulativeBy->setCurrentIndex(c.grouping);
+        }
+        const QString where = f.GetMainFormFilter();
+        const QString writtenWhere = c.haveTick ? vxtest::writtenStatusCondition(QString::number(have)) : QString();
+        const auto bareFetch = [&](const QString &w) {
+            fetchAll(bare, CollectionCumulative::groupedStatement(c.grouping, w));
+            fetchAll(bare, CollectionCumulative::totalStatement(w));
+        };
+        // the program: the grouping chosen (grouped sums) and a recount's refresh (both)
+        const double grouped = timed([&] { f.cbCumulativeByPropertiesChange(); }, 1);
+        const double program = timed([&] { f.ManageCumulativeDataSet(); }, 1);
+        const double engine = timed([&] { bareFetch(where); }, 1);
+        const double written = timed([&] { bareFetch(writtenWhere); }, 1);
+        if (qEnvironmentVariableIsSet("VX_BENCH_SQL"))
+            std::fprintf(stderr, "-- %s\n%s;\n%s;\n", c.name, qPrintable(CollectionCumulative::groupedStatement(c.grouping, where)),
+                         qPrintable(CollectionCumulative::totalStatement(where)));
+        std::printf("%-34s %8d %10.3f %10.3f %10.3f %9.2f   (grouped load alone %.3f s)\n", c.name,
+                    f.tabCumulative->recordCount(), written, program, engine, engine > 0 ? program / engine : 0.0, grouped);
+        std::fflush(stdout);
+        if (c.haveTick)
+            tickStatus(f, CollectionStatusLists::AllId);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -336,11 +408,14 @@ int main(int argc, char **argv)
     QList<int> sizes;
     bool withWritten = true;
     bool queries = true;
+    bool actions = true;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--no-written")
             withWritten = false;
         else if (QByteArray(argv[i]) == "--actions-only")
             queries = false;
+        else if (QByteArray(argv[i]) == "--cumulative-only")
+            queries = actions = false;
         else
             sizes << QByteArray(argv[i]).toInt();
     }
@@ -352,8 +427,12 @@ int main(int argc, char **argv)
         if (queries)
             for (int n : sizes)
                 benchCollection(n, withWritten);
+        for (int n : sizes)
+            benchCumulative(n);
         QList<std::map<QString, Timed>> all;
         for (int n : sizes) {
+            if (!actions)
+                break;
             std::printf("\nuser actions, %d items\n", n);
             all << benchActions(n);
         }

@@ -338,6 +338,20 @@ void TfrmVarnexCollection::SetCurrencyFormat()
             col.format = FMoneyFormat;
             col.summaryFormat = sumFormat;
         });
+    // the holdings and the cumulative sums
+    for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales, dbgCumulative}) {
+        if (!grid)
+            continue;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            vx::GridColumn col = grid->column(c);
+            if (col.kind != vx::GridColumnKind::Money)
+                continue;
+            col.format = FMoneyFormat;
+            if (col.summary != vx::GridSummaryKind::None)
+                col.summaryFormat = sumFormat;
+            grid->setColumn(c, col);
+        }
+    }
 }
 
 QString TfrmVarnexCollection::CustomCaption(int n) const
@@ -369,6 +383,8 @@ void TfrmVarnexCollection::SetCustomFieldName()
             fields->setItemText(8 + n, name);
         if (QComboBox *viewBy = FStatusLists->cbViewBy; n == 3 && viewBy->count() > 14)
             viewBy->setItemText(14, name);
+        if (n == 3 && cbCumulativeBy && cbCumulativeBy->count() > 14)
+            cbCumulativeBy->setItemText(14, name);
     }
 }
 

@@ -15,6 +15,7 @@
 //                                     details grid, keywords and statuses, further pictures
 //   frmVarnexCollection_bottom.cpp    the bottom tabs: the item's series, quantities, purchases
 //                                     and sales
+//   frmVarnexCollection_cumulative.cpp the bottom tab of the sums over every item of the filter
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxTDI.h"
 #include "core/ModuleContracts.h"
@@ -38,6 +39,8 @@ class QAction;
 class QPushButton;
 class QTabWidget;
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class CollectionFilterPanel;
 class CollectionGridModel;
 class CollectionGridPictures;
@@ -327,6 +330,48 @@ public:
     void tvSeriesDblClick();
     void WebLink1ButtonClick();
     void WebLink2ButtonClick();
+    // The extra button (index 1) of a person editor of the purchases and sales: the people list.
+    void PeopleButtonClick(int AButtonIndex);
+
+    // --- holdings side panels (frmVarnexCollection_bottom.cpp) --------------------------------------
+    // Read-only sums beside the purchases (first five) and the sales (the same, suffix 2); each
+    // shows its value in the money format and keeps it in the property "value".
+    QLineEdit *dbePurchaseSUM = nullptr;
+    QLineEdit *dbeSaleSUM = nullptr;
+    QLineEdit *dbeSUM = nullptr;
+    QLineEdit *dbePurchaseAVG = nullptr;
+    QLineEdit *dbeSaleAVG = nullptr;
+    QLineEdit *dbePurchaseSUM2 = nullptr;
+    QLineEdit *dbeSaleSUM2 = nullptr;
+    QLineEdit *dbeSUM2 = nullptr;
+    QLineEdit *dbePurchaseAVG2 = nullptr;
+    QLineEdit *dbeSaleAVG2 = nullptr;
+    // The purchase and sale sums, their difference and the averages per piece, from the footers of
+    // the two grids, into both side panels.
+    void SetPurchaseSaleSums();
+    void trmCalculateSumTimer();
+
+    // --- cumulative tab (frmVarnexCollection_cumulative.cpp) ----------------------------------------
+    QComboBox *cbCumulativeBy = nullptr;
+    vx::DataSet *tabCumulative = nullptr;
+    vx::DataSet *tabCumulativeTotal = nullptr;
+    vx::GridView *dbgCumulative = nullptr;
+    QFrame *panCumulativeTotal = nullptr;
+    vx::VerticalGrid *vgCumulativeTotal = nullptr;
+    // Brings the cumulative tab up to date after the page or an item's holdings changed: computed
+    // while the tab shows, closed otherwise (so that showing it computes them).
+    void ManageCumulativeDataSet();
+    // The grouped sums and the totals over the items of the condition of the last recount.
+    void SetDataSetCumulative();
+    void SetDataSetCumulativeTotal();
+    // Fits the totals grid into its panel while the bottom panel is open.
+    void SetCumulativeTotalSize();
+    void tmrCumulativeTimer();
+    void cbCumulativeByPropertiesChange();
+    // Whether the cumulative tab is in view (its tab chosen, the bottom panel open).
+    bool CumulativeTabShown() const;
+    // Statements the cumulative loaders have run (tests count them).
+    int FCumulativeStatements = 0;
 
     // The database name the page compares against on activation (the main data module's).
     static QString CurrentDatabaseName();
@@ -369,6 +414,11 @@ private:
     void CreateDetailsGrid();
     void CreateBottomPanels();
     void LoadVisibleBottomTab();
+    void CreateCumulativePanel();
+    // Computes the grouped sums (and the totals when ATotals) under the "Calculating..." window.
+    void LoadCumulative(bool ATotals);
+    // The page reload of SetDataSetMain; false when the page was not reopened.
+    bool LoadPage(bool ARecount, int ARecCount);
     // Reads the purchases or sales of the current item unless they are shown already.
     void LoadHoldings(vx::DataSet *ADataSet, const char *ATable);
     // The current row's ID; null without a current row.
@@ -396,4 +446,5 @@ private:
     vx::DataSetModel *FQuantitesModel = nullptr;
     vx::DataSetModel *FPurchasesModel = nullptr;
     vx::DataSetModel *FSalesModel = nullptr;
+    vx::DataSetModel *FCumulativeModel = nullptr;
 };

@@ -8,15 +8,21 @@
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "forms/CollectionFilterPanel.h"
+#include "forms/frmVarnexListPeople.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridFormat.h"
 #include "platform/ui/GridView.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -69,6 +75,39 @@ QList<GridColumn> holdingColumns(const char *view, const char *prefix, const cha
     cols << quantity << value << sum << column(view, "PEO_ID", person, GridColumnKind::Text, 150)
          << column(view, "NOTE", "Note", GridColumnKind::Text, 200);
     return cols;
+}
+
+// A read-only sum of the side panels.
+QLineEdit *sumEditor(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setProperty("value", 0.0);
+    return edit;
+}
+
+// The side panel of the purchases or sales tab: the sums and the averages per piece.
+QWidget *sumsPanel(QWidget *parent, const std::array<QLineEdit *, 5> &editors)
+{
+    auto *panel = new QWidget(parent);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *sums = new QGroupBox(QStringLiteral("Sums"), panel);
+    auto *sumsForm = new QFormLayout(sums);
+    sumsForm->addRow(QStringLiteral("Purchase Sum:"), editors[0]);
+    sumsForm->addRow(QStringLiteral("Sale Sum:"), editors[1]);
+    sumsForm->addRow(QStringLiteral("SUM:"), editors[2]);
+    auto *average = new QGroupBox(QStringLiteral("Average"), panel);
+    auto *averageForm = new QFormLayout(average);
+    averageForm->addRow(QStringLiteral("Purchase Values:"), editors[3]);
+    averageForm->addRow(QStringLiteral("Sale Values:"), editors[4]);
+    layout->addWidget(sums);
+    layout->addWidget(average);
+    layout->addStretch(1);
+    panel->setFixedWidth(230);
+    return panel;
 }
 
 } // namespace
@@ -157,17 +196,24 @@ void TfrmVarnexCollection::CreateBottomPanels()
     FPurchasesModel->setReadOnly(true);
     FSalesModel = new vx::DataSetModel(tabSales, this);
     FSalesModel->setReadOnly(true);
-    auto *purchases = new QVBoxLayout(tsPurchases);
-    purchases->setContentsMargins(2, 2, 2, 2);
+    // each tab: its grid, and beside it the sums of both tabs
+    const auto holdingsTab = [](QWidget *tab, vx::GridView *grid, const char *suffix, const std::array<QLineEdit **, 5> &editors) {
+        auto *layout = new QHBoxLayout(tab);
+        layout->setContentsMargins(2, 2, 2, 2);
+        grid->setFooterVisible(true);
+        layout->addWidget(grid, 1);
+        const char *names[] = {"dbePurchaseSUM", "dbeSaleSUM", "dbeSUM", "dbePurchaseAVG", "dbeSaleAVG"};
+        std::array<QLineEdit *, 5> made{};
+        for (int i = 0; i < 5; ++i)
+            made[i] = *editors[i] = sumEditor(tab, QByteArray(names[i]).append(suffix).constData());
+        layout->addWidget(sumsPanel(tab, made));
+    };
     dbgPurchased = gridOver(tsPurchases, "dbgPurchased", FPurchasesModel,
                             holdingColumns("tvPurchased", "PURCHASE", "Purchased from", moneyFormat, sumFormat));
-    dbgPurchased->setFooterVisible(true);
-    purchases->addWidget(dbgPurchased);
-    auto *sales = new QVBoxLayout(tsSales);
-    sales->setContentsMargins(2, 2, 2, 2);
+    holdingsTab(tsPurchases, dbgPurchased, "", {&dbePurchaseSUM, &dbeSaleSUM, &dbeSUM, &dbePurchaseAVG, &dbeSaleAVG});
     dbgSales = gridOver(tsSales, "dbgSales", FSalesModel, holdingColumns("tvSales", "SALE", "Sold to", moneyFormat, sumFormat));
-    dbgSales->setFooterVisible(true);
-    sales->addWidget(dbgSales);
+    holdingsTab(tsSales, dbgSales, "2", {&dbePurchaseSUM2, &dbeSaleSUM2, &dbeSUM2, &dbePurchaseAVG2, &dbeSaleAVG2});
+    connect(trmCalculateSum, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::trmCalculateSumTimer));
 }
 
 // --- loading ---------------------------------------------------------------------------------------------
@@ -182,7 +228,53 @@ void TfrmVarnexCollection::LoadVisibleBottomTab()
     } else if (tab == tsPurchases || tab == tsSales) {
         SetDataSetPurchases();
         SetDataSetSales();
+        SetPurchaseSaleSums();
     }
+}
+
+// --- sums of the purchases and sales ----------------------------------------------------------------
+
+namespace {
+
+// A footer sum of a grid's column; 0 without rows.
+double footerSum(const vx::GridView *grid, const QString &column)
+{
+    const int c = grid->columnIndex(column);
+    return c < 0 ? 0.0 : grid->footerValue(c).toDouble();
+}
+
+} // namespace
+
+void TfrmVarnexCollection::SetPurchaseSaleSums()
+{
+    const double purchaseSum = footerSum(dbgPurchased, QStringLiteral("tvPurchasedPURCHASE_SUM"));
+    const double purchaseQuantity = footerSum(dbgPurchased, QStringLiteral("tvPurchasedPURCHASE_QUANTITY"));
+    const double saleSum = footerSum(dbgSales, QStringLiteral("tvSalesSALE_SUM"));
+    const double saleQuantity = footerSum(dbgSales, QStringLiteral("tvSalesSALE_QUANTITY"));
+    const double values[5] = {purchaseSum, saleSum, saleSum - purchaseSum,
+                              purchaseQuantity <= 0 ? 0.0 : purchaseSum / purchaseQuantity,
+                              saleQuantity <= 0 ? 0.0 : saleSum / saleQuantity};
+    QLineEdit *const panels[2][5] = {{dbePurchaseSUM, dbeSaleSUM, dbeSUM, dbePurchaseAVG, dbeSaleAVG},
+                                     {dbePurchaseSUM2, dbeSaleSUM2, dbeSUM2, dbePurchaseAVG2, dbeSaleAVG2}};
+    for (const auto &panel : panels)
+        for (int i = 0; i < 5; ++i) {
+            panel[i]->setProperty("value", values[i]);
+            panel[i]->setText(vx::formatNumber(values[i], FMoneyFormat));
+        }
+}
+
+void TfrmVarnexCollection::trmCalculateSumTimer()
+{
+    trmCalculateSum->stop();
+    SetPurchaseSaleSums();
+}
+
+void TfrmVarnexCollection::PeopleButtonClick(int AButtonIndex)
+{
+    if (AButtonIndex != 1)
+        return;
+    TfrmVarnexListPeople window(this);
+    vx::Dialogs::exec(&window);
 }
 
 void TfrmVarnexCollection::SetSeriesLabels(bool AClear)

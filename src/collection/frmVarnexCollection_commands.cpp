@@ -86,6 +86,12 @@ void TfrmVarnexCollection::CreateRecordCommands()
     connect(FRecordEvents, &CollectionRecordEvents::cataloguePageAvailable, btnImageHQ, &QWidget::setVisible);
     connect(FRecordEvents, &CollectionRecordEvents::viewByListOutdated, this,
             vx::guard([this] { RefrestDataSetFilteredBy(true); }));
+    connect(FRecordEvents, &CollectionRecordEvents::sumCalculationRequested, this, [this] {
+        trmCalculateSum->stop();
+        trmCalculateSum->start();
+    });
+    connect(FRecordEvents, &CollectionRecordEvents::cumulativeSumsOutdated, this,
+            vx::guard(this, &TfrmVarnexCollection::ManageCumulativeDataSet));
     // insertApplied() stays unconnected: the apply event fires inside the save transaction, before
     // it has committed, so a save that fails afterwards would count an item that was never written.
     // New rows are counted by ItemSaved, after the commit.
@@ -225,6 +231,8 @@ void TfrmVarnexCollection::OpenItemEditor(EditorOpening AKind)
     // an edit that changed statuses refreshes both status lists and the current item's panel
     if (editor->FFinalStatusChanged)
         FStatusLists->reloadLists();
+    if (editor->FFinalQuantitesChanged || editor->FFinalPurchasesChanged || editor->FFinalSalesChanged)
+        ManageCumulativeDataSet();
 }
 
 void TfrmVarnexCollection::ItemSaved(qint64 ID)
@@ -246,6 +254,7 @@ void TfrmVarnexCollection::ItemDeleted(qint64 ID)
     if (FQuery)
         FQuery->setRecCount(FRecCount);
     SetNumberOfRecordsCaption(true);
+    ManageCumulativeDataSet();
 }
 
 void TfrmVarnexCollection::RefrestDataSetFilteredBy(bool ALocate)

@@ -4,6 +4,7 @@
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
+#include "collection/CollectionEventHook.h"
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
@@ -115,21 +116,6 @@ QStringList valuesInUse(const ValueListRow &row)
     return values;
 }
 
-// Clicks on a picture box.
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject *parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease)
-            m_onClick();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
 } // namespace
 
 void TfrmVarnexCollection::CreateDetailPanels()
@@ -232,10 +218,11 @@ void TfrmVarnexCollection::CreateDetailPanels()
     tsCumulative = tabPage(PC2, "tsCumulative", QStringLiteral("Cumulative Overview - Sums"));
 
     CreateBottomPanels();
+    CreateCumulativePanel();
 
     connect(tmrDetails, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrDetailsTimer));
     for (QLabel *box : {dbeImageFront, dbeImageBack})
-        box->installEventFilter(new ClickFilter(box, vx::guard([this] { ImageClick(); })));
+        new CollectionEventHook(box, QEvent::MouseButtonRelease, vx::guard([this] { ImageClick(); }));
     connect(btnImageHQ, &QPushButton::clicked, this, vx::guard([this] { btnImageHQClick(); }));
     connect(tvImages, &vx::GridView::doubleClicked, this, vx::guard([this] { tvImagesDblClick(); }));
     connect(tvSeries, &vx::GridView::doubleClicked, this, vx::guard([this] { tvSeriesDblClick(); }));
@@ -515,6 +502,9 @@ void TfrmVarnexCollection::PC2Change()
         dbgPurchased->setFocus();
     else if (PC2->currentWidget() == tsSales)
         dbgSales->setFocus();
+    else if (PC2->currentWidget() == tsCumulative && (!tabCumulative->isActive() || !tabCumulativeTotal->isActive()))
+        tmrCumulative->start();
+    SetCumulativeTotalSize();
 }
 
 void TfrmVarnexCollection::SetDataSetImages()

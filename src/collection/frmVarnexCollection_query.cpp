@@ -55,9 +55,16 @@ QString TfrmVarnexCollection::GetMainFormSortOrder() const
 
 void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
 {
+    // the cumulative sums follow every reopening of the page
+    if (LoadPage(ARecount, ARecCount))
+        ManageCumulativeDataSet();
+}
+
+bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
+{
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!FQuery || !ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
-        return;
+        return false;
     FInProgress = true;
     for (int v = 0; v < 4; ++v)
         GridView(v)->beginUpdate();
@@ -82,7 +89,7 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
     CollectionFilterState state;
     const bool newCondition = ARecount || ARecCount != -1;
     if (newCondition && !ReadFilterState(state))
-        return;
+        return false;
     // Pictures are cached by item: those of another database must not stand in for this one's.
     if (FDatabaseName != CurrentDatabaseName())
         FPictures->clear();
@@ -110,6 +117,7 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
         FFilterPanel->SetFilterActiveLabel();
         FFilterPanel->SetFilterCaptionColor();
     }
+    return true;
 }
 
 void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)

@@ -283,6 +283,11 @@ void TfrmVarnexCollection::CreateViewActions()
         FBottomCollapsed = !FBottomCollapsed;
         const int bottom = FBottomCollapsed ? 26 : 192;
         splBottomDetail->setSizes({qMax(0, splBottomDetail->height() - bottom), bottom});
+        // an opened panel shows the cumulative tab: its sums are due when they were dropped
+        SetCumulativeTotalSize();
+        if (!FBottomCollapsed && PC2->currentWidget() == tsCumulative
+            && (!tabCumulative->isActive() || !tabCumulativeTotal->isActive()))
+            tmrCumulative->start();
     });
     make(acnShowGridLines, "acnShowGridLines", QStringLiteral("Show Grid Lines"), [this] {
         const int v = ShownGridView();

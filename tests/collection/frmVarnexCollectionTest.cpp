@@ -1381,6 +1381,12 @@ TEST_F(BrowserTest, PurchasesAndSalesShowTheItemsRowsWithFooterSums)
     const int sum = f->dbgPurchased->columnIndex(QStringLiteral("tvPurchasedPURCHASE_SUM"));
     ASSERT_GE(sum, 0);
     EXPECT_DOUBLE_EQ(f->dbgPurchased->footerValue(sum).toDouble(), 15.0);
+    // both side panels: the sums, sales less purchases, the averages per piece
+    const std::pair<QLineEdit *, double> panel[] = {
+        {f->dbePurchaseSUM, 15.0}, {f->dbeSaleSUM, 30.0}, {f->dbeSUM, 15.0}, {f->dbePurchaseAVG, 7.5}, {f->dbeSaleAVG, 15.0},
+        {f->dbePurchaseSUM2, 15.0}, {f->dbeSaleSUM2, 30.0}, {f->dbeSUM2, 15.0}, {f->dbePurchaseAVG2, 7.5}, {f->dbeSaleAVG2, 15.0}};
+    for (const auto &[editor, value] : panel)
+        EXPECT_DOUBLE_EQ(editor->property("value").toDouble(), value) << editor->objectName().toStdString();
     const int loads = f->FDetailStatements;
     f->PC2->setCurrentWidget(f->tsPurchases);
     EXPECT_EQ(f->FDetailStatements, loads); // shown already for this item
@@ -1388,6 +1394,133 @@ TEST_F(BrowserTest, PurchasesAndSalesShowTheItemsRowsWithFooterSums)
     f->tmrDetailsTimer();
     EXPECT_EQ(f->tabPurchases->recordCount(), 0);
     EXPECT_EQ(f->tabSales->recordCount(), 0);
+    EXPECT_DOUBLE_EQ(f->dbePurchaseAVG->property("value").toDouble(), 0.0); // no pieces: no average
+}
+
+// Sums of the cumulative tab by the group value in NAME (a null group as "").
+QMap<QString, double> cumulativeSums(DataSet *set, const char *column)
+{
+    QMap<QString, double> out;
+    for (int r = 0; r < set->recordCount(); ++r)
+        out[set->valueAt(r, set->fieldIndex(QStringLiteral("NAME"))).toString()] =
+            set->valueAt(r, set->fieldIndex(QLatin1String(column))).toDouble();
+    return out;
+}
+
+TEST_F(BrowserTest, CumulativeSumsCountAnItemUnderEachKeywordAndOnceInTheTotals)
+{
+    addItems(3, 0);
+    {
+        FbTransaction tr(db());
+        for (const auto &[id, name] : {std::pair{911, "Red"}, std::pair{912, "Green"}, std::pair{913, "Blue"}})
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (?, ?, 0)"),
+                              {id, QString::fromLatin1(name)});
+        // item 000: three keywords, Have 2 at 10 and a purchase of 5; item 001: Red, Have 1 at 4,
+        // a sale of 30; item 002: no keyword, Have 7
+        const auto link = [&tr](const char *item, const char *keyword) {
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT C.ID, K.ID FROM BAN_COLLECTION C, "
+                                                 "BAN_KEYWORDS K WHERE C.NAME = ? AND K.NAME = ?"),
+                              {QString::fromLatin1(item), QString::fromLatin1(keyword)});
+        };
+        for (const char *k : {"Red", "Green", "Blue"})
+            link("Item 000", k);
+        link("Item 001", "Red");
+        const auto holding = [&tr](const char *item, const QString &sql, const QVariantList &values) {
+            const QVariant id = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE NAME = ?"), {QString::fromLatin1(item)});
+            FbStatement::exec(tr, sql, QVariantList{id} + values);
+        };
+        const QString quantity = QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, VALUE_PRICE) "
+                                                "VALUES (?, 'Fine (F)', ?, ?)");
+        holding("Item 000", quantity, {2, 10.0});
+        holding("Item 001", quantity, {1, 4.0});
+        holding("Item 002", quantity, {7, 0.0});
+        holding("Item 000", QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_SUM) VALUES (?, 1, ?)"), {5.0});
+        holding("Item 001", QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, SALE_SUM) VALUES (?, 1, ?)"), {30.0});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    ASSERT_EQ(f->cbCumulativeBy->count(), 15);
+    EXPECT_FALSE(f->tabCumulative->isActive()); // nothing before the tab is shown
+    f->PC2->setCurrentWidget(f->tsCumulative);
+    ASSERT_TRUE(f->tmrCumulative->isActive());
+    f->tmrCumulativeTimer();
+    ASSERT_TRUE(f->tabCumulative->isActive());
+    ASSERT_TRUE(f->tabCumulativeTotal->isActive());
+    EXPECT_EQ(cumulativeSums(f->tabCumulative, "SUM_QUANTITY_HAVE"), (QMap<QString, double>{{QStringLiteral("Country"), 10}}));
+
+    f->FCumulativeStatements = 0;
+    f->cbCumulativeBy->setCurrentIndex(5); // Keywords: the grouped sums only
+    EXPECT_EQ(f->FCumulativeStatements, 1);
+    EXPECT_EQ(cumulativeSums(f->tabCumulative, "SUM_QUANTITY_HAVE"),
+              (QMap<QString, double>{{QStringLiteral("Red"), 3}, {QStringLiteral("Green"), 2}, {QStringLiteral("Blue"), 2}}));
+    EXPECT_EQ(cumulativeSums(f->tabCumulative, "SUM_VALUE_PRICE"),
+              (QMap<QString, double>{{QStringLiteral("Red"), 24}, {QStringLiteral("Green"), 20}, {QStringLiteral("Blue"), 20}}));
+    EXPECT_EQ(cumulativeSums(f->tabCumulative, "SUM_PURCHASE_SUM").value(QStringLiteral("Blue")), 5);
+    EXPECT_EQ(cumulativeSums(f->tabCumulative, "SUM_SALE_SUM").value(QStringLiteral("Red")), 30);
+    // the totals count every item once
+    DataSet *total = f->tabCumulativeTotal;
+    ASSERT_EQ(total->recordCount(), 1);
+    EXPECT_EQ(total->value(QStringLiteral("SUM_QUANTITY_HAVE")).toInt(), 10);
+    EXPECT_DOUBLE_EQ(total->value(QStringLiteral("SUM_VALUE_PRICE")).toDouble(), 24.0);
+    EXPECT_DOUBLE_EQ(total->value(QStringLiteral("SUM_SALE_PURCHASE_SUM")).toDouble(), 25.0);
+    EXPECT_EQ(f->vgCumulativeTotal->displayText(QStringLiteral("vgCumulativeTotalSUM_QUANTITY_HAVE")), QStringLiteral("10"));
+    const int footer = f->dbgCumulative->columnIndex(QStringLiteral("tvCumulativeSUM_QUANTITY_HAVE"));
+    EXPECT_EQ(f->dbgCumulative->footerValue(footer).toInt(), 7);
+}
+
+TEST_F(BrowserTest, CumulativeSumsFollowTheRecountedFilterOnlyWhileTheirTabShows)
+{
+    addItems(4, 0);
+    {
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE) "
+                                             "SELECT ID, 'Fine (F)', 1 FROM BAN_COLLECTION"));
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    const auto have = [f] { return f->tabCumulativeTotal->value(QStringLiteral("SUM_QUANTITY_HAVE")).toInt(); };
+    const auto search = [f](const QString &text) {
+        f->FFilterPanel->FFilterString = text;
+        f->FFilterPanel->dbeFilterString->setText(text);
+        emit f->FFilterPanel->searchRequested();
+    };
+    f->PC2->setCurrentWidget(f->tsCumulative);
+    f->tmrCumulativeTimer();
+    ASSERT_EQ(have(), 4);
+
+    // a new search while the tab shows: computed again right after the page
+    f->FCumulativeStatements = 0;
+    search(QStringLiteral("Item 002"));
+    ASSERT_EQ(f->tabCollectionList->recordCount(), 1);
+    EXPECT_EQ(f->FCumulativeStatements, 2);
+    EXPECT_EQ(have(), 1);
+    // text typed but not searched for is no condition yet
+    f->FFilterPanel->dbeFilterString->setText(QStringLiteral("Item 00"));
+    f->ManageCumulativeDataSet();
+    EXPECT_EQ(have(), 1);
+
+    // another tab: a new search drops both sets; showing the tab again computes them once
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    search(QString());
+    EXPECT_FALSE(f->tabCumulative->isActive());
+    EXPECT_FALSE(f->tabCumulativeTotal->isActive());
+    f->FCumulativeStatements = 0;
+    f->PC2->setCurrentWidget(f->tsCumulative);
+    f->tmrCumulativeTimer();
+    EXPECT_EQ(f->FCumulativeStatements, 2);
+    EXPECT_EQ(have(), 4);
+
+    // an empty page closes them
+    search(QStringLiteral("no such item"));
+    EXPECT_FALSE(f->tabCumulative->isActive());
+    EXPECT_FALSE(f->tabCumulativeTotal->isActive());
+
+    // a collapsed bottom panel keeps the totals grid where it is
+    const QRect before = f->vgCumulativeTotal->geometry();
+    f->acnShowDetailsBottom->trigger();
+    ASSERT_TRUE(f->FBottomCollapsed);
+    f->SetCumulativeTotalSize();
+    EXPECT_EQ(f->vgCumulativeTotal->geometry(), before);
 }
 
 TEST_F(BrowserTest, DetailsGridRowsAreReadOnlyUntilADoubleClickAndLeavingSavesTheItem)

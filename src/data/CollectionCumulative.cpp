@@ -1,0 +1,99 @@
+#include "data/CollectionCumulative.h"
+
+namespace {
+
+struct Grouping {
+    const char *caption;
+    const char *expression;
+};
+
+const Grouping kGroupings[] = {
+    {"Country", "COL.COU_NAME"},           {"Series", "COL.SERIES"},
+    {"Year of Issue", "COL.ISSUED_YEAR"},  {"First Year of Issue", "COL.FIRST_ISSUED_YEAR"},
+    {"Last Year of Issue", "COL.LAST_ISSUED_YEAR"}, {"Keywords", "KEW.NAME"},
+    {"Denomination", "COL.DENOMINATION"},  {"Currency", "COL.CURRENCY"},
+    {"Composition", "COL.COMPOSITION"},    {"Size", "COL.SIZE"},
+    {"Shape", "COL.SHAPE"},                {"Printer", "COL.PRINTER"},
+    {"Signature", "COL.SIGNATURE"},        {"Group", "COL.GROUP_NAME"},
+    {"Custom 3", "COL.CUSTOM3"},
+};
+constexpr int kKeywords = 5;
+
+// The holdings of every item: its quantity sums (Q), purchase sum (P) and sale sum (S), each a
+// derived table per item joined to the items.
+const char *const kHoldings =
+    " FROM BAN_COLLECTION COL"
+    " LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_QUANTITY_HAVE,"
+    " SUM(COALESCE(Q.QUANTITY_WISH, 0)) AS SUM_QUANTITY_WISH, SUM(COALESCE(Q.QUANTITY_TRADE, 0)) AS SUM_QUANTITY_TRADE,"
+    " SUM(COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_QUANTITY_SELL,"
+    " SUM(COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_VALUE_SELL,"
+    " SUM(COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_PRICE,"
+    " SUM(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_ESTIMATE_VALUE,"
+    " SUM(COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG,"
+    " SUM(COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG_2"
+    " FROM BAN_COLLECTION_QUANTITES Q GROUP BY Q.COL_ID) Q ON (Q.COL_ID = COL.ID)"
+    " LEFT OUTER JOIN (SELECT P.COL_ID, SUM(COALESCE(P.PURCHASE_SUM, 0)) AS SUM_PURCHASE_SUM"
+    " FROM BAN_COLLECTION_PURCHASES P GROUP BY P.COL_ID) P ON (P.COL_ID = COL.ID)"
+    " LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM"
+    " FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) S ON (S.COL_ID = COL.ID)";
+
+QString sums()
+{
+    QStringList out;
+    for (const QString &c : CollectionCumulative::sumColumns()) {
+        const QChar alias = c == QLatin1String("SUM_PURCHASE_SUM") ? u'P' : c == QLatin1String("SUM_SALE_SUM") ? u'S' : u'Q';
+        out << QStringLiteral("SUM(COALESCE(%1.%2, 0)) AS %2").arg(alias).arg(c);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int CollectionCumulative::groupingCount()
+{
+    return int(std::size(kGroupings));
+}
+
+QStringList CollectionCumulative::groupingCaptions()
+{
+    QStringList out;
+    for (const Grouping &g : kGroupings)
+        out << QLatin1String(g.caption);
+    return out;
+}
+
+QString CollectionCumulative::groupingExpression(int index)
+{
+    if (index < 0 || index >= groupingCount())
+        index = 0;
+    return QLatin1String(kGroupings[index].expression);
+}
+
+const QStringList &CollectionCumulative::sumColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("SUM_QUANTITY_WISH"),        QStringLiteral("SUM_QUANTITY_TRADE"),
+        QStringLiteral("SUM_QUANTITY_SELL"), QStringLiteral("SUM_VALUE_SELL"),           QStringLiteral("SUM_VALUE_PRICE"),
+        QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"), QStringLiteral("SUM_VALUE_CATALOG"), QStringLiteral("SUM_VALUE_CATALOG_2"),
+        QStringLiteral("SUM_PURCHASE_SUM"),  QStringLiteral("SUM_SALE_SUM")};
+    return columns;
+}
+
+QString CollectionCumulative::groupedStatement(int index, const QString &where)
+{
+    if (index < 0 || index >= groupingCount())
+        index = 0;
+    const QString g = groupingExpression(index);
+    QString sql = QStringLiteral("SELECT %1 AS NAME, %2").arg(g, sums()) + QLatin1String(kHoldings);
+    if (index == kKeywords)
+        sql += QStringLiteral(" INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)"
+                              " INNER JOIN BAN_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID)");
+    return sql + where + QStringLiteral(" GROUP BY ") + g;
+}
+
+QString CollectionCumulative::totalStatement(const QString &where)
+{
+    return QStringLiteral("SELECT %1, (SUM(COALESCE(S.SUM_SALE_SUM, 0)) - SUM(COALESCE(P.SUM_PURCHASE_SUM, 0))) AS SUM_SALE_PURCHASE_SUM")
+               .arg(sums())
+        + QLatin1String(kHoldings) + where;
+}
