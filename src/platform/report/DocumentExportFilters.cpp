@@ -1,0 +1,733 @@
+#include "platform/report/DocumentExportFilters.h"
+
+#include "platform/i18n/Translator.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/report/PageRenderer.h"
+#include "platform/report/PreparedDocument.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace vx {
+
+namespace {
+
+bool stopped(const ExportProgress &progress, int done, int total)
+{
+    return progress && !progress(done, total);
+}
+
+bool put(QIODevice &out, const QByteArray &bytes, QString *error)
+{
+    if (out.write(bytes) == bytes.size())
+        return true;
+    *error = out.errorString();
+    return false;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+QString mm(double value)
+{
+    return QString::number(value, 'f', 2) + QLatin1String("mm");
+}
+
+QString cssColour(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+bool isPng(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+} // namespace
+
+QString xmlEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate())
+            continue; // a lone half of a pair
+        switch (u) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray picturePng(const ReportItem &item, const PageRenderer &renderer)
+{
+    QByteArray bytes = item.pictureBytes;
+    if (bytes.isEmpty() && !item.pictureKey.isNull() && renderer.pictureProvider())
+        bytes = renderer.pictureProvider()->pictureBytes(item.pictureKey);
+    if (bytes.isEmpty() || isPng(bytes))
+        return bytes;
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return QByteArray();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// --- the tabular frame ---------------------------------------------------------------------------
+
+bool GridExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+                             const PageRenderer &renderer, const ExportProgress &progress, QString *error)
+{
+    Q_UNUSED(renderer);
+    m_written.clear();
+    FileReplacement target(fileName);
+    if (!target.isValid()) {
+        *error = target.errorString();
+        return false;
+    }
+    const LayoutGrid grid = LayoutGrid::build(document, pages);
+    m_grid = &grid;
+    bool ok = false;
+    {
+        QFile out(target.temporaryPath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *error = out.errorString();
+            m_grid = nullptr;
+            return false;
+        }
+        ok = begin(out, grid, document, error);
+        for (int i = 0; ok && i < pages.size(); ++i) {
+            ok = writeRows(out, grid.rows(document.page(pages[i])), error);
+            if (ok && stopped(progress, i + 1, int(pages.size()))) {
+                error->clear();
+                ok = false;
+            }
+        }
+        ok = ok && finish(out, error);
+        if (ok && !out.flush()) {
+            *error = out.errorString();
+            ok = false;
+        }
+    }
+    m_grid = nullptr;
+    if (!ok)
+        return false;
+    if (!target.commit()) {
+        *error = target.errorString();
+        return false;
+    }
+    m_written << target.targetPath();
+    return true;
+}
+
+bool GridExportFilter::begin(QIODevice &, const LayoutGrid &, const PreparedDocument &, QString *)
+{
+    return true;
+}
+
+bool GridExportFilter::finish(QIODevice &, QString *)
+{
+    return true;
+}
+
+// --- CSV -----------------------------------------------------------------------------------------
+
+QString CsvExportFilter::fileFilter() const
+{
+    return vx::translate(QStringLiteral("rsExportFilterCsv"), QStringLiteral("CSV file (*.csv)"));
+}
+
+bool CsvExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
+{
+    QString text;
+    for (const LayoutRow &row : rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                text += m_separator;
+            const QString &value = row.at(c).text;
+            const bool quote = m_quoteAll || value.contains(m_separator) || value.contains(QLatin1Char('"'))
+                || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+            if (quote) {
+                QString doubled = value;
+                doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+                text += QLatin1Char('"') + doubled + QLatin1Char('"');
+            } else {
+                text += value;
+            }
+        }
+        text += QLatin1Char('\n');
+    }
+    return put(out, text.toUtf8(), error);
+}
+
+// --- text ----------------------------------------------------------------------------------------
+
+QString TextExportFilter::fileFilter() const
+{
+    return vx::translate(QStringLiteral("rsExportFilterText"), QStringLiteral("Text file (*.txt)"));
+}
+
+bool TextExportFilter::begin(QIODevice &, const LayoutGrid &, const PreparedDocument &, QString *)
+{
+    return true;
+}
+
+bool TextExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
+{
+    QString text;
+    for (const LayoutRow &row : rows) {
+        QString line;
+        bool any = false;
+        for (int c = 0; c < row.size(); ++c) {
+            const int width = m_grid->maxCharacters(c);
+            if (width == 0)
+                continue; // a column without text anywhere
+            if (!line.isEmpty())
+                line += QLatin1Char(' ');
+            const LayoutCell &cell = row.at(c);
+            const QString value = singleLine(cell.text);
+            any = any || !value.trimmed().isEmpty();
+            if (cell.alignment & Qt::AlignRight)
+                line += value.rightJustified(width);
+            else if (cell.alignment & Qt::AlignHCenter)
+                line += QString((width - value.size()) / 2, QLatin1Char(' ')) + value.leftJustified(width - (width - value.size()) / 2);
+            else
+                line += value.leftJustified(width);
+        }
+        if (!any)
+            continue;
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
+    }
+    return put(out, text.toUtf8(), error);
+}
+
+// --- spreadsheet XML -----------------------------------------------------------------------------
+
+QString SpreadsheetXmlExportFilter::fileFilter() const
+{
+    return vx::translate(QStringLiteral("rsExportFilterXml"), QStringLiteral("XML spreadsheet (*.xml)"));
+}
+
+bool SpreadsheetXmlExportFilter::begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document,
+                                       QString *error)
+{
+    QString head = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\n");
+    if (!document.title().isEmpty())
+        head += QStringLiteral("  <Title>%1</Title>\n").arg(xmlEscaped(document.title()));
+    head += QStringLiteral("  <Author>%1</Author>\n  <Created>%2</Created>\n </DocumentProperties>\n")
+                .arg(xmlEscaped(m_creator), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    head += QStringLiteral(
+        " <Styles>\n"
+        "  <Style ss:ID=\"Default\" ss:Name=\"Normal\"/>\n"
+        "  <Style ss:ID=\"b\"><Font ss:Bold=\"1\"/></Style>\n"
+        "  <Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style>\n"
+        "  <Style ss:ID=\"bd\"><Font ss:Bold=\"1\"/><NumberFormat ss:Format=\"Short Date\"/></Style>\n"
+        " </Styles>\n"
+        " <Worksheet ss:Name=\"Report\">\n  <Table>\n");
+    for (int c = 0; c < grid.columnCount(); ++c)
+        head += QStringLiteral("   <Column ss:Width=\"%1\"/>\n").arg(qRound(grid.columnWidth(c) * 72 / 25.4));
+    return put(out, head.toUtf8(), error);
+}
+
+bool SpreadsheetXmlExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
+{
+    QString text;
+    for (const LayoutRow &row : rows) {
+        text += QLatin1String("   <Row>");
+        int next = 0;
+        for (int c = 0; c < row.size(); ++c) {
+            const LayoutCell &cell = row.at(c);
+            if (cell.isEmpty())
+                continue;
+            text += QLatin1String("<Cell");
+            if (c != next)
+                text += QStringLiteral(" ss:Index=\"%1\"").arg(c + 1);
+            next = c + 1;
+            const bool date = cell.type == LayoutCell::Type::Date;
+            if (cell.bold || date)
+                text += QStringLiteral(" ss:StyleID=\"%1\"").arg(QLatin1String(cell.bold ? (date ? "bd" : "b") : "d"));
+            text += QLatin1Char('>');
+            switch (cell.type) {
+            case LayoutCell::Type::Number:
+                text += QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(number(cell.value.toDouble()));
+                break;
+            case LayoutCell::Type::Date:
+                text += QStringLiteral("<Data ss:Type=\"DateTime\">%1T00:00:00.000</Data>").arg(cell.value.toDate().toString(Qt::ISODate));
+                break;
+            default:
+                text += QStringLiteral("<Data ss:Type=\"String\">%1</Data>").arg(xmlEscaped(cell.text));
+            }
+            text += QLatin1String("</Cell>");
+        }
+        text += QLatin1String("</Row>\n");
+    }
+    return put(out, text.toUtf8(), error);
+}
+
+bool SpreadsheetXmlExportFilter::finish(QIODevice &out, QString *error)
+{
+    return put(out, QByteArrayLiteral("  </Table>\n </Worksheet>\n</Workbook>\n"), error);
+}
+
+// --- dBase ---------------------------------------------------------------------------------------
+
+QString DbfExportFilter::fileFilter() const
+{
+    return vx::translate(QStringLiteral("rsExportFilterDbf"), QStringLiteral("dBase file (*.dbf)"));
+}
+
+QStringList DbfExportFilter::fieldNames(const LayoutGrid &grid)
+{
+    QStringList names;
+    QSet<QString> used;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        QString name;
+        for (QChar ch : grid.columnField(c).toUpper())
+            if ((ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || ch.isDigit() || ch == QLatin1Char('_'))
+                name += ch;
+        const QString base = !name.isEmpty() && name.at(0).isLetter() ? name.left(10) : QStringLiteral("F%1").arg(c + 1);
+        name = base;
+        for (int n = 1; used.contains(name); ++n) {
+            const QString suffix = QString::number(n);
+            name = base.left(10 - suffix.size()) + suffix;
+        }
+        used.insert(name);
+        names << name;
+    }
+    return names;
+}
+
+QByteArray DbfExportFilter::cutUtf8(const QString &text, int bytes)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= bytes)
+        return utf8;
+    int end = bytes;
+    // step back over continuation bytes (10xxxxxx) to the start of the character that does not fit
+    while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    return utf8.left(end);
+}
+
+bool DbfExportFilter::begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &, QString *error)
+{
+    m_records = 0;
+    m_widths.clear();
+    const QStringList names = fieldNames(grid);
+    QByteArray header(32, '\0');
+    header[0] = 0x03;
+    const QDate today = QDate::currentDate();
+    header[1] = char(today.year() - 1900);
+    header[2] = char(today.month());
+    header[3] = char(today.day());
+    int recordLength = 1;
+    QByteArray fields;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const int width = qBound(1, grid.maxBytes(c), 254);
+        m_widths << width;
+        recordLength += width;
+        QByteArray field(32, '\0');
+        const QByteArray name = names.at(c).toLatin1();
+        std::copy(name.cbegin(), name.cend(), field.begin());
+        field[11] = 'C';
+        field[16] = char(width);
+        fields += field;
+    }
+    qToLittleEndian<quint16>(quint16(32 + fields.size() + 1), header.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), header.data() + 10);
+    header[29] = char(0xF0); // UTF-8
+    return put(out, header + fields + QByteArray(1, '\x0D'), error);
+}
+
+bool DbfExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
+{
+    QByteArray bytes;
+    for (const LayoutRow &row : rows) {
+        bool any = false;
+        for (const LayoutCell &cell : row)
+            any = any || !cell.isEmpty();
+        if (!any)
+            continue;
+        bytes += ' ';
+        for (int c = 0; c < row.size(); ++c) {
+            const QByteArray value = cutUtf8(singleLine(row.at(c).text), m_widths.at(c));
+            bytes += value;
+            bytes += QByteArray(m_widths.at(c) - value.size(), ' ');
+        }
+        ++m_records;
+    }
+    return put(out, bytes, error);
+}
+
+bool DbfExportFilter::finish(QIODevice &out, QString *error)
+{
+    if (!put(out, QByteArray(1, '\x1A'), error))
+        return false;
+    // the record count in the header, now that it is known
+    uchar count[4];
+    qToLittleEndian<quint32>(m_records, count);
+    const qint64 end = out.pos();
+    if (!out.seek(4) || out.write(reinterpret_cast<const char *>(count), 4) != 4 || !out.seek(end)) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// --- HTML ----------------------------------------------------------------------------------------
+
+QString HtmlExportFilter::fileFilter() const
+{
+    return vx::translate(QStringLiteral("rsExportFilterHtml"), QStringLiteral("HTML file (*.html)"));
+}
+
+QString HtmlExportFilter::picturesFolder(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_files");
+}
+
+namespace {
+
+QString cssFont(const ReportFont &font)
+{
+    QString css = QStringLiteral("font-family:'%1';font-size:%2pt").arg(xmlEscaped(font.family), number(font.pointSize));
+    if (font.bold)
+        css += QLatin1String(";font-weight:bold");
+    if (font.italic)
+        css += QLatin1String(";font-style:italic");
+    if (font.underline)
+        css += QLatin1String(";text-decoration:underline");
+    return css;
+}
+
+QString cssBox(const QRectF &r)
+{
+    return QStringLiteral("left:%1;top:%2;width:%3;height:%4").arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
+}
+
+QString cssFrame(const ReportItem &item)
+{
+    QString css;
+    const QString line = QStringLiteral("%1 solid %2").arg(mm(item.frameWidth), cssColour(item.frameColor));
+    if (item.frameSides & ReportItem::Left)
+        css += QStringLiteral(";border-left:") + line;
+    if (item.frameSides & ReportItem::Top)
+        css += QStringLiteral(";border-top:") + line;
+    if (item.frameSides & ReportItem::Right)
+        css += QStringLiteral(";border-right:") + line;
+    if (item.frameSides & ReportItem::Bottom)
+        css += QStringLiteral(";border-bottom:") + line;
+    if (item.fill.isValid())
+        css += QStringLiteral(";background:") + cssColour(item.fill);
+    return css;
+}
+
+} // namespace
+
+bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+                             const PageRenderer &renderer, const ExportProgress &progress, QString *error)
+{
+    m_written.clear();
+    FileReplacement target(fileName);
+    if (!target.isValid()) {
+        *error = target.errorString();
+        return false;
+    }
+    const QString folder = picturesFolder(fileName);
+    const QString folderName = QFileInfo(folder).fileName();
+    // Pictures go to a folder of their own beside the target first, and take the folder's name only
+    // when everything was written.
+    QTemporaryDir pictures(folder + QStringLiteral("-XXXXXX"));
+    if (!pictures.isValid()) {
+        *error = pictures.errorString();
+        return false;
+    }
+    int pictureCount = 0;
+    {
+        QFile out(target.temporaryPath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *error = out.errorString();
+            return false;
+        }
+        QString head = QStringLiteral(
+            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n<style>\n"
+            "body { background: #e0e0e0; margin: 0; padding: 10px; }\n"
+            ".page { position: relative; margin: 0 auto 10px auto; background: #fff; overflow: hidden; }\n"
+            ".page > * { position: absolute; box-sizing: border-box; margin: 0; }\n"
+            ".t { overflow: hidden; white-space: pre; padding: 0 0.5mm; }\n"
+            ".w { white-space: pre-wrap; }\n"
+            "</style>\n</head>\n<body>\n")
+                               .arg(xmlEscaped(document.title()));
+        if (!put(out, head.toUtf8(), error))
+            return false;
+        for (int i = 0; i < pages.size(); ++i) {
+            const ReportPage page = document.page(pages[i]);
+            QString html = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                               .arg(mm(page.size().width()), mm(page.size().height()));
+            for (const ReportItem &item : page.items()) {
+                switch (item.kind) {
+                case ReportItem::Kind::Text: {
+                    QString align = QStringLiteral("left");
+                    if (item.alignment & Qt::AlignRight)
+                        align = QStringLiteral("right");
+                    else if (item.alignment & Qt::AlignHCenter)
+                        align = QStringLiteral("center");
+                    html += QStringLiteral("<div class=\"t%1\" style=\"%2;%3;text-align:%4;color:%5%6\">%7</div>\n")
+                                .arg(QLatin1String(item.wordWrap ? " w" : ""), cssBox(item.rect), cssFont(item.font), align,
+                                     cssColour(item.textColor), cssFrame(item), xmlEscaped(item.text));
+                    break;
+                }
+                case ReportItem::Kind::Rectangle:
+                    html += QStringLiteral("<div style=\"%1%2\"></div>\n").arg(cssBox(item.rect), cssFrame(item));
+                    break;
+                case ReportItem::Kind::Line: {
+                    const QRectF r = item.rect.normalized();
+                    const bool vertical = r.width() < r.height();
+                    html += QStringLiteral("<div style=\"left:%1;top:%2;width:%3;height:%4;%5:%6 solid %7\"></div>\n")
+                                .arg(mm(r.left()), mm(r.top()), mm(vertical ? 0 : r.width()), mm(vertical ? r.height() : 0),
+                                     QLatin1String(vertical ? "border-left" : "border-top"), mm(item.frameWidth),
+                                     cssColour(item.frameColor));
+                    break;
+                }
+                case ReportItem::Kind::Picture: {
+                    const QByteArray png = picturePng(item, renderer);
+                    if (png.isEmpty())
+                        break;
+                    const QString name = QStringLiteral("%1.png").arg(++pictureCount);
+                    QFile file(pictures.filePath(name));
+                    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
+                        *error = file.errorString();
+                        return false;
+                    }
+                    html += QStringLiteral("<img src=\"%1/%2\" alt=\"\" style=\"%3;object-fit:%4%5\">\n")
+                                .arg(xmlEscaped(folderName), name, cssBox(item.rect),
+                                     QLatin1String(item.keepAspectRatio ? "contain" : "fill"), cssFrame(item));
+                    break;
+                }
+                }
+            }
+            html += QLatin1String("</div>\n");
+            if (!put(out, html.toUtf8(), error))
+                return false;
+            if (stopped(progress, i + 1, int(pages.size()))) {
+                error->clear();
+                return false;
+            }
+        }
+        if (!put(out, QByteArrayLiteral("</body>\n</html>\n"), error) || !out.flush()) {
+            if (error->isEmpty())
+                *error = out.errorString();
+            return false;
+        }
+    }
+    // The pictures folder and the page: an older folder of the name is moved aside until both are in place.
+    QDir dir;
+    const QString aside = folder + QStringLiteral(".old");
+    const bool hadFolder = QFileInfo::exists(folder);
+    if (pictureCount > 0) {
+        QDir(aside).removeRecursively();
+        if (hadFolder && !dir.rename(folder, aside)) {
+            *error = vx::translate(QStringLiteral("rsExportFolderBusy"), QStringLiteral("The folder \"%1\" cannot be replaced."))
+                         .arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+        if (!dir.rename(pictures.path(), folder)) {
+            if (hadFolder)
+                dir.rename(aside, folder);
+            *error = vx::translate(QStringLiteral("rsExportFolderBusy"), QStringLiteral("The folder \"%1\" cannot be replaced."))
+                         .arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+        pictures.setAutoRemove(false);
+    }
+    if (!target.commit()) {
+        if (pictureCount > 0) {
+            QDir(folder).removeRecursively();
+            if (hadFolder)
+                dir.rename(aside, folder);
+        }
+        *error = target.errorString();
+        return false;
+    }
+    QDir(aside).removeRecursively();
+    m_written << target.targetPath();
+    return true;
+}
+
+// --- RTF -----------------------------------------------------------------------------------------
+
+QString RtfExportFilter::fileFilter() const
+{
+    return vx::translate(QStringLiteral("rsExportFilterRtf"), QStringLiteral("RTF file (*.rtf)"));
+}
+
+namespace {
+
+int twips(double millimetres)
+{
+    return qRound(millimetres * 1440 / 25.4);
+}
+
+// Text for RTF: ASCII as it is (control characters escaped), everything else as \uN? escapes.
+QByteArray rtfText(const QString &text)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\r') {
+            continue;
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    return out;
+}
+
+QByteArray rtfInfo(const QString &text)
+{
+    return rtfText(text);
+}
+
+} // namespace
+
+bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+                            const PageRenderer &renderer, const ExportProgress &progress, QString *error)
+{
+    m_written.clear();
+    FileReplacement target(fileName);
+    if (!target.isValid()) {
+        *error = target.errorString();
+        return false;
+    }
+    // The fonts of the pages first: RTF names them once, ahead of the text.
+    QStringList fonts{QStringLiteral("Arial")};
+    for (int index : pages) {
+        const ReportPage page = document.page(index);
+        for (const ReportItem &item : page.items())
+            if (item.kind == ReportItem::Kind::Text && !fonts.contains(item.font.family))
+                fonts << item.font.family;
+    }
+    {
+        QFile out(target.temporaryPath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *error = out.errorString();
+            return false;
+        }
+        QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl";
+        for (int f = 0; f < fonts.size(); ++f)
+            head += "{\\f" + QByteArray::number(f) + "\\fnil\\fcharset0 " + rtfText(fonts.at(f)) + ";}";
+        head += "}\n{\\colortbl;}\n{\\info";
+        if (!document.title().isEmpty())
+            head += "{\\title " + rtfInfo(document.title()) + "}";
+        if (!m_creator.isEmpty())
+            head += "{\\author " + rtfInfo(m_creator) + "}{\\operator " + rtfInfo(m_creator) + "}";
+        head += "}\n\\margl0\\margr0\\margt0\\margb0\n";
+        if (!put(out, head, error))
+            return false;
+        for (int i = 0; i < pages.size(); ++i) {
+            const ReportPage page = document.page(pages[i]);
+            const QSizeF size = page.size();
+            QByteArray rtf;
+            rtf += i == 0 ? "\\sectd" : "\\sect\\sectd";
+            rtf += "\\pgwsxn" + QByteArray::number(twips(size.width())) + "\\pghsxn" + QByteArray::number(twips(size.height()));
+            if (page.isLandscape())
+                rtf += "\\lndscpsxn";
+            rtf += "\n";
+            for (const ReportItem &item : page.items()) {
+                const QRectF r = item.rect.normalized();
+                const QByteArray frame = "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) + "\\posy"
+                    + QByteArray::number(twips(r.top())) + "\\absw" + QByteArray::number(qMax(1, twips(r.width())))
+                    + "\\absh-" + QByteArray::number(qMax(1, twips(r.height())));
+                if (item.kind == ReportItem::Kind::Text) {
+                    rtf += "{" + frame;
+                    if (item.alignment & Qt::AlignRight)
+                        rtf += "\\qr";
+                    else if (item.alignment & Qt::AlignHCenter)
+                        rtf += "\\qc";
+                    rtf += "\\f" + QByteArray::number(qMax(0, int(fonts.indexOf(item.font.family)))) + "\\fs"
+                        + QByteArray::number(qRound(item.font.pointSize * 2));
+                    if (item.font.bold)
+                        rtf += "\\b";
+                    if (item.font.italic)
+                        rtf += "\\i";
+                    if (item.font.underline)
+                        rtf += "\\ul";
+                    rtf += " " + rtfText(item.text) + "\\par}\n";
+                } else if (item.kind == ReportItem::Kind::Picture) {
+                    const QByteArray png = picturePng(item, renderer);
+                    const QImage image = QImage::fromData(png);
+                    if (png.isEmpty() || image.isNull())
+                        continue;
+                    rtf += "{" + frame + "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich"
+                        + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(twips(r.width()))
+                        + "\\pichgoal" + QByteArray::number(twips(r.height())) + "\n" + png.toHex() + "}\\par}\n";
+                }
+            }
+            if (!put(out, rtf, error))
+                return false;
+            if (stopped(progress, i + 1, int(pages.size()))) {
+                error->clear();
+                return false;
+            }
+        }
+        if (!put(out, "}\n", error) || !out.flush()) {
+            if (error->isEmpty())
+                *error = out.errorString();
+            return false;
+        }
+    }
+    if (!target.commit()) {
+        *error = target.errorString();
+        return false;
+    }
+    m_written << target.targetPath();
+    return true;
+}
+
+} // namespace vx

@@ -1,0 +1,138 @@
+#pragma once
+// Data and document exports of a prepared document.
+//
+// The tabular formats (CSV, text, spreadsheet XML, dBase, OpenDocument spreadsheet, workbook) write
+// the layout grid (LayoutGrid.h) page by page; the positioned formats (HTML, RTF, OpenDocument text)
+// keep each page's layout. Every filter writes beside the target and replaces it only when the
+// whole export succeeded.
+
+#include "platform/report/ExportFilter.h"
+#include "platform/report/LayoutGrid.h"
+
+#include <QIODevice>
+
+namespace vx {
+
+// The frame every tabular filter shares: the grid is made first, then each page's rows are written.
+class GridExportFilter : public ExportFilter
+{
+public:
+    bool write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+               const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
+
+    // Text the document properties name as the maker (where the format has such a property).
+    void setCreator(const QString &creator) { m_creator = creator; }
+    QString creator() const { return m_creator; }
+
+protected:
+    // False with *error set when writing failed.
+    virtual bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error);
+    virtual bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) = 0;
+    virtual bool finish(QIODevice &out, QString *error);
+
+    QString m_creator;
+    const LayoutGrid *m_grid = nullptr;
+};
+
+// One line per row, ";" between values, quotes only where a value needs them, UTF-8.
+class CsvExportFilter : public GridExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("csv"); }
+    void setSeparator(QChar separator) { m_separator = separator; }
+    void setQuoteAll(bool on) { m_quoteAll = on; }
+
+protected:
+    bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+
+private:
+    QChar m_separator = QLatin1Char(';');
+    bool m_quoteAll = false;
+};
+
+// Characters on a monospace grid: no frames, empty lines and empty columns left out.
+class TextExportFilter : public GridExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("txt"); }
+
+protected:
+    bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
+    bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+};
+
+// Spreadsheet XML 2003: one worksheet of typed cells.
+class SpreadsheetXmlExportFilter : public GridExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("xml"); }
+
+protected:
+    bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
+    bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+    bool finish(QIODevice &out, QString *error) override;
+};
+
+// dBase III: character fields of at most 254 bytes, named after the fields the columns show.
+class DbfExportFilter : public GridExportFilter
+{
+public:
+    static constexpr char Utf8CodePage = char(0x00); // no code page: the texts are UTF-8
+
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("dbf"); }
+
+    // The field names of a grid: bound field names cut to 10 characters and made unique, else F1, F2, ...
+    static QStringList fieldNames(const LayoutGrid &grid);
+    // The first bytes of a UTF-8 text that fit in a field, never cutting a character.
+    static QByteArray cutUtf8(const QString &text, int bytes);
+
+protected:
+    bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
+    bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+    bool finish(QIODevice &out, QString *error) override;
+
+private:
+    QList<int> m_widths;
+    quint32 m_records = 0;
+};
+
+// One HTML file: pages at fixed width with every item placed where it prints; pictures as PNG
+// files in a folder beside it ("<name>_files").
+class HtmlExportFilter : public ExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("html"); }
+    bool write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+               const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
+
+    static QString picturesFolder(const QString &fileName);
+};
+
+// RTF: each page's items in positioned frames, texts as Unicode escapes, pictures as PNG.
+class RtfExportFilter : public ExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("rtf"); }
+    bool write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+               const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
+
+    void setCreator(const QString &creator) { m_creator = creator; }
+
+private:
+    QString m_creator;
+};
+
+// Escaping shared by the XML formats: markup characters escaped, characters XML forbids dropped.
+QString xmlEscaped(const QString &text);
+
+// The PNG bytes of a picture item (its own bytes or its key's, through the renderer's provider);
+// empty when there is no picture.
+QByteArray picturePng(const ReportItem &item, const PageRenderer &renderer);
+
+} // namespace vx

@@ -1,0 +1,250 @@
+#include "platform/report/DocumentExportFilters.h"
+#include "platform/report/PageRenderer.h"
+#include "platform/report/PreparedDocument.h"
+
+#include "TestPictures.h"
+#include "TestSupport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+const ReportFont kFont{QStringLiteral("Arial"), 9};
+const QString kAwkward = QStringLiteral("semi;colon \"quoted\"\nbreak");
+const QString kArabic = QStringLiteral("مرحبا");
+const QString kChinese = QStringLiteral("中文");
+
+ReportItem cell(double left, double top, int bandRow, const QString &text, const QString &field = QString(),
+                const QVariant &value = QVariant(), Qt::Alignment alignment = Qt::AlignLeft)
+{
+    ReportItem item = ReportItem::makeText(QRectF(left, top, 38, 5), text, kFont, alignment | Qt::AlignTop);
+    item.bandRow = bandRow;
+    item.field = field;
+    item.value = value;
+    return item;
+}
+
+void addHeader(ReportPage &page, int bandRow)
+{
+    for (ReportItem item : {cell(10, 10, bandRow, QStringLiteral("Name")), cell(80, 10, bandRow, QStringLiteral("Price")),
+                            cell(120, 10, bandRow, QStringLiteral("Date"))}) {
+        item.font.bold = true;
+        page.addItem(item);
+    }
+    page.addItem(ReportItem::makeLine(QPointF(10, 15.5), QPointF(200, 15.5)));
+}
+
+// Two pages with a header row, a name, a number and a date column; awkward texts and a picture.
+void fillDocument(PreparedDocument &document)
+{
+    ReportPage first(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    addHeader(first, 0);
+    const auto row = [&](ReportPage &page, int bandRow, double top, const QString &name, const QVariant &price,
+                         const QString &priceText, const QDate &date) {
+        page.addItem(cell(10, top, bandRow, name, QStringLiteral("NAME"), name));
+        page.addItem(cell(80, top, bandRow, priceText, QStringLiteral("PRICE"), price, Qt::AlignRight));
+        if (date.isValid())
+            page.addItem(cell(120, top, bandRow, date.toString(Qt::ISODate), QStringLiteral("PURCHASE_DATE"), date));
+    };
+    row(first, 1, 17, QStringLiteral("Dollar"), 1234.5, QStringLiteral("1,234.50"), QDate(2024, 3, 1));
+    row(first, 2, 23, kAwkward, 7.0, QStringLiteral("7.00"), QDate(2024, 3, 2));
+    row(first, 3, 29, kArabic + QLatin1Char(' ') + kChinese, 0.5, QStringLiteral("0.50"), QDate());
+    first.addItem(ReportItem::makePicture(QRectF(160, 17, 20, 15), vxtest::pictureBytes(vxtest::quadrantPicture(40, 30), "JPG")));
+    document.appendPage(first);
+
+    ReportPage second(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    addHeader(second, 4);
+    row(second, 5, 17, QStringLiteral("Tab\there"), 3.0, QStringLiteral("3.00"), QDate());
+    document.appendPage(second);
+}
+
+QList<int> allPages(const PreparedDocument &document)
+{
+    QList<int> pages;
+    for (int i = 0; i < document.pageCount(); ++i)
+        pages << i;
+    return pages;
+}
+
+QString exportTo(ExportFilter &filter, const PreparedDocument &document, const QString &name)
+{
+    const QString file = vxtest::tempPath(name);
+    PageRenderer renderer;
+    QString error;
+    EXPECT_TRUE(filter.write(document, allPages(document), file, renderer, ExportProgress(), &error)) << error.toStdString();
+    return file;
+}
+
+// Runs a Python reader of the written file; its printed lines are the result.
+QString python(const QString &script, const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("timed out");
+    return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+}
+
+} // namespace
+
+TEST(DocumentExport, CsvAndTextMatchTheirExpectedBytes)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    CsvExportFilter csv;
+    EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(exportTo(csv, document, QStringLiteral("list.csv")))),
+              QStringLiteral("Name;Price;Date\n"
+                             "Dollar;1,234.50;2024-03-01\n"
+                             "\"semi;colon \"\"quoted\"\"\nbreak\";7.00;2024-03-02\n"
+                             "%1 %2;0.50;\n"
+                             "Name;Price;Date\n"
+                             "Tab\there;3.00;\n")
+                  .arg(kArabic, kChinese));
+
+    TextExportFilter text;
+    EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(exportTo(text, document, QStringLiteral("list.txt")))),
+              QStringLiteral("Name                      Price    Date\n"
+                             "Dollar                    1,234.50 2024-03-01\n"
+                             "semi;colon \"quoted\" break     7.00 2024-03-02\n"
+                             "%1 %2                      0.50\n"
+                             "Name                      Price    Date\n"
+                             "Tab here                      3.00\n")
+                  .arg(kArabic, kChinese));
+}
+
+TEST(DocumentExport, SpreadsheetXmlAndHtmlReadBackWithPythonsParsers)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    SpreadsheetXmlExportFilter xml;
+    xml.setCreator(QStringLiteral("Varnex 2015"));
+    const QString xmlFile = exportTo(xml, document, QStringLiteral("list.xml"));
+    const QString cells = python(QStringLiteral(
+        "import sys, xml.etree.ElementTree as ET\n"
+        "ns = {'ss': 'urn:schemas-microsoft-com:office:spreadsheet', 'o': 'urn:schemas-microsoft-com:office:office'}\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "print(root.find('o:DocumentProperties/o:Author', ns).text)\n"
+        "for row in root.iter('{urn:schemas-microsoft-com:office:spreadsheet}Row'):\n"
+        "    print('|'.join(d.get('{urn:schemas-microsoft-com:office:spreadsheet}Type') + ':' + (d.text or '') for d in row.iter('{urn:schemas-microsoft-com:office:spreadsheet}Data')))\n"),
+        xmlFile);
+    EXPECT_EQ(cells, QStringLiteral("Varnex 2015\n"
+                                    "String:Name|String:Price|String:Date\n"
+                                    "String:Dollar|Number:1234.5|DateTime:2024-03-01T00:00:00.000\n"
+                                    "String:%1|Number:7|DateTime:2024-03-02T00:00:00.000\n"
+                                    "String:%2 %3|Number:0.5\n"
+                                    "String:Name|String:Price|String:Date\n"
+                                    "String:Tab\there|Number:3\n")
+                         .arg(kAwkward, kArabic, kChinese));
+
+    HtmlExportFilter html;
+    const QString htmlFile = exportTo(html, document, QStringLiteral("list.html"));
+    const QString texts = python(QStringLiteral(
+        "import sys\nfrom html.parser import HTMLParser\n"
+        "class P(HTMLParser):\n"
+        "    def handle_data(self, data):\n"
+        "        if data.strip() and self.lasttag == 'div': print(repr(data))\n"
+        "    def handle_starttag(self, tag, attrs):\n"
+        "        if tag == 'img': print('img', dict(attrs)['src'])\n"
+        "P().feed(open(sys.argv[1], encoding='utf-8').read())\n"),
+        htmlFile);
+    EXPECT_TRUE(texts.contains(QStringLiteral("'semi;colon \"quoted\"\\nbreak'"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(kArabic + QLatin1Char(' ') + kChinese)) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("img list_files/1.png"))) << texts.toStdString();
+    EXPECT_TRUE(vxtest::readFileBytes(HtmlExportFilter::picturesFolder(htmlFile) + QStringLiteral("/1.png")).startsWith("\x89PNG"));
+}
+
+TEST(DocumentExport, DbfReadsBackWithFieldNamesAndUtf8CutAtACharacter)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    DbfExportFilter dbf;
+    const QString file = exportTo(dbf, document, QStringLiteral("list.dbf"));
+    const QString records = python(QStringLiteral(
+        "import sys, dbf\n"
+        "t = dbf.Table(sys.argv[1]); t.open()\n"
+        "print(t.codepage.name, t.field_names)\n"
+        "for r in t: print('|'.join(str(v).rstrip() for v in r))\n"),
+        file);
+    EXPECT_EQ(records, QStringLiteral("utf8 ['name', 'price', 'purchase_d']\n"
+                                      "Name|Price|Date\n"
+                                      "Dollar|1,234.50|2024-03-01\n"
+                                      "semi;colon \"quoted\" break|7.00|2024-03-02\n"
+                                      "%1 %2|0.50|\n"
+                                      "Name|Price|Date\n"
+                                      "Tab here|3.00|\n")
+                           .arg(kArabic, kChinese));
+
+    // a field too narrow for a text is cut before the character that does not fit
+    const struct {
+        QString text;
+        int bytes;
+        QByteArray expected;
+    } cuts[] = {{QStringLiteral("abc"), 5, "abc"}, {kChinese, 4, QStringLiteral("中").toUtf8()},
+                {kChinese, 3, QStringLiteral("中").toUtf8()}, {kChinese, 2, ""}, {QStringLiteral("aé"), 2, "a"}};
+    for (const auto &c : cuts)
+        EXPECT_EQ(DbfExportFilter::cutUtf8(c.text, c.bytes), c.expected) << c.text.toStdString() << " " << c.bytes;
+
+    // names: cut to ten letters and made unique, F<n> where no field is bound
+    PreparedDocument named;
+    ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    page.addItem(cell(10, 10, 0, QStringLiteral("a"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER")));
+    page.addItem(cell(50, 10, 0, QStringLiteral("b"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K")));
+    page.addItem(cell(90, 10, 0, QStringLiteral("c")));
+    named.appendPage(page);
+    EXPECT_EQ(DbfExportFilter::fieldNames(LayoutGrid::build(named, {0})),
+              (QStringList{QStringLiteral("WORLD_PAPE"), QStringLiteral("WORLD_PAP1"), QStringLiteral("F3")}));
+}
+
+TEST(DocumentExport, RtfReadsBackWithUnrtf)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    RtfExportFilter rtf;
+    rtf.setCreator(QStringLiteral("Varnex 2015"));
+    const QString file = exportTo(rtf, document, QStringLiteral("list.rtf"));
+    QProcess process;
+    // the HTML output keeps every letter (as a character reference where it is not ASCII)
+    process.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), file});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression reference(QStringLiteral("&#(\\d+);"));
+    for (auto m = reference.match(text); m.hasMatch(); m = reference.match(text))
+        text.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toInt()));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    for (const QString &expected : {QStringLiteral("Dollar"), QStringLiteral("1,234.50"), QStringLiteral("semi;colon \"quoted\""),
+                                    kArabic, kChinese, QStringLiteral("Varnex 2015")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(vxtest::readFileBytes(file).contains("\\pngblip"));
+}
+
+TEST(DocumentExport, EmptyDocumentsGiveValidEmptyFilesAndAStoppedExportKeepsTheOldFile)
+{
+    PreparedDocument empty;
+    SpreadsheetXmlExportFilter xml;
+    EXPECT_EQ(python(QStringLiteral("import sys, xml.etree.ElementTree as ET\nprint(len(list(ET.parse(sys.argv[1]).getroot().iter('{urn:schemas-microsoft-com:office:spreadsheet}Row'))))"),
+                     exportTo(xml, empty, QStringLiteral("empty.xml"))),
+              QStringLiteral("0\n"));
+    DbfExportFilter dbf;
+    EXPECT_EQ(python(QStringLiteral("import sys, dbf\nt = dbf.Table(sys.argv[1]); t.open(); print(len(t))"),
+                     exportTo(dbf, empty, QStringLiteral("empty.dbf"))),
+              QStringLiteral("0\n"));
+
+    PreparedDocument document;
+    fillDocument(document);
+    const QString file = vxtest::tempPath(QStringLiteral("kept.csv"));
+    ASSERT_TRUE(vxtest::writeFileBytes(file, "older export\n"));
+    PageRenderer renderer;
+    QString error;
+    CsvExportFilter csv;
+    EXPECT_FALSE(csv.write(document, allPages(document), file, renderer, [](int, int) { return false; }, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(vxtest::readFileBytes(file), QByteArray("older export\n"));
+    EXPECT_EQ(QDir(vxtest::tempPath(QString())).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.csv")});
+}
