@@ -17,6 +17,8 @@
 #include "forms/frmVarnexListQuantity.h"
 #include "forms/frmVarnexListQuantityAdd.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
+#include "shell/frmVarnexDatabaseBackupRestore.h"
+#include "shell/frmVarnexDatabaseManage.h"
 #include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexMain.h"
 #include "statistics/frmVarnexStatistics.h"
@@ -51,6 +53,9 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexListPeople", make<TfrmVarnexListPeople>},
         {"frmVarnexListPeopleAdd", make<TfrmVarnexListPeopleAdd>},
         {"frmVarnexDefaultValues", make<TfrmVarnexDefaultValues>},
+        // the database windows
+        {"frmVarnexDatabaseManage", make<TfrmVarnexDatabaseManage>},
+        {"frmVarnexDatabaseBackupRestore", make<TfrmVarnexDatabaseBackupRestore>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
         // the import wizards

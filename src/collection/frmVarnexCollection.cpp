@@ -183,6 +183,7 @@ void TfrmVarnexCollection::FormCreate()
     FFilterString.clear();
     FFilterBuilderText.clear();
     FDatabaseName.clear();
+    m_databaseOpening = -1;
     FFormShow = false;
     FMultiInsert = false;
     FDeleted = false;
@@ -226,6 +227,13 @@ QString TfrmVarnexCollection::CurrentDatabaseName()
 {
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     return ctx && ctx->DMVarnex ? ctx->DMVarnex->FDatabaseName : QString();
+}
+
+bool TfrmVarnexCollection::otherDatabaseLoaded() const
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    const int opening = ctx && ctx->DMVarnex ? ctx->DMVarnex->openingSerial() : -1;
+    return FDatabaseName != CurrentDatabaseName() || m_databaseOpening != opening;
 }
 
 void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
@@ -276,7 +284,7 @@ void TfrmVarnexCollection::FormActivate(bool AForceRefresh)
         return;
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     const bool connected = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
-    const bool otherDatabase = FDatabaseName != CurrentDatabaseName();
+    const bool otherDatabase = otherDatabaseLoaded();
     if ((!tabCollectionList->isActive() && connected) || otherDatabase || AForceRefresh) {
         KvxBusyGuard busy(vx::dialogParent(), this);
         ReloadAll(otherDatabase);

@@ -194,6 +194,7 @@ public:
     QString FFilterString;
     bool FFormShow = false;
     QString FDatabaseName;
+    int m_databaseOpening = -1; // the main module's opening serial the page was loaded under
     bool FDeleted = false;
     QString FFilterBuilderText;
     bool FMultiEditTable = false;
@@ -375,6 +376,9 @@ public:
 
     // The database name the page compares against on activation (the main data module's).
     static QString CurrentDatabaseName();
+    // The page was loaded from another database, or from another opening of the same file name
+    // (a restore).
+    bool otherDatabaseLoaded() const;
     CollectionQuery *Query() const { return FQuery.get(); }
     // The captions of the custom columns after SetCustomFieldName (for the other units).
     QString CustomCaption(int n) const;

@@ -91,7 +91,7 @@ bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
     if (newCondition && !ReadFilterState(state))
         return false;
     // Pictures are cached by item: those of another database must not stand in for this one's.
-    if (FDatabaseName != CurrentDatabaseName())
+    if (otherDatabaseLoaded())
         FPictures->clear();
     FPageRange.start = dbeParItemsFrom->value();
     FPageRange.end = dbeParItemsTo->value();
@@ -109,6 +109,8 @@ bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
     labItemsCount->setText(vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")) + u' ' + QString::number(FRecCount));
     labItemsCount->setVisible(true);
     FDatabaseName = CurrentDatabaseName();
+    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
+        m_databaseOpening = ctx->DMVarnex->openingSerial();
     // the sort marks follow the order in force
     SetSortFieldsStyle(FQuery->sortFields());
     // the panel's highlight tells whether the condition now in force holds a filter of the panel

@@ -225,8 +225,10 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
         ADConnection2->Open();
         // Only now, with both connections standing, the file is brought to the current schema.
         UpgradeDatabase();
-        if (ADConnection1->Connected() && ADConnection2->Connected())
+        if (ADConnection1->Connected() && ADConnection2->Connected()) {
+            ++m_openingSerial;
             return true;
+        }
         throw EError(QStringLiteral("The database was closed while it was being opened."));
     } catch (...) {
         vx::Dialogs::error(vx::dialogParent(), openingErrorText(std::current_exception(), path));

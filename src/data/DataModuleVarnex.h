@@ -122,6 +122,10 @@ public:
     // the state they had before the call. A file that exists but does not open shows the opening
     // error box.
     bool SetConnection(const QString &ADatabase);
+    // Advanced by every successful opening of the main connection, also of the same file name (a
+    // restore puts other content under the open file's name): forms that loaded under another
+    // number reload.
+    int openingSerial() const { return m_openingSerial; }
 
     // After every opening of the main connection: the information row, and the statistics and
     // default-value rows when the file is at the current version.
@@ -158,6 +162,7 @@ public:
     static QString PostingErrorText(const QString &formName, const QString &dataSetName, const QString &message);
 
 private:
+    int m_openingSerial = 0;
     vx::DataSet *makeQuery(const char *name);
     void openInformationSet(vx::DataSet *set, const QString &table, const QString &sql);
     void closeInformationSets();

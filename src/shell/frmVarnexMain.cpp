@@ -117,6 +117,9 @@ void TfrmVarnexMain::CreateActions()
     connect(acnDataQuantites, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataQuantitesExecute));
     connect(acnDataPeople, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataPeopleExecute));
     connect(acnDefaultValues, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDefaultValuesExecute));
+    connect(acnDatabaseManage, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseManageExecute));
+    connect(acnDatabaseBackup, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseBackupExecute));
+    connect(acnDatabaseRestore, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseRestoreExecute));
 }
 
 void TfrmVarnexMain::CreateRibbon()

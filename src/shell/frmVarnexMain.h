@@ -153,6 +153,16 @@ public:
     void acnDataPeopleExecute();
     void acnDefaultValuesExecute();
 
+    // Database commands, each refused while a catalogue download runs
+    void acnDatabaseManageExecute();
+    void acnDatabaseBackupExecute();
+    void acnDatabaseRestoreExecute();
+    // After another database was opened or the open one restored or checked: the active module
+    // and the database lists.
+    void DatabaseChanged();
+    // After a backup: the home page, when it is the active module.
+    void DatabaseAfterBackup();
+
     // View buttons of the collection grid: 0 details, 1 details with pictures, 2 card details,
     // 3 card pictures.
     void SetCollectionGridView(int View);

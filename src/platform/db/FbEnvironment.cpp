@@ -1,5 +1,6 @@
 #include "FbEnvironment.h"
 #include "FbError.h"
+#include "FbServices.h"
 
 #include "platform/i18n/Translator.h"
 
@@ -98,6 +99,12 @@ bool FbEnvironment::initialise(const QString &lockDirectory)
             problems << problem;
             continue;
         }
+        // The program reads nothing from its standard input, but the engine's restore asks there for
+        // the next volume of a cut-off backup file and would wait for an answer that never comes.
+        if (const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC); null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::close(null);
+        }
         g_lockDir = dir;
         qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
         ISC_STATUS_ARRAY status;
@@ -150,8 +157,11 @@ QByteArray FbEnvironment::attachmentConfig(const QString &database)
 
 void FbEnvironment::shutdown()
 {
-    if (g_initialised)
-        fb_shutdown(10000, fb_shutrsn_app_stopped);
+    if (!g_initialised)
+        return;
+    // A backup or restore still running finishes first: a restore cut short leaves a broken file.
+    FbServices::waitUntilIdle();
+    fb_shutdown(10000, fb_shutrsn_app_stopped);
 }
 
 } // namespace vx

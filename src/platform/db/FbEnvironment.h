@@ -30,7 +30,8 @@ public:
     // memoryBytes of memory: a small file whole, of a larger one a quarter (its indexes and the
     // pages read most), never above a thirty-second of the memory, at least 256 pages.
     static int cachePages(qint64 fileBytes, qint64 memoryBytes);
-    // Lets the engine finish its threads; called once before the process ends.
+    // Lets a running backup or restore end, then the engine finish its threads; called once before
+    // the process ends.
     static void shutdown();
     static QString lockDirectory();
 

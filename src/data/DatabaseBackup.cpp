@@ -1,0 +1,305 @@
+#include "data/DatabaseBackup.h"
+
+#include "core/AppContext.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
+#include "data/DatabaseSchema.h"
+#include "data/VarnexDatabaseUpgrade.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbError.h"
+#include "platform/db/FbServices.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace {
+
+QString rsBackupCreated() { return vx::translate(QStringLiteral("rsBackupCreated"), QStringLiteral("Backup successfully created.")); }
+QString rsDatabaseRestored() { return vx::translate(QStringLiteral("rsDatabaseRestored"), QStringLiteral("Database successfully restored.")); }
+QString rsNoDatabaseOpen() { return vx::translate(QStringLiteral("rsBackupNoDatabaseOpen"), QStringLiteral("No database is open.")); }
+QString rsNoTargetFolder() { return vx::translate(QStringLiteral("rsBackupNoTargetFolder"), QStringLiteral("Please enter the directory for the backup.")); }
+QString rsFileNotExists() { return vx::translate(QStringLiteral("rsBackupFileNotExists"), QStringLiteral("The specified file does not exist.")); }
+QString rsBackupFailed() { return vx::translate(QStringLiteral("rsBackupFailed"), QStringLiteral("The backup could not be created. An earlier backup file stays as it was.")); }
+QString rsRestoreFailed() { return vx::translate(QStringLiteral("rsRestoreFailed"), QStringLiteral("The backup could not be restored. The open database stays as it was.")); }
+QString rsBackupIncomplete()
+{
+    return vx::translate(QStringLiteral("rsBackupIncomplete"), QStringLiteral("The backup file was not written completely."));
+}
+QString rsNotACollectionBackup()
+{
+    return vx::translate(QStringLiteral("rsNotACollectionBackup"), QStringLiteral("The file %1 holds no backup of a collection database."));
+}
+QString rsDatabaseInUse()
+{
+    return vx::translate(QStringLiteral("rsRestoreDatabaseInUse"), QStringLiteral("The database is still in use by another window of the program."));
+}
+
+QString withDetails(const QString &text, const QString &details)
+{
+    return details.trimmed().isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + details.trimmed();
+}
+
+bool renamePath(const QString &from, const QString &to, QString *error = nullptr)
+{
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), code);
+    if (code && error)
+        *error = QString::fromStdString(code.message());
+    return !code;
+}
+
+// A name beside path that no file has now.
+QString unusedNameBeside(const QString &path, const QString &suffix)
+{
+    const QFileInfo info(path);
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.fileName() + suffix + QStringLiteral(".XXXXXX"));
+    probe.setAutoRemove(true);
+    if (!probe.open())
+        return QString();
+    return probe.fileName(); // removed with the probe
+}
+
+// The tables a file of the version has; the later ones come with the upgrade steps.
+QStringList tablesOfVersion(int version)
+{
+    QStringList tables;
+    for (const DatabaseSchema::Table &t : DatabaseSchema::tables())
+        tables << QString::fromLatin1(t.name);
+    const auto drop = [&tables](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            tables.removeAll(QLatin1String(n));
+    };
+    if (version < 105)
+        drop({"BAN_COUNTRY_LANGUAGE", "BAN_KEYWORDS_LANGUAGE"});
+    if (version < 103)
+        drop({"BAN_UPDATE_RECORDS_LOG"});
+    if (version < 102)
+        drop({"BAN_COLLECTION_QUANTITES", "BAN_COLLECTION_PURCHASES", "BAN_COLLECTION_SALES", "BAN_QUANTITES",
+              "BAN_PEOPLE", "BAN_DEFAULT_VALUES"});
+    return tables;
+}
+
+QSet<QString> userTables(vx::FbTransaction &tr)
+{
+    QSet<QString> names;
+    vx::FbStatement st(tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
+    st.execute();
+    while (st.fetch())
+        names.insert(st.value(0).toString());
+    return names;
+}
+
+vx::AppContext *context() { return vx::AppContext::currentOrNull(); }
+
+// Opens the file on the main data module again and prepares the lookup lists; false when it
+// does not open.
+bool openOnMainModule(TDMVarnex &dm, const QString &path)
+{
+    if (!dm.SetConnection(path) || !dm.ADConnection1->Connected())
+        return false;
+    if (vx::AppContext *ctx = context(); ctx && ctx->DMVarnexList)
+        ctx->DMVarnexList->SetDataSetApplicationStart();
+    return true;
+}
+
+} // namespace
+
+bool mainDatabaseOpen()
+{
+    vx::AppContext *ctx = context();
+    return ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected();
+}
+
+bool checkDatabaseOpen(QWidget *parent)
+{
+    if (mainDatabaseOpen())
+        return true;
+    vx::Dialogs::warning(parent, rsNoDatabaseOpen());
+    return false;
+}
+
+QString backupFileName(const QString &folder, const QString &databaseFile)
+{
+    const QString name = QFileInfo(databaseFile).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return QDir(QDir::cleanPath(folder.trimmed())).filePath(base + QStringLiteral(".fbk"));
+}
+
+bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLineHandler &onLine)
+{
+    if (!checkDatabaseOpen(parent))
+        return false;
+    TDMVarnex &dm = DMVarnex();
+    if (folder.trimmed().isEmpty()) {
+        vx::Dialogs::warning(parent, rsNoTargetFolder());
+        return false;
+    }
+    const QString database = dm.ADConnection1->database();
+    vx::FileReplacement target(backupFileName(folder, database));
+    if (!target.isValid()) {
+        vx::Dialogs::error(parent, withDetails(rsBackupFailed(), QDir::toNativeSeparators(target.targetPath())
+                                                                     + QStringLiteral("\r\n") + target.errorString()));
+        return false;
+    }
+    const vx::FbServices::Result result = vx::FbServices::backup(database, target.temporaryPath(), onLine);
+    QString problem = result.error;
+    if (problem.isEmpty()) {
+        // Every byte the service says it wrote must be in the file.
+        const qint64 written = vx::FbServices::bytesWritten(result.lines);
+        if (written < 0 || written != QFileInfo(target.temporaryPath()).size())
+            problem = rsBackupIncomplete();
+    }
+    if (problem.isEmpty() && !target.commit())
+        problem = target.errorString();
+    if (!problem.isEmpty()) {
+        target.discard();
+        vx::Dialogs::error(parent, withDetails(rsBackupFailed(), problem));
+        return false;
+    }
+    dm.InsertDatabaseInfoBackup(QDateTime::currentDateTime());
+    vx::Dialogs::information(parent, rsBackupCreated());
+    return true;
+}
+
+QString restoredFileProblem(const QString &path, const QStringList &log, const QString &backupFile)
+{
+    const QString shown = QDir::toNativeSeparators(backupFile.isEmpty() ? path : backupFile);
+    try {
+        vx::FbConnection c(path);
+        c.open();
+        vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
+        const QSet<QString> present = userTables(tr);
+        if (!present.contains(QStringLiteral("COM_DATABASE")))
+            return rsNotACollectionBackup().arg(shown);
+        const int version = vx::FbStatement::scalar(tr, QStringLiteral("SELECT MAX(DATABASE_VERSION) FROM COM_DATABASE")).toInt();
+        if (version > DatabaseSchema::CurrentVersion)
+            return DatabaseTooNewText(shown, version);
+        for (const QString &table : tablesOfVersion(version))
+            if (!present.contains(table))
+                return rsNotACollectionBackup().arg(shown);
+        const qint64 restored = vx::FbServices::recordsOfTable(log, QStringLiteral("BAN_COLLECTION"));
+        const qint64 items = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toLongLong();
+        if (items != qMax<qint64>(restored, 0))
+            return rsBackupIncomplete();
+        return QString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine)
+{
+    if (!checkDatabaseOpen(parent))
+        return false;
+    TDMVarnex &dm = DMVarnex();
+    if (!QFileInfo(backupFile.trimmed()).isFile()) {
+        vx::Dialogs::warning(parent, rsFileNotExists());
+        return false;
+    }
+    const QString database = QFileInfo(dm.ADConnection1->database()).absoluteFilePath();
+    const auto fail = [&](const QString &details) {
+        vx::Dialogs::error(parent, withDetails(rsRestoreFailed(), details));
+        return false;
+    };
+
+    // 1. Into a new file beside the open one, which stays open meanwhile.
+    const QString restored = unusedNameBeside(database, QStringLiteral(".restore"));
+    if (restored.isEmpty())
+        return fail(QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
+    struct RemoveUnlessKept {
+        QString path;
+        ~RemoveUnlessKept()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } restoredFile{restored};
+    const vx::FbServices::Result result = vx::FbServices::restore(backupFile.trimmed(), restored, onLine);
+    if (!result.ok)
+        return fail(result.error);
+    if (const QString problem = restoredFileProblem(restored, result.lines, backupFile.trimmed()); !problem.isEmpty())
+        return fail(problem);
+
+    // 2. Every attachment to the open file ends.
+    dm.ADConnection2->Close();
+    dm.ADConnection1->Close();
+    const auto reopenOld = [&] { openOnMainModule(dm, database); };
+    if (vx::FbConnection::isAttached(database)) {
+        reopenOld();
+        return fail(rsDatabaseInUse());
+    }
+
+    // 3. The old file goes aside, the new one takes its name.
+    const QString aside = unusedNameBeside(database, QStringLiteral(".old"));
+    QString error;
+    if (aside.isEmpty() || !renamePath(database, aside, &error)) {
+        reopenOld();
+        return fail(error);
+    }
+    if (!renamePath(restored, database, &error)) {
+        renamePath(aside, database);
+        reopenOld();
+        return fail(error);
+    }
+    restoredFile.path.clear();
+
+    // 4. Opened, upgraded and its lists prepared; else the old file comes back.
+    bool opened = false;
+    try {
+        opened = openOnMainModule(dm, database);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!opened) {
+        dm.ADConnection2->Close();
+        dm.ADConnection1->Close();
+        QFile::remove(database);
+        renamePath(aside, database);
+        reopenOld();
+        return fail(error);
+    }
+    QFile::remove(aside);
+    vx::Dialogs::information(parent, rsDatabaseRestored());
+    return true;
+}
+
+qint64 ServiceProgress::countRecords(vx::FbConnection &connection)
+{
+    vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
+    qint64 total = 0;
+    for (const QString &table : userTables(tr))
+        total += vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    return total;
+}
+
+int ServiceProgress::feed(const QString &line)
+{
+    if (m_total <= 0)
+        return -1;
+    if (!vx::FbServices::tableInLine(line).isEmpty()) {
+        m_doneBefore += m_current;
+        m_current = 0;
+    } else if (const qint64 n = vx::FbServices::recordsInLine(line); n >= 0) {
+        m_current = n;
+    } else {
+        return -1;
+    }
+    const int percent = int(qMin<qint64>(100, (m_doneBefore + m_current) * 100 / m_total));
+    if (percent == m_percent)
+        return -1;
+    m_percent = percent;
+    return percent;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Backup and restore of the open collection database, the two procedures that both database
+// windows run. Neither shows a window of its own beyond the messages that tell the user how it
+// went (through vx::Dialogs over the parent given).
+//
+// A backup is written beside its target under a temporary name and takes the target's name only
+// when the service ended cleanly and the file holds every byte the service wrote: a failed backup
+// keeps the previous one. A restore goes into a new file beside the open database while that stays
+// open; only a file that the service finished and that opens as a whole collection takes the open
+// file's place, and the old file is deleted only once the new one is open. When any step fails the
+// old file is put back and opened again.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace vx {
+class FbConnection;
+}
+
+using ServiceLineHandler = std::function<void(const QString &line)>;
+
+// True when the main connection is open; otherwise tells the user that no database is open.
+bool checkDatabaseOpen(QWidget *parent);
+bool mainDatabaseOpen();
+
+// The backup file of the open database in folder: the folder and the database's file name with the
+// extension ".fbk" (a folder given with or without a trailing separator gives the same file).
+QString backupFileName(const QString &folder, const QString &databaseFile);
+
+// Backs up the open database into folder, which must exist. On success the backup date is written
+// into the database and "Backup successfully created." is shown; true. On failure the user is told
+// why, the previous backup file stays as it was and no date is written; false. Nothing happens but
+// a message without an open database or with a blank folder.
+bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLineHandler &onLine = {});
+
+// Replaces the open database by the content of backupFile, as described above; "Database
+// successfully restored." on success. The restored file is opened, brought to the current schema
+// and its lookup lists are prepared again. False, after a message, when the file is missing, is no
+// backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
+bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});
+
+// Why the restored file at path is not a whole collection (empty when it is): it must open, hold
+// COM_DATABASE at a version this program knows and every table a file of that version has, and
+// as many items as the restore log says it restored. Messages name backupFile, the file restored.
+QString restoredFileProblem(const QString &path, const QStringList &log, const QString &backupFile = QString());
+
+// Share done of a backup or restore, read from its log lines against the record counts of the
+// tables taken before it started.
+class ServiceProgress {
+public:
+    // The records of every table of the database open on connection.
+    static qint64 countRecords(vx::FbConnection &connection);
+
+    explicit ServiceProgress(qint64 totalRecords = 0) : m_total(totalRecords) {}
+    // The percentage after the line (0-100), -1 when the line tells nothing new or the total is
+    // unknown.
+    int feed(const QString &line);
+
+private:
+    qint64 m_total;
+    qint64 m_doneBefore = 0; // records of the tables finished
+    qint64 m_current = 0;    // records of the table under way
+    int m_percent = -1;
+};

@@ -1,0 +1,230 @@
+// Backing up and restoring the open collection: the files written, what stays when a step fails,
+// and the collection open afterwards.
+#include "ProgramContextTest.h"
+#include "TestSupport.h"
+#include "WriteProtection.h"
+
+#include "data/DatabaseBackup.h"
+#include "data/DatabaseSchema.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbServices.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+class DatabaseBackupTest : public ProgramContextTest {
+protected:
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        makeListModule();
+    }
+    bool open(const QString &name)
+    {
+        if (!openTemplateCopy(name))
+            return false;
+        list->SetDataSetApplicationStart();
+        return true;
+    }
+    void addItems(int n)
+    {
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                            "INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('Item ' || :I); I = I + 1; END END")
+                 .arg(n));
+    }
+    qint64 items() { return scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toLongLong(); }
+    QVariant lastBackup() { return scalar(QStringLiteral("SELECT DATABASE_LAST_BACKUP FROM COM_DATABASE")); }
+    // Files in the folder, hidden ones included.
+    static QStringList filesIn(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QString backupFolder(const QString &name = QStringLiteral("Backups"))
+    {
+        const QString folder = vxtest::tempPath(name);
+        QDir().mkpath(folder);
+        return folder;
+    }
+    // Backs up the open database into folder, answering the closing message.
+    bool backUp(const QString &folder)
+    {
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        return backupOpenDatabase(folder, nullptr);
+    }
+};
+
+TEST_F(DatabaseBackupTest, BackupWritesTheFileBesideTheOthersWhichTheEnginesToolRestores)
+{
+    ASSERT_TRUE(open(QStringLiteral("My Collection.fdb")));
+    addItems(3);
+    const QString folder = backupFolder(QStringLiteral("Back ups"));
+    EXPECT_EQ(backupFileName(folder, path), backupFileName(folder + QLatin1Char('/'), path));
+    EXPECT_EQ(backupFileName(QStringLiteral("/b"), QStringLiteral("/x/My.Old.fdb")), QStringLiteral("/b/My.Old.fbk"));
+
+    QStringList lines;
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    ASSERT_TRUE(backupOpenDatabase(folder, nullptr, [&](const QString &l) { lines << l; }));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Backup successfully created."));
+    EXPECT_FALSE(lines.isEmpty());
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("My Collection.fbk")});
+    EXPECT_EQ(lastBackup().toDate(), QDate::currentDate());
+
+    QProcess gbak;
+    const QString byTool = vxtest::tempPath(QStringLiteral("by-tool.fdb"));
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-c"),
+                                        folder + QStringLiteral("/My Collection.fbk"), byTool});
+    ASSERT_TRUE(gbak.waitForFinished(60000));
+    EXPECT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    FbConnection restored(byTool);
+    FbTransaction tr(restored, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toLongLong(), items());
+}
+
+TEST_F(DatabaseBackupTest, AFailedBackupKeepsThePreviousFileAndSetsNoDate)
+{
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    const QString folder = backupFolder();
+    const QString previous = folder + QStringLiteral("/collection.fbk");
+    ASSERT_TRUE(vxtest::writeFileBytes(previous, "the backup of last week"));
+    exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_LAST_BACKUP = NULL"));
+
+    {
+        vxtest::WriteProtection readOnly(folder);
+        if (!readOnly.active())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(backupOpenDatabase(folder, nullptr));
+    }
+    // a blank or missing folder, and no database open
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    EXPECT_FALSE(backupOpenDatabase(QStringLiteral("  "), nullptr));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(backupOpenDatabase(folder + QStringLiteral("/missing"), nullptr));
+
+    EXPECT_EQ(vxtest::readFileBytes(previous), QByteArray("the backup of last week"));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("collection.fbk")});
+    EXPECT_TRUE(lastBackup().isNull());
+
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    EXPECT_FALSE(backupOpenDatabase(folder, nullptr));
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    EXPECT_FALSE(restoreOpenDatabase(previous, nullptr));
+}
+
+TEST_F(DatabaseBackupTest, RestoreReplacesTheOpenCollectionAndReopensIt)
+{
+    ASSERT_TRUE(open(QStringLiteral("O'Brien Sammlung ä.fdb")));
+    addItems(5);
+    const qint64 n = items();
+    const QString folder = backupFolder();
+    ASSERT_TRUE(backUp(folder));
+    addItems(1);
+    const int openingBefore = dm->openingSerial();
+
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    ASSERT_TRUE(restoreOpenDatabase(folder + QStringLiteral("/O'Brien Sammlung ä.fbk"), nullptr));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Database successfully restored."));
+    EXPECT_TRUE(dm->ADConnection1->Connected());
+    EXPECT_TRUE(dm->ADConnection2->Connected());
+    EXPECT_EQ(dm->ADConnection1->database(), path);
+    EXPECT_GT(dm->openingSerial(), openingBefore);
+    EXPECT_EQ(items(), n);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS")).toLongLong(), n);
+    EXPECT_TRUE(list->tabCountry->isActive());
+    // neither the old file nor the restored one is left beside it
+    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()).filter(QStringLiteral("O'Brien")),
+              QStringList{QStringLiteral("O'Brien Sammlung ä.fdb")});
+}
+
+TEST_F(DatabaseBackupTest, ABackupThatIsNoWholeCollectionLeavesTheOpenOneAsItWas)
+{
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    const QString folder = backupFolder();
+    addItems(300);
+    ASSERT_TRUE(backUp(folder));
+    const QByteArray whole = vxtest::readFileBytes(folder + QStringLiteral("/collection.fbk"));
+
+    // a newer edition's collection, and another program's database
+    exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = %1").arg(DatabaseSchema::CurrentVersion + 1));
+    const QString newer = folder + QStringLiteral("/newer.fbk");
+    ASSERT_TRUE(FbServices::backup(path, newer).ok);
+    exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = %1").arg(DatabaseSchema::CurrentVersion));
+    const QString otherDb = vxtest::tempPath(QStringLiteral("other.fdb"));
+    {
+        FbConnection other(otherDb);
+        other.create();
+        other.executeImmediate(QStringLiteral("CREATE TABLE T (V INTEGER)"));
+    }
+    const QString other = folder + QStringLiteral("/other.fbk");
+    ASSERT_TRUE(FbServices::backup(otherDb, other).ok);
+    const QString truncated = folder + QStringLiteral("/truncated.fbk");
+    ASSERT_TRUE(vxtest::writeFileBytes(truncated, whole.left(whole.size() * 2 / 3)));
+    const QString text = folder + QStringLiteral("/text.fbk");
+    ASSERT_TRUE(vxtest::writeFileBytes(text, "no backup at all"));
+
+    addItems(1);
+    const qint64 n = items();
+    const int opening = dm->openingSerial();
+    const QStringList filesBefore = filesIn(QFileInfo(path).absolutePath());
+    for (const QString &backup : {truncated, text, other, newer}) {
+        SCOPED_TRACE(backup.toStdString());
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(restoreOpenDatabase(backup, nullptr));
+        EXPECT_TRUE(dm->ADConnection1->Connected());
+        EXPECT_FALSE(dm->ADConnection1->fileReplaced());
+        EXPECT_EQ(dm->openingSerial(), opening) << "never closed";
+        EXPECT_EQ(items(), n);
+        EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), filesBefore);
+    }
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    EXPECT_FALSE(restoreOpenDatabase(folder + QStringLiteral("/missing.fbk"), nullptr));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("The specified file does not exist."));
+}
+
+TEST_F(DatabaseBackupTest, ABackupOfAnOlderEditionRestoresAtTheCurrentVersion)
+{
+    // a file as the edition before this one left it, backed up
+    const QString old = vxtest::copyTemplateDatabase(QStringLiteral("old.fdb"));
+    {
+        FbConnection c(old);
+        for (const char *t : {"BAN_COUNTRY_LANGUAGE", "BAN_KEYWORDS_LANGUAGE"}) {
+            c.executeImmediate(QStringLiteral("DROP TABLE ") + QLatin1String(t));
+            c.executeImmediate(QStringLiteral("DROP GENERATOR ") + QLatin1String(t) + QStringLiteral("_ID_GEN"));
+        }
+        c.executeImmediate(QStringLiteral("ALTER TABLE COM_DATABASE DROP COLNECT_LOOKUP_LANGUAGE, DROP COLNECT_DATA_LANGUAGE"));
+        c.executeImmediate(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 104"));
+        c.executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('Old One')"));
+    }
+    const QString backup = backupFolder() + QStringLiteral("/old.fbk");
+    ASSERT_TRUE(FbServices::backup(old, backup).ok);
+
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(4);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+    EXPECT_EQ(dm->DatabaseVersion(), DatabaseSchema::CurrentVersion);
+    EXPECT_EQ(items(), 1);
+}
+
+TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)
+{
+    ServiceProgress progress(1000);
+    EXPECT_EQ(progress.feed(QStringLiteral("gbak:writing domains")), -1);
+    EXPECT_EQ(progress.feed(QStringLiteral("gbak:writing data for table A")), 0);
+    EXPECT_EQ(progress.feed(QStringLiteral("gbak:500 records written")), 50);
+    EXPECT_EQ(progress.feed(QStringLiteral("gbak:   600 records written")), 60);
+    EXPECT_EQ(progress.feed(QStringLiteral("gbak:writing data for table B")), -1); // still 60
+    EXPECT_EQ(progress.feed(QStringLiteral("gbak:   900 records written")), 100); // never past the end
+    EXPECT_EQ(ServiceProgress(0).feed(QStringLiteral("gbak:   5 records written")), -1);
+}
+
+} // namespace
