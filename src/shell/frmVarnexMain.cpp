@@ -117,6 +117,10 @@ void TfrmVarnexMain::CreateActions()
     connect(acnDataQuantites, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataQuantitesExecute));
     connect(acnDataPeople, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataPeopleExecute));
     connect(acnDefaultValues, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDefaultValuesExecute));
+    connect(acnHelpFile, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnHelpFileExecute));
+    connect(acnOnlineSupport, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnOnlineSupportExecute));
+    connect(acnHomepage, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnHomepageExecute));
+    connect(acnContactUs, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnContactUsExecute));
     connect(acnDatabaseManage, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseManageExecute));
     connect(acnDatabaseBackup, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseBackupExecute));
     connect(acnDatabaseRestore, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseRestoreExecute));
@@ -261,6 +265,9 @@ void TfrmVarnexMain::CreateRibbon()
     btnExportImages = exchangeItem(btnSubExportData, "btnExportImages", QStringLiteral("Export Images"), "folder-pictures");
     vx::RibbonGroup *database = rtData->addGroup(QStringLiteral("rbgDatabase"), QStringLiteral("Database"));
     cbDatabaseList = database->addCombo(QStringLiteral("cbDatabaseList"), QStringLiteral("Current:"), 223);
+    cbDatabaseList->setMaxVisibleItems(12);
+    connect(cbDatabaseList, &QComboBox::currentIndexChanged, this,
+            vx::guard([this](int) { cbDatabaseListChange(); }));
     database->addLargeButton(QStringLiteral("btnDatabaseManage"), QStringLiteral("Manage Database"), acnDatabaseManage);
 
     Ribbon->addQuickAccessButton(QStringLiteral("btnQuickSettings"), QStringLiteral("Settings"), acnSettings);
@@ -286,6 +293,7 @@ void TfrmVarnexMain::CreateBackstage()
     cbEditDatabaseList->setMinimumWidth(360);
     btnEditOpen = new QPushButton(QStringLiteral("Open"), openRow);
     btnEditOpen->setObjectName(QStringLiteral("btnEditOpen"));
+    connect(btnEditOpen, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexMain::btnEditOpenClick));
     openLayout->addWidget(cbEditDatabaseList, 1);
     openLayout->addWidget(btnEditOpen);
     db->addWidget(openRow);
@@ -406,6 +414,9 @@ void TfrmVarnexMain::CreateStatusBar()
     cbDatabaseListBottom = new QComboBox(StatusBarMain);
     cbDatabaseListBottom->setObjectName(QStringLiteral("cbDatabaseListBottom"));
     cbDatabaseListBottom->setMinimumWidth(300);
+    cbDatabaseListBottom->setMaxVisibleItems(12);
+    connect(cbDatabaseListBottom, &QComboBox::currentIndexChanged, this,
+            vx::guard([this](int) { cbDatabaseListBottomPropertiesChange(); }));
     StatusBarMain->addPermanentWidget(labCurrentDatabase);
     StatusBarMain->addPermanentWidget(cbDatabaseListBottom);
     setStatusBar(StatusBarMain);

@@ -162,6 +162,18 @@ public:
     void DatabaseChanged();
     // After a backup: the home page, when it is the active module.
     void DatabaseAfterBackup();
+    // Help: the pages shipped beside the program (help/index.html) and the maker's web pages.
+    static QString HelpFileName();
+    void acnHelpFileExecute();
+    void acnOnlineSupportExecute();
+    void acnHomepageExecute();
+    void acnContactUsExecute();
+    // Database switching by the three lists; every item holds its database's path as its data.
+    void cbDatabaseListChange();
+    void cbDatabaseListBottomPropertiesChange();
+    void btnEditOpenClick();
+    // Opens the database of a list item (its text and path); the lists are refilled in any case.
+    void OpenDatabaseFromList(const QString &AText, const QString &APath);
 
     // View buttons of the collection grid: 0 details, 1 details with pictures, 2 card details,
     // 3 card pictures.

@@ -8,7 +8,69 @@
 #include "shell/frmVarnexDatabaseBackupRestore.h"
 #include "shell/frmVarnexDatabaseManage.h"
 
+#include "data/VarnexDataBaseManagment.h"
+#include "platform/ui/RibbonButton.h"
+
+#include <QComboBox>
 #include <QScopeGuard>
+#include <QSignalBlocker>
+
+namespace {
+
+// Selects the item whose text is text (trimmed), without the combo's change handler.
+void selectText(QComboBox *combo, const QString &text)
+{
+    const QSignalBlocker block(combo);
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).trimmed() == text.trimmed()) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+} // namespace
+
+void TfrmVarnexMain::cbDatabaseListChange()
+{
+    if (Downloading(true)) {
+        selectText(cbDatabaseList, cbDatabaseList->toolTip());
+        return;
+    }
+    OpenDatabaseFromList(cbDatabaseList->currentText(), cbDatabaseList->currentData().toString());
+    cbDatabaseList->setToolTip(cbDatabaseList->currentText().trimmed());
+}
+
+void TfrmVarnexMain::cbDatabaseListBottomPropertiesChange()
+{
+    if (Downloading(true)) {
+        selectText(cbDatabaseListBottom, cbDatabaseList->toolTip());
+        return;
+    }
+    OpenDatabaseFromList(cbDatabaseListBottom->currentText(), cbDatabaseListBottom->currentData().toString());
+    cbDatabaseListBottom->setToolTip(cbDatabaseListBottom->currentText().trimmed());
+}
+
+void TfrmVarnexMain::btnEditOpenClick()
+{
+    if (!Downloading(true))
+        OpenDatabaseFromList(cbEditDatabaseList->currentText(), cbEditDatabaseList->currentData().toString());
+}
+
+void TfrmVarnexMain::OpenDatabaseFromList(const QString &AText, const QString &APath)
+{
+    if (AText.trimmed().isEmpty())
+        return;
+    // the refresh must not switch the ribbon's tabs
+    FRibbonChange = false;
+    const auto ribbon = qScopeGuard([this] { FRibbonChange = true; });
+    // a listed file that fails to open leaves the previous one open; the lists show it first again
+    const auto refill = qScopeGuard([this] { FillDatabaseLists(); });
+    const QString path = APath.trimmed();
+    if (!path.isEmpty() && OpenDatabaseFile(path)) {
+        checkLookupLanguage(this);
+        DatabaseChanged();
+    }
+}
 
 void TfrmVarnexMain::acnDatabaseManageExecute()
 {

@@ -11,13 +11,16 @@
 void TfrmVarnexMain::acnDataKeywordsExecute()
 {
     TfrmVarnexListKeywords window(this);
-    vx::Dialogs::exec(&window);
+    if (vx::Dialogs::exec(&window) == QDialog::Accepted)
+        RefreshActiveForm();
 }
 
 void TfrmVarnexMain::acnDataCountryExecute()
 {
     TfrmVarnexListCountry window(this);
-    vx::Dialogs::exec(&window);
+    // only a renamed country changes what the modules show
+    if (vx::Dialogs::exec(&window) == QDialog::Accepted && window.bRename)
+        RefreshActiveForm();
 }
 
 void TfrmVarnexMain::acnDataQuantitesExecute()

@@ -423,7 +423,9 @@ void TfrmVarnexStatistics::FormActivate(bool AForceRefresh)
     SetPinPicture();
     const bool connected = MainConnected();
     const QString database = connected ? DMVarnex().FDatabaseName : QString();
-    if ((!tabStatistics->isActive() && connected) || FDatabaseName != database || AForceRefresh)
+    // a restore keeps the file name: the opening serial tells it apart
+    const bool otherDatabase = FDatabaseName != database || (connected && m_databaseOpening != DMVarnex().openingSerial());
+    if ((!tabStatistics->isActive() && connected) || otherDatabase || AForceRefresh)
         Reload([this] {
             SetViewByStatusGrid(true);
             SetStatusFilter();

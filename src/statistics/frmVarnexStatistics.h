@@ -137,6 +137,7 @@ public:
     QString FFilterString;
     bool FFormShow = false;
     QString FDatabaseName;
+    int m_databaseOpening = -1; // the main module's opening serial the counts were read under
     QWidget *FNavBarControl = nullptr;
     vx::NavigationBar *FNavBar = nullptr;
     vx::IModuleFrame *FModuleFrame = nullptr;

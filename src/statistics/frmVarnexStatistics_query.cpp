@@ -63,6 +63,7 @@ void TfrmVarnexStatistics::SetDataSetStatistics()
     FChart->setOrderByCount(parSortBy->currentIndex() == 1);
     FChart->setRows(rows);
     FDatabaseName = DMVarnex().FDatabaseName;
+    m_databaseOpening = DMVarnex().openingSerial();
     SetFilterCaptionColor();
     tvStatisticsTable->setCurrentRow(0);
 }

@@ -1,5 +1,6 @@
 // The database manager window, the backup/restore window and the main window's database commands.
 #include "ProgramContextTest.h"
+#include "OpenedUrls.h"
 #include "TestSupport.h"
 
 #include "core/KvxSettings.h"
@@ -11,6 +12,9 @@
 #include "shell/frmVarnexDatabaseBackupRestore.h"
 #include "shell/frmVarnexDatabaseManage.h"
 #include "shell/frmVarnexMain.h"
+#include "forms/frmVarnexListCountry.h"
+#include "platform/net/ServiceAddresses.h"
+#include "platform/ui/RibbonButton.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -288,6 +292,81 @@ TEST_F(MainWindowDatabaseTest, BackupAndRestoreOpenTheirWindowOnlyWithADatabaseA
     dm->ADConnection2->Close();
     w->acnDatabaseBackup->trigger(); // nothing at all
     w->acnDatabaseRestore->trigger();
+}
+
+TEST_F(MainWindowDatabaseTest, ChoosingADatabaseInAListOpensItUnlessADownloadRuns)
+{
+    const QString obrien = vxtest::copyTemplateDatabase(QStringLiteral("O'Brien.fdb"));
+    ASSERT_TRUE(RegisterDatabase(obrien, false));
+    TfrmVarnexMain *w = start();
+    const QString mainText = w->cbDatabaseList->currentText();
+    EXPECT_EQ(w->cbDatabaseList->toolTip(), mainText.trimmed());
+    const int at = w->cbDatabaseListBottom->findData(DatabasePathKey(obrien));
+    ASSERT_GT(at, 0);
+
+    // during a download: the warning, and the bottom list shows the open database again
+    w->panCAPIProgress->show();
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    w->cbDatabaseListBottom->setCurrentIndex(at);
+    EXPECT_EQ(w->cbDatabaseListBottom->currentText(), mainText);
+    EXPECT_EQ(QFileInfo(dm->ADConnection1->database()).fileName(), QStringLiteral("Main Collection.fdb"));
+    w->panCAPIProgress->hide();
+
+    w->acnModuleCollection->trigger();
+    TModulePlaceholderBody *form = activeForm(w);
+    const int refreshes = form->ForcedActivateCount;
+    w->cbDatabaseListBottom->setCurrentIndex(at);
+    EXPECT_EQ(QFileInfo(dm->ADConnection1->database()).fileName(), QStringLiteral("O'Brien.fdb"));
+    EXPECT_EQ(form->ForcedActivateCount, refreshes + 1);
+    for (QComboBox *combo : {static_cast<QComboBox *>(w->cbDatabaseList), w->cbDatabaseListBottom, w->cbEditDatabaseList}) {
+        EXPECT_EQ(combo->currentIndex(), 0);
+        EXPECT_EQ(combo->currentData().toString(), DatabasePathKey(obrien)) << combo->objectName().toStdString();
+    }
+    EXPECT_EQ(w->cbDatabaseListBottom->toolTip(), w->cbDatabaseListBottom->currentText().trimmed());
+    EXPECT_TRUE(w->FRibbonChange);
+
+    // back through the backstage list
+    w->cbEditDatabaseList->setCurrentIndex(w->cbEditDatabaseList->findData(DatabasePathKey(path)));
+    w->btnEditOpen->click();
+    EXPECT_EQ(QFileInfo(dm->ADConnection1->database()).fileName(), QStringLiteral("Main Collection.fdb"));
+    EXPECT_EQ(w->cbDatabaseList->currentData().toString(), DatabasePathKey(path));
+}
+
+TEST_F(MainWindowDatabaseTest, HelpAndSupportCommandsOpenTheirAddressesAndListWindowsRefreshOnlyWhatChanged)
+{
+    TfrmVarnexMain *w = start();
+    vxtest::OpenedUrls opened;
+    w->acnHelpFile->trigger();
+    w->acnOnlineSupport->trigger();
+    w->acnHomepage->trigger();
+    w->acnContactUs->trigger();
+    ASSERT_EQ(opened.urls.size(), 4);
+    EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(TfrmVarnexMain::HelpFileName()));
+    EXPECT_TRUE(QFileInfo(TfrmVarnexMain::HelpFileName()).isFile()) << "shipped beside the program";
+    EXPECT_EQ(opened.urls[1].toString(), ServiceAddresses::makerServer() + QStringLiteral("Support/"));
+    EXPECT_EQ(opened.urls[2].toString(), ServiceAddresses::makerServer());
+    EXPECT_EQ(opened.urls[3].scheme(), QStringLiteral("mailto"));
+
+    w->acnModuleCollection->trigger();
+    TModulePlaceholderBody *form = activeForm(w);
+    struct Case {
+        QAction *action;
+        int result;
+        bool rename;
+        int refreshes;
+    };
+    for (const Case &c : {Case{w->acnDataKeywords, QDialog::Accepted, false, 1}, Case{w->acnDataKeywords, QDialog::Rejected, false, 0},
+                          Case{w->acnDataCountry, QDialog::Accepted, false, 0}, Case{w->acnDataCountry, QDialog::Accepted, true, 1}}) {
+        SCOPED_TRACE(c.action->objectName().toStdString() + (c.rename ? " renamed" : ""));
+        const int before = form->ForcedActivateCount;
+        dialogs.expectExec([&](QDialog *d) {
+            if (auto *country = qobject_cast<TfrmVarnexListCountry *>(d))
+                country->bRename = c.rename;
+            return c.result;
+        });
+        c.action->trigger();
+        EXPECT_EQ(form->ForcedActivateCount - before, c.refreshes);
+    }
 }
 
 } // namespace

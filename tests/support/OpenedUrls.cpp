@@ -5,7 +5,7 @@
 namespace vxtest {
 
 namespace {
-const char *const kSchemes[] = {"http", "https", "ftp", "mailto"};
+const char *const kSchemes[] = {"http", "https", "ftp", "mailto", "file"};
 }
 
 OpenedUrls::OpenedUrls()

@@ -1,6 +1,6 @@
 #pragma once
 // Takes the addresses the program hands to the desktop (QDesktopServices::openUrl) for http, https,
-// ftp and mailto while it lives, and keeps them instead of opening anything.
+// ftp, mailto and file while it lives, and keeps them instead of opening anything.
 #include <QList>
 #include <QObject>
 #include <QUrl>

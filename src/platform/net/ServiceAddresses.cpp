@@ -10,6 +10,7 @@ namespace {
 constexpr const char *kMakerServer = "http://www.varnex.example/";
 constexpr const char *kCollectorsSite = "https://collectors.varnex.example/";
 constexpr const char *kUploadHost = "ftp://upload.varnex.example/";
+constexpr const char *kSupportMail = "support@varnex.example";
 
 QString address(const char *variable, const QString &fallback)
 {
@@ -27,5 +28,11 @@ QString makerServer() { return address("VARNEX_SERVER_URL", QString::fromLatin1(
 QString catalogueService() { return address("VARNEX_CATALOGUE_URL", makerServer()); }
 QString collectorsSite() { return address("VARNEX_COLLECTORS_URL", QString::fromLatin1(kCollectorsSite)); }
 QString uploadHost() { return address("VARNEX_UPLOAD_URL", QString::fromLatin1(kUploadHost)); }
+QString supportPage() { return makerServer() + QStringLiteral("Support/"); }
+QString supportMail()
+{
+    const QString mail = qEnvironmentVariable("VARNEX_SUPPORT_MAIL").trimmed();
+    return mail.isEmpty() ? QString::fromLatin1(kSupportMail) : mail;
+}
 
 } // namespace vx::ServiceAddresses

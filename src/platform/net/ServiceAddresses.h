@@ -8,6 +8,7 @@
 //   VARNEX_CATALOGUE_URL   the maker's catalogue service ("CAPI/..."); default: the maker's server
 //   VARNEX_COLLECTORS_URL  the collectors' public site (member pages)
 //   VARNEX_UPLOAD_URL      the upload host for item submissions (ftp)
+//   VARNEX_SUPPORT_MAIL    the maker's support mail address
 //
 // Every address is returned with a trailing "/", ready for a relative path to be appended.
 namespace vx::ServiceAddresses {
@@ -16,5 +17,9 @@ QString makerServer();
 QString catalogueService();
 QString collectorsSite();
 QString uploadHost();
+// The support page of the maker's server, and the support mail address kept beside it
+// (VARNEX_SUPPORT_MAIL; no trailing "/").
+QString supportPage();
+QString supportMail();
 
 } // namespace vx::ServiceAddresses
