@@ -77,23 +77,54 @@ QString inLists(const QList<qint64> &ids)
 
 } // namespace
 
+namespace {
+
+// The formats of a locale, looked up once: asking a locale for its short formats or making a copy
+// without group separators for every value costs more than writing the value.
+struct LocaleFormats {
+    QLocale locale;
+    QLocale numbers;
+    QString date, dateTime, time;
+};
+
+const LocaleFormats &localeFormats(const QLocale &locale)
+{
+    thread_local LocaleFormats cached{QLocale::c(), QLocale::c(), {}, {}, {}};
+    thread_local bool filled = false;
+    if (!filled || cached.locale != locale) {
+        cached.locale = locale;
+        cached.numbers = locale;
+        cached.numbers.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        cached.date = locale.dateFormat(QLocale::ShortFormat);
+        cached.dateTime = locale.dateTimeFormat(QLocale::ShortFormat);
+        cached.time = locale.timeFormat(QLocale::ShortFormat);
+        filled = true;
+    }
+    return cached;
+}
+
+} // namespace
+
 QString exportDisplayText(const QVariant &value, const QLocale &locale)
 {
     if (value.isNull())
         return {};
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QLocale l(locale);
-        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-        return l.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    }
+    case QMetaType::Float:
+        return localeFormats(locale).numbers.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
+        return locale.toString(value.toDate(), localeFormats(locale).date);
     case QMetaType::QDateTime:
-        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+        return locale.toString(value.toDateTime(), localeFormats(locale).dateTime);
     case QMetaType::QTime:
-        return locale.toString(value.toTime(), QLocale::ShortFormat);
+        return locale.toString(value.toTime(), localeFormats(locale).time);
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Int:
+        return QString::number(value.toInt());
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
     default:
         return value.toString();
     }
@@ -180,6 +211,11 @@ void ExportItemQuery::setDetails(bool quantities, bool purchases, bool sales)
     m_readDetails[2] = sales;
 }
 
+int ExportItemQuery::idPlaceholders() const
+{
+    return qMin(m_batchSize, kInChunk);
+}
+
 void ExportItemQuery::setBatchSize(int items)
 {
     m_batchSize = qMax(1, items);
@@ -226,6 +262,8 @@ void ExportItemQuery::close()
 {
     m_batch.clear();
     m_pos = -1;
+    for (auto &st : m_idStatements)
+        st.reset();
     m_st.reset();
     if (m_tr && m_tr->isActive())
         m_tr->commit();
@@ -296,42 +334,71 @@ bool ExportItemQuery::fillBatch()
     return true;
 }
 
-QString ExportItemQuery::idCondition(const QList<qint64> &ids) const
+vx::FbStatement &ExportItemQuery::idStatement(int kind, int placeholders)
 {
-    return inLists(ids);
+    // one statement per kind, prepared once for the whole export with a fixed number of
+    // placeholders; a shorter chunk repeats its last identifier
+    std::unique_ptr<vx::FbStatement> &st = m_idStatements[kind];
+    if (!st)
+        st = std::make_unique<vx::FbStatement>(*m_tr, idStatementText(kind, placeholders));
+    return *st;
+}
+
+QString ExportItemQuery::idStatementText(int kind, int placeholders)
+{
+    QStringList marks;
+    for (int i = 0; i < placeholders; ++i)
+        marks << QStringLiteral("?");
+    const QString test = QStringLiteral("# IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (kind == kKeywordStatement)
+        return QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM BAN_KEYWORDS KEYW "
+                              "INNER JOIN BAN_COL_KEY_LINK LINK ON (KEYW.ID = LINK.KEY_ID) WHERE %1 "
+                              "ORDER BY LINK.COL_ID, KEYW.NAME")
+            .arg(QString(test).replace(QStringLiteral("#"), QStringLiteral("LINK.COL_ID")));
+    return detailStatement(static_cast<ExportDetail>(kind), test);
+}
+
+template <typename RowHandler>
+void ExportItemQuery::forEachIdChunk(int kind, const QList<qint64> &ids, RowHandler handle)
+{
+    const int placeholders = idPlaceholders();
+    vx::FbStatement &st = idStatement(kind, placeholders);
+    for (int i = 0; i < ids.size(); i += placeholders) {
+        const int end = qMin<int>(int(ids.size()), i + placeholders);
+        for (int j = 0; j < placeholders; ++j)
+            st.bind(j, ids.at(qMin(i + j, end - 1)));
+        st.execute();
+        while (st.fetch())
+            handle(st);
+        st.closeCursor();
+    }
 }
 
 void ExportItemQuery::readKeywords(const QList<qint64> &ids, QHash<qint64, QString> &out)
 {
-    vx::FbStatement st(*m_tr, QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM BAN_KEYWORDS KEYW "
-                                             "INNER JOIN BAN_COL_KEY_LINK LINK ON (KEYW.ID = LINK.KEY_ID) WHERE %1 "
-                                             "ORDER BY LINK.COL_ID, KEYW.NAME")
-                                  .arg(QString(idCondition(ids)).replace(QStringLiteral("#"), QStringLiteral("LINK.COL_ID"))));
-    st.execute();
     QHash<qint64, QStringList> names;
-    while (st.fetch())
-        names[st.value(0).toLongLong()] << st.value(1).toString().trimmed();
+    forEachIdChunk(kKeywordStatement, ids,
+                   [&names](vx::FbStatement &st) { names[st.value(0).toLongLong()] << st.value(1).toString().trimmed(); });
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         out.insert(it.key(), it.value().join(QLatin1Char('|')).trimmed());
 }
 
 void ExportItemQuery::readDetails(ExportDetail table, const QList<qint64> &ids, QHash<qint64, QList<ExportDetailRow>> &out)
 {
-    vx::FbStatement st(*m_tr, detailStatement(table, idCondition(ids)));
-    st.execute();
     QStringList names;
     int colId = -1;
-    for (int i = 0; i < st.columnCount(); ++i) {
-        names << st.column(i).name.toUpper();
-        if (names.last() == QLatin1String("COL_ID") && colId < 0)
-            colId = i;
-    }
-    while (st.fetch()) {
+    forEachIdChunk(int(table), ids, [&](vx::FbStatement &st) {
+        if (names.isEmpty())
+            for (int i = 0; i < st.columnCount(); ++i) {
+                names << st.column(i).name.toUpper();
+                if (names.last() == QLatin1String("COL_ID") && colId < 0)
+                    colId = i;
+            }
         ExportDetailRow row;
         for (int i = 0; i < names.size(); ++i)
             row.values.insert(names[i], st.value(i));
         out[st.value(colId).toLongLong()] << row;
-    }
+    });
 }
 
 bool ExportItemQuery::hasColumn(const QString &column) const

@@ -63,6 +63,12 @@ public:
 
     // The statement the cursor runs (after setRecords and setOrder).
     QString statement() const;
+    // The statements that read the keywords (kind 3) or a holdings table (kind = ExportDetail) of a
+    // chunk of items: prepared once, the identifiers bound to their placeholders; a shorter chunk
+    // repeats its last identifier.
+    static constexpr int kKeywordStatement = 3;
+    static QString idStatementText(int kind, int placeholders);
+    int idPlaceholders() const;
 
     // Opens the cursor in a read-only transaction of its own; throws the engine's error.
     void open();
@@ -92,7 +98,9 @@ private:
     bool fillBatch();
     void readKeywords(const QList<qint64> &ids, QHash<qint64, QString> &out);
     void readDetails(ExportDetail table, const QList<qint64> &ids, QHash<qint64, QList<ExportDetailRow>> &out);
-    QString idCondition(const QList<qint64> &ids) const;
+    vx::FbStatement &idStatement(int kind, int placeholders);
+    template <typename RowHandler>
+    void forEachIdChunk(int kind, const QList<qint64> &ids, RowHandler handle);
 
     vx::FbConnection &m_connection;
     QString m_where;
@@ -107,6 +115,7 @@ private:
 
     std::unique_ptr<vx::FbTransaction> m_tr;
     std::unique_ptr<vx::FbStatement> m_st;
+    std::unique_ptr<vx::FbStatement> m_idStatements[4];
     QHash<QString, int> m_columns;
     int m_idColumn = -1;
     QList<Row> m_batch;

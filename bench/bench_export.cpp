@@ -1,0 +1,216 @@
+// The text export of a large collection, through its window as the user runs it.
+//
+//   bench_export [items]   (default: 50000 and 200000, each in a process of its own)
+//
+// Cases: (a) every item with the default custom fields and order; (b) every item with all fields,
+// the keywords and the three holdings tables. Printed per case: the program's seconds (the
+// window's export, written file included), the engine's own fetch of the program's statements
+// plus a bare loop writing the same lines, their ratio, the peak resident memory the export added,
+// and for case (a) the seconds of the same statement read in pages of 1000 items (FIRST/SKIP). The
+// 15-item preview of case (b) is timed too. Targets: program / (engine + loop) <= 1.3; 200,000
+// items at most 4.5 x the time of 50,000; the added memory the same at both sizes (within 20%);
+// the preview <= 0.5 s at 200,000 items.
+#include "BenchSql.h"
+#include "CollectionFiller.h"
+
+#include "data/DataModuleVarnexTemp.h"
+#include "exchange/ExportItemQuery.h"
+#include "exchange/frmVarnexExportDataToTXT.h"
+#include "platform/db/FbEnvironment.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+using namespace vx;
+using vxbench::seconds;
+
+namespace {
+
+// Resident memory in KiB: the peak since the last reset, or the current size.
+long memoryKiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The engine's side: the program's statements run bare (the item statement, and per chunk of
+// items in cursor order the keyword and holdings statements with the same placeholders), then the
+// written file's lines written again by a plain loop.
+double engineAndLoop(FbConnection &db, const QString &statement, int placeholders, bool details, const QString &written,
+                     const QString &copy)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement items(tr, statement);
+        items.execute();
+        int idColumn = 0;
+        for (int c = 0; c < items.columnCount(); ++c)
+            if (items.column(c).name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                idColumn = c;
+        QList<qint64> ids;
+        std::unique_ptr<FbStatement> chunks[4];
+        if (details)
+            for (int kind = 0; kind < 4; ++kind)
+                chunks[kind] = std::make_unique<FbStatement>(tr, ExportItemQuery::idStatementText(kind, placeholders));
+        const auto runChunk = [&] {
+            for (auto &st : chunks) {
+                if (!st || ids.isEmpty())
+                    continue;
+                for (int j = 0; j < placeholders; ++j)
+                    st->bind(j, ids.at(qMin(j, int(ids.size()) - 1)));
+                st->execute();
+                while (st->fetch())
+                    for (int c = 0; c < st->columnCount(); ++c)
+                        st->value(c);
+                st->closeCursor();
+            }
+            ids.clear();
+        };
+        while (items.fetch()) {
+            for (int c = 0; c < items.columnCount(); ++c)
+                items.value(c);
+            ids << items.value(idColumn).toLongLong();
+            if (ids.size() == placeholders)
+                runChunk();
+        }
+        runChunk();
+    }
+    const double fetch = seconds(t);
+    QFile in(written);
+    if (!in.open(QIODevice::ReadOnly))
+        return fetch;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    t.restart();
+    QFile out(copy);
+    if (out.open(QIODevice::WriteOnly))
+        for (const QByteArray &line : lines)
+            out.write(QString::fromUtf8(line).toUtf8() + '\n');
+    out.close();
+    return fetch + seconds(t);
+}
+
+// The same statement read the way pages of 1000 items are read, one statement a page.
+double pagedStatements(FbConnection &db, const QString &statement, int items)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int skip = 0; skip < items; skip += 1000)
+        vxbench::fetchAll(db, QStringLiteral("SELECT FIRST 1000 SKIP %1 ").arg(skip) + statement.mid(7));
+    return seconds(t);
+}
+
+int runOne(int items)
+{
+    const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
+    FbConnection db(path);
+    db.open();
+    TDMVarnexTemp temp;
+    QTemporaryDir dir;
+    vx::QueuedDialogResponder dialogs([](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); });
+
+    struct Case {
+        const char *name;
+        bool everything;
+    };
+    for (const Case &c : {Case{"(a) custom fields", false}, Case{"(b) all + keywords + holdings", true}}) {
+        TfrmVarnexExportDataToTXT w;
+        w.setSources(&db, &temp);
+        w.FiAllItems = items;
+        w.FiMainFormItems = items;
+        w.show();
+        w.rbPar12->click();
+        QElapsedTimer preview;
+        preview.start();
+        if (c.everything) {
+            w.rbPar22->click();
+            if (!w.chkIncludeAdditionalTables->isChecked())
+                w.chkIncludeAdditionalTables->click();
+        } else {
+            w.rbPar23->click();
+        }
+        const double previewSeconds = seconds(preview);
+        const QString out = dir.filePath(QStringLiteral("out-%1.txt").arg(c.everything));
+        w.dbeDestinationFile->setText(out);
+        dialogs.expectMessage(vx::Dialogs::Kind::Information);
+        QCoreApplication::processEvents();
+        const long before = memoryKiB("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer t;
+        t.start();
+        w.acnExport->trigger();
+        const double program = seconds(t);
+        const long added = memoryKiB("VmHWM:") - before;
+
+        // the statement the window ran, rebuilt with the same options
+        ExportItemQuery query(db);
+        query.setRecords(ExportItemQuery::Records::All, QString(), {});
+        query.setOrder(w.FsMainFormSortOrder);
+        const QString statement = query.statement();
+        const double engine = engineAndLoop(db, statement, query.idPlaceholders(), c.everything, out,
+                                            dir.filePath(QStringLiteral("copy.txt")));
+        std::printf("%7d  %-30s %9.2f %9.2f %7.2f %9ld %9.3f", items, c.name, program, engine, program / engine, added / 1024,
+                    previewSeconds);
+        if (!c.everything)
+            std::printf(" %9.2f", pagedStatements(db, statement, items));
+        std::printf("\n");
+        std::fflush(stdout);
+        QFile::remove(out);
+    }
+    db.close();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    FbEnvironment::initialise();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int rc = 0;
+    if (argc > 1) {
+        rc = runOne(QString::fromLocal8Bit(argv[1]).toInt());
+    } else {
+        std::printf("%7s  %-30s %9s %9s %7s %9s %9s %9s\n", "items", "case", "program s", "engine s", "ratio", "+MiB peak",
+                    "preview s", "paged s");
+        std::fflush(stdout);
+        for (int items : {50000, 200000}) {
+            // each size in a process of its own, so the memory figures do not mix
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {QString::number(items)});
+            p.waitForFinished(-1);
+            rc |= p.exitCode();
+        }
+        std::printf("targets: ratio <= 1.30; 200000 <= 4.5 x 50000; memory the same at both sizes (within 20%%); "
+                    "preview <= 0.5 s at 200000\n");
+    }
+    FbEnvironment::shutdown();
+    return rc;
+}
