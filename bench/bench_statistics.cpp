@@ -4,7 +4,8 @@
 // country) and the status-list rebuild that every status edit in the browser sets off.
 //
 //   bench_statistics [items ...]   (default 50000 200000; VX_BENCH_CAP=seconds for the original
-//                                   statements, default 20)
+//                                   statements, default 20; 0 leaves them out; VX_BENCH_GROUPINGS
+//                                   and VX_BENCH_FILTERS: comma lists of the cases to run)
 //
 // Then the form's side: the diagram rebuilt for a page and for "all" of 3,000 categories, and a
 // quick filter's check list filled with the 5,000 printers of the collection.
@@ -153,11 +154,11 @@ void benchForm(AppContext &ctx)
         const double page = timed([&] {
             chart.scrollBy(step);
             step = -step;
-            chart.chartView()->grab();
+            chart.grab();
         });
         const double all = timed([&] {
             chart.setCategoriesPerPage(0);
-            chart.chartView()->grab();
+            chart.grab();
             chart.setCategoriesPerPage(20);
         });
         std::printf("diagram %d of 3000 categories: page change %.1f ms (target 50), all %.1f ms (target 500)\n", diagram,
@@ -211,17 +212,31 @@ void benchCollection(int items, double cap)
 
     std::printf("%-22s %-16s %7s %10s %10s %10s %9s\n", "filter", "grouping", "rows", "written s", "program s", "engine s", "prog/eng");
     double worst = 0, worstRatio = 0;
+    // VX_BENCH_GROUPINGS (view-by indexes, "0,1,16") and VX_BENCH_FILTERS (filter indexes) pick cases
+    const auto picked = [](const char *name, int index) {
+        const QString list = qEnvironmentVariable(name);
+        return list.isEmpty() || list.split(u',').contains(QString::number(index));
+    };
+    int filterIndex = -1;
     for (const vxtest::StatisticsCase &c : vxtest::statisticsCases(have, keyword)) {
+        if (!picked("VX_BENCH_FILTERS", ++filterIndex))
+            continue;
         const QString where = BuildStatisticsCondition(c.state);
         for (int viewBy = 0; viewBy < StatisticsQuery::ViewByCount; ++viewBy) {
-            const double written = cappedRun(path, StatisticsQuery::Statement(viewBy, c.writtenWhere), cap);
+            if (!picked("VX_BENCH_GROUPINGS", viewBy))
+                continue;
+            // a cap of 0 leaves the statements as first designed out (their given-up runs would go on
+            // beside the timings that follow)
+            const double written = cap > 0 ? cappedRun(path, StatisticsQuery::Statement(viewBy, c.writtenWhere), cap) : -1;
             int rows = 0;
             const double program = timed([&] { rows = int(StatisticsQuery::Rows(db, viewBy, where).size()); });
             const double engine = timed([&] { engineFetch(db, StatisticsQuery::PartStatements(db, viewBy, where)); });
             worst = qMax(worst, program);
             worstRatio = qMax(worstRatio, program / qMax(engine, 1e-6));
             char writtenText[32];
-            if (written < 0)
+            if (cap <= 0)
+                std::snprintf(writtenText, sizeof writtenText, "-");
+            else if (written < 0)
                 std::snprintf(writtenText, sizeof writtenText, "> %.0f", cap);
             else
                 std::snprintf(writtenText, sizeof writtenText, "%.3f", written);

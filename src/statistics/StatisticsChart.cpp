@@ -11,7 +11,10 @@
 #include <QLineSeries>
 #include <QPen>
 #include <QPieSeries>
+#include <QPieSlice>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QSignalBlocker>
 #include <QValueAxis>
 #include <algorithm>
@@ -21,6 +24,50 @@ namespace {
 // Above this many categories on one page their names no longer fit beside or below the diagram:
 // the axis and the pie leave them out (the table lists them all).
 constexpr int kMostLabels = 60;
+
+// A pie of more slices than can be told apart, drawn directly: the chart component makes
+// several graphics items a slice, which takes seconds for thousands of them.
+class PlainPie : public QWidget {
+public:
+    explicit PlainPie(QWidget *parent) : QWidget(parent)
+    {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+    void setValues(QList<double> values)
+    {
+        m_values = std::move(values);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        double total = 0;
+        for (double v : m_values)
+            total += v;
+        if (total <= 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const int side = qMax(10, qMin(width(), height()) - 40);
+        const QRect circle((width() - side) / 2, (height() - side) / 2, side, side);
+        // a sixteenth of a degree is the painter's unit; slices start at twelve o'clock, clockwise
+        double start = 90 * 16;
+        for (int i = 0; i < m_values.size(); ++i) {
+            const double span = -m_values[i] / total * 360 * 16;
+            painter.setBrush(QColor::fromHsv((i * 37) % 360, 160, 220));
+            painter.drawPie(circle, qRound(start), qMin(-1, qRound(span)));
+            start += span;
+        }
+    }
+
+private:
+    QList<double> m_values;
+};
 
 } // namespace
 
@@ -34,6 +81,11 @@ StatisticsChart::StatisticsChart(QWidget *parent) : QWidget(parent)
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_plainPie = new PlainPie(this);
+    m_plainPie->setObjectName(QStringLiteral("plainPie"));
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_view);
+    m_pages->addWidget(m_plainPie);
     m_vertical = new QScrollBar(Qt::Vertical, this);
     m_vertical->setObjectName(QStringLiteral("sbCategoriesVertical"));
     m_horizontal = new QScrollBar(Qt::Horizontal, this);
@@ -41,7 +93,7 @@ StatisticsChart::StatisticsChart(QWidget *parent) : QWidget(parent)
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_view, 0, 0);
+    layout->addWidget(m_pages, 0, 0);
     layout->addWidget(m_vertical, 0, 1);
     layout->addWidget(m_horizontal, 1, 0);
     for (QScrollBar *bar : {m_vertical, m_horizontal})
@@ -191,11 +243,26 @@ void StatisticsChart::rebuild()
     }
     const bool labels = end - first <= kMostLabels;
 
+    m_pages->setCurrentWidget(m_view);
+    if (m_diagram == Pie && !labels) {
+        QList<double> values;
+        values.reserve(end - first);
+        for (int i = first; i < end; ++i)
+            values << double(m_rows.at(i).count);
+        static_cast<PlainPie *>(m_plainPie)->setValues(values);
+        m_chart->legend()->hide();
+        m_pages->setCurrentWidget(m_plainPie);
+        return;
+    }
     if (m_diagram == Pie) {
         auto *series = new QPieSeries;
         series->setName(m_seriesName);
+        // the slices in one go: one by one, every slice lays out all those before it again
+        QList<QPieSlice *> slices;
+        slices.reserve(end - first);
         for (int i = first; i < end; ++i)
-            series->append(m_rows.at(i).name, double(m_rows.at(i).count));
+            slices << new QPieSlice(m_rows.at(i).name, double(m_rows.at(i).count));
+        series->append(slices);
         m_chart->addSeries(series);
         QLegend *legend = m_chart->legend();
         legend->setVisible(labels);

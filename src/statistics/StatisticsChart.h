@@ -15,6 +15,7 @@
 class QChart;
 class QChartView;
 class QScrollBar;
+class QStackedWidget;
 
 class StatisticsChart : public QWidget {
     Q_OBJECT
@@ -67,6 +68,8 @@ private:
     QString m_seriesName;
     QChart *m_chart = nullptr;
     QChartView *m_view = nullptr;
+    QWidget *m_plainPie = nullptr; // a pie of many slices
+    QStackedWidget *m_pages = nullptr;
     QScrollBar *m_vertical = nullptr;
     QScrollBar *m_horizontal = nullptr;
     bool m_building = false;

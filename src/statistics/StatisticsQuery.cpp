@@ -20,6 +20,10 @@ struct Grouping {
     QString count;   // the count whose group is left out when it is 0
     QString orderBy;
     QString sortKey; // the column the order is by, if any
+    // Without a condition: the part statement, %1 taking " AND " and the item range on LNK.COL_ID.
+    // It counts the links of each status on their index and never reads the items (every link
+    // has its item).
+    QString bareStatement{};
 };
 
 // Items grouped by a column of the item itself.
@@ -69,7 +73,9 @@ Grouping grouping(int viewBy)
         return {QStringLiteral("SELECT   STA.NAME AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   BAN_COL_STA_LINK LNK   "
                                "INNER JOIN BAN_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN BAN_STATUS STA ON "
                                "(LNK.STA_ID = STA.ID) "),
-                QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("COUNT(STA.ID)"), {}};
+                QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("COUNT(STA.ID)"), {}, {},
+                QStringLiteral("SELECT NAME AS ID, SUM(C) AS REC_COUNT, NAME, SUM(C) FROM (SELECT STA.NAME, (SELECT COUNT(LNK.ID) "
+                               "FROM BAN_COL_STA_LINK LNK WHERE LNK.STA_ID = STA.ID%1) AS C FROM BAN_STATUS STA) GROUP BY NAME")};
     case Series: return byColumn("SERIES");
     case YearOfIssue: return byYear("ISSUED_YEAR");
     case FirstYearOfIssue: return byYear("FIRST_ISSUED_YEAR");
@@ -129,6 +135,10 @@ QString inRange(const QString &where, const QString &range)
 // no order.
 QString partStatement(const Grouping &g, const QString &where, const QString &range)
 {
+    if (where.isEmpty() && !g.bareStatement.isEmpty())
+        return g.bareStatement.arg(range.isEmpty() ? QString()
+                                                   : QStringLiteral(" AND ") +
+                                                         QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LNK.COL_ID")));
     const qsizetype from = g.head.indexOf(QLatin1String(" FROM "));
     QString columns = g.head.left(from);
     if (!g.sortKey.isEmpty())

@@ -40,6 +40,20 @@ QStringList rowTexts(const QList<StatisticsRow> &rows)
 }
 
 class StatisticsDbTest : public ::testing::Test {
+public:
+    // The rows of a statement as the engine gives them, as rowTexts writes them.
+    QStringList writtenRows(const QString &sql)
+    {
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, sql);
+        st.execute();
+        QList<StatisticsRow> rows;
+        while (st.fetch())
+            rows << StatisticsRow{st.value(0).toString(), st.value(1).toLongLong(), st.value(2).toString()};
+        return rowTexts(rows);
+    }
+
+
 protected:
     void SetUp() override
     {
@@ -231,7 +245,7 @@ TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOrigi
         const QString where = BuildStatisticsCondition(c.state);
         for (int viewBy = 0; viewBy < StatisticsQuery::ViewByCount; ++viewBy) {
             SCOPED_TRACE(c.name.toStdString() + ", view by " + std::to_string(viewBy));
-            const QStringList expected = rowTexts(StatisticsQuery::Rows(db, viewBy, c.writtenWhere));
+            const QStringList expected = writtenRows(StatisticsQuery::Statement(viewBy, c.writtenWhere));
             EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where)), expected);
             // also with the items split into ranges counted side by side, as in a large collection
             EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where, 0)), expected);
