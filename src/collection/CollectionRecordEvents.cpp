@@ -1,5 +1,6 @@
 #include "collection/CollectionRecordEvents.h"
 
+#include "collection/CollectionHoldingEditors.h"
 #include "forms/CollectionTexts.h"
 #include "forms/CollectionViewByTicks.h"
 #include "core/AppContext.h"
@@ -107,6 +108,21 @@ QWidget *CollectionRecordEvents::parentWidget() const
 }
 
 
+namespace {
+
+// The row sum of a purchase or sale follows its quantity and value, however the row was edited.
+void applyRowSum(DataSet &ds, const char *prefix)
+{
+    const QString p = QLatin1String(prefix);
+    if (!ds.hasField(p + QStringLiteral("_SUM")))
+        return;
+    const double sum = CollectionHoldings::RowSum(ds.value(p + QStringLiteral("_QUANTITY")), ds.value(p + QStringLiteral("_VALUE")));
+    if (ds.value(p + QStringLiteral("_SUM")).isNull() || ds.value(p + QStringLiteral("_SUM")).toDouble() != sum)
+        ds.setValue(p + QStringLiteral("_SUM"), sum);
+}
+
+} // namespace
+
 void CollectionRecordEvents::attach()
 {
     if (tabCollectionList) {
@@ -139,10 +155,12 @@ void CollectionRecordEvents::attach()
     if (tabPurchases) {
         tabPurchases->afterInsert = [this](DataSet &ds) { tabPurchasesAfterInsert(ds); };
         tabPurchases->afterPost = [this](DataSet &ds) { tabPurchasesAfterPost(ds); };
+        tabPurchases->beforePost = [](DataSet &ds) { applyRowSum(ds, "PURCHASE"); };
     }
     if (tabSales) {
         tabSales->afterInsert = [this](DataSet &ds) { tabSalesAfterInsert(ds); };
         tabSales->afterPost = [this](DataSet &ds) { tabSalesAfterPost(ds); };
+        tabSales->beforePost = [](DataSet &ds) { applyRowSum(ds, "SALE"); };
     }
 }
 

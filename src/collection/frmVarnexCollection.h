@@ -16,6 +16,8 @@
 //   frmVarnexCollection_bottom.cpp    the bottom tabs: the item's series, quantities, purchases
 //                                     and sales
 //   frmVarnexCollection_cumulative.cpp the bottom tab of the sums over every item of the filter
+//   frmVarnexCollection_holdings.cpp  adding, editing and deleting quantities, purchases and sales,
+//                                     the statuses the quantities imply, the item's holding sums
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxTDI.h"
 #include "core/ModuleContracts.h"
@@ -50,6 +52,7 @@ class KvxBusyGuard;
 
 namespace vx {
 class DataSet;
+class FbTransaction;
 class GridView;
 class RibbonItem;
 class StatusBar;
@@ -352,6 +355,46 @@ public:
     void SetPurchaseSaleSums();
     void trmCalculateSumTimer();
 
+    // --- holdings commands (frmVarnexCollection_holdings.cpp) ---------------------------------------
+    QAction *acnQuantitesAdd = nullptr;
+    QAction *acnQuantitesEdit = nullptr;
+    QAction *acnQuantitesDelete = nullptr;
+    QAction *acnQuantitesCutomize = nullptr;
+    QAction *acnQuantitesDefault = nullptr;
+    QAction *acnPurchaseAdd = nullptr;
+    QAction *acnPurchaseEdit = nullptr;
+    QAction *acnPurchaseDelete = nullptr;
+    QAction *acnPurchaseAddMulti = nullptr;
+    QAction *acnPurchaseDefault = nullptr;
+    QAction *acnSaleAdd = nullptr;
+    QAction *acnSaleEdit = nullptr;
+    QAction *acnSaleDelete = nullptr;
+    QAction *acnSaleAddMulti = nullptr;
+    QAction *acnSalesDefault = nullptr;
+    void acnQuantitesAddExecute();
+    void acnQuantitesEditExecute();
+    void acnQuantitesDeleteExecute();
+    void acnQuantitesCutomizeExecute();
+    void acnPurchaseAddExecute();
+    void acnPurchaseEditExecute();
+    void acnPurchaseDeleteExecute();
+    void acnPurchaseAddMultiExecute();
+    void acnSaleAddExecute();
+    void acnSaleEditExecute();
+    void acnSaleDeleteExecute();
+    void acnSaleAddMultiExecute();
+    // Saves the posted row of the quantity table: an empty row deletes its stored row, any other
+    // is written (the panel row takes the stored ID); with the status option the item's statuses
+    // follow in the same transaction. Then the lists, the item's sums and the cumulative tab.
+    void SaveQuantitesRow();
+    // The statuses the current item's quantities imply, written in one transaction.
+    void SetQuantitesChangeStatuses();
+    void SetQuantitesFilter();
+    void chkQuantitesChangeStatusesPropertiesEditValueChanged();
+    // Recomputes the current page row's quantity (tabQuantites), purchase (tabPurchases) or sale
+    // (tabSales) sums from the item's rows and posts the row when one differs, stamping nothing.
+    void RefreshRecordSums(const QString &ADetailName);
+
     // --- cumulative tab (frmVarnexCollection_cumulative.cpp) ----------------------------------------
     QComboBox *cbCumulativeBy = nullptr;
     vx::DataSet *tabCumulative = nullptr;
@@ -419,6 +462,26 @@ private:
     void CreateBottomPanels();
     void LoadVisibleBottomTab();
     void CreateCumulativePanel();
+    void CreateHoldingsCommands();
+    void cdsQuantitesShowAfterInsert(vx::DataSet &DataSet);
+    void cdsQuantitesShowAfterPost(vx::DataSet &DataSet);
+    // The quantity, purchase or sale dialog over the panel's set; true when the row was posted.
+    void EditQuantityRow(bool AAdd);
+    void EditTradeRow(bool APurchases, bool AAdd);
+    void DeleteTradeRow(bool APurchases);
+    void AddTradeToSelected(bool APurchases);
+    // Applies a holdings set's cached changes in one transaction (with statements run in it);
+    // on failure reports, cancels the row and the changes, and returns false.
+    bool ApplyHoldings(vx::DataSet *ADataSet, const std::function<void(vx::FbTransaction &)> &AStatements = {});
+    // Writes rows of a holdings set; a refused post is reported and the set's changes dropped.
+    bool PostHoldings(vx::DataSet *ADataSet, const std::function<void()> &AWrite);
+    // The page row's status texts from the item's stored links (posted only when they differ).
+    void RefreshStatusTexts();
+    // Posts values into the current page row without stamping or writing anything.
+    void PostPageValues(const QStringList &AFields, const QVariantList &AValues);
+    // The view-by list is rebuilt when it groups by a column the holdings change touched.
+    void RefreshViewByAfterQuantities(bool ACertified, bool AAlbum, bool ALocation);
+    void RefreshViewByAfterTrade(bool APurchases);
     // Computes the grouped sums (and the totals when ATotals) under the "Calculating..." window.
     void LoadCumulative(bool ATotals);
     // The page reload of SetDataSetMain; false when the page was not reopened.

@@ -77,6 +77,20 @@ QList<GridColumn> holdingColumns(const char *view, const char *prefix, const cha
     return cols;
 }
 
+// The buttons of a tab's commands, one below the other.
+QVBoxLayout *commandColumn(QWidget *parent, std::initializer_list<QAction *> actions)
+{
+    auto *column = new QVBoxLayout;
+    for (QAction *a : actions) {
+        auto *button = new QPushButton(a->text(), parent);
+        button->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+        QObject::connect(button, &QPushButton::clicked, a, &QAction::trigger);
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    return column;
+}
+
 // A read-only sum of the side panels.
 QLineEdit *sumEditor(QWidget *parent, const char *name)
 {
@@ -114,6 +128,7 @@ QWidget *sumsPanel(QWidget *parent, const std::array<QLineEdit *, 5> &editors)
 
 void TfrmVarnexCollection::CreateBottomPanels()
 {
+    CreateHoldingsCommands();
     DefineQuantityTable(*cdsQuantitesShow);
     cdsQuantitesShow->createDataSet();
     cdsQuantitesShow->addIndex({QStringLiteral("SortFields"), {QStringLiteral("POS")}});
@@ -180,14 +195,30 @@ void TfrmVarnexCollection::CreateBottomPanels()
           << column("tvQuantites", "LOCATION1", "Location", GridColumnKind::Text, 110);
     dbgQuantites = gridOver(tsQuantites, "dbgQuantites", FQuantitesModel, qcols);
     dbgQuantites->setFooterVisible(true);
-    quantities->addWidget(dbgQuantites, 1);
+    auto *quantityRow = new QHBoxLayout;
+    quantityRow->addWidget(dbgQuantites, 1);
+    quantityRow->addLayout(commandColumn(tsQuantites, {acnQuantitesAdd, acnQuantitesEdit, acnQuantitesDelete, acnQuantitesCutomize}));
+    quantities->addLayout(quantityRow, 1);
     chkQuantitesHide = new QCheckBox(QStringLiteral("Hide empty records"), tsQuantites);
     chkQuantitesHide->setObjectName(QStringLiteral("chkQuantitesHide"));
-    connect(chkQuantitesHide, &QCheckBox::toggled, this, vx::guard([this] { SetDataSetQuantites(); }));
+    connect(chkQuantitesHide, &QCheckBox::toggled, this, vx::guard([this] { SetQuantitesFilter(); }));
+    chkQuantitesChangeStatuses = new QCheckBox(QStringLiteral("Change statuses depending on quantities"), tsQuantites);
+    chkQuantitesChangeStatuses->setObjectName(QStringLiteral("chkQuantitesChangeStatuses"));
+    connect(chkQuantitesChangeStatuses, &QCheckBox::toggled, this,
+            vx::guard([this] { chkQuantitesChangeStatusesPropertiesEditValueChanged(); }));
     auto *options = new QHBoxLayout;
     options->addWidget(chkQuantitesHide);
+    options->addWidget(chkQuantitesChangeStatuses);
     options->addStretch(1);
-    quantities->addLayout(options);
+    quantities->insertLayout(0, options);
+    for (QAction *a : {acnQuantitesAdd, acnQuantitesEdit, acnQuantitesDelete, acnQuantitesCutomize})
+        dbgQuantites->addAction(a);
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    dbgQuantites->addAction(separator);
+    dbgQuantites->addAction(acnQuantitesDefault);
+    dbgQuantites->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(dbgQuantites, &vx::GridView::doubleClicked, this, vx::guard([this] { acnQuantitesEditExecute(); }));
 
     // Purchases and sales with their footers.
     const QString sumFormat = CurrencySumFormat(Settings().Currency);
@@ -208,11 +239,26 @@ void TfrmVarnexCollection::CreateBottomPanels()
             made[i] = *editors[i] = sumEditor(tab, QByteArray(names[i]).append(suffix).constData());
         layout->addWidget(sumsPanel(tab, made));
     };
+    const auto commands = [this](QWidget *tab, vx::GridView *grid, const std::array<QAction *, 4> &actions) {
+        auto *layout = static_cast<QHBoxLayout *>(tab->layout());
+        layout->insertLayout(1, commandColumn(tab, {actions[0], actions[1], actions[2]}));
+        for (int i = 0; i < 3; ++i)
+            grid->addAction(actions[size_t(i)]);
+        auto *separator = new QAction(grid);
+        separator->setSeparator(true);
+        grid->addAction(separator);
+        grid->addAction(actions[3]);
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    };
     dbgPurchased = gridOver(tsPurchases, "dbgPurchased", FPurchasesModel,
                             holdingColumns("tvPurchased", "PURCHASE", "Purchased from", moneyFormat, sumFormat));
     holdingsTab(tsPurchases, dbgPurchased, "", {&dbePurchaseSUM, &dbeSaleSUM, &dbeSUM, &dbePurchaseAVG, &dbeSaleAVG});
     dbgSales = gridOver(tsSales, "dbgSales", FSalesModel, holdingColumns("tvSales", "SALE", "Sold to", moneyFormat, sumFormat));
     holdingsTab(tsSales, dbgSales, "2", {&dbePurchaseSUM2, &dbeSaleSUM2, &dbeSUM2, &dbePurchaseAVG2, &dbeSaleAVG2});
+    commands(tsPurchases, dbgPurchased, {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete, acnPurchaseDefault});
+    commands(tsSales, dbgSales, {acnSaleAdd, acnSaleEdit, acnSaleDelete, acnSalesDefault});
+    connect(dbgPurchased, &vx::GridView::doubleClicked, this, vx::guard([this] { acnPurchaseEditExecute(); }));
+    connect(dbgSales, &vx::GridView::doubleClicked, this, vx::guard([this] { acnSaleEditExecute(); }));
     connect(trmCalculateSum, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::trmCalculateSumTimer));
 }
 
@@ -375,10 +421,7 @@ void TfrmVarnexCollection::SetDataSetQuantites()
     }
     FillQuantityTable(*cdsQuantitesShow, *tabTemp, *tabQuantites);
     tabTemp->close();
-    const bool hide = chkQuantitesHide->isChecked();
-    if (hide)
-        cdsQuantitesShow->setFilter([](const vx::RecordRef &r) { return !r.value(kId).isNull(); });
-    cdsQuantitesShow->setFiltered(hide);
+    SetQuantitesFilter();
     cdsQuantitesShow->first();
 }
 

@@ -63,17 +63,12 @@ void TfrmVarnexCollection::CreateRecordCommands()
             connect(view, &vx::GridView::focusLeft, this, vx::guard([this] { LeaveGridEdit(false); }));
         }
 
-    chkQuantitesChangeStatuses = new QCheckBox(QStringLiteral("Change statuses depending on quantities"), panBottomDetail);
-    chkQuantitesChangeStatuses->setObjectName(QStringLiteral("chkQuantitesChangeStatuses"));
-    auto *quantities = new QVBoxLayout(tsQuantites);
-    quantities->setContentsMargins(4, 2, 4, 2);
-    quantities->addWidget(chkQuantitesChangeStatuses);
-    quantities->addStretch(1);
-
     // The page's events: start values of a new row, derived columns before a post, one-row saves.
     FRecordEvents = new CollectionRecordEvents(FEditFlags, this);
     FRecordEvents->setObjectName(QStringLiteral("FRecordEvents"));
     FRecordEvents->tabCollectionList = tabCollectionList;
+    FRecordEvents->tabPurchases = tabPurchases;
+    FRecordEvents->tabSales = tabSales;
     FRecordEvents->DialogParent = this;
     FRecordEvents->cbViewBy = FStatusLists->cbViewBy;
     connect(FRecordEvents, &CollectionRecordEvents::mainGridEditRequested, this, vx::guard(this, &TfrmVarnexCollection::SetMainGridEdit));
@@ -90,6 +85,8 @@ void TfrmVarnexCollection::CreateRecordCommands()
         trmCalculateSum->stop();
         trmCalculateSum->start();
     });
+    connect(FRecordEvents, &CollectionRecordEvents::recordSumsOutdated, this,
+            vx::guard([this](const QString &name) { RefreshRecordSums(name); }));
     connect(FRecordEvents, &CollectionRecordEvents::cumulativeSumsOutdated, this,
             vx::guard(this, &TfrmVarnexCollection::ManageCumulativeDataSet));
     // insertApplied() stays unconnected: the apply event fires inside the save transaction, before

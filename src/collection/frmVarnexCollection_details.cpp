@@ -473,8 +473,10 @@ void TfrmVarnexCollection::tmrDetailsTimer()
             SetStatusDetails();
         }
     }
-    // the cumulative tab follows the filter, not the current row
-    if (!panBottomDetail->isHidden() && !FBottomCollapsed)
+    // the cumulative tab follows the filter, not the current row; a holdings row being edited
+    // keeps its tab as it is
+    const bool holdingsEdited = cdsQuantitesShow->isEditing() || tabPurchases->isEditing() || tabSales->isEditing();
+    if (!panBottomDetail->isHidden() && !FBottomCollapsed && !holdingsEdited)
         LoadVisibleBottomTab();
 }
 

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QFrame>
 #include <QSplitter>
@@ -99,6 +101,12 @@ void TfrmVarnexCollection::ManageUserSettings(int AAction)
         const int quality = ReadNumber(ini, QStringLiteral("PICTURE_QUALITY"), 1);
         if (quality == 0 || quality == 1)
             SetPictureQuality(quality);
+        // the two options of the quantities, without running what a change of them runs
+        for (const auto &[box, key] : {std::pair{chkQuantitesHide, "QUANTITIES_HIDE_EMPTY_RECORDS"},
+                                       std::pair{chkQuantitesChangeStatuses, "QUANTITIES_CHANGE_STATUSES"}}) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(ReadFlag(ini, QLatin1String(key), false));
+        }
         return;
     }
     ini.writeBool(kSection, QStringLiteral("DETAILS"), !panRightDetail->isHidden());
@@ -118,6 +126,8 @@ void TfrmVarnexCollection::ManageUserSettings(int AAction)
     for (int v = 1; v < 4; ++v)
         ini.writeInteger(kSection, QStringLiteral("PICTURE%1_SIZE").arg(v), PictureSize(v));
     ini.writeInteger(kSection, QStringLiteral("PICTURE_QUALITY"), PictureQuality());
+    ini.writeBool(kSection, QStringLiteral("QUANTITIES_HIDE_EMPTY_RECORDS"), chkQuantitesHide->isChecked());
+    ini.writeBool(kSection, QStringLiteral("QUANTITIES_CHANGE_STATUSES"), chkQuantitesChangeStatuses->isChecked());
     ini.updateFile();
 }
 
@@ -133,6 +143,8 @@ void TfrmVarnexCollection::ManageGridLayouts(int AMode, int AWhich)
             QString text = ReadText(file);
             for (int v = 0; v < 4; ++v)
                 GridView(v)->storeLayout(text);
+            for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales, dbgCumulative})
+                grid->storeLayout(text);
             WriteText(file, text);
         };
         switch (AMode) {
@@ -144,12 +156,21 @@ void TfrmVarnexCollection::ManageGridLayouts(int AMode, int AWhich)
             const QString text = user.isEmpty() ? QString() : ReadText(user);
             for (int v = 0; v < 4; ++v)
                 GridView(v)->restoreLayout(text);
+            for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales, dbgCumulative})
+                grid->restoreLayout(text);
             break;
         }
         case 2:
             if (AWhich == 0 && !factory.isEmpty())
                 if (vx::GridView *view = ActiveGridView())
                     view->restoreLayout(ReadText(factory));
+            // the holdings grids: quantities 1, purchases 2 (with the cumulative sums), sales 3
+            if (AWhich >= 1 && AWhich <= 3 && !factory.isEmpty()) {
+                const QString text = ReadText(factory);
+                (AWhich == 1 ? dbgQuantites : AWhich == 2 ? dbgPurchased : dbgSales)->restoreLayout(text);
+                if (AWhich == 2)
+                    dbgCumulative->restoreLayout(text);
+            }
             break;
         default:
             break;

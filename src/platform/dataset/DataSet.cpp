@@ -1223,9 +1223,10 @@ void DataSet::post()
         r->status = RowStatus::Inserted;
         logChange(r);
     } else if (r->status == RowStatus::Unmodified) {
+        // a change of local columns alone leaves nothing to write: the row stays unmodified
         bool changed = false;
         for (int i = 0; i < m_fields.size() && !changed; ++i)
-            changed = !sameValue(r->values[i], r->original[i]);
+            changed = !(m_fields[i].flags & Calculated) && !sameValue(r->values[i], r->original[i]);
         if (!changed && m_hasPictures)
             changed = std::find(r->pictures.begin(), r->pictures.end(), PictureState::Replaced) != r->pictures.end();
         if (changed) {

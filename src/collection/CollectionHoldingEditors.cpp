@@ -1,0 +1,189 @@
+#include "collection/CollectionHoldingEditors.h"
+
+#include "platform/dataset/DataLink.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/ui/GridFormat.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+namespace CollectionHoldings {
+
+namespace {
+
+QLineEdit *numberEdit(QWidget *parent, const char *name, bool whole)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(9);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setProperty("wholeNumber", whole);
+    // a sign, digits and (money) one decimal separator of the locale or a point with four decimals
+    const QString point = QLocale().decimalPoint();
+    const QString separators = point == QLatin1String(".") ? QStringLiteral("[.]") : QStringLiteral("[.") + point + u']';
+    const QString pattern = whole ? QStringLiteral("-?\\d{0,9}") : QStringLiteral("-?\\d{0,9}(") + separators + QStringLiteral("\\d{0,4})?");
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    return edit;
+}
+
+QString editText(const QVariant &v, bool whole)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (whole)
+        return QString::number(v.toLongLong());
+    QString text = QLocale().toString(v.toDouble(), 'f', 4);
+    // no trailing zeros beyond what the value needs
+    const QChar point = QLocale().decimalPoint().at(0);
+    if (text.contains(point)) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(1);
+    }
+    return text.remove(QLocale().groupSeparator());
+}
+
+} // namespace
+
+QLineEdit *wholeNumberEdit(QWidget *parent, const char *name)
+{
+    return numberEdit(parent, name, true);
+}
+
+QLineEdit *moneyEdit(QWidget *parent, const char *name)
+{
+    return numberEdit(parent, name, false);
+}
+
+QDateEdit *dateEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QDateEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setCalendarPopup(true);
+    edit->setMinimumDate(QDate(1752, 9, 14));
+    edit->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for no date
+    edit->setDate(edit->minimumDate());
+    return edit;
+}
+
+QVariant editorNumber(const QLineEdit *editor)
+{
+    QString text = editor->text().trimmed();
+    if (text.isEmpty() || text == QLatin1String("-"))
+        return QVariant();
+    bool ok = false;
+    if (editor->property("wholeNumber").toBool()) {
+        const int v = text.toInt(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    text.remove(QLocale().groupSeparator());
+    double v = QLocale().toDouble(text, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(text, &ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, bool whole, const QString &displayFormat)
+{
+    // the display format while the editor has no focus, the plain number while typing
+    auto show = [editor, whole, displayFormat](const QVariant &v) {
+        editor->setProperty("fieldValue", v);
+        if (!v.isValid() || v.isNull())
+            editor->setText(QString());
+        else if (editor->hasFocus())
+            editor->setText(editText(v, whole));
+        else
+            editor->setText(vx::formatNumber(v.toDouble(), displayFormat));
+    };
+    link.bind(editor, field, show, [editor]() -> QVariant { return editorNumber(editor); });
+    QObject::connect(editor, &QLineEdit::textEdited, &link, [&link, editor] { link.notifyEdited(editor); });
+    QObject::connect(editor, &QLineEdit::editingFinished, &link, [&link, editor, whole, displayFormat] {
+        const QVariant v = editorNumber(editor);
+        link.commit();
+        if (v.isValid())
+            editor->setText(vx::formatNumber(v.toDouble(), displayFormat));
+    });
+    // typing starts from the plain number
+    class FocusIn : public QObject {
+    public:
+        FocusIn(QLineEdit *e, bool whole) : QObject(e), m_edit(e), m_whole(whole) { e->installEventFilter(this); }
+        bool eventFilter(QObject *, QEvent *ev) override
+        {
+            if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly())
+                m_edit->setText(editText(editorNumberOrField(), m_whole));
+            return false;
+        }
+
+    private:
+        QVariant editorNumberOrField() const
+        {
+            const QVariant typed = editorNumber(m_edit);
+            return typed.isValid() ? typed : m_edit->property("fieldValue");
+        }
+        QLineEdit *m_edit;
+        bool m_whole;
+    };
+    new FocusIn(editor, whole);
+}
+
+void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field)
+{
+    link.bind(editor, field,
+              [editor](const QVariant &v) {
+                  const QDate d = v.toDate();
+                  editor->setDate(d.isValid() ? d : editor->minimumDate());
+              },
+              [editor]() -> QVariant {
+                  return editor->date() == editor->minimumDate() ? QVariant() : QVariant(editor->date());
+              });
+    QObject::connect(editor, &QDateEdit::dateChanged, &link, [&link, editor] { link.notifyEdited(editor); });
+}
+
+void fillKeyedList(QComboBox *box, vx::DataSet *list)
+{
+    const QVariant shown = box->currentData();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItem(QString(), QVariant());
+    if (list && list->isActive()) {
+        const int id = list->fieldIndex(QStringLiteral("ID"));
+        const int name = list->fieldIndex(QStringLiteral("NAME"));
+        for (int r = 0; id >= 0 && name >= 0 && r < list->recordCount(); ++r)
+            box->addItem(list->valueAt(r, name).toString(), list->valueAt(r, id));
+    }
+    const int at = shown.isValid() ? box->findData(shown) : 0;
+    box->setCurrentIndex(qMax(0, at));
+}
+
+void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field)
+{
+    link.bind(box, field,
+              [box](const QVariant &v) {
+                  const int at = v.isNull() || !v.isValid() ? 0 : box->findData(v);
+                  box->setCurrentIndex(qMax(0, at));
+              },
+              [box]() -> QVariant {
+                  const QVariant v = box->currentData();
+                  return v.isValid() && !v.isNull() ? v : QVariant();
+              });
+    QObject::connect(box, &QComboBox::activated, &link, [&link, box] { link.notifyEdited(box); });
+}
+
+double RowSum(const QVariant &quantity, const QVariant &value)
+{
+    double q = 1;
+    if (quantity.isValid() && !quantity.isNull() && std::trunc(quantity.toDouble()) != 0)
+        q = std::trunc(quantity.toDouble());
+    const double v = value.isValid() && !value.isNull() ? value.toDouble() : 0.0;
+    return v > 0 ? q * v : 0.0;
+}
+
+} // namespace CollectionHoldings

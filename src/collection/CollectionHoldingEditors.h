@@ -1,0 +1,43 @@
+#pragma once
+// Editors of the holdings dialogs and the row-sum rule of purchases and sales.
+//
+// Number editors are line editors that show their field in its display format and accept only
+// what the field can take: whole numbers (at most 9 characters, a sign allowed) or money values
+// with up to four decimals, the decimal separator of the locale or a point. An empty editor writes
+// a null value. A date editor shows a blank for a null date.
+#include <QVariant>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QString;
+class QWidget;
+
+namespace vx {
+class DataLink;
+class DataSet;
+} // namespace vx
+
+namespace CollectionHoldings {
+
+QLineEdit *wholeNumberEdit(QWidget *parent, const char *name);
+QLineEdit *moneyEdit(QWidget *parent, const char *name);
+QDateEdit *dateEdit(QWidget *parent, const char *name);
+
+// Binds a number editor of the kinds above; displayFormat shows the value while the editor has no
+// focus (e.g. ",0;-,0", or the money format with its currency).
+void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, bool whole, const QString &displayFormat);
+void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field);
+// A look-up box keyed by the ID column of a list (showing its NAME): writes the ID, null for none.
+void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field);
+// Fills a keyed box from a list set (ID, NAME), keeping the shown key.
+void fillKeyedList(QComboBox *box, vx::DataSet *list);
+
+// The number a number editor holds now (its text as typed); null when it is blank or no number.
+QVariant editorNumber(const QLineEdit *editor);
+
+// The row sum of a purchase or sale: value × quantity when the value is above 0 (a quantity that
+// is empty or 0 counts as 1, a fraction is cut to a whole number), else 0.
+double RowSum(const QVariant &quantity, const QVariant &value);
+
+} // namespace CollectionHoldings

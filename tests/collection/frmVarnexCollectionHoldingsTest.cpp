@@ -1,0 +1,292 @@
+// The browser's holdings: quantities with the statuses they imply, purchases and sales, through
+// their dialogs, on a real database.
+#include "BrowserTestSettings.h"
+#include "ProgramContextTest.h"
+
+#include "collection/CollectionHoldingEditors.h"
+#include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionAddPurchase.h"
+#include "collection/frmVarnexCollectionAddQuantity.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vx;
+
+namespace {
+
+// Text typed into a number editor.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+struct HoldingsTest : ProgramContextTest {
+    std::unique_ptr<TfrmVarnexCollection> form;
+
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        useFreshBrowserSettings(ctx.settings());
+        ctx.settings().Currency = QStringLiteral("EUR");
+        makeKovalt();
+        ASSERT_TRUE(openTemplateCopy());
+        makeListModule();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ProgramContextTest::TearDown();
+    }
+
+    // n items "Item 0" ... with their IDs.
+    QList<qint64> addItems(int n)
+    {
+        QList<qint64> ids;
+        FbTransaction tr(*dm->ADConnection1);
+        for (int i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("Item %1").arg(i);
+            ids << FbStatement::scalar(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES (?, ?) RETURNING ID"),
+                                       {name, name})
+                       .toLongLong();
+        }
+        tr.commit();
+        return ids;
+    }
+
+    TfrmVarnexCollection *open()
+    {
+        form = std::make_unique<TfrmVarnexCollection>();
+        form->resize(1600, 900);
+        form->show();
+        form->tmrFormShowTimer();
+        QApplication::processEvents();
+        return form.get();
+    }
+
+    double pageValue(const char *column) { return form->tabCollectionList->value(QLatin1String(column)).toDouble(); }
+
+    // Edits the quantity row of a condition (or adds one) through the dialog.
+    // refused: the save fails with an error message.
+    void quantityByDialog(const QString &condition, std::initializer_list<std::pair<QLineEdit *TfrmVarnexCollectionAddQuantity::*, QString>> values,
+                          bool add = false, bool refused = false)
+    {
+        if (!add)
+            ASSERT_TRUE(form->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), condition));
+        std::vector<std::pair<QLineEdit *TfrmVarnexCollectionAddQuantity::*, QString>> typed(values);
+        dialogs.expectExec([condition, typed, add](QDialog *d) {
+            auto *q = static_cast<TfrmVarnexCollectionAddQuantity *>(d);
+            if (add)
+                q->dbeCondition->setCurrentText(condition);
+            for (const auto &[editor, text] : typed)
+                type(q->*editor, text);
+            q->btnOK->click();
+            return q->result();
+        });
+        if (refused)
+            dialogs.expectMessage(Dialogs::Kind::Error);
+        (add ? form->acnQuantitesAdd : form->acnQuantitesEdit)->trigger();
+    }
+
+    int linksOf(qint64 item, int sysIndex)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_STA_LINK L JOIN BAN_STATUS S ON S.ID = L.STA_ID "
+                                     "WHERE L.COL_ID = ? AND S.SYS = 1 AND S.SYS_INDEX = ?"),
+                      {item, sysIndex})
+            .toInt();
+    }
+};
+
+using Q = TfrmVarnexCollectionAddQuantity;
+
+TEST_F(HoldingsTest, QuantitiesSavedThroughTheDialogGiveThePageRowTheSumsOfTheNextQuery)
+{
+    const qint64 item = addItems(1).first();
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    quantityByDialog(QStringLiteral("Uncirculated (UNC)"),
+                     {{&Q::cxDBCurrencyEdit1, QStringLiteral("2")}, {&Q::dbeValuePrice, QStringLiteral("10.5")},
+                      {&Q::cxDBCurrencyEdit4, QStringLiteral("1")}, {&Q::dbeSellValue, QStringLiteral("7")}});
+    quantityByDialog(QStringLiteral("Very Fine (VF)"), {{&Q::cxDBCurrencyEdit1, QStringLiteral("3")}, {&Q::dbeValuePrice, QStringLiteral("4")}},
+                     true);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {item}).toInt(), 2);
+    // the panel rows took their stored IDs
+    ASSERT_TRUE(f->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), QStringLiteral("Very Fine (VF)")));
+    EXPECT_FALSE(f->cdsQuantitesShow->value(QStringLiteral("ID")).isNull());
+    EXPECT_EQ(pageValue("SUM_QUANTITY_HAVE"), 5);
+    EXPECT_EQ(pageValue("SUM_VALUE_PRICE"), 33);
+    EXPECT_EQ(pageValue("SUM_VALUE_SELL"), 7);
+    EXPECT_FALSE(f->tabCollectionList->updatesPending()); // sums are shown, not written
+    f->SetDataSetMain(true, -1);
+    EXPECT_EQ(pageValue("SUM_QUANTITY_HAVE"), 5);
+    EXPECT_EQ(pageValue("SUM_VALUE_PRICE"), 33);
+    EXPECT_EQ(pageValue("SUM_VALUE_SELL"), 7);
+
+    // emptying a row deletes its stored row; an album page of 0 is stored as none
+    f->PC2->setCurrentWidget(f->tsSeries);
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    quantityByDialog(QStringLiteral("Very Fine (VF)"), {{&Q::cxDBCurrencyEdit1, QString()}, {&Q::dbeValuePrice, QString()}});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {item}).toInt(), 1);
+    EXPECT_EQ(pageValue("SUM_VALUE_PRICE"), 21);
+    quantityByDialog(QStringLiteral("Uncirculated (UNC)"), {{&Q::dbeLocationAlbumPage, QStringLiteral("0")}});
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT LOCATION_ALBUM_PAGE FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {item}).isNull());
+
+    // a delete asks whatever the delete setting says
+    ctx.settings().ConformationDelete = false;
+    ASSERT_TRUE(f->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), QStringLiteral("Uncirculated (UNC)")));
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    f->acnQuantitesDelete->trigger();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Are you sure that you want to delete the selected record?"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {item}).toInt(), 0);
+    EXPECT_EQ(pageValue("SUM_VALUE_PRICE"), 0);
+}
+
+TEST_F(HoldingsTest, TheStatusOptionLinksTheStatusesOfTheQuantitiesTogetherWithTheRow)
+{
+    const qint64 item = addItems(1).first();
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    f->chkQuantitesChangeStatuses->setChecked(true);
+    const QString unc = QStringLiteral("Uncirculated (UNC)");
+    const auto statusId = [f] { return f->tabCollectionList->value(QStringLiteral("STATUS_ID")).toString(); };
+
+    quantityByDialog(unc, {{&Q::cxDBCurrencyEdit1, QStringLiteral("2")}});
+    EXPECT_EQ(linksOf(item, 1), 1);
+    EXPECT_EQ(statusId(), QStringLiteral("1"));
+    quantityByDialog(unc, {{&Q::cxDBCurrencyEdit4, QStringLiteral("1")}});
+    EXPECT_EQ(statusId(), QStringLiteral("1,4"));
+    EXPECT_EQ(linksOf(item, 4), 1);
+    quantityByDialog(unc, {{&Q::cxDBCurrencyEdit1, QStringLiteral("-1")}, {&Q::cxDBCurrencyEdit4, QStringLiteral("0")}});
+    EXPECT_EQ(linksOf(item, 1), 0); // a negative quantity counts as none
+    EXPECT_EQ(linksOf(item, 4), 0);
+    EXPECT_TRUE(statusId().isEmpty());
+
+    // deleting the only Have row unlinks Have
+    quantityByDialog(unc, {{&Q::cxDBCurrencyEdit1, QStringLiteral("2")}});
+    ASSERT_EQ(linksOf(item, 1), 1);
+    ASSERT_TRUE(f->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), unc));
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    f->acnQuantitesDelete->trigger();
+    EXPECT_EQ(linksOf(item, 1), 0);
+    EXPECT_TRUE(statusId().isEmpty());
+
+    // a refused link leaves the row and every link as they were
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_LINK 'no link'"));
+    exec(QStringLiteral("CREATE TRIGGER T_NO_LINK FOR BAN_COL_STA_LINK BEFORE INSERT AS BEGIN EXCEPTION E_NO_LINK; END"));
+    f->PC2->setCurrentWidget(f->tsSeries);
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    quantityByDialog(unc, {{&Q::cxDBCurrencyEdit1, QStringLiteral("3")}}, false, true);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {item}).toInt(), 0);
+    EXPECT_EQ(linksOf(item, 1), 0);
+}
+
+TEST(HoldingsRowSum, ValueTimesQuantityWithAnEmptyOrZeroQuantityAsOne)
+{
+    const struct {
+        QVariant quantity;
+        QVariant value;
+        double sum;
+    } cases[] = {{3, 2.5, 7.5}, {QVariant(), 4, 4}, {0, 10, 10}, {-2, 5, -10}, {2, 0, 0}, {5, -1, 0}, {2, QVariant(), 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(CollectionHoldings::RowSum(c.quantity, c.value), c.sum) << c.quantity.toString().toStdString() << " x "
+                                                                                   << c.value.toString().toStdString();
+}
+
+TEST_F(HoldingsTest, PurchasesThroughTheDialogFillTheSidePanelsAndAnUntouchedRowIsRefused)
+{
+    const qint64 item = addItems(1).first();
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    const auto purchase = [this, f](const QString &quantity, const QString &value) {
+        dialogs.expectExec([quantity, value](QDialog *d) {
+            auto *p = static_cast<TfrmVarnexCollectionAddPurchase *>(d);
+            type(p->dbeQuantity, quantity);
+            type(p->dbeValue, value);
+            p->btnOK->click();
+            return p->result();
+        });
+        f->acnPurchaseAdd->trigger();
+    };
+    purchase(QStringLiteral("3"), QStringLiteral("2.5"));
+    purchase(QString(), QStringLiteral("4"));
+    purchase(QStringLiteral("0"), QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SUM(PURCHASE_SUM) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = ?"), {item}).toDouble(), 21.5);
+    EXPECT_DOUBLE_EQ(f->dbePurchaseSUM->property("value").toDouble(), 21.5);
+    EXPECT_NEAR(f->dbePurchaseAVG2->property("value").toDouble(), 7.1667, 1e-4); // 21.5 / footer quantity 3
+    EXPECT_DOUBLE_EQ(pageValue("SUM_PURCHASE_SUM"), 21.5);
+
+    // OK on a new row nobody filled in keeps the dialog open
+    bool stayed = false;
+    dialogs.expectExec([&stayed](QDialog *d) {
+        auto *p = static_cast<TfrmVarnexCollectionAddPurchase *>(d);
+        p->btnOK->click();
+        stayed = p->isVisible() && p->result() != QDialog::Accepted;
+        p->btnCancel->click();
+        return p->result();
+    });
+    f->acnPurchaseAdd->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")).toInt(), 3);
+
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    f->acnPurchaseDelete->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(pageValue("SUM_PURCHASE_SUM"), f->dbePurchaseSUM->property("value").toDouble());
+}
+
+TEST_F(HoldingsTest, APurchaseForSelectedItemsIsAddedToAllOrToNone)
+{
+    const QList<qint64> items = addItems(4);
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    GridView *view = f->GridView(TfrmVarnexCollection::gvDetails);
+    const auto addToSelected = [this, f](bool refused) {
+        dialogs.expectExec([](QDialog *d) {
+            auto *p = static_cast<TfrmVarnexCollectionAddPurchase *>(d);
+            EXPECT_TRUE(p->labMultiAdd->isVisibleTo(p));
+            EXPECT_EQ(p->labMultiAdd->text(), QStringLiteral("You have 3 selected records"));
+            type(p->dbeQuantity, QStringLiteral("2"));
+            type(p->dbeValue, QStringLiteral("5"));
+            p->btnOK->click();
+            return p->result();
+        });
+        if (refused)
+            dialogs.expectMessage(Dialogs::Kind::Error);
+        f->acnPurchaseAddMulti->trigger();
+    };
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_PURCHASE 'no purchase'"));
+    exec(QStringLiteral("CREATE TRIGGER T_NO_PURCHASE FOR BAN_COLLECTION_PURCHASES BEFORE INSERT AS BEGIN "
+                        "IF (NEW.COL_ID = %1) THEN EXCEPTION E_NO_PURCHASE; END")
+             .arg(items[1]));
+    view->selectRows({0, 1, 2});
+    addToSelected(true);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")).toInt(), 0);
+
+    exec(QStringLiteral("DROP TRIGGER T_NO_PURCHASE"));
+    view->selectRows({0, 1, 2});
+    addToSelected(false);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")).toInt(), 3);
+    // the page rows of the three items show their new sums
+    for (int row : {0, 1, 2})
+        EXPECT_DOUBLE_EQ(f->tabCollectionList->valueAt(row, f->tabCollectionList->fieldIndex(QStringLiteral("SUM_PURCHASE_SUM"))).toDouble(),
+                         10.0)
+            << row;
+    EXPECT_TRUE(f->tabCollectionList->valueAt(3, f->tabCollectionList->fieldIndex(QStringLiteral("SUM_PURCHASE_SUM"))).toDouble() == 0);
+}
+
+} // namespace
