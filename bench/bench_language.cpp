@@ -61,7 +61,7 @@ double engineStatements(FbConnection &db)
     QVector<QPair<int, QVariant>> countries;
     {
         FbStatement read(tr, QStringLiteral("SELECT DISTINCT COU.ID, COU.\"NAME\" FROM BAN_COLLECTION COL INNER JOIN BAN_COUNTRY COU "
-                                            "ON (COU.ID = COL.COU_ID) WHERE COL.COU_NAME IS DISTINCT FROM COU.\"NAME\""));
+                                            "ON (COU.ID + 0 = COL.COU_ID + 0) WHERE COL.COU_NAME IS DISTINCT FROM COU.\"NAME\""));
         read.execute();
         while (read.fetch())
             countries.append({read.value(0).toInt(), read.value(1)});

@@ -177,14 +177,17 @@ void renameCurrentRow(vx::DataSet &set, const QString &name)
 }
 
 // Gives the items of every country whose COU_NAME differs from the country's NAME that name: one
-// read finds the countries, then one update per country goes through the COU_ID index and
+// read of the items finds the countries, then one update per country goes through the COU_ID index and
 // rewrites only the rows that differ.
 void rewriteItemCountryNames(vx::FbTransaction &tr, vx::IBusyWindow *busy)
 {
     QVector<QPair<int, QVariant>> countries;
     {
+        // the items are read once in storage order against the countries held in memory (a hash
+        // join); walking the items country by country through the COU_ID index reads the same
+        // pages many times over
         vx::FbStatement read(tr, QStringLiteral("SELECT DISTINCT COU.ID, COU.\"NAME\" FROM BAN_COLLECTION COL "
-                                                "INNER JOIN BAN_COUNTRY COU ON (COU.ID = COL.COU_ID) "
+                                                "INNER JOIN BAN_COUNTRY COU ON (COU.ID + 0 = COL.COU_ID + 0) "
                                                 "WHERE COL.COU_NAME IS DISTINCT FROM COU.\"NAME\""));
         read.execute();
         while (read.fetch())
