@@ -473,6 +473,15 @@ private:
     // Applies a holdings set's cached changes in one transaction (with statements run in it);
     // on failure reports, cancels the row and the changes, and returns false.
     bool ApplyHoldings(vx::DataSet *ADataSet, const std::function<void(vx::FbTransaction &)> &AStatements = {});
+    // In-grid editing of one row of a bottom grid (quantities, purchases, sales): switched on by a
+    // double click on a cell, ended by the save of the row or by leaving the grid without a change.
+    void StartBottomGridEdit(vx::GridView *AGrid, int ARow, int AColumn);
+    void LeaveBottomGridEdit(vx::GridView *AGrid);
+    void EndBottomGridEdit(vx::GridView *AGrid);
+    // The row sum of the purchase or sale being edited in place follows its quantity and value, and
+    // the side panels follow the row.
+    void PurchaseValueChange();
+    void SaleValueChange();
     // Writes rows of a holdings set; a refused post is reported and the set's changes dropped.
     bool PostHoldings(vx::DataSet *ADataSet, const std::function<void()> &AWrite);
     // The page row's status texts from the item's stored links (posted only when they differ).

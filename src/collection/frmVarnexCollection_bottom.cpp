@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFormat.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/SchemeColors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,6 +77,29 @@ QList<GridColumn> holdingColumns(const char *view, const char *prefix, const cha
          << column(view, "NOTE", "Note", GridColumnKind::Text, 200);
     return cols;
 }
+
+// The quantity rows, the stored ones in green while empty rows are shown too.
+class StoredRowsModel : public vx::DataSetModel {
+public:
+    StoredRowsModel(DataSet *set, QObject *parent, std::function<bool()> highlight, QWidget *paletteOf)
+        : vx::DataSetModel(set, parent), m_highlight(std::move(highlight)), m_paletteOf(paletteOf)
+    {
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::BackgroundRole && dataSet() && m_highlight()) {
+            const int id = dataSet()->fieldIndex(kId);
+            if (id >= 0 && index.row() < dataSet()->recordCount() && !dataSet()->valueAt(index.row(), id).isNull())
+                return vx::storedRowBackground(m_paletteOf->palette());
+            return QVariant();
+        }
+        return vx::DataSetModel::data(index, role);
+    }
+
+private:
+    std::function<bool()> m_highlight;
+    QWidget *m_paletteOf;
+};
 
 // The buttons of a tab's commands, one below the other.
 QVBoxLayout *commandColumn(QWidget *parent, std::initializer_list<QAction *> actions)
@@ -171,7 +195,7 @@ void TfrmVarnexCollection::CreateBottomPanels()
     // Quantities per condition.
     auto *quantities = new QVBoxLayout(tsQuantites);
     quantities->setContentsMargins(2, 2, 2, 2);
-    FQuantitesModel = new vx::DataSetModel(cdsQuantitesShow, this);
+    FQuantitesModel = new StoredRowsModel(cdsQuantitesShow, this, [this] { return !chkQuantitesHide->isChecked(); }, tsQuantites);
     FQuantitesModel->setReadOnly(true);
     QList<GridColumn> qcols;
     qcols << column("tvQuantites", "CONDITION", "Condition", GridColumnKind::Text, 120)
@@ -218,7 +242,6 @@ void TfrmVarnexCollection::CreateBottomPanels()
     dbgQuantites->addAction(separator);
     dbgQuantites->addAction(acnQuantitesDefault);
     dbgQuantites->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(dbgQuantites, &vx::GridView::doubleClicked, this, vx::guard([this] { acnQuantitesEditExecute(); }));
 
     // Purchases and sales with their footers.
     const QString sumFormat = CurrencySumFormat(Settings().Currency);
@@ -257,8 +280,15 @@ void TfrmVarnexCollection::CreateBottomPanels()
     holdingsTab(tsSales, dbgSales, "2", {&dbePurchaseSUM2, &dbeSaleSUM2, &dbeSUM2, &dbePurchaseAVG2, &dbeSaleAVG2});
     commands(tsPurchases, dbgPurchased, {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete, acnPurchaseDefault});
     commands(tsSales, dbgSales, {acnSaleAdd, acnSaleEdit, acnSaleDelete, acnSalesDefault});
-    connect(dbgPurchased, &vx::GridView::doubleClicked, this, vx::guard([this] { acnPurchaseEditExecute(); }));
-    connect(dbgSales, &vx::GridView::doubleClicked, this, vx::guard([this] { acnSaleEditExecute(); }));
+    // in-grid editing of one row, in each of the three grids
+    for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales}) {
+        connect(grid, &vx::GridView::doubleClicked, this,
+                vx::guard([this, grid](int row, int column) { StartBottomGridEdit(grid, row, column); }));
+        connect(grid, &vx::GridView::selectionChanged, this, vx::guard([this, grid] { LeaveBottomGridEdit(grid); }));
+        connect(grid, &vx::GridView::focusLeft, this, vx::guard([this, grid] { LeaveBottomGridEdit(grid); }));
+    }
+    connect(FPurchasesModel, &vx::DataSetModel::valueEdited, this, vx::guard([this] { PurchaseValueChange(); }));
+    connect(FSalesModel, &vx::DataSetModel::valueEdited, this, vx::guard([this] { SaleValueChange(); }));
     connect(trmCalculateSum, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::trmCalculateSumTimer));
 }
 

@@ -85,6 +85,15 @@ void TfrmVarnexCollection::CreateRecordCommands()
         trmCalculateSum->stop();
         trmCalculateSum->start();
     });
+    // the in-grid save of a purchase or sale row ends the editing of its grid
+    connect(FRecordEvents, &CollectionRecordEvents::purchasesGridEditingRequested, this, vx::guard([this](bool on) {
+                if (!on)
+                    EndBottomGridEdit(dbgPurchased);
+            }));
+    connect(FRecordEvents, &CollectionRecordEvents::salesGridEditingRequested, this, vx::guard([this](bool on) {
+                if (!on)
+                    EndBottomGridEdit(dbgSales);
+            }));
     connect(FRecordEvents, &CollectionRecordEvents::recordSumsOutdated, this,
             vx::guard([this](const QString &name) { RefreshRecordSums(name); }));
     connect(FRecordEvents, &CollectionRecordEvents::cumulativeSumsOutdated, this,

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 using vx::DataSet;
@@ -259,7 +260,7 @@ void TfrmVarnexCollection::SaveQuantitesRow()
         vx::ControlsDisabled offShow(*cdsQuantitesShow);
         struct Finally {
             TfrmVarnexCollection *f;
-            ~Finally() { f->FBottomGridQuantitesEdit = false; }
+            ~Finally() { f->EndBottomGridEdit(f->dbgQuantites); }
         } finally{this};
         if (!itemId.isValid() || !tabQuantites->isActive())
             return;
@@ -363,6 +364,90 @@ void TfrmVarnexCollection::chkQuantitesChangeStatusesPropertiesEditValueChanged(
 {
     if (chkQuantitesChangeStatuses->isChecked() && CurrentDetailId().isValid())
         SetQuantitesChangeStatuses();
+}
+
+// --- in-grid editing ------------------------------------------------------------------------------------
+
+void TfrmVarnexCollection::StartBottomGridEdit(vx::GridView *AGrid, int ARow, int AColumn)
+{
+    if (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+        return;
+    const bool quantities = AGrid == dbgQuantites;
+    const bool purchases = AGrid == dbgPurchased;
+    bool &editing = quantities ? FBottomGridQuantitesEdit : purchases ? FBottomGridPurchasesEdit : FBottomGridSalesEdit;
+    DataSet *set = quantities ? cdsQuantitesShow : purchases ? tabPurchases : tabSales;
+    if (editing || AColumn < 0 || ARow < 0 || !set->isActive() || ARow >= set->recordCount() || !CurrentDetailId().isValid())
+        return;
+    // the sums are derived: never typed
+    const QString field = AGrid->column(AColumn).field;
+    if (field.endsWith(QLatin1String("_SUM")))
+        return;
+    editing = true;
+    if (!quantities)
+        (purchases ? FEditFlags.FBottomGridPurchasesEdit : FEditFlags.FBottomGridSalesEdit) = true;
+    set->setPosition(ARow);
+    (quantities ? static_cast<vx::DataSetModel *>(FQuantitesModel) : purchases ? FPurchasesModel : FSalesModel)->setReadOnly(false);
+    AGrid->setEditable(true);
+    if (QTableView *table = AGrid->tableView()) {
+        const QModelIndex cell = table->model()->index(ARow, AColumn);
+        table->setCurrentIndex(cell);
+        table->edit(cell);
+    }
+}
+
+void TfrmVarnexCollection::LeaveBottomGridEdit(vx::GridView *AGrid)
+{
+    const bool quantities = AGrid == dbgQuantites;
+    const bool purchases = AGrid == dbgPurchased;
+    const bool editing = quantities ? FBottomGridQuantitesEdit : purchases ? FBottomGridPurchasesEdit : FBottomGridSalesEdit;
+    if (!editing)
+        return;
+    DataSet *set = quantities ? cdsQuantitesShow : purchases ? tabPurchases : tabSales;
+    if (set->isActive() && set->isEditing())
+        set->post(); // the row's after-post event saves it and ends the editing
+    else
+        EndBottomGridEdit(AGrid);
+}
+
+void TfrmVarnexCollection::EndBottomGridEdit(vx::GridView *AGrid)
+{
+    const bool quantities = AGrid == dbgQuantites;
+    const bool purchases = AGrid == dbgPurchased;
+    (quantities ? FBottomGridQuantitesEdit : purchases ? FBottomGridPurchasesEdit : FBottomGridSalesEdit) = false;
+    if (!quantities)
+        (purchases ? FEditFlags.FBottomGridPurchasesEdit : FEditFlags.FBottomGridSalesEdit) = false;
+    (quantities ? static_cast<vx::DataSetModel *>(FQuantitesModel) : purchases ? FPurchasesModel : FSalesModel)->setReadOnly(true);
+    AGrid->setEditable(false);
+}
+
+namespace {
+
+// The row sum of the purchase or sale row being edited, from its quantity and value.
+void followRowSum(DataSet *set, const QString &prefix)
+{
+    if (!set->isActive() || !set->isEditing())
+        return;
+    const double sum = CollectionHoldings::RowSum(set->value(prefix + QStringLiteral("_QUANTITY")), set->value(prefix + QStringLiteral("_VALUE")));
+    if (set->value(prefix + QStringLiteral("_SUM")).isNull() || set->value(prefix + QStringLiteral("_SUM")).toDouble() != sum)
+        set->setValue(prefix + QStringLiteral("_SUM"), sum);
+}
+
+} // namespace
+
+void TfrmVarnexCollection::PurchaseValueChange()
+{
+    if (!FBottomGridPurchasesEdit)
+        return;
+    followRowSum(tabPurchases, QStringLiteral("PURCHASE"));
+    SetPurchaseSaleSums();
+}
+
+void TfrmVarnexCollection::SaleValueChange()
+{
+    if (!FBottomGridSalesEdit)
+        return;
+    followRowSum(tabSales, QStringLiteral("SALE"));
+    SetPurchaseSaleSums();
 }
 
 // --- quantity commands ------------------------------------------------------------------------------------

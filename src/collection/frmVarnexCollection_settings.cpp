@@ -259,6 +259,8 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnGridPictureQualitySmall, acnGridPictureQualitySmall},
         {B::btnGridPictureQualityLarge, acnGridPictureQualityLarge},
         {B::btnExportDataToTXT, acnExportDataToTXT},
+        {B::btnCollectionPurchaseAddMulti, acnPurchaseAddMulti},
+        {B::btnCollectionSaleAddMulti, acnSaleAddMulti},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

@@ -44,6 +44,9 @@ enum class CollectionRibbonButton {
     btnImportDataFromTXT,
     btnImportDataFromDatabase,
     btnImportFromColnectAccount,
+    // one purchase or sale added to every selected item
+    btnCollectionPurchaseAddMulti,
+    btnCollectionSaleAddMulti,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its

@@ -220,6 +220,14 @@ void TfrmVarnexMain::CreateRibbon()
     vx::RibbonGroup *search = rtModulCollections->addGroup(QStringLiteral("rbgCollectionSearch"), QStringLiteral("Search"));
     btnCollectionAdvancedSearch =
         large(search, "btnCollectionAdvancedSearch", QStringLiteral("Advanced Search"), true, 83);
+    vx::RibbonGroup *holdings =
+        rtModulCollections->addGroup(QStringLiteral("rbgCollectionHoldings"), QStringLiteral("Purchases / Sales"));
+    btnCollectionPurchaseAddMulti = unbound(holdings->addLargeButton(QStringLiteral("btnCollectionPurchaseAddMulti"),
+                                                                     QStringLiteral("Add Purchase"))->item(),
+                                            false, vx::themeIcon(QStringLiteral("list-add")));
+    btnCollectionSaleAddMulti = unbound(holdings->addLargeButton(QStringLiteral("btnCollectionSaleAddMulti"),
+                                                                 QStringLiteral("Add Sale"))->item(),
+                                        false, vx::themeIcon(QStringLiteral("list-remove")));
 
     // Statistics: the form's diagram and filter commands.
     vx::RibbonGroup *diagram =
@@ -453,6 +461,8 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnImportDataFromTXT: return btnImportDataFromTXT;
     case B::btnImportDataFromDatabase: return btnImportDataFromDatabase;
     case B::btnImportFromColnectAccount: return btnImportFromColnectAccount;
+    case B::btnCollectionPurchaseAddMulti: return btnCollectionPurchaseAddMulti;
+    case B::btnCollectionSaleAddMulti: return btnCollectionSaleAddMulti;
     }
     return nullptr;
 }

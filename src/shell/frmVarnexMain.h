@@ -229,6 +229,8 @@ public:
     vx::RibbonSubMenu *btnSubExportData = nullptr;
     vx::RibbonSubMenu *btnSubImportData = nullptr;
     vx::RibbonItem *btnExportDataToTXT = nullptr;
+    vx::RibbonItem *btnCollectionPurchaseAddMulti = nullptr;
+    vx::RibbonItem *btnCollectionSaleAddMulti = nullptr;
     vx::RibbonItem *btnExportDataToHTML = nullptr;
     vx::RibbonItem *btnExportImages = nullptr;
     vx::RibbonItem *btnImportDataFromTXT = nullptr;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -287,6 +288,56 @@ TEST_F(HoldingsTest, APurchaseForSelectedItemsIsAddedToAllOrToNone)
                          10.0)
             << row;
     EXPECT_TRUE(f->tabCollectionList->valueAt(3, f->tabCollectionList->fieldIndex(QStringLiteral("SUM_PURCHASE_SUM"))).toDouble() == 0);
+}
+
+} // namespace
+
+namespace {
+
+// Types a value into a cell of a grid's table, as its editor would.
+bool typeIntoCell(GridView *grid, int row, const QString &column, const QVariant &value)
+{
+    QTableView *table = grid->tableView();
+    const QModelIndex cell = table->model()->index(row, grid->columnIndex(column));
+    return table->model()->setData(cell, value, Qt::EditRole);
+}
+
+TEST_F(HoldingsTest, ARowEditedInPlaceIsSavedWhenTheGridIsLeftWithTheRowSumFollowingAsTyped)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_VALUE, PURCHASE_SUM) VALUES (%1, 2, 5, 10)")
+             .arg(item));
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    GridView *grid = f->dbgPurchased;
+    ASSERT_EQ(f->tabPurchases->recordCount(), 1);
+    emit grid->doubleClicked(0, grid->columnIndex(QStringLiteral("tvPurchasedPURCHASE_QUANTITY")));
+    ASSERT_TRUE(f->FBottomGridPurchasesEdit);
+    ASSERT_TRUE(typeIntoCell(grid, 0, QStringLiteral("tvPurchasedPURCHASE_QUANTITY"), 5));
+    // before the row is posted: the row sum and the side panel follow
+    EXPECT_DOUBLE_EQ(f->tabPurchases->value(QStringLiteral("PURCHASE_SUM")).toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(f->dbePurchaseSUM->property("value").toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(f->dbePurchaseAVG->property("value").toDouble(), 5.0);
+    emit grid->focusLeft();
+    EXPECT_FALSE(f->FBottomGridPurchasesEdit);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT PURCHASE_SUM FROM BAN_COLLECTION_PURCHASES")).toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(pageValue("SUM_PURCHASE_SUM"), 25.0);
+
+    // a quantity typed in place is saved as the dialog saves it
+    f->PC2->setCurrentWidget(f->tsQuantites);
+    ASSERT_TRUE(f->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+    const int row = f->cdsQuantitesShow->position();
+    emit f->dbgQuantites->doubleClicked(row, f->dbgQuantites->columnIndex(QStringLiteral("tvQuantitesQUANTITY_HAVE")));
+    ASSERT_TRUE(typeIntoCell(f->dbgQuantites, row, QStringLiteral("tvQuantitesQUANTITY_HAVE"), 4));
+    emit f->dbgQuantites->focusLeft();
+    EXPECT_FALSE(f->FBottomGridQuantitesEdit);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT QUANTITY_HAVE FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {item}).toInt(), 4);
+    EXPECT_EQ(pageValue("SUM_QUANTITY_HAVE"), 4);
+    // stored rows stand out while empty rows are shown
+    const QModelIndex stored = f->dbgQuantites->tableView()->model()->index(row, 0);
+    EXPECT_TRUE(stored.data(Qt::BackgroundRole).value<QColor>().isValid());
+    f->chkQuantitesHide->setChecked(true);
+    EXPECT_FALSE(f->dbgQuantites->tableView()->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
 }
 
 } // namespace

@@ -279,10 +279,13 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
         if (col.kind == GridColumnKind::Check || col.kind == GridColumnKind::Picture)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    case Qt::BackgroundRole:
+    case Qt::BackgroundRole: {
         if (col.background.isValid())
             return col.background;
-        return QVariant();
+        // a row style of the model (stored rows, for example)
+        const QModelIndex si = sourceIndex(index.row(), index.column());
+        return si.isValid() ? si.data(Qt::BackgroundRole) : QVariant();
+    }
     case Qt::DecorationRole:
         if (col.kind == GridColumnKind::Text) {
             const QModelIndex si = sourceIndex(index.row(), index.column());

@@ -50,4 +50,19 @@ QColor sortedColumnBackground(const QPalette &scheme)
     return blend(scheme.color(QPalette::Base), scheme.color(QPalette::Highlight), 0.25);
 }
 
+QColor storedRowBackground(const QPalette &scheme)
+{
+    const QColor text = scheme.color(QPalette::Text);
+    const QColor lightGreen(187, 242, 181);
+    if (contrastRatio(text, lightGreen) >= 4.5)
+        return lightGreen;
+    const QColor base = scheme.color(QPalette::Base);
+    for (double amount = 0.4; amount > 0.05; amount -= 0.05) {
+        const QColor tinted = blend(base, QColor(0, 160, 0), amount);
+        if (contrastRatio(text, tinted) >= 4.5)
+            return tinted;
+    }
+    return base;
+}
+
 } // namespace vx

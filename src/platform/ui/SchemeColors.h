@@ -17,4 +17,8 @@ QColor readableOn(const QColor &wanted, const QColor &background, double ratio =
 // The background of the grid columns the list is sorted by: the base tinted with the highlight.
 QColor sortedColumnBackground(const QPalette &scheme);
 
+// The background of rows that stand out as stored (green): the light green on a light scheme where
+// the scheme's text stays readable on it, otherwise the base tinted green as far as the text allows.
+QColor storedRowBackground(const QPalette &scheme);
+
 } // namespace vx
