@@ -110,18 +110,12 @@ void Paginator::newPage()
 int Paginator::finish()
 {
     closePage();
-    if (m_document && !m_pagesWithTotal.isEmpty()) {
-        // Second pass, only over the pages that show the total.
-        const QString total = QString::number(m_pagesDone);
-        for (int index : std::as_const(m_pagesWithTotal)) {
-            ReportPage page = m_document->page(index);
-            for (ReportItem &item : page.items())
-                if (item.kind == ReportItem::Kind::Text)
-                    item.text.replace(TotalPagesMark, total);
-            m_document->replacePage(index, page);
-        }
-        m_pagesWithTotal.clear();
+    if (m_document) {
+        // The pages that show the total get it when they are read.
+        for (int index : std::as_const(m_pagesWithTotal))
+            m_document->setPageTotal(index, m_pagesDone);
     }
+    m_pagesWithTotal.clear();
     return m_pagesDone;
 }
 

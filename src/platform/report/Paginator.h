@@ -4,8 +4,8 @@
 // A band output is a strip of items of a known height (a report band printed for one row, a grid
 // row, a caption line). The paginator puts each below the previous one between the page header and
 // the page footer and starts a new page when the next band does not fit. Texts may hold the marks
-// PageNumberMark and TotalPagesMark: the page number is put in when a page is closed, the total in
-// a second pass over the pages that show it, once all pages are made.
+// PageNumberMark and TotalPagesMark: the page number is put in when a page is closed, the total,
+// once all pages are made, whenever a page that shows it is read from the document.
 
 #include "platform/report/ReportPage.h"
 

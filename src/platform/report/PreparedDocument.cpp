@@ -1,5 +1,7 @@
 #include "platform/report/PreparedDocument.h"
 
+#include "platform/report/Paginator.h"
+
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -98,6 +100,12 @@ bool PreparedDocument::writeToSpill(Entry &entry)
     return true;
 }
 
+void PreparedDocument::setPageTotal(int index, int total)
+{
+    if (index >= 0 && index < pageCount())
+        m_entries[size_t(index)].total = total;
+}
+
 ReportPage PreparedDocument::page(int index) const
 {
     ReportPage result(a4PaperSize(), false, QMarginsF());
@@ -106,11 +114,17 @@ ReportPage PreparedDocument::page(int index) const
     const Entry &entry = m_entries[size_t(index)];
     if (entry.offset < 0) {
         deserializePage(entry.bytes, &result);
-        return result;
+    } else {
+        if (!m_spill || !m_spill->seek(entry.offset))
+            return result;
+        deserializePage(m_spill->read(entry.length), &result);
     }
-    if (!m_spill || !m_spill->seek(entry.offset))
-        return result;
-    deserializePage(m_spill->read(entry.length), &result);
+    if (entry.total > 0) {
+        const QString total = QString::number(entry.total);
+        for (ReportItem &item : result.items())
+            if (item.kind == ReportItem::Kind::Text)
+                item.text.replace(Paginator::TotalPagesMark, total);
+    }
     return result;
 }
 

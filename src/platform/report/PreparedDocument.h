@@ -35,6 +35,9 @@ public:
     void appendPage(const ReportPage &page);
     // Puts a page in the place of another (page numbers resolved after all pages were made).
     void replacePage(int index, const ReportPage &page);
+    // The page count a page shows where its texts hold the total pages mark, put in whenever the
+    // page is read (so a total known only at the end costs no rewriting of the pages).
+    void setPageTotal(int index, int total);
     void clear();
 
     int pageCount() const { return int(m_entries.size()); }
@@ -65,6 +68,7 @@ private:
         QByteArray bytes; // while in memory
         qint64 offset = -1; // in the temporary file, else -1
         qint64 length = 0;
+        int total = 0; // the page total its texts show; 0: none
     };
     void store(Entry &entry, QByteArray bytes);
     void spillOverLimit();

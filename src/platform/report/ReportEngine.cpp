@@ -186,19 +186,19 @@ public:
         QDataStream out(&m_file);
         QVariantList row;
         row.resize(columnCount);
-        QString lastKey;
-        QList<Run> *last = nullptr; // the runs of the last key (valid until the index grows)
+        QVariant lastKey;
         qint64 counter = 0;
+        QList<Run> *last = nullptr; // the runs of the last key (valid until the index grows)
         while (cursor.next()) {
             for (int i = 0; i < columnCount; ++i)
                 row[i] = cursor.value(i);
-            const QString key = row.value(keyColumn).toString();
+            const QVariant &key = row.at(keyColumn);
             const qint64 offset = m_file.pos();
             out << row;
             if (last && key == lastKey) {
                 ++last->last().count;
             } else {
-                last = &m_index[key];
+                last = &runsOf(key);
                 last->append(Run{offset, 1});
                 lastKey = key;
             }
@@ -216,11 +216,11 @@ public:
     QList<QVariantList> rows(const QVariant &key)
     {
         QList<QVariantList> result;
-        const auto it = m_index.constFind(key.toString());
-        if (it == m_index.constEnd() || isNullValue(key))
+        if (isNullValue(key))
             return result;
+        const QList<Run> runs = findRuns(key);
         QDataStream in(&m_file);
-        for (const Run &run : it.value()) {
+        for (const Run &run : runs) {
             m_file.seek(run.offset);
             for (int i = 0; i < run.count; ++i) {
                 QVariantList row;
@@ -236,8 +236,29 @@ private:
         qint64 offset;
         int count;
     };
+    // Whole-number keys (the usual ID) are held as numbers, others as text.
+    QList<Run> &runsOf(const QVariant &key)
+    {
+        if (isNumericValue(key) && key.typeId() != QMetaType::QString) {
+            const double d = key.toDouble();
+            if (d == double(qint64(d)))
+                return m_byNumber[qint64(d)];
+        }
+        return m_byText[key.toString()];
+    }
+    QList<Run> findRuns(const QVariant &key) const
+    {
+        if (isNumericValue(key) && key.typeId() != QMetaType::QString) {
+            const double d = key.toDouble();
+            if (d == double(qint64(d)))
+                return m_byNumber.value(qint64(d));
+        }
+        return m_byText.value(key.toString());
+    }
+
     QTemporaryFile m_file;
-    QHash<QString, QList<Run>> m_index;
+    QHash<qint64, QList<Run>> m_byNumber;
+    QHash<QString, QList<Run>> m_byText;
 };
 
 struct SetState

@@ -4,8 +4,8 @@
 // The main data band's set streams row by row; each detail set is read once, kept in a temporary
 // file with an index by key, and walked per main row. Group headers and footers open and close on
 // the value of their expression; aggregates add up the rows printed in their scope. Pages go into
-// the document as they are made (Paginator), so a preview shows them while preparing goes on, and
-// pages that show the page total are visited a second time once the count is known.
+// the document as they are made (Paginator), so a preview shows them while preparing goes on; pages
+// that show the page total get it once the count is known.
 //
 // Preparing reports progress, polls a stop flag between bands (processing pending events now and
 // then, so a stop button can be pressed) and, when stopped, keeps the pages made so far. Problems of
