@@ -1,4 +1,5 @@
 #include "platform/report/DocumentExportFilters.h"
+#include "platform/report/OpenDocumentExportFilters.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -247,4 +248,57 @@ TEST(DocumentExport, EmptyDocumentsGiveValidEmptyFilesAndAStoppedExportKeepsTheO
     EXPECT_EQ(vxtest::readFileBytes(file), QByteArray("older export\n"));
     EXPECT_EQ(QDir(vxtest::tempPath(QString())).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("kept.csv")});
+}
+
+TEST(DocumentExport, OpenDocumentPackagesReadBackWithOdfpy)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    const QString packageCheck = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1]); first = z.infolist()[0]\n"
+        "print(first.filename, first.compress_type == zipfile.ZIP_STORED, z.read('mimetype').decode())\n"
+        "print(sorted(n for n in z.namelist() if not n.startswith('Pictures/')))\n"
+        "print(len([n for n in z.namelist() if n.startswith('Pictures/') and z.read(n).startswith(b'\\x89PNG')]))\n"
+        "from odf.opendocument import load\nfrom odf import meta\n"
+        "d = load(sys.argv[1]); print(str(d.meta.getElementsByType(meta.InitialCreator)[0]))\n");
+
+    OdsExportFilter ods;
+    ods.setCreator(QStringLiteral("Varnex 2015"));
+    const QString odsFile = exportTo(ods, document, QStringLiteral("list.ods"));
+    EXPECT_EQ(python(packageCheck, odsFile),
+              QStringLiteral("mimetype True application/vnd.oasis.opendocument.spreadsheet\n"
+                             "['META-INF/manifest.xml', 'content.xml', 'meta.xml', 'mimetype', 'styles.xml']\n0\nVarnex 2015\n"));
+    const QString cells = python(QStringLiteral(
+        "import sys\nfrom odf.opendocument import load\nfrom odf.table import TableRow, TableCell\nfrom odf.text import P\nfrom odf import teletype\n"
+        "d = load(sys.argv[1])\n"
+        "for row in d.spreadsheet.getElementsByType(TableRow):\n"
+        "    out = []\n"
+        "    for c in row.getElementsByType(TableCell):\n"
+        "        t = c.getAttribute('valuetype')\n"
+        "        if t: out.append(t + ':' + (c.getAttribute('value') or c.getAttribute('datevalue') or '\\n'.join(teletype.extractText(p) for p in c.getElementsByType(P))))\n"
+        "    print('|'.join(out))\n"),
+        odsFile);
+    EXPECT_EQ(cells, QStringLiteral("string:Name|string:Price|string:Date\n"
+                                    "string:Dollar|float:1234.5|date:2024-03-01\n"
+                                    "string:%1|float:7|date:2024-03-02\n"
+                                    "string:%2 %3|float:0.5\n"
+                                    "string:Name|string:Price|string:Date\n"
+                                    "string:Tab\there|float:3\n")
+                         .arg(kAwkward, kArabic, kChinese));
+
+    OdtExportFilter odt;
+    odt.setCreator(QStringLiteral("Varnex 2015"));
+    const QString odtFile = exportTo(odt, document, QStringLiteral("list.odt"));
+    EXPECT_EQ(python(packageCheck, odtFile),
+              QStringLiteral("mimetype True application/vnd.oasis.opendocument.text\n"
+                             "['META-INF/manifest.xml', 'content.xml', 'meta.xml', 'mimetype', 'styles.xml']\n1\nVarnex 2015\n"));
+    const QString paragraphs = python(QStringLiteral(
+        "import sys\nfrom odf.opendocument import load\nfrom odf.text import P\nfrom odf import teletype\n"
+        "d = load(sys.argv[1])\n"
+        "print('|'.join(teletype.extractText(p) for p in d.text.getElementsByType(P) if p.parentNode.qname[1] == 'text-box'))\n"),
+        odtFile);
+    EXPECT_EQ(paragraphs, QStringLiteral("Name|Price|Date|Dollar|1,234.50|2024-03-01|semi;colon \"quoted\"|break|7.00|2024-03-02|"
+                                         "%1 %2|0.50|Name|Price|Date|Tab\there|3.00\n")
+                              .arg(kArabic, kChinese));
 }

@@ -1,0 +1,44 @@
+#pragma once
+// OpenDocument exports: a spreadsheet of the layout grid (ODS) and a text document that keeps
+// each page's layout (ODT). Both are zip packages with "mimetype" stored first, content.xml,
+// styles.xml, meta.xml (the creator), META-INF/manifest.xml and pictures as PNG.
+
+#include "platform/report/DocumentExportFilters.h"
+
+#include <QTemporaryFile>
+
+#include <memory>
+
+namespace vx {
+
+class OdsExportFilter : public GridExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("ods"); }
+
+protected:
+    bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
+    bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+    bool finish(QIODevice &out, QString *error) override;
+
+private:
+    std::unique_ptr<QTemporaryFile> m_content;
+    QString m_title;
+};
+
+class OdtExportFilter : public ExportFilter
+{
+public:
+    QString fileFilter() const override;
+    QString defaultSuffix() const override { return QStringLiteral("odt"); }
+    bool write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
+               const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
+
+    void setCreator(const QString &creator) { m_creator = creator; }
+
+private:
+    QString m_creator;
+};
+
+} // namespace vx

@@ -1,0 +1,70 @@
+#pragma once
+// Writes zip archives: entries file by file, stored or deflated (raw deflate, level 6), CRC-32,
+// local headers and a central directory, "/" paths with UTF-8 names flagged, no folder entries.
+// Zip64 records are written when the archive passes 65,535 entries or 4 GB.
+//
+// The writer writes to a seekable device it does not own (a temporary file that the caller renames
+// when the archive is whole). An entry read from a device is copied in chunks; a progress function
+// told the bytes done may stop it, and the archive is then unusable.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+namespace vx {
+
+class ZipWriter
+{
+public:
+    enum class Method { Stored, Deflated };
+    // Told the bytes of the entry read so far; returns false to stop.
+    using Progress = std::function<bool(qint64 done)>;
+
+    explicit ZipWriter(QIODevice *device);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // The time every entry carries (now, unless set).
+    void setTimestamp(const QDateTime &when) { m_when = when; }
+
+    bool addFile(const QString &name, const QByteArray &data, Method method = Method::Deflated);
+    bool addFile(const QString &name, QIODevice &source, Method method = Method::Deflated,
+                 const Progress &progress = Progress());
+    // Writes the central directory. The archive is whole only when this returned true.
+    bool finish();
+
+    int entryCount() const { return int(m_entries.size()); }
+    bool wasStopped() const { return m_stopped; }
+    QString errorString() const { return m_error; }
+
+private:
+    struct Entry {
+        QByteArray name;
+        quint32 crc = 0;
+        quint64 compressed = 0;
+        quint64 size = 0;
+        quint64 offset = 0;
+        quint16 method = 0;
+    };
+    bool write(const QByteArray &bytes);
+    bool fail(const QString &text);
+    QByteArray localHeader(const Entry &entry) const;
+
+    QIODevice *m_device;
+    std::vector<Entry> m_entries;
+    QDateTime m_when;
+    quint16 m_dosTime = 0;
+    quint16 m_dosDate = 0;
+    bool m_failed = false;
+    bool m_stopped = false;
+    bool m_finished = false;
+    QString m_error;
+};
+
+} // namespace vx
