@@ -76,4 +76,13 @@ bool OtherProgramHolding::end()
     return m_process->waitForFinished(20000);
 }
 
+QString runPython(const QString &script, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("timed out");
+    return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+}
+
 } // namespace vxtest

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -25,6 +26,10 @@ QString sourceDir();
 // (false when it cannot be written).
 QByteArray readFileBytes(const QString &path);
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
+
+// Runs a Python script with the system's interpreter (where Debian's python3 modules are) and
+// returns what it printed, errors included.
+QString runPython(const QString &script, const QStringList &arguments);
 
 // Folder of the built program, where the shipped files (Resource/ ...) stand beside it.
 QString binDir();

@@ -140,12 +140,7 @@ bool GridExportFilter::write(const PreparedDocument &document, const QList<int> 
     m_grid = nullptr;
     if (!ok)
         return false;
-    if (!target.commit()) {
-        *error = target.errorString();
-        return false;
-    }
-    m_written << target.targetPath();
-    return true;
+    return commitTarget(target, error);
 }
 
 bool GridExportFilter::begin(QIODevice &, const LayoutGrid &, const PreparedDocument &, QString *)
@@ -722,12 +717,7 @@ bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &
             return false;
         }
     }
-    if (!target.commit()) {
-        *error = target.errorString();
-        return false;
-    }
-    m_written << target.targetPath();
-    return true;
+    return commitTarget(target, error);
 }
 
 } // namespace vx

@@ -153,6 +153,16 @@ bool stopped(const ExportProgress &progress, int done, int total)
 
 } // namespace
 
+bool ExportFilter::commitTarget(FileReplacement &target, QString *error)
+{
+    if (!target.commit()) {
+        *error = target.errorString();
+        return false;
+    }
+    m_written << target.targetPath();
+    return true;
+}
+
 QString PdfExportFilter::fileFilter() const
 {
     return vx::translate(QStringLiteral("rsExportFilterPdf"), QStringLiteral("PDF file (*.pdf)"));

@@ -13,6 +13,7 @@
 
 namespace vx {
 
+class FileReplacement;
 class PreparedDocument;
 class PageRenderer;
 
@@ -60,6 +61,9 @@ public:
     QStringList writtenFiles() const { return m_written; }
 
 protected:
+    // Puts the written file in place of the target and notes it; false with *error set when that fails.
+    bool commitTarget(FileReplacement &target, QString *error);
+
     QStringList m_written;
 };
 

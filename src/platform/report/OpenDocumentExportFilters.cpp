@@ -290,12 +290,7 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
             || !out.flush())
             return false;
     }
-    if (!target.commit()) {
-        *error = target.errorString();
-        return false;
-    }
-    m_written << target.targetPath();
-    return true;
+    return commitTarget(target, error);
 }
 
 } // namespace vx

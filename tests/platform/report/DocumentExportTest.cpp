@@ -85,11 +85,7 @@ QString exportTo(ExportFilter &filter, const PreparedDocument &document, const Q
 // Runs a Python reader of the written file; its printed lines are the result.
 QString python(const QString &script, const QString &file)
 {
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("timed out");
-    return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+    return vxtest::runPython(script, {file});
 }
 
 } // namespace

@@ -4,23 +4,10 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace vx;
 
-namespace {
-
-QString readBack(const QString &file, const QString &script)
-{
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!process.waitForFinished(120000))
-        return QStringLiteral("timed out");
-    return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
-}
-
-} // namespace
 
 TEST(ZipWriter, EntriesReadBackWithPythonsZipfile)
 {
@@ -36,9 +23,10 @@ TEST(ZipWriter, EntriesReadBackWithPythonsZipfile)
     EXPECT_TRUE(zip.addFile(QStringLiteral("\\win\\path.txt"), QByteArray()));
     EXPECT_TRUE(zip.finish());
     out.close();
-    EXPECT_EQ(readBack(file, QStringLiteral("import sys, zipfile, hashlib\n"
+    EXPECT_EQ(vxtest::runPython(QStringLiteral("import sys, zipfile, hashlib\n"
                                             "z = zipfile.ZipFile(sys.argv[1]); print(z.testzip())\n"
-                                            "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size, i.flag_bits & 0x800)\n")),
+                                            "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size, i.flag_bits & 0x800)\n"),
+                                {file}),
               QStringLiteral("None\nstored.txt 0 11 2048\nTemp_1/große 中文.csv 8 %1 2048\nwin/path.txt 8 0 2048\n").arg(large.size()));
 }
 
@@ -52,8 +40,9 @@ TEST(ZipWriter, SeventyThousandEntriesNeedZip64AndAStopLeavesAnUnfinishedArchive
         ASSERT_TRUE(zip.addFile(QStringLiteral("f/%1.txt").arg(i), QByteArray::number(i), ZipWriter::Method::Stored));
     EXPECT_TRUE(zip.finish());
     out.close();
-    EXPECT_EQ(readBack(file, QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
-                                            "print(len(z.namelist()), z.read('f/69999.txt').decode(), z.testzip())\n")),
+    EXPECT_EQ(vxtest::runPython(QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                                            "print(len(z.namelist()), z.read('f/69999.txt').decode(), z.testzip())\n"),
+                                {file}),
               QStringLiteral("70000 69999 None\n"));
 
     QBuffer buffer;
