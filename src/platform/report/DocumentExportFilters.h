@@ -23,6 +23,7 @@ public:
     // Text the document properties name as the maker (where the format has such a property).
     void setCreator(const QString &creator) { m_creator = creator; }
     QString creator() const { return m_creator; }
+    bool writesEmptyDocuments() const override { return true; }
 
 protected:
     // False with *error set when writing failed.
@@ -109,6 +110,7 @@ public:
     QString defaultSuffix() const override { return QStringLiteral("html"); }
     bool write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
                const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
+    bool writesEmptyDocuments() const override { return true; }
 
     static QString picturesFolder(const QString &fileName);
 };
@@ -123,6 +125,7 @@ public:
                const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
 
     void setCreator(const QString &creator) { m_creator = creator; }
+    bool writesEmptyDocuments() const override { return true; }
 
 private:
     QString m_creator;

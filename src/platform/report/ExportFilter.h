@@ -59,6 +59,8 @@ public:
                        const PageRenderer &renderer, const ExportProgress &progress, QString *error) = 0;
     // The files the last successful write made.
     QStringList writtenFiles() const { return m_written; }
+    // Whether a document without pages still makes a (valid, empty) file of the format.
+    virtual bool writesEmptyDocuments() const { return false; }
 
 protected:
     // Puts the written file in place of the target and notes it; false with *error set when that fails.

@@ -36,6 +36,7 @@ public:
                const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
 
     void setCreator(const QString &creator) { m_creator = creator; }
+    bool writesEmptyDocuments() const override { return true; }
 
 private:
     QString m_creator;

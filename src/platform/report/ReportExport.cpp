@@ -18,16 +18,25 @@ namespace vx {
 bool runExport(ExportFilter &filter, const PreparedDocument &document, const PageRenderer &renderer,
                const ExportRequest &request)
 {
-    if (document.isEmpty())
-        return false;
-    ExportOptionsDialog options(document.pageCount(), request.currentPage, request.parent);
-    options.setOpenAfterExport(request.openAfterExport);
-    if (Dialogs::exec(&options) != QDialog::Accepted)
-        return false;
-
-    const QList<int> pages = options.pages();
-    if (pages.isEmpty())
-        return false;
+    QList<int> pages;
+    bool openAfter = request.openAfterExport;
+    if (document.isEmpty()) {
+        // Data formats write an empty file of their kind; pictures of pages have nothing to show.
+        if (!filter.writesEmptyDocuments()) {
+            Dialogs::information(request.parent, vx::translate(QStringLiteral("rsExportNothing"),
+                                                               QStringLiteral("There is nothing to export.")));
+            return false;
+        }
+    } else {
+        ExportOptionsDialog options(document.pageCount(), request.currentPage, request.parent);
+        options.setOpenAfterExport(request.openAfterExport);
+        if (Dialogs::exec(&options) != QDialog::Accepted)
+            return false;
+        pages = options.pages();
+        openAfter = options.openAfterExport();
+        if (pages.isEmpty())
+            return false;
+    }
     QString fileName = Dialogs::saveFile(request.parent, request.caption, request.directory, filter.fileFilter(), false);
     if (fileName.isEmpty())
         return false;
@@ -52,7 +61,7 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
                                .arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }
-    if (options.openAfterExport() && !filter.writtenFiles().isEmpty())
+    if (openAfter && !filter.writtenFiles().isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(filter.writtenFiles().constFirst()));
     return true;
 }

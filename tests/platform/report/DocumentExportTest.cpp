@@ -1,12 +1,22 @@
 #include "platform/report/DocumentExportFilters.h"
 #include "platform/report/OpenDocumentExportFilters.h"
+#include "platform/report/XlsExportFilter.h"
+#include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PageRenderer.h"
+#include "platform/report/ReportExport.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/report/PreparedDocument.h"
 
 #include "TestPictures.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
 #include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -298,3 +308,110 @@ TEST(DocumentExport, OpenDocumentPackagesReadBackWithOdfpy)
                                          "%1 %2|0.50|Name|Price|Date|Tab\there|3.00\n")
                               .arg(kArabic, kChinese));
 }
+
+TEST(DocumentExport, WorkbookReadsBackWithXlrdAndGoesOnToANewSheetPastTheRowLimit)
+{
+    const QString read = QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "for s in b.sheets():\n"
+        "    print(s.name, s.nrows, s.ncols)\n"
+        "    for r in range(min(s.nrows, 7)):\n"
+        "        out = []\n"
+        "        for c in range(s.ncols):\n"
+        "            cell = s.cell(r, c)\n"
+        "            if cell.ctype == xlrd.XL_CELL_EMPTY: continue\n"
+        "            v = cell.value\n"
+        "            if cell.ctype == xlrd.XL_CELL_DATE: v = '%04d-%02d-%02d' % xlrd.xldate_as_tuple(v, b.datemode)[:3]\n"
+        "            bold = b.font_list[b.xf_list[cell.xf_index].font_index].bold\n"
+        "            out.append(('B' if bold else '') + str(cell.ctype) + ':' + str(v))\n"
+        "        print('|'.join(out))\n");
+    PreparedDocument document;
+    fillDocument(document);
+    XlsExportFilter xls;
+    EXPECT_EQ(python(read, exportTo(xls, document, QStringLiteral("list.xls"))).toStdString(),
+              QStringLiteral("Report 6 3\n"
+                             "B1:Name|B1:Price|B1:Date\n"
+                             "1:Dollar|2:1234.5|3:2024-03-01\n"
+                             "1:%1|2:7.0|3:2024-03-02\n"
+                             "1:%2 %3|2:0.5\n"
+                             "B1:Name|B1:Price|B1:Date\n"
+                             "1:Tab\there|2:3.0\n")
+                  .arg(kAwkward, kArabic, kChinese)
+                  .toStdString());
+
+    // 70,000 rows over 1,750 pages: two sheets, nothing lost; many strings pass a record's size
+    PreparedDocument many;
+    for (int p = 0; p < 1750; ++p) {
+        ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+        for (int r = 0; r < 40; ++r) {
+            const int n = p * 40 + r;
+            page.addItem(cell(10, 10 + r * 6, n, QStringLiteral("item %1 ünïcödé").arg(n), QStringLiteral("NAME")));
+            page.addItem(cell(80, 10 + r * 6, n, QString::number(n), QStringLiteral("ID"), n));
+        }
+        many.appendPage(page);
+    }
+    const QString manyFile = exportTo(xls, many, QStringLiteral("many.xls"));
+    EXPECT_EQ(python(QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                                    "print([(s.name, s.nrows) for s in b.sheets()])\n"
+                                    "s = b.sheets()[1]; print(s.cell_value(s.nrows - 1, 0), s.cell_value(s.nrows - 1, 1))\n"),
+                     manyFile),
+              QStringLiteral("[('Report', 65536), ('Report 2', 4464)]\nitem 69999 ünïcödé 69999.0\n"));
+}
+
+namespace {
+
+// Keeps the files the program asks the desktop to open.
+class FileOpener : public QObject
+{
+    Q_OBJECT
+public:
+    FileOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList files;
+
+public slots:
+    void open(const QUrl &url) { files << url.toLocalFile(); }
+};
+
+} // namespace
+
+TEST(DocumentExport, TheOptionsDialogChoosesThePagesAndOpensTheFileAfterwards)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    PageRenderer renderer;
+    CsvExportFilter csv;
+    FileOpener opener;
+    const QString file = vxtest::tempPath(QStringLiteral("second.csv"));
+    QStringList failures;
+    QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+    responder
+        .expectExec([](QDialog *d) {
+            auto *options = qobject_cast<ExportOptionsDialog *>(d);
+            options->rangePages->setChecked(true);
+            options->pagesEdit->setText(QStringLiteral("2"));
+            options->openAfter->setChecked(true);
+            options->btnOK->click();
+            return QDialog::Rejected;
+        })
+        .expectPath(Dialogs::Kind::SaveFile, file);
+    ExportRequest request;
+    EXPECT_TRUE(runExport(csv, document, renderer, request));
+    EXPECT_EQ(vxtest::readFileBytes(file), QByteArray("Name;Price;Date\nTab\there;3.00;\n"));
+    EXPECT_EQ(opener.files, QStringList{file});
+
+    // an empty document: no pages to choose, an empty file of the format; pictures have nothing to show
+    PreparedDocument empty;
+    const QString emptyFile = vxtest::tempPath(QStringLiteral("empty.csv"));
+    responder.expectPath(Dialogs::Kind::SaveFile, emptyFile).expectMessage(Dialogs::Kind::Information);
+    EXPECT_TRUE(runExport(csv, empty, renderer, request));
+    EXPECT_TRUE(QFileInfo::exists(emptyFile));
+    EXPECT_EQ(vxtest::readFileBytes(emptyFile), QByteArray());
+    PageImageExportFilter jpeg(PageImageExportFilter::Format::Jpeg);
+    EXPECT_FALSE(runExport(jpeg, empty, renderer, request));
+    responder.verifyDone();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+#include "DocumentExportTest.moc"
