@@ -1,6 +1,7 @@
 #include "platform/report/XlsExportFilter.h"
 
 #include "platform/i18n/Translator.h"
+#include "platform/io/LittleEndian.h"
 
 #include <QDate>
 #include <QtEndian>
@@ -20,27 +21,11 @@ constexpr int MaxRecordData = 8224;
 constexpr quint16 XfPlain = 15, XfBold = 16, XfDate = 17, XfBoldDate = 18;
 constexpr quint16 DateFormat = 164;
 
-void add16(QByteArray &b, quint16 v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-
-void add32(QByteArray &b, quint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-
 void addDouble(QByteArray &b, double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, 8);
-    char c[8];
-    qToLittleEndian(bits, c);
-    b.append(c, 8);
+    appendLe64(b, bits);
 }
 
 QByteArray utf16(const QString &text)
@@ -48,38 +33,38 @@ QByteArray utf16(const QString &text)
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     for (QChar c : text)
-        add16(bytes, c.unicode());
+        appendLe16(bytes, c.unicode());
     return bytes;
 }
 
 QByteArray recordBytes(quint16 type, const QByteArray &data)
 {
     QByteArray r;
-    add16(r, type);
-    add16(r, quint16(data.size()));
+    appendLe16(r, type);
+    appendLe16(r, quint16(data.size()));
     return r + data;
 }
 
 QByteArray bof(quint16 kind)
 {
     QByteArray d;
-    add16(d, 0x0600);
-    add16(d, kind);
-    add16(d, 0x0DBB);
-    add16(d, 0x07CC);
-    add32(d, 0);
-    add32(d, 6);
+    appendLe16(d, 0x0600);
+    appendLe16(d, kind);
+    appendLe16(d, 0x0DBB);
+    appendLe16(d, 0x07CC);
+    appendLe32(d, 0);
+    appendLe32(d, 6);
     return recordBytes(BOF, d);
 }
 
 QByteArray font(bool bold)
 {
     QByteArray d;
-    add16(d, 200); // 10 points in twentieths
-    add16(d, bold ? 0x0001 : 0); // the old bold flag, which some readers still go by
-    add16(d, 0x7FFF);
-    add16(d, bold ? 700 : 400);
-    add16(d, 0);
+    appendLe16(d, 200); // 10 points in twentieths
+    appendLe16(d, bold ? 0x0001 : 0); // the old bold flag, which some readers still go by
+    appendLe16(d, 0x7FFF);
+    appendLe16(d, bold ? 700 : 400);
+    appendLe16(d, 0);
     d += QByteArray(4, '\0');
     const QByteArray name("Arial");
     d += char(name.size());
@@ -91,16 +76,16 @@ QByteArray font(bool bold)
 QByteArray xf(quint16 font, quint16 format, bool style)
 {
     QByteArray d;
-    add16(d, font);
-    add16(d, format);
-    add16(d, style ? 0xFFF5 : 0x0001);
+    appendLe16(d, font);
+    appendLe16(d, format);
+    appendLe16(d, style ? 0xFFF5 : 0x0001);
     d += char(0x20); // bottom aligned
     d += char(0);
     d += char(0);
     d += char(style ? 0xF4 : 0xF8);
-    add32(d, 0);
-    add32(d, 0);
-    add16(d, 0x20C0);
+    appendLe32(d, 0);
+    appendLe32(d, 0);
+    appendLe16(d, 0x20C0);
     return recordBytes(XF, d);
 }
 
@@ -110,8 +95,8 @@ QByteArray sstRecords(const QStringList &strings, quint32 uses)
 {
     QByteArray out;
     QByteArray current;
-    add32(current, uses);
-    add32(current, quint32(strings.size()));
+    appendLe32(current, uses);
+    appendLe32(current, quint32(strings.size()));
     quint16 type = SST;
     const auto flush = [&] {
         out += recordBytes(type, current);
@@ -121,7 +106,7 @@ QByteArray sstRecords(const QStringList &strings, quint32 uses)
     for (const QString &text : strings) {
         if (current.size() + 3 + 2 > MaxRecordData)
             flush();
-        add16(current, quint16(text.size()));
+        appendLe16(current, quint16(text.size()));
         current += char(0x01); // UTF-16
         QByteArray rest = utf16(text);
         while (!rest.isEmpty()) {
@@ -176,23 +161,23 @@ public:
         QByteArray h;
         h += QByteArray::fromHex("D0CF11E0A1B11AE1");
         h += QByteArray(16, '\0');
-        add16(h, 0x003E);
-        add16(h, 0x0003);
-        add16(h, 0xFFFE);
-        add16(h, 9);
-        add16(h, 6);
+        appendLe16(h, 0x003E);
+        appendLe16(h, 0x0003);
+        appendLe16(h, 0xFFFE);
+        appendLe16(h, 9);
+        appendLe16(h, 6);
         h += QByteArray(6, '\0');
-        add32(h, 0); // directory sectors (version 3)
-        add32(h, m_fatSectors);
-        add32(h, directorySector());
-        add32(h, 0);
-        add32(h, 4096);
-        add32(h, EndOfChain); // no mini FAT
-        add32(h, 0);
-        add32(h, m_difatSectors ? firstDifatSector() : EndOfChain);
-        add32(h, m_difatSectors);
+        appendLe32(h, 0); // directory sectors (version 3)
+        appendLe32(h, m_fatSectors);
+        appendLe32(h, directorySector());
+        appendLe32(h, 0);
+        appendLe32(h, 4096);
+        appendLe32(h, EndOfChain); // no mini FAT
+        appendLe32(h, 0);
+        appendLe32(h, m_difatSectors ? firstDifatSector() : EndOfChain);
+        appendLe32(h, m_difatSectors);
         for (quint32 i = 0; i < 109; ++i)
-            add32(h, i < m_fatSectors ? firstFatSector() + i : FreeSector);
+            appendLe32(h, i < m_fatSectors ? firstFatSector() + i : FreeSector);
         return h;
     }
 
@@ -203,22 +188,22 @@ public:
         t += directory();
         QByteArray fat;
         for (quint32 s = 0; s < m_streamSectors; ++s)
-            add32(fat, s + 1 < m_streamSectors ? s + 1 : EndOfChain);
-        add32(fat, EndOfChain); // directory
+            appendLe32(fat, s + 1 < m_streamSectors ? s + 1 : EndOfChain);
+        appendLe32(fat, EndOfChain); // directory
         for (quint32 s = 0; s < m_fatSectors; ++s)
-            add32(fat, FatSector);
+            appendLe32(fat, FatSector);
         for (quint32 s = 0; s < m_difatSectors; ++s)
-            add32(fat, DifatSector);
+            appendLe32(fat, DifatSector);
         while (fat.size() < qsizetype(m_fatSectors) * 512)
-            add32(fat, FreeSector);
+            appendLe32(fat, FreeSector);
         t += fat;
         // FAT sectors past the 109 the header names
         QByteArray difat;
         quint32 listed = 109;
         for (quint32 d = 0; d < m_difatSectors; ++d) {
             for (int i = 0; i < 127; ++i, ++listed)
-                add32(difat, listed < m_fatSectors ? firstFatSector() + listed : FreeSector);
-            add32(difat, d + 1 < m_difatSectors ? firstDifatSector() + d + 1 : EndOfChain);
+                appendLe32(difat, listed < m_fatSectors ? firstFatSector() + listed : FreeSector);
+            appendLe32(difat, d + 1 < m_difatSectors ? firstDifatSector() + d + 1 : EndOfChain);
         }
         t += difat;
         return t;
@@ -235,18 +220,18 @@ private:
         e += QByteArray(2, '\0');
         const quint16 nameBytes = quint16(e.size());
         e += QByteArray(64 - e.size(), '\0');
-        add16(e, nameBytes);
+        appendLe16(e, nameBytes);
         e += char(type);
         e += char(1); // black
-        add32(e, NoStream);
-        add32(e, NoStream);
-        add32(e, child);
+        appendLe32(e, NoStream);
+        appendLe32(e, NoStream);
+        appendLe32(e, child);
         e += QByteArray(16, '\0'); // class id
-        add32(e, 0);
+        appendLe32(e, 0);
         e += QByteArray(16, '\0'); // times
-        add32(e, start);
-        add32(e, quint32(size));
-        add32(e, 0);
+        appendLe32(e, start);
+        appendLe32(e, quint32(size));
+        appendLe32(e, 0);
         return e;
     }
 
@@ -306,12 +291,12 @@ bool XlsExportFilter::startSheet(QString *error)
     }
     for (int c = 0; c < m_columns; ++c) {
         QByteArray d;
-        add16(d, quint16(c));
-        add16(d, quint16(c));
-        add16(d, m_columnWidths.at(c));
-        add16(d, XfPlain);
-        add16(d, 0);
-        add16(d, 0);
+        appendLe16(d, quint16(c));
+        appendLe16(d, quint16(c));
+        appendLe16(d, m_columnWidths.at(c));
+        appendLe16(d, XfPlain);
+        appendLe16(d, 0);
+        appendLe16(d, 0);
         if (!record(COLINFO, d, error))
             return false;
     }
@@ -322,20 +307,20 @@ bool XlsExportFilter::startSheet(QString *error)
 bool XlsExportFilter::endSheet(QString *error)
 {
     QByteArray window;
-    add16(window, 0x06B6);
-    add16(window, 0);
-    add16(window, 0);
-    add16(window, 0x0040);
+    appendLe16(window, 0x06B6);
+    appendLe16(window, 0);
+    appendLe16(window, 0);
+    appendLe16(window, 0x0040);
     window += QByteArray(10, '\0');
     if (!record(WINDOW2, window, error) || !record(EOFRecord, QByteArray(), error))
         return false;
     // the sheet's extent, now that it is known
     QByteArray d;
-    add32(d, 0);
-    add32(d, quint32(m_row));
-    add16(d, 0);
-    add16(d, quint16(m_columns));
-    add16(d, 0);
+    appendLe32(d, 0);
+    appendLe32(d, quint32(m_row));
+    appendLe16(d, 0);
+    appendLe16(d, quint16(m_columns));
+    appendLe16(d, 0);
     const qint64 end = m_sheets->pos();
     if (!m_sheets->seek(m_dimensionsAt + 4) || m_sheets->write(d) != d.size() || !m_sheets->seek(end)) {
         *error = m_sheets->errorString();
@@ -383,22 +368,22 @@ bool XlsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QStri
             if (cell.isEmpty())
                 continue;
             QByteArray d;
-            add16(d, quint16(m_row));
-            add16(d, quint16(c));
+            appendLe16(d, quint16(m_row));
+            appendLe16(d, quint16(c));
             switch (cell.type) {
             case LayoutCell::Type::Number:
-                add16(d, cell.bold ? XfBold : XfPlain);
+                appendLe16(d, cell.bold ? XfBold : XfPlain);
                 addDouble(d, cell.value.toDouble());
                 cells += recordBytes(NUMBER, d);
                 break;
             case LayoutCell::Type::Date:
-                add16(d, cell.bold ? XfBoldDate : XfDate);
+                appendLe16(d, cell.bold ? XfBoldDate : XfDate);
                 addDouble(d, double(QDate(1899, 12, 30).daysTo(cell.value.toDate())));
                 cells += recordBytes(NUMBER, d);
                 break;
             default:
-                add16(d, cell.bold ? XfBold : XfPlain);
-                add32(d, stringIndex(cell.text.left(32767)));
+                appendLe16(d, cell.bold ? XfBold : XfPlain);
+                appendLe32(d, stringIndex(cell.text.left(32767)));
                 cells += recordBytes(LABELSST, d);
             }
         }
@@ -420,24 +405,24 @@ bool XlsExportFilter::finish(QIODevice &out, QString *error)
     // The workbook's globals, with the sheets' places filled in once the globals' size is known.
     QByteArray globals = bof(0x0005);
     QByteArray d;
-    add16(d, 1200); // UTF-16
+    appendLe16(d, 1200); // UTF-16
     globals += recordBytes(CODEPAGE, d);
     d.clear();
-    add16(d, 0);
-    add16(d, 0);
-    add16(d, 0x3000);
-    add16(d, 0x2000);
-    add16(d, 0x0038);
-    add16(d, 0);
-    add16(d, 0);
-    add16(d, 1);
-    add16(d, 0x0258);
+    appendLe16(d, 0);
+    appendLe16(d, 0);
+    appendLe16(d, 0x3000);
+    appendLe16(d, 0x2000);
+    appendLe16(d, 0x0038);
+    appendLe16(d, 0);
+    appendLe16(d, 0);
+    appendLe16(d, 1);
+    appendLe16(d, 0x0258);
     globals += recordBytes(WINDOW1, d);
     globals += font(false) + font(true) + font(false) + font(false);
     d.clear();
-    add16(d, DateFormat);
+    appendLe16(d, DateFormat);
     const QByteArray pattern("yyyy-mm-dd");
-    add16(d, quint16(pattern.size()));
+    appendLe16(d, quint16(pattern.size()));
     d += char(0);
     d += pattern;
     globals += recordBytes(FORMAT, d);
@@ -445,14 +430,14 @@ bool XlsExportFilter::finish(QIODevice &out, QString *error)
         globals += xf(0, 0, true);
     globals += xf(0, 0, false) + xf(1, 0, false) + xf(0, DateFormat, false) + xf(1, DateFormat, false);
     d.clear();
-    add16(d, 0x8000);
+    appendLe16(d, 0x8000);
     d += char(0);
     d += char(char(0xFF));
     globals += recordBytes(STYLE, d);
     QList<int> sheetPlaces;
     for (int s = 0; s < m_sheetStarts.size(); ++s) {
         d.clear();
-        add32(d, 0);
+        appendLe32(d, 0);
         d += char(0);
         d += char(0);
         const QString name = s == 0 ? QStringLiteral("Report") : QStringLiteral("Report %1").arg(s + 1);

@@ -1,5 +1,7 @@
 #include "platform/zip/ZipWriter.h"
 
+#include "platform/io/LittleEndian.h"
+
 #include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
@@ -13,27 +15,6 @@ namespace {
 constexpr quint32 Max32 = 0xFFFFFFFFu;
 constexpr quint16 Utf8Names = 1u << 11;
 constexpr qint64 Chunk = 256 * 1024;
-
-void put16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void put64(QByteArray &out, quint64 v)
-{
-    char b[8];
-    qToLittleEndian(v, b);
-    out.append(b, 8);
-}
 
 // Raw deflate of a stream of chunks.
 class Deflater
@@ -97,17 +78,17 @@ bool ZipWriter::write(const QByteArray &bytes)
 QByteArray ZipWriter::localHeader(const Entry &e) const
 {
     QByteArray h;
-    put32(h, 0x04034b50);
-    put16(h, 20); // version needed
-    put16(h, Utf8Names);
-    put16(h, e.method);
-    put16(h, m_dosTime);
-    put16(h, m_dosDate);
-    put32(h, e.crc);
-    put32(h, quint32(qMin<quint64>(e.compressed, Max32)));
-    put32(h, quint32(qMin<quint64>(e.size, Max32)));
-    put16(h, quint16(e.name.size()));
-    put16(h, 0);
+    appendLe32(h, 0x04034b50);
+    appendLe16(h, 20); // version needed
+    appendLe16(h, Utf8Names);
+    appendLe16(h, e.method);
+    appendLe16(h, m_dosTime);
+    appendLe16(h, m_dosDate);
+    appendLe32(h, e.crc);
+    appendLe32(h, quint32(qMin<quint64>(e.compressed, Max32)));
+    appendLe32(h, quint32(qMin<quint64>(e.size, Max32)));
+    appendLe16(h, quint16(e.name.size()));
+    appendLe16(h, 0);
     h += e.name;
     return h;
 }
@@ -183,32 +164,32 @@ bool ZipWriter::finish()
         if (e.size >= Max32 || e.compressed >= Max32 || e.offset >= Max32) {
             QByteArray values;
             if (e.size >= Max32)
-                put64(values, e.size);
+                appendLe64(values, e.size);
             if (e.compressed >= Max32)
-                put64(values, e.compressed);
+                appendLe64(values, e.compressed);
             if (e.offset >= Max32)
-                put64(values, e.offset);
-            put16(extra, 0x0001);
-            put16(extra, quint16(values.size()));
+                appendLe64(values, e.offset);
+            appendLe16(extra, 0x0001);
+            appendLe16(extra, quint16(values.size()));
             extra += values;
         }
-        put32(directory, 0x02014b50);
-        put16(directory, extra.isEmpty() ? 20 : 45); // made by
-        put16(directory, extra.isEmpty() ? 20 : 45); // needed
-        put16(directory, Utf8Names);
-        put16(directory, e.method);
-        put16(directory, m_dosTime);
-        put16(directory, m_dosDate);
-        put32(directory, e.crc);
-        put32(directory, quint32(qMin<quint64>(e.compressed, Max32)));
-        put32(directory, quint32(qMin<quint64>(e.size, Max32)));
-        put16(directory, quint16(e.name.size()));
-        put16(directory, quint16(extra.size()));
-        put16(directory, 0); // comment
-        put16(directory, 0); // disk
-        put16(directory, 0); // internal attributes
-        put32(directory, 0); // external attributes
-        put32(directory, quint32(qMin<quint64>(e.offset, Max32)));
+        appendLe32(directory, 0x02014b50);
+        appendLe16(directory, extra.isEmpty() ? 20 : 45); // made by
+        appendLe16(directory, extra.isEmpty() ? 20 : 45); // needed
+        appendLe16(directory, Utf8Names);
+        appendLe16(directory, e.method);
+        appendLe16(directory, m_dosTime);
+        appendLe16(directory, m_dosDate);
+        appendLe32(directory, e.crc);
+        appendLe32(directory, quint32(qMin<quint64>(e.compressed, Max32)));
+        appendLe32(directory, quint32(qMin<quint64>(e.size, Max32)));
+        appendLe16(directory, quint16(e.name.size()));
+        appendLe16(directory, quint16(extra.size()));
+        appendLe16(directory, 0); // comment
+        appendLe16(directory, 0); // disk
+        appendLe16(directory, 0); // internal attributes
+        appendLe32(directory, 0); // external attributes
+        appendLe32(directory, quint32(qMin<quint64>(e.offset, Max32)));
         directory += e.name;
         directory += extra;
         if (directory.size() > 1024 * 1024) {
@@ -225,29 +206,29 @@ bool ZipWriter::finish()
     QByteArray end;
     if (count >= 0xFFFF || directorySize >= Max32 || directoryStart >= Max32) {
         // Zip64 end of central directory record and its locator
-        put32(end, 0x06064b50);
-        put64(end, 44);
-        put16(end, 45);
-        put16(end, 45);
-        put32(end, 0);
-        put32(end, 0);
-        put64(end, count);
-        put64(end, count);
-        put64(end, directorySize);
-        put64(end, directoryStart);
-        put32(end, 0x07064b50);
-        put32(end, 0);
-        put64(end, directoryEnd);
-        put32(end, 1);
+        appendLe32(end, 0x06064b50);
+        appendLe64(end, 44);
+        appendLe16(end, 45);
+        appendLe16(end, 45);
+        appendLe32(end, 0);
+        appendLe32(end, 0);
+        appendLe64(end, count);
+        appendLe64(end, count);
+        appendLe64(end, directorySize);
+        appendLe64(end, directoryStart);
+        appendLe32(end, 0x07064b50);
+        appendLe32(end, 0);
+        appendLe64(end, directoryEnd);
+        appendLe32(end, 1);
     }
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, quint16(qMin<quint64>(count, 0xFFFF)));
-    put16(end, quint16(qMin<quint64>(count, 0xFFFF)));
-    put32(end, quint32(qMin<quint64>(directorySize, Max32)));
-    put32(end, quint32(qMin<quint64>(directoryStart, Max32)));
-    put16(end, 0);
+    appendLe32(end, 0x06054b50);
+    appendLe16(end, 0);
+    appendLe16(end, 0);
+    appendLe16(end, quint16(qMin<quint64>(count, 0xFFFF)));
+    appendLe16(end, quint16(qMin<quint64>(count, 0xFFFF)));
+    appendLe32(end, quint32(qMin<quint64>(directorySize, Max32)));
+    appendLe32(end, quint32(qMin<quint64>(directoryStart, Max32)));
+    appendLe16(end, 0);
     if (!write(end))
         return false;
     m_finished = true;
