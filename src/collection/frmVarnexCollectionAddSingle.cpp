@@ -308,6 +308,7 @@ void TfrmVarnexCollectionAddSingle::createActions()
     g->addLargeButton(QStringLiteral("btnSaveNewClone"), acnSaveNewClone->text(), acnSaveNewClone);
     g->addLargeButton(QStringLiteral("btnDelete"), acnDelete->text(), acnDelete);
     g->addLargeButton(QStringLiteral("btnCancelClose"), acnCancelClose->text(), acnCancelClose);
+    createPictureActions();
     dxRibbon1->addQuickAccessButton(QStringLiteral("btnQuickSave"), acnSave->text(), acnSave);
     dxRibbon1->addQuickAccessButton(QStringLiteral("btnQuickCancel"), acnCancel->text(), acnCancel);
     vx::RibbonButton *sep = dxRibbon1->addQuickAccessButton(QStringLiteral("btnQuickSeparator"), QStringLiteral("|"));
@@ -589,18 +590,7 @@ void TfrmVarnexCollectionAddSingle::createPages()
         g->setColumnStretch(0, 3);
         g->setColumnStretch(1, 1);
     }
-    // Images
-    {
-        auto *w = page("tsImages", QStringLiteral("Images"));
-        auto *v = new QVBoxLayout(w);
-        FImagesModel = new vx::DataSetModel(tabImages, this);
-        FImagesModel->setReadOnly(true);
-        dbgList = gridOver("dbgList", FImagesModel,
-                           {GridColumn{QStringLiteral("dbgListNAME"), QStringLiteral("NAME"), QStringLiteral("Name"), 200},
-                            GridColumn{QStringLiteral("dbgListNOTES"), QStringLiteral("NOTES"), QStringLiteral("Notes"), 300}},
-                           false);
-        v->addWidget(dbgList);
-    }
+    createPicturePage(page("tsImages", QStringLiteral("Images")));
 }
 
 void TfrmVarnexCollectionAddSingle::createDataSets()
@@ -813,6 +803,12 @@ bool TfrmVarnexCollectionAddSingle::eventFilter(QObject *watched, QEvent *e)
         box = qobject_cast<QComboBox *>(watched->parent()); // the line edit inside a box
     if (box && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress))
         vx::runGuarded([this, box] { LookupEnter(box); });
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (watched == dbeImageFront || watched == dbeImageBack)
+            vx::runGuarded([this] { dbeImageClick(); });
+        else if (watched == dbeImage2)
+            vx::runGuarded([this] { dbeImage2Click(); });
+    }
     if (e->type() == QEvent::FocusOut) {
         if (watched == dbeName)
             vx::runGuarded([this] { dbeNameExit(); });
@@ -962,6 +958,8 @@ void TfrmVarnexCollectionAddSingle::SetDataSetDetails()
     loadPurchasesSales(ID);
     CalculateSums();
     SetStatusBarDates();
+    ShowPictures();
+    tabImagesAfterScroll();
 }
 
 void TfrmVarnexCollectionAddSingle::loadKeywords(const QString &ID)

@@ -104,6 +104,25 @@ public:
     void WebLink2ButtonClick();
     void dbeNameExit();
     void dbeSeriesExit();
+
+    // --- pictures (frmVarnexCollectionAddSingle_pictures.cpp) ---
+    void acnAddPictureFileExecute();
+    void acnAddPictureFile2Execute();
+    void acnAddPictureDeviceExecute();
+    void acnRemovePictureExecute();
+    void acnRemovePicture2Execute();
+    void acnPictureFirstExecute();
+    void acnPictureUpExecute();
+    void acnPictureDownExecute();
+    void acnPictureLastExecute();
+    // Moves the further picture at position A to position B (1-based). A = 1 and B = 0 offers to
+    // swap the first further picture with the front or the back picture.
+    void MovePicture(int A, int B);
+    void ShowPictures();
+    void tabImagesAfterScroll();
+    void tabImagesAfterInsert(vx::DataSet &DataSet);
+    void dbeImageClick();
+    void dbeImage2Click();
     // Opens the list of a free-text box when it is not open yet (entering, clicking, typing).
     void LookupEnter(QComboBox *Box);
 
@@ -120,6 +139,15 @@ public:
     QAction *acnPrevious = nullptr;
     QAction *acnNext = nullptr;
     QAction *acnLast = nullptr;
+    QAction *acnAddPictureFile = nullptr;
+    QAction *acnRemovePicture = nullptr;
+    QAction *acnAddPictureDevice = nullptr;
+    QAction *acnAddPictureFile2 = nullptr;
+    QAction *acnRemovePicture2 = nullptr;
+    QAction *acnPictureFirst = nullptr;
+    QAction *acnPictureUp = nullptr;
+    QAction *acnPictureDown = nullptr;
+    QAction *acnPictureLast = nullptr;
     vx::StatusBar *dxStatusBar1 = nullptr;
 
     QLabel *dbeImageFront = nullptr;
@@ -169,7 +197,9 @@ public:
     vx::GridView *dbgQuantites = nullptr;
     vx::GridView *dbgPurchased = nullptr;
     vx::GridView *dbeSales = nullptr;
-    vx::GridView *dbgList = nullptr;     // further pictures
+    vx::GridView *dbgList = nullptr;     // further pictures, one card each
+    QWidget *Panel2 = nullptr;
+    QLabel *dbeImage2 = nullptr;         // the current further picture
     QLineEdit *dbePurchaseSUM = nullptr;
     QLineEdit *dbeSaleSUM = nullptr;
     QLineEdit *dbeSUM = nullptr;
@@ -230,6 +260,23 @@ private:
     // The statements of the keyword links and the further pictures of one item (its ID as parameter).
     static QString KeywordLinksSql();
     static QString ImagesSql();
+
+    // pictures (frmVarnexCollectionAddSingle_pictures.cpp)
+    void createPictureActions();
+    void createPicturePage(QWidget *page);
+    enum class Side { None, Front, Back };
+    static Side SideOf(int ImageType);
+    // The further pictures in their order (by POS), as row identities taken before anything moves.
+    QList<vx::Bookmark> ImageRows() const;
+    // Gives the rows POS 1..n in the order given, posting only those whose POS changes.
+    void Renumber(const QList<vx::Bookmark> &Rows);
+    void PushDown(const QByteArray &Picture);
+    void SetSide(Side side, const QByteArray &Jpeg);
+    QByteArray SideLarge(Side side) const;
+    void ImagesFailed(const QString &Message);
+    // A picture file as JPEG bytes, checked completely; a message and false when it cannot be used.
+    bool PictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg);
+    QString AskPictureFile();
 
     // navigation and commands (frmVarnexCollectionAddSingle_navigation.cpp)
     void FocusHandOver();

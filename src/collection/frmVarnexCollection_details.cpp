@@ -8,6 +8,7 @@
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
+#include "core/KvxPictures.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "forms/CollectionStatusLists.h"
@@ -200,8 +201,7 @@ void TfrmVarnexCollection::CreateDetailPanels()
         const int field = tabImages->fieldIndex(QStringLiteral("IMAGE"));
         if (field < 0 || row < 0 || row >= tabImages->recordCount())
             return QPixmap();
-        const QImage decoded = vx::decodeImage(tabImages->valueAt(row, field).toByteArray(), nullptr, size);
-        return QPixmap::fromImage(decoded.isNull() ? decoded : decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return QPixmap::fromImage(PictureAtSize(tabImages->valueAt(row, field).toByteArray(), size));
     });
     images->addWidget(tvImages);
 

@@ -132,6 +132,14 @@ void LoadPictureFromStream(QIODevice &Stream, QImage &Picture, QSize MinSize)
     LoadPictureFromBlob(bytes, Picture, MinSize);
 }
 
+QImage PictureAtSize(const QByteArray &Bytes, QSize Size)
+{
+    if (Bytes.isEmpty() || Size.isEmpty())
+        return QImage();
+    const QImage decoded = vx::decodeImage(Bytes, nullptr, Size);
+    return decoded.isNull() ? decoded : decoded.scaled(Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg)
 {
     const QString ext = QFileInfo(FileName).suffix().toUpper();

@@ -62,6 +62,10 @@ bool DetectGraphicClass(const QByteArray &Buffer, TGraphicClass &GraphicClass);
 // is decoded at a reduced scale that is still at least that large (for thumbnails and grids).
 void LoadPictureFromBlob(const QByteArray &Blob, QImage &Picture, QSize MinSize = QSize());
 
+// Picture bytes decoded for a box of Size (JPEG and PNG reduced while they are decoded) and scaled
+// to fit it with their proportions; a null picture for no bytes or bytes that are no picture.
+QImage PictureAtSize(const QByteArray &Bytes, QSize Size);
+
 // The same for the whole content of a stream, read from position 0; the stream stays the caller's
 // and is left open.
 void LoadPictureFromStream(QIODevice &Stream, QImage &Picture, QSize MinSize = QSize());

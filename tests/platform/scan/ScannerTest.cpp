@@ -1,0 +1,219 @@
+#include "SaneTestBackend.h"
+
+#include "platform/scan/ScanImage.h"
+#include "platform/scan/ScanSettingsDialog.h"
+#include "platform/scan/Scanner.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QSignalSpy>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using vx::Scanner;
+
+namespace {
+
+// The one picture a scan delivers, or the message of its failure.
+struct ScanResult {
+    QImage image;
+    QString failure;
+    bool cancelled = false;
+};
+
+ScanResult waitForScan(Scanner &scanner)
+{
+    ScanResult r;
+    QObject context;
+    QObject::connect(&scanner, &Scanner::acquired, &context, [&r](const QImage &i) { r.image = i; });
+    QObject::connect(&scanner, &Scanner::failed, &context, [&r](const QString &m) { r.failure = m; });
+    QObject::connect(&scanner, &Scanner::cancelled, &context, [&r] { r.cancelled = true; });
+    QSignalSpy finished(&scanner, &Scanner::finished);
+    EXPECT_TRUE(finished.wait(30000)) << "the scan never finished";
+    return r;
+}
+
+ScanResult scan(Scanner &scanner, int index = 0)
+{
+    if (!scanner.acquire(index, false))
+        return {};
+    return waitForScan(scanner);
+}
+
+// Every pixel black.
+bool allBlack(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xffffff) != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Scanner, ListsTheSourcesInTheLibrarysOrderAndScansOnePictureAwayFromTheInterface)
+{
+    vxtest::SaneTestBackend backend;
+    Scanner scanner;
+    ASSERT_TRUE(scanner.available()) << scanner.loadError().toStdString();
+    ASSERT_EQ(scanner.sources().size(), 2);
+    EXPECT_EQ(scanner.sources()[0].name, QStringLiteral("test:0"));
+    EXPECT_EQ(scanner.sources()[1].name, QStringLiteral("test:1"));
+    // two sources of one label are told apart by their place in the list
+    EXPECT_EQ(scanner.sources()[0].label, scanner.sources()[1].label);
+    EXPECT_FALSE(scanner.sources()[0].label.isEmpty());
+
+    ASSERT_TRUE(scanner.acquire(1, false));
+    EXPECT_TRUE(scanner.isBusy());
+    EXPECT_FALSE(scanner.acquire(1, false)) << "one scan at a time";
+    const ScanResult r = waitForScan(scanner);
+    EXPECT_FALSE(scanner.isBusy());
+    ASSERT_FALSE(r.image.isNull()) << r.failure.toStdString();
+    EXPECT_EQ(r.image.size(), QSize(157, 196));
+    EXPECT_TRUE(allBlack(r.image));
+}
+
+TEST(Scanner, EveryKindOfFrameMakesThePictureOfItsSize)
+{
+    vxtest::SaneTestBackend backend;
+    const struct {
+        const char *name;
+        QVariantMap settings;
+        QSize size;
+        QImage::Format format;
+    } cases[] = {
+        {"line art, 1 = black", {{"depth", 1}}, {157, 196}, QImage::Format_Grayscale8},
+        {"grey 16 bits", {{"depth", 16}}, {157, 196}, QImage::Format_Grayscale16},
+        {"colour", {{"mode", "Color"}}, {157, 196}, QImage::Format_RGB888},
+        {"colour 16 bits", {{"mode", "Color"}, {"depth", 16}}, {157, 196}, QImage::Format_RGBX64},
+        {"three frames", {{"mode", "Color"}, {"three-pass", true}, {"three-pass-order", "GBR"}}, {157, 196}, QImage::Format_RGB888},
+        {"height unknown before the end", {{"hand-scanner", true}}, {216, 334}, QImage::Format_Grayscale8},
+        {"padded lines", {{"ppl-loss", 7}}, {150, 196}, QImage::Format_Grayscale8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scanner scanner;
+        // "mode" first: it decides which of the others are active
+        QStringList names = c.settings.keys();
+        std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &) { return a == QLatin1String("mode"); });
+        for (const QString &name : names) {
+            QString error;
+            ASSERT_TRUE(scanner.setOption(0, name, c.settings.value(name), &error)) << name.toStdString() << ": " << error.toStdString();
+        }
+        const ScanResult r = scan(scanner);
+        ASSERT_FALSE(r.image.isNull()) << r.failure.toStdString();
+        EXPECT_EQ(r.image.size(), c.size);
+        EXPECT_EQ(r.image.format(), c.format);
+        EXPECT_TRUE(allBlack(r.image));
+    }
+}
+
+TEST(Scanner, ADeviceErrorIsReportedInTheLibrarysWordsAndTheNextScanWorks)
+{
+    vxtest::SaneTestBackend backend;
+    Scanner scanner;
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_JAMMED")));
+    ScanResult r = scan(scanner);
+    EXPECT_TRUE(r.image.isNull());
+    EXPECT_EQ(r.failure, QStringLiteral("Document feeder jammed"));
+
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-return-value"), QStringLiteral("Default")));
+    r = scan(scanner);
+    EXPECT_EQ(r.image.size(), QSize(157, 196));
+
+    QString error;
+    EXPECT_FALSE(scanner.setOption(0, QStringLiteral("no-such-setting"), 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Scanner, ACancelledScanDeliversNothingAndTheSourceScansAgain)
+{
+    vxtest::SaneTestBackend backend;
+    Scanner scanner;
+    // a slow transfer: a few bytes each read, with a pause after each
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-limit"), true));
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-limit-size"), 16));
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-delay"), true));
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-delay-duration"), 100000));
+    ASSERT_TRUE(scanner.acquire(0, false));
+    QSignalSpy acquired(&scanner, &Scanner::acquired);
+    QSignalSpy cancelled(&scanner, &Scanner::cancelled);
+    scanner.cancel();
+    const ScanResult r = waitForScan(scanner);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(acquired.count(), 0);
+    EXPECT_FALSE(scanner.isBusy());
+
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-delay"), false));
+    ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-limit"), false));
+    EXPECT_EQ(scan(scanner).image.size(), QSize(157, 196));
+}
+
+TEST(Scanner, TheSettingsWindowComesFirstWhenAskedFor)
+{
+    vxtest::SaneTestBackend backend;
+    Scanner scanner;
+    vx::QueuedDialogResponder responder([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    // the window offers at least the mode, the resolution, the source and the scan area
+    responder.expectExec([](QDialog *d) {
+        auto *w = qobject_cast<vx::ScanSettingsDialog *>(d);
+        EXPECT_NE(w, nullptr);
+        for (const char *name : {"mode", "resolution", "source", "tl-x", "tl-y", "br-x", "br-y"})
+            EXPECT_NE(w->editor(QString::fromLatin1(name)), nullptr) << name;
+        if (auto *fixed = qobject_cast<QDoubleSpinBox *>(w->editor(QStringLiteral("resolution"))))
+            fixed->setValue(100);
+        else if (auto *whole = qobject_cast<QSpinBox *>(w->editor(QStringLiteral("resolution"))))
+            whole->setValue(100);
+        else
+            ADD_FAILURE() << "no number box for the resolution";
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(scanner.acquire(0, true));
+    EXPECT_EQ(waitForScan(scanner).image.size(), QSize(314, 393));
+
+    // cancelled: nothing is read
+    responder.expectExec(int(QDialog::Rejected));
+    EXPECT_FALSE(scanner.acquire(0, true));
+    EXPECT_FALSE(scanner.isBusy());
+}
+
+TEST(Scanner, WithoutTheLibraryThereAreNoSources)
+{
+    Scanner scanner(QStringLiteral("libsane-not-here.so.1"));
+    EXPECT_FALSE(scanner.available());
+    EXPECT_FALSE(scanner.loadError().isEmpty());
+    EXPECT_TRUE(scanner.sources().isEmpty());
+    EXPECT_FALSE(scanner.acquire(0, false));
+    EXPECT_TRUE(scanner.options(0).isEmpty());
+}
+
+TEST(ScanImage, FramesThatMakeNoPictureAreRefused)
+{
+    using F = vx::ScanParameters::Format;
+    auto frame = [](F format, int bpl, int ppl, int lines, int depth, int bytes) {
+        return vx::ScanFrame{{format, true, bpl, ppl, lines, depth}, QByteArray(bytes, '\0')};
+    };
+    const struct {
+        const char *name;
+        QList<vx::ScanFrame> frames;
+    } cases[] = {
+        {"no frame", {}},
+        {"no data", {frame(F::Gray, 10, 10, 5, 8, 0)}},
+        {"4 bits a sample", {frame(F::Gray, 10, 20, 5, 4, 50)}},
+        {"lines shorter than their pixels", {frame(F::Rgb, 10, 10, 5, 8, 50)}},
+        {"above the size limit", {frame(F::Gray, 40000, 40000, -1, 8, 80000)}},
+        {"a colour missing", {frame(F::Red, 10, 10, 5, 8, 50), frame(F::Green, 10, 10, 5, 8, 50)}},
+        {"colours of different sizes", {frame(F::Red, 10, 10, 5, 8, 50), frame(F::Green, 10, 10, 4, 8, 40),
+                                        frame(F::Blue, 10, 10, 5, 8, 50)}},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_TRUE(vx::assembleScan(c.frames, &error).isNull()) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+    // a frame that ended early keeps its whole lines
+    const QImage part = vx::assembleScan({frame(F::Gray, 10, 10, 5, 8, 35)});
+    EXPECT_EQ(part.size(), QSize(10, 3));
+}
