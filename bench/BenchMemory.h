@@ -1,6 +1,7 @@
 #pragma once
 // Resident memory of the benchmark process.
 
+#include <QByteArray>
 #include <QFile>
 #include <QList>
 
@@ -14,3 +15,15 @@ inline qint64 residentBytes()
 }
 
 inline double mb(qint64 bytes) { return bytes / 1048576.0; }
+
+// The resident memory now ("VmRSS:") or its highest mark so far ("VmHWM:"), in MB.
+inline double statusMb(const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}

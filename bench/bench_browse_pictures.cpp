@@ -28,6 +28,7 @@
 //
 // With --screenshots the browser stays on screen and each of the four views is captured with
 // "import -window root" into DIR (run it under xvfb-run -s "-screen 0 1920x1080x24").
+#include "BenchMemory.h"
 #include "CollectionFiller.h"
 #include "collection/CollectionGridPictures.h"
 #include "collection/frmVarnexCollection.h"
@@ -68,18 +69,6 @@ namespace {
 
 constexpr int kPage = 1000;
 constexpr double kLimitMb = 150.0;
-
-// The resident memory now (VmRSS) or its highest mark so far (VmHWM), in MB.
-double statusMb(const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 double residentMb()
 {

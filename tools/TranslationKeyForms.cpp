@@ -2,8 +2,10 @@
 
 #include "app/frmVarnexDlgDatabaseNotExists.h"
 #include "app/frmVarnexDlgStartSelectDatabase.h"
+#include "collection/frmVarnexAddPictureFromDevice.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
+#include "collection/frmVarnexDlgImageQuestion.h"
 #include "core/BusyWindows.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/frmVarnexDlgDownload.h"
@@ -22,6 +24,8 @@
 #include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexMain.h"
 #include "statistics/frmVarnexStatistics.h"
+
+#include <QTemporaryDir>
 
 template <typename T>
 static std::unique_ptr<QWidget> make()
@@ -45,6 +49,14 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
         // the statistics form with its filter panel, navigation panel and diagram actions
         {"frmVarnexStatistics", make<TfrmVarnexStatistics>},
+        // the picture windows of the item editor; the scanner library is asked for no device here
+        {"frmVarnexDlgImageQuestion", make<TfrmVarnexDlgImageQuestion>},
+        {"frmVarnexAddPictureFromDevice",
+         [] {
+             static QTemporaryDir noScanners;
+             qputenv("SANE_CONFIG_DIR", noScanners.path().toLocal8Bit());
+             return std::unique_ptr<QWidget>(new TfrmVarnexAddPictureFromDevice);
+         }},
         // the reference-list windows and pickers
         {"frmVarnexListKeywords", make<TfrmVarnexListKeywords>},
         {"frmVarnexListCountry", make<TfrmVarnexListCountry>},

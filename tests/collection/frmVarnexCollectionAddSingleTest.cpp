@@ -1,8 +1,12 @@
 #include "ProgramContextTest.h"
 #include "OpenedUrls.h"
+#include "SaneTestBackend.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 
+#include "collection/frmVarnexAddPictureFromDevice.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
+#include "collection/frmVarnexDlgImageQuestion.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -14,7 +18,9 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/image/Jpeg.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PictureView.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/StatusBar.h"
 
@@ -29,6 +35,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -742,4 +749,239 @@ TEST_F(ItemEditorTest, TheCountryButtonOpensTheCountryList)
     EXPECT_EQ(shown, QStringLiteral("frmVarnexListCountry"));
     form->FCancel = true;
     form->close();
+}
+
+// --- pictures ---
+
+namespace {
+
+struct ItemEditorPicturesTest : ItemEditorTest {
+    // no scanner is probed: the acquisition window finds the library and no source
+    vxtest::SaneTestBackend scanners{false};
+
+    QString pictureFile(const char *name, const QByteArray &bytes)
+    {
+        const QString file = vxtest::tempPath(QString::fromLatin1(name));
+        EXPECT_TRUE(vxtest::writeFileBytes(file, bytes));
+        return file;
+    }
+    // The question window answered with Front (1), Back (2) or Cancel (0).
+    void answerSide(int side)
+    {
+        dialogs.expectExec([side](QDialog *d) {
+            auto *q = qobject_cast<TfrmVarnexDlgImageQuestion *>(d);
+            EXPECT_NE(q, nullptr);
+            if (!q)
+                return int(QDialog::Rejected);
+            (side == 1 ? q->btnFront : side == 2 ? q->btnBack : q->btnCancel)->click();
+            return q->result();
+        });
+    }
+    // The further pictures in the editor: "POS:last byte" in their order.
+    QString further()
+    {
+        QStringList out;
+        DataSet *s = form->tabImages;
+        const int pos = s->fieldIndex(QStringLiteral("POS")), image = s->fieldIndex(QStringLiteral("IMAGE"));
+        for (int r = 0; r < s->recordCount(); ++r)
+            out << QStringLiteral("%1:%2").arg(s->valueAt(r, pos).toInt()).arg(uchar(s->valueAt(r, image).toByteArray().back()));
+        return out.join(u' ');
+    }
+    // The same as stored for an item.
+    QString storedFurther(int id)
+    {
+        vx::FbTransaction tr(db(), vx::FbTransaction::Mode::ReadOnly);
+        vx::FbStatement st(tr, QStringLiteral("SELECT POS, IMAGE, PRIMAR FROM BAN_IMAGE WHERE COL_ID = ? ORDER BY POS"));
+        st.bind(0, id);
+        st.execute();
+        QStringList out;
+        while (st.fetch())
+            out << QStringLiteral("%1:%2").arg(st.value(0).toInt()).arg(uchar(st.value(1).toByteArray().back()));
+        return out.join(u' ');
+    }
+    QByteArray stored(int id, const char *column)
+    {
+        return sql(QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE ID = %2").arg(QString::fromLatin1(column)).arg(id)).toByteArray();
+    }
+    int currentPos() { return form->tabImages->value(QStringLiteral("POS")).toInt(); }
+    // Rows written before the editor opens; the page reads them again, as the browser would.
+    void store(const QString &statement)
+    {
+        exec(statement);
+        page->refresh();
+    }
+};
+
+} // namespace
+
+TEST_F(ItemEditorPicturesTest, AFilePictureBecomesTheFrontInJpegInBothColumns)
+{
+    open(2);
+    const QString file = pictureFile("front.png", vxtest::pictureBytes(vxtest::quadrantPicture(300, 200, true), "PNG"));
+    dialogs.expectPath(Dialogs::Kind::OpenFile, file);
+    answerSide(1);
+    form->acnAddPictureFile->trigger();
+    EXPECT_TRUE(form->FbImagesChanged);
+    EXPECT_FALSE(form->dbeImageFront->pixmap().isNull());
+    EXPECT_EQ(form->tabImages->recordCount(), 0) << "nothing was pushed down from an empty front";
+    form->acnSave->trigger();
+
+    const QByteArray large = stored(2, "IMAGE_FRONT_LARGE");
+    ASSERT_TRUE(large.startsWith("\xFF\xD8"));
+    EXPECT_EQ(vx::Jpeg::readSize(large), QSize(300, 200));
+    EXPECT_EQ(stored(2, "IMAGE_FRONT_SMALL"), large);
+    EXPECT_EQ(storedFurther(2), QString());
+}
+
+TEST_F(ItemEditorPicturesTest, AReplacedFrontIsPushedDownAndARemovedOneComesBackFromThere)
+{
+    store(QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = x'FFD8FFE0AA', IMAGE_FRONT_SMALL = x'FFD8FFE0AA', "
+                        "IMAGE_FRONT_ID = '77' WHERE ID = 3"));
+    open(3);
+    const QString file = pictureFile("front.bmp", vxtest::pictureBytes(vxtest::quadrantPicture(40, 30), "BMP"));
+    dialogs.expectPath(Dialogs::Kind::OpenFile, file);
+    answerSide(1);
+    form->acnAddPictureFile->trigger();
+    form->acnSave->trigger();
+    EXPECT_EQ(storedFurther(3), QStringLiteral("1:170"));
+    EXPECT_EQ(sql("SELECT PRIMAR FROM BAN_IMAGE WHERE COL_ID = 3").toInt(), 0);
+    EXPECT_EQ(vx::Jpeg::readSize(stored(3, "IMAGE_FRONT_LARGE")), QSize(40, 30));
+    EXPECT_TRUE(sql("SELECT IMAGE_FRONT_ID FROM BAN_COLLECTION WHERE ID = 3").isNull()) << "the identifier went with its picture";
+
+    answerSide(1);
+    form->acnRemovePicture->trigger();
+    form->acnSave->trigger();
+    EXPECT_EQ(stored(3, "IMAGE_FRONT_LARGE"), QByteArray("\xFF\xD8\xFF\xE0\xAA", 5));
+    EXPECT_EQ(stored(3, "IMAGE_FRONT_SMALL"), QByteArray("\xFF\xD8\xFF\xE0\xAA", 5));
+    EXPECT_EQ(storedFurther(3), QString());
+
+    // without further pictures the side becomes empty
+    answerSide(1);
+    form->acnRemovePicture->trigger();
+    form->acnSave->trigger();
+    EXPECT_TRUE(sql("SELECT IMAGE_FRONT_LARGE FROM BAN_COLLECTION WHERE ID = 3").isNull());
+    EXPECT_TRUE(form->dbeImageFront->pixmap().isNull());
+}
+
+TEST_F(ItemEditorPicturesTest, AFileThatCannotBeUsedChangesNothing)
+{
+    store(QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = x'FFD8FFE0AA', IMAGE_FRONT_SMALL = x'FFD8FFE0AA' WHERE ID = 1"));
+    const QByteArray jpeg = vxtest::pictureBytes(vxtest::quadrantPicture(64, 64), "JPG");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool further;
+    } cases[] = {
+        {"notes.png", "just some text, renamed", false},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), false},
+        {"scan.tif", jpeg, false},
+        {"notes2.png", "just some text, renamed", true},
+    };
+    open(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.expectPath(Dialogs::Kind::OpenFile, pictureFile(c.name, c.bytes));
+        if (!c.further)
+            answerSide(1);
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        (c.further ? form->acnAddPictureFile2 : form->acnAddPictureFile)->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(form->FbImagesChanged);
+        EXPECT_EQ(further(), QStringLiteral("1:224"));
+    }
+    form->acnSave->trigger();
+    EXPECT_EQ(stored(1, "IMAGE_FRONT_LARGE"), QByteArray("\xFF\xD8\xFF\xE0\xAA", 5));
+    EXPECT_EQ(storedFurther(1), QStringLiteral("1:224"));
+}
+
+TEST_F(ItemEditorPicturesTest, MovesKeepThePositionsWholeAndTheMovedPictureCurrent)
+{
+    // item 1: front 0xF0, further pictures 0xE0 (Watermark), 0x0B, 0x0C
+    store(QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = x'FFD8FFF0', IMAGE_FRONT_SMALL = x'FFD8FFF0' WHERE ID = 1"));
+    store(QStringLiteral("INSERT INTO BAN_IMAGE (COL_ID, POS, IMAGE, PRIMAR) VALUES (1, 2, x'FFD8FF0B', 0)"));
+    store(QStringLiteral("INSERT INTO BAN_IMAGE (COL_ID, POS, IMAGE, PRIMAR) VALUES (1, 3, x'FFD8FF0C', 0)"));
+    open(1);
+    DataSet *images = form->tabImages;
+    ASSERT_EQ(further(), QStringLiteral("1:224 2:11 3:12"));
+
+    images->last();
+    form->acnPictureDown->trigger();
+    form->acnPictureLast->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:224 2:11 3:12")) << "the last picture goes no further down";
+    EXPECT_FALSE(form->FbImagesChanged);
+
+    images->first();
+    form->acnPictureLast->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:11 2:12 3:224"));
+    EXPECT_EQ(currentPos(), 3);
+    form->acnPictureUp->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:11 2:224 3:12"));
+    EXPECT_EQ(currentPos(), 2);
+    form->acnPictureFirst->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:224 2:11 3:12"));
+    EXPECT_EQ(currentPos(), 1);
+
+    // further picture 1 up once more: offered as the front or the back picture
+    answerSide(0);
+    form->acnPictureUp->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:224 2:11 3:12"));
+    answerSide(1);
+    form->acnPictureFirst->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:240 2:11 3:12")) << "front and further picture 1 changed places";
+    EXPECT_EQ(uchar(form->CollectionList()->value(QStringLiteral("IMAGE_FRONT_LARGE")).toByteArray().back()), 224);
+    // into the empty back: the picture moves and its place closes
+    answerSide(2);
+    form->acnPictureUp->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:11 2:12"));
+
+    images->last();
+    form->acnRemovePicture2->trigger();
+    EXPECT_EQ(further(), QStringLiteral("1:11"));
+    EXPECT_TRUE(form->FbImagesChanged);
+    form->acnSave->trigger();
+    EXPECT_EQ(storedFurther(1), QStringLiteral("1:11"));
+    EXPECT_EQ(uchar(stored(1, "IMAGE_FRONT_SMALL").back()), 224);
+    EXPECT_EQ(uchar(stored(1, "IMAGE_BACK_LARGE").back()), 240);
+    EXPECT_EQ(stored(1, "IMAGE_BACK_SMALL"), stored(1, "IMAGE_BACK_LARGE"));
+}
+
+TEST_F(ItemEditorPicturesTest, AFurtherPictureFromAFileComesLast)
+{
+    open(1);
+    dialogs.expectPath(Dialogs::Kind::OpenFile, pictureFile("more.gif", vxtest::pictureBytes(vxtest::quadrantPicture(20, 20), "GIF")));
+    form->acnAddPictureFile2->trigger();
+    EXPECT_EQ(form->tabImages->recordCount(), 2);
+    EXPECT_EQ(currentPos(), 2);
+    EXPECT_FALSE(form->dbeImage2->pixmap().isNull());
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_IMAGE WHERE COL_ID = 1 AND POS = 2 AND PRIMAR = 0").toInt(), 1);
+}
+
+TEST_F(ItemEditorPicturesTest, ABackMadeInTheAcquisitionWindowIsStoredAlone)
+{
+    store(QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_BACK_LARGE = x'FFD8FFE0BB', IMAGE_BACK_SMALL = x'FFD8FFE0BB' WHERE ID = 3"));
+    open(3);
+    const QString file = pictureFile("scan.png", vxtest::pictureBytes(vxtest::quadrantPicture(120, 80), "PNG"));
+    dialogs.expectExec([](QDialog *d) {
+        auto *w = qobject_cast<TfrmVarnexAddPictureFromDevice *>(d);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->acnAddPictureFile->trigger();
+        w->ieOriginalImage->setSelection(QRect(0, 0, 60, 40)); // the red quarter
+        w->acnMoveSelectionOutputBack->trigger();
+        w->acnSaveClose->trigger();
+        return w->result();
+    });
+    dialogs.expectPath(Dialogs::Kind::OpenFile, file);
+    form->acnAddPictureDevice->trigger();
+    EXPECT_TRUE(form->FbImagesChanged);
+    form->acnSave->trigger();
+
+    const QByteArray back = stored(3, "IMAGE_BACK_LARGE");
+    EXPECT_EQ(vx::Jpeg::readSize(back), QSize(60, 40));
+    EXPECT_TRUE(vxtest::colourNear(vx::Jpeg::decode(back).pixel(30, 20), Qt::red));
+    EXPECT_EQ(stored(3, "IMAGE_BACK_SMALL"), back);
+    EXPECT_TRUE(sql("SELECT IMAGE_FRONT_LARGE FROM BAN_COLLECTION WHERE ID = 3").isNull());
+    EXPECT_EQ(storedFurther(3), QStringLiteral("1:187"));
 }

@@ -4,6 +4,8 @@
 #include "platform/scan/ScanSettingsDialog.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 
@@ -98,26 +100,59 @@ ScanOption describe(const SANE_Option_Descriptor &d, int number)
 
 Scanner::Scanner(QObject *parent) : Scanner(QStringLiteral("libsane.so.1"), parent) {}
 
-Scanner::Scanner(const QString &library, QObject *parent) : QObject(parent)
+namespace {
+
+// The library is initialised once for every scanner object alive at the same time and left when
+// the last one goes: a second sane_init, or a sane_exit while another object still holds an open
+// source, would unload the back-ends under it.
+struct Loaded {
+    Scanner::Api *api = nullptr;
+    int users = 0;
+};
+
+QMutex &loadedLock()
 {
-    auto api = std::make_unique<Api>();
-    // the library stays loaded for the rest of the run: its back-ends may leave handlers behind
-    api->library = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!api->library) {
-        m_loadError = QString::fromLocal8Bit(dlerror());
-        return;
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, Loaded> &loadedLibraries()
+{
+    static QHash<QString, Loaded> libraries;
+    return libraries;
+}
+
+} // namespace
+
+Scanner::Scanner(const QString &library, QObject *parent) : QObject(parent), m_library(library)
+{
+    const QMutexLocker lock(&loadedLock());
+    Loaded &loaded = loadedLibraries()[library];
+    if (!loaded.api) {
+        auto api = std::make_unique<Api>();
+        // the library stays loaded for the rest of the run: its back-ends may leave handlers behind
+        api->library = dlopen(library.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!api->library) {
+            m_loadError = QString::fromLocal8Bit(dlerror());
+            loadedLibraries().remove(library);
+            return;
+        }
+        if (!api->resolve()) {
+            m_loadError = QStringLiteral("%1 is no scanner library.").arg(library);
+            loadedLibraries().remove(library);
+            return;
+        }
+        SANE_Int version = 0;
+        const SANE_Status status = api->init(&version, nullptr);
+        if (status != SANE_STATUS_GOOD) {
+            m_loadError = text(api->strstatus(status));
+            loadedLibraries().remove(library);
+            return;
+        }
+        loaded.api = api.release();
     }
-    if (!api->resolve()) {
-        m_loadError = QStringLiteral("%1 is no scanner library.").arg(library);
-        return;
-    }
-    SANE_Int version = 0;
-    const SANE_Status status = api->init(&version, nullptr);
-    if (status != SANE_STATUS_GOOD) {
-        m_loadError = text(api->strstatus(status));
-        return;
-    }
-    m_api = api.release();
+    ++loaded.users;
+    m_api = loaded.api;
     refreshSources();
 }
 
@@ -129,10 +164,15 @@ Scanner::~Scanner()
         delete m_thread;
         m_thread = nullptr;
     }
-    if (m_api) {
-        closeSource();
+    if (!m_api)
+        return;
+    closeSource();
+    const QMutexLocker lock(&loadedLock());
+    Loaded &loaded = loadedLibraries()[m_library];
+    if (--loaded.users <= 0) {
         m_api->exit();
         delete m_api;
+        loadedLibraries().remove(m_library);
     }
 }
 

@@ -42,8 +42,8 @@ struct ScanOption {
 };
 
 // Scanner access through SANE, loaded at run time so the program runs on a machine without it.
-// The library is initialised when the scanner object is made and left (sane_exit) when it goes;
-// one object at a time is meant to exist. Sources are opened on demand and kept open, with the
+// The library is initialised when the first scanner object is made and left (sane_exit) when the
+// last one goes. Sources are opened on demand and kept open, with the
 // settings made, until another source is opened or the object goes.
 //
 // acquire() reads one picture on a worker thread and hands it over by queued signal; the user
@@ -78,6 +78,8 @@ public:
     void cancel();
     bool isBusy() const { return m_thread != nullptr; }
 
+    struct Api;
+
 signals:
     void acquired(const QImage &image);
     void failed(const QString &message);
@@ -86,12 +88,12 @@ signals:
     void finished();
 
 private:
-    struct Api;
     bool openSource(int index, QString *error);
     void closeSource();
     QString statusText(int status) const;
     void scanDone(const QImage &image, const QString &message, bool wasCancelled);
 
+    QString m_library;
     Api *m_api = nullptr;
     QString m_loadError;
     QList<ScanSource> m_sources;
