@@ -22,6 +22,7 @@
 #include "shell/frmVarnexDatabaseBackupRestore.h"
 #include "shell/frmVarnexDatabaseManage.h"
 #include "shell/frmVarnexDefaultValues.h"
+#include "shell/frmVarnexSettings.h"
 #include "shell/frmVarnexMain.h"
 #include "statistics/frmVarnexStatistics.h"
 
@@ -68,6 +69,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the database windows
         {"frmVarnexDatabaseManage", make<TfrmVarnexDatabaseManage>},
         {"frmVarnexDatabaseBackupRestore", make<TfrmVarnexDatabaseBackupRestore>},
+        {"frmVarnexSettings", make<TfrmVarnexSettings>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
         // the import wizards

@@ -92,8 +92,8 @@ public:
     void FormShow();
     void tmrFormShowTimer();
     void tmrExecuteExternalCallTimer();
-    void SetCurrencyFormat();
-    void SetCustomFieldName();
+    void SetCurrencyFormat() override;
+    void SetCustomFieldName() override;
     // The display format of money values for a currency text.
     static QString CurrencyDisplayFormat(const QString &Currency);
     // The footer sums of money columns: the currency's two decimals, without the cells' extra ones.

@@ -109,6 +109,9 @@ public:
     // Refills the quick-filter field combos; re-sets the language-dependent captions and lists.
     virtual void SetFilterOptions() = 0;
     virtual void LanguageChanged() = 0;
+    // The money formats follow Settings.Currency; the custom columns' captions the settings' names.
+    virtual void SetCurrencyFormat() = 0;
+    virtual void SetCustomFieldName() = 0;
 };
 
 // The statistics form, as far as others call it.

@@ -61,10 +61,16 @@ public:
     void FocusGrid() override {}
     void MngGridEvents(bool Attach) override { FGridEvents = Attach; }
     void DetachStatusViews() override { FStatusViewsAttached = false; }
-    void SetFilterOptions() override {}
-    void LanguageChanged() override {}
+    void SetFilterOptions() override { ++FilterOptionsCount; }
+    void LanguageChanged() override { ++LanguageChangedCount; }
+    void SetCurrencyFormat() override { ++CurrencyFormatCount; }
+    void SetCustomFieldName() override { ++CustomFieldNameCount; }
 
     vx::IModuleFrame *FModuleFrame = nullptr;
+    int FilterOptionsCount = 0;
+    int LanguageChangedCount = 0;
+    int CurrencyFormatCount = 0;
+    int CustomFieldNameCount = 0;
     int FGridView = 0;
     int SetButtonsCount = 0;
     bool FGridEvents = true;

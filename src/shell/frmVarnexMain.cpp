@@ -117,6 +117,7 @@ void TfrmVarnexMain::CreateActions()
     connect(acnDataQuantites, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataQuantitesExecute));
     connect(acnDataPeople, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataPeopleExecute));
     connect(acnDefaultValues, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDefaultValuesExecute));
+    connect(acnSettings, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnSettingsExecute));
     connect(acnHelpFile, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnHelpFileExecute));
     connect(acnOnlineSupport, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnOnlineSupportExecute));
     connect(acnHomepage, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnHomepageExecute));

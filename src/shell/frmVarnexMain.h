@@ -123,6 +123,10 @@ public:
     void SetFormPosition();
     void SetFlagsDefault();
     void SetColorScheme();
+    // The look of a colour scheme and ribbon style ("2007" or "2010"): ribbon, navigation bar, the
+    // shared skin and the current-database label (the settings window's preview).
+    void SetLook(const QString &SchemeName, const QString &RibbonStyleName);
+    void acnSettingsExecute();
     void FormShow();
     void tmrOnShowTimer();
     void ShowFirstStart();

@@ -223,15 +223,19 @@ void TfrmVarnexMain::SetFlagsDefault()
 
 void TfrmVarnexMain::SetColorScheme()
 {
-    const TSettings &s = Settings();
+    SetLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+}
+
+void TfrmVarnexMain::SetLook(const QString &SchemeName, const QString &RibbonStyleName)
+{
     // The shared skin first: the ribbon and the navigation bar draw parts in the program's colours.
     vx::AppContext &ctx = vx::AppContext::current();
     if (ctx.DMKovalt)
-        ctx.DMKovalt->SetSkinName(s.ColorSchemeName);
-    Ribbon->setLook(s.ColorSchemeName, s.RibbonStyleName);
-    NavBar->setColorSchemeName(s.ColorSchemeName);
+        ctx.DMKovalt->SetSkinName(SchemeName);
+    Ribbon->setLook(SchemeName, RibbonStyleName);
+    NavBar->setColorSchemeName(SchemeName);
     QPalette pal = labCurrentDatabase->palette();
-    pal.setColor(QPalette::WindowText, IsDarkSkin(s.ColorSchemeName) ? Qt::white : Qt::black);
+    pal.setColor(QPalette::WindowText, IsDarkSkin(SchemeName) ? Qt::white : Qt::black);
     labCurrentDatabase->setPalette(pal);
 }
 

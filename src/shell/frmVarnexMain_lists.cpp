@@ -6,6 +6,7 @@
 #include "forms/frmVarnexListPeople.h"
 #include "forms/frmVarnexListQuantity.h"
 #include "shell/frmVarnexDefaultValues.h"
+#include "shell/frmVarnexSettings.h"
 #include "platform/ui/Dialogs.h"
 
 void TfrmVarnexMain::acnDataKeywordsExecute()
@@ -38,5 +39,13 @@ void TfrmVarnexMain::acnDataPeopleExecute()
 void TfrmVarnexMain::acnDefaultValuesExecute()
 {
     TfrmVarnexDefaultValues window(this);
+    vx::Dialogs::exec(&window);
+}
+
+void TfrmVarnexMain::acnSettingsExecute()
+{
+    // the window refreshes what it changed itself
+    TfrmVarnexSettings window(this);
+    window.FfrmVarnexMain = this;
     vx::Dialogs::exec(&window);
 }
