@@ -110,7 +110,7 @@ TfrmVarnexDatabaseManage::TfrmVarnexDatabaseManage(QWidget *parent) : QDialog(pa
     action(acnDatabaseCreate, "acnDatabaseCreate", QStringLiteral("Create New Database"), "document-new");
     action(acnDatabaseBackup, "acnDatabaseBackup", QStringLiteral("Backup"), "document-save");
     action(acnDatabaseRestore, "acnDatabaseRestore", QStringLiteral("Restore"), "document-revert");
-    action(acnDatabaseCheck, "acnDatabaseCheck", QStringLiteral("Check if Database works properly"), "tools-check-spelling");
+    action(acnDatabaseCheck, "acnDatabaseCheck", QStringLiteral("Check if Database works properly"), "dialog-ok-apply");
     connect(acnDatabaseOpen, &QAction::triggered, this, vx::guard(this, &TfrmVarnexDatabaseManage::acnDatabaseOpenExecute));
     connect(acnDatabaseCreate, &QAction::triggered, this,
             vx::guard(this, &TfrmVarnexDatabaseManage::acnDatabaseCreateExecute));

@@ -43,6 +43,10 @@ struct RunningService {
     }
 };
 
+// The verbose log with a line every so many records of a table (the engine's default is 20,000,
+// which leaves a table of large pictures silent for many seconds).
+constexpr quint32 kRecordsPerLine = 2000;
+
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
@@ -235,7 +239,7 @@ FbServices::Result FbServices::backup(const QString &database, const QString &ba
     start.append(char(isc_action_svc_backup));
     addString2(start, isc_spb_dbname, database.toUtf8());
     addString2(start, isc_spb_bkp_file, backupFile.toUtf8());
-    start.append(char(isc_spb_verbose));
+    addInt(start, isc_spb_verbint, kRecordsPerLine);
     return runAndWait(start, onLine);
 }
 
@@ -247,7 +251,7 @@ FbServices::Result FbServices::restore(const QString &backupFile, const QString 
     addString2(start, isc_spb_dbname, database.toUtf8());
     addInt(start, isc_spb_res_page_size, 16384);
     addInt(start, isc_spb_options, isc_spb_res_create);
-    start.append(char(isc_spb_verbose));
+    addInt(start, isc_spb_verbint, kRecordsPerLine);
     return runAndWait(start, onLine);
 }
 
