@@ -129,8 +129,9 @@ QLineEdit *sumEditor(QWidget *parent, const char *name)
 // The side panel of the purchases or sales tab: the sums and the averages per piece.
 QWidget *sumsPanel(QWidget *parent, const std::array<QLineEdit *, 5> &editors)
 {
+    // the two groups side by side: the bottom panel is low
     auto *panel = new QWidget(parent);
-    auto *layout = new QVBoxLayout(panel);
+    auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *sums = new QGroupBox(QStringLiteral("Sums"), panel);
     auto *sumsForm = new QFormLayout(sums);
@@ -141,10 +142,14 @@ QWidget *sumsPanel(QWidget *parent, const std::array<QLineEdit *, 5> &editors)
     auto *averageForm = new QFormLayout(average);
     averageForm->addRow(QStringLiteral("Purchase Values:"), editors[3]);
     averageForm->addRow(QStringLiteral("Sale Values:"), editors[4]);
-    layout->addWidget(sums);
-    layout->addWidget(average);
-    layout->addStretch(1);
-    panel->setFixedWidth(230);
+    for (QGroupBox *group : {sums, average}) {
+        group->layout()->setContentsMargins(4, 2, 4, 2);
+        static_cast<QFormLayout *>(group->layout())->setVerticalSpacing(2);
+        group->setAlignment(Qt::AlignLeft);
+        layout->addWidget(group, 0, Qt::AlignTop);
+    }
+    for (QLineEdit *edit : editors)
+        edit->setMinimumWidth(100);
     return panel;
 }
 
