@@ -594,8 +594,13 @@ void TfrmVarnexSettings::btnCancelClick()
         hide();
         selectLanguage(FActiveLanguage);
         ReloadLanguage();
-        if (vx::IModuleHost *h = host(); h && h->CollectionBrowser())
-            h->CollectionBrowser()->LanguageChanged();
+        // the module forms' lists of the previewed language go too
+        if (vx::IModuleHost *h = host()) {
+            if (h->CollectionBrowser())
+                h->CollectionBrowser()->LanguageChanged();
+            if (h->StatisticsForm())
+                h->StatisticsForm()->LanguageChanged();
+        }
     }
     done(QDialog::Rejected);
 }
