@@ -84,10 +84,10 @@ QVariant editorNumber(const QLineEdit *editor)
         const int v = text.toInt(&ok);
         return ok ? QVariant(v) : QVariant();
     }
-    text.remove(QLocale().groupSeparator());
-    double v = QLocale().toDouble(text, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(text, &ok);
+    // the editor takes the locale's decimal separator or a point, and no group separators: a point
+    // is never read as a thousands separator
+    text.replace(QLocale().decimalPoint(), QStringLiteral("."));
+    const double v = QLocale::c().toDouble(text, &ok);
     return ok ? QVariant(v) : QVariant();
 }
 

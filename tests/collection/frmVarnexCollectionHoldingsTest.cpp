@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QValidator>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -205,6 +207,36 @@ TEST(HoldingsRowSum, ValueTimesQuantityWithAnEmptyOrZeroQuantityAsOne)
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(CollectionHoldings::RowSum(c.quantity, c.value), c.sum) << c.quantity.toString().toStdString() << " x "
                                                                                    << c.value.toString().toStdString();
+}
+
+TEST(HoldingsEditors, NumberEditorsTakeTheLocalesDecimalSeparatorAndRefuseLettersAndATenthDigit)
+{
+    const QLocale before;
+    struct Restore {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{before};
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        const std::unique_ptr<QLineEdit> money(CollectionHoldings::moneyEdit(nullptr, "money"));
+        const std::unique_ptr<QLineEdit> whole(CollectionHoldings::wholeNumberEdit(nullptr, "whole"));
+        const QString local = QStringLiteral("2") + locale.decimalPoint() + QStringLiteral("5");
+        for (const QString &text : {local, QStringLiteral("2.5")}) {
+            QString t = text;
+            int pos = 0;
+            EXPECT_EQ(money->validator()->validate(t, pos), QValidator::Acceptable) << text.toStdString();
+            money->setText(text);
+            EXPECT_DOUBLE_EQ(CollectionHoldings::editorNumber(money.get()).toDouble(), 2.5) << text.toStdString();
+        }
+        for (QString letters : {QStringLiteral("12a"), QStringLiteral("x")}) {
+            int pos = 0;
+            EXPECT_EQ(whole->validator()->validate(letters, pos), QValidator::Invalid);
+        }
+        whole->setText(QStringLiteral("1234567890"));
+        EXPECT_EQ(whole->text(), QStringLiteral("123456789"));
+        whole->setText(QString());
+        EXPECT_TRUE(CollectionHoldings::editorNumber(whole.get()).isNull());
+    }
 }
 
 TEST_F(HoldingsTest, PurchasesThroughTheDialogFillTheSidePanelsAndAnUntouchedRowIsRefused)
