@@ -551,7 +551,7 @@ void CollectionFilterPanel::SetFilterCaptionColor()
     // red while a filter is in force or the panel is open, the link colour otherwise; either made
     // readable on the fill
     const bool red = FMainFilterActive || m_opened || m_tinted;
-    const QColor wanted = red ? QColor(Qt::red) : palette().color(QPalette::Link);
+    const QColor wanted = red ? QColor(Qt::red) : palette().color(QPalette::Active, QPalette::Link);
     QPalette pal = labFilterCaption->palette();
     const QColor fill1 = FillColor1(), fill2 = FillColor2();
     const QColor fill = vx::contrastRatio(wanted, fill1) < vx::contrastRatio(wanted, fill2) ? fill1 : fill2;
@@ -559,21 +559,24 @@ void CollectionFilterPanel::SetFilterCaptionColor()
     labFilterCaption->setPalette(pal);
 }
 
+// The colours are taken from the scheme's active group: read while the panel is disabled (as it
+// is during a load), the current group would be the disabled one, and its grey would be set for
+// every state.
 QColor CollectionFilterPanel::FillColor1() const
 {
     const QPalette &scheme = palette();
-    return m_tinted ? vx::blend(scheme.color(QPalette::Base), scheme.color(QPalette::Highlight), 0.8)
-                    : scheme.color(QPalette::Base);
+    return m_tinted ? vx::blend(scheme.color(QPalette::Active, QPalette::Base), scheme.color(QPalette::Active, QPalette::Highlight), 0.8)
+                    : scheme.color(QPalette::Active, QPalette::Base);
 }
 
 QColor CollectionFilterPanel::FillColor2() const
 {
-    return palette().color(m_tinted ? QPalette::Highlight : QPalette::Base);
+    return palette().color(QPalette::Active, m_tinted ? QPalette::Highlight : QPalette::Base);
 }
 
 QColor CollectionFilterPanel::FillTextColor() const
 {
-    return palette().color(m_tinted ? QPalette::HighlightedText : QPalette::Text);
+    return palette().color(QPalette::Active, m_tinted ? QPalette::HighlightedText : QPalette::Text);
 }
 
 void CollectionFilterPanel::changeEvent(QEvent *event)

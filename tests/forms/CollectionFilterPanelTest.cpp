@@ -301,3 +301,21 @@ TEST_F(CollectionFilterPanelDbTest, AcceptedInputFiltersOnTheDatabase)
             panel.dbeFilterParQuantity1->setText(QStringLiteral("-2"));
         });
 }
+
+namespace {
+
+// A panel made while its window is busy (and so disabled) takes the scheme's colours for text, not
+// the grey of disabled text, and keeps them once the window is enabled.
+TEST_F(CollectionFilterPanelTest, APanelMadeInABusyWindowKeepsItsTextColours)
+{
+    QWidget busy;
+    busy.setEnabled(false);
+    auto *made = new CollectionFilterPanel(&busy);
+    busy.setEnabled(true);
+    const QPalette scheme = busy.palette();
+    EXPECT_EQ(made->labItemsCount->palette().color(QPalette::Active, QPalette::WindowText),
+              scheme.color(QPalette::Active, QPalette::Text));
+    EXPECT_EQ(made->FillColor2(), scheme.color(QPalette::Active, QPalette::Base));
+}
+
+} // namespace
