@@ -109,8 +109,8 @@ TEST_F(CatalogueSearchWindowTest, StopDuringAHangingPageOpensTheStoredRowsOnly)
     TfrmVarnexDlgDownload *window = w->DownloadWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitUntil([this] { return rows().recordCount() == 10; }));
-    ASSERT_TRUE(waitUntil([&] { return !window->labBanknoteName->isHidden(); }));
-    EXPECT_FALSE(window->labBanknoteName->text().isEmpty());
+    // the first tick may come before the first name: the label shows, then the name arrives
+    ASSERT_TRUE(waitUntil([&] { return !window->labBanknoteName->isHidden() && !window->labBanknoteName->text().isEmpty(); }));
     EXPECT_EQ(window->labProgressCount->text(), QStringLiteral("25 records found"));
 
     int ticks = 0;
