@@ -8,10 +8,16 @@
 //   PDF:         1,000 pages within 1.3 x a bare loop of QPainter calls on a QPdfWriter
 //   JPEG:        100 pages within 1.3 x a bare QImage + QImageWriter loop
 //   printing:    pages a second into a PDF-file printer
+//   documents:   every data and document export of the whole list, page by page: resident memory
+//                growth <= 50 MB; time <= 2 x one bare pass over the pages plus writing as many
+//                bytes with QFile (CSV and text <= 1.3 x); seconds and pages a second per format
 //
 // Usage: bench_report_pages [pages]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "platform/image/ImageFormat.h"
+#include "platform/report/DocumentExportFilters.h"
 #include "platform/report/ExportFilter.h"
+#include "platform/report/OpenDocumentExportFilters.h"
+#include "platform/report/XlsExportFilter.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportPreview.h"
@@ -23,6 +29,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
@@ -217,5 +224,57 @@ int main(int argc, char **argv)
     const qint64 printMs = timer.elapsed();
     std::printf("printing %d pages into a PDF-file printer: %lld ms, %.0f pages/s\n", printed, (long long)printMs,
                 printed * 1000.0 / qMax<qint64>(1, printMs));
+
+    // --- document exports --------------------------------------------------------------------
+    QList<int> everyPage;
+    for (int i = 0; i < pageCount; ++i)
+        everyPage << i;
+    CsvExportFilter csv;
+    TextExportFilter text;
+    SpreadsheetXmlExportFilter xml;
+    DbfExportFilter dbf;
+    HtmlExportFilter html;
+    RtfExportFilter rtf;
+    OdsExportFilter ods;
+    OdtExportFilter odt;
+    XlsExportFilter xls;
+    const struct {
+        const char *name;
+        ExportFilter *filter;
+        double target;
+    } formats[] = {{"CSV", &csv, 1.3},  {"text", &text, 1.3}, {"XML", &xml, 2}, {"dBase", &dbf, 2}, {"HTML", &html, 2},
+                   {"RTF", &rtf, 2},    {"ODS", &ods, 2},     {"ODT", &odt, 2}, {"XLS", &xls, 2}};
+    for (const auto &f : formats) {
+        const QString file = folder.filePath(QStringLiteral("report.") + f.filter->defaultSuffix());
+        const qint64 rssBefore = residentBytes();
+        qint64 rssPeak = rssBefore;
+        const ExportProgress watch = [&rssPeak](int done, int) {
+            if (done % 250 == 0)
+                rssPeak = qMax(rssPeak, residentBytes());
+            return true;
+        };
+        timer.restart();
+        f.filter->write(document, everyPage, file, renderer, watch, &error);
+        const qint64 ms = timer.elapsed();
+        rssPeak = qMax(rssPeak, residentBytes());
+        const qint64 bytes = QFileInfo(file).size();
+        // the bare pass: every page read once, and the same number of bytes written with QFile
+        timer.restart();
+        {
+            QFile bare(folder.filePath(QStringLiteral("bare.bin")));
+            bare.open(QIODevice::WriteOnly);
+            const QByteArray block(int(qMax<qint64>(1, bytes / qMax(1, pageCount))), 'x');
+            for (int i = 0; i < pageCount; ++i) {
+                document.page(i);
+                bare.write(block);
+            }
+        }
+        const qint64 bareMs = timer.elapsed();
+        std::printf("%-6s %d pages: %6.2f s (%5.0f pages/s), %6.1f MB; bare pass %5.2f s; ratio %.2f (target <= %.1f); "
+                    "resident growth %.1f MB (target <= 50)\n",
+                    f.name, pageCount, ms / 1000.0, pageCount * 1000.0 / qMax<qint64>(1, ms), mb(bytes), bareMs / 1000.0,
+                    double(ms) / qMax<qint64>(1, bareMs), f.target, mb(rssPeak - rssBefore));
+        QFile::remove(file);
+    }
     return 0;
 }
