@@ -18,9 +18,13 @@
 #include "forms/frmVarnexListPeopleAdd.h"
 #include "forms/frmVarnexListQuantity.h"
 #include "forms/frmVarnexListQuantityAdd.h"
+#include "forms/frmVarnexListStatus.h"
+#include "forms/frmVarnexListStatusAddGroup.h"
+#include "forms/frmVarnexListStatusAddStatus.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
 #include "shell/frmVarnexDatabaseBackupRestore.h"
 #include "shell/frmVarnexDatabaseManage.h"
+#include "forms/frmVarnexMultiSelectStatus.h"
 #include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexSettings.h"
 #include "shell/frmVarnexMain.h"
@@ -70,6 +74,10 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDatabaseManage", make<TfrmVarnexDatabaseManage>},
         {"frmVarnexDatabaseBackupRestore", make<TfrmVarnexDatabaseBackupRestore>},
         {"frmVarnexSettings", make<TfrmVarnexSettings>},
+        {"frmVarnexListStatus", make<TfrmVarnexListStatus>},
+        {"frmVarnexListStatusAddGroup", make<TfrmVarnexListStatusAddGroup>},
+        {"frmVarnexListStatusAddStatus", make<TfrmVarnexListStatusAddStatus>},
+        {"frmVarnexMultiSelectStatus", make<TfrmVarnexMultiSelectStatus>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
         // the import wizards

@@ -7,6 +7,7 @@
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
 #include "collection/CollectionBrowserLists.h"
+#include "forms/StatusListCommands.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
@@ -74,6 +75,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateDetailPanels();
     CreateRecordCommands();
     CreateExchangeCommands();
+    CreateStatusCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();
@@ -280,6 +282,7 @@ void TfrmVarnexCollection::tmrFormShowTimer()
 
 void TfrmVarnexCollection::FormActivate(bool AForceRefresh)
 {
+    SetStatusIconsClickable(); // the setting may have changed meanwhile
     if (!FFormShow)
         return;
     vx::AppContext *ctx = vx::AppContext::currentOrNull();

@@ -18,6 +18,8 @@
 //   frmVarnexCollection_cumulative.cpp the bottom tab of the sums over every item of the filter
 //   frmVarnexCollection_holdings.cpp  adding, editing and deleting quantities, purchases and sales,
 //                                     the statuses the quantities imply, the item's holding sums
+//   frmVarnexCollection_statuses.cpp  the status panel's commands and ticks, the status icons'
+//                                     clicks and "Edit Status"
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxTDI.h"
 #include "core/ModuleContracts.h"
@@ -49,6 +51,9 @@ class CollectionGridPictures;
 class TfrmVarnexCollectionAddSingle;
 class CollectionBrowserLists;
 class KvxBusyGuard;
+class QMenu;
+class StatusListCommands;
+class StatusTreeModel;
 
 namespace vx {
 class DataSet;
@@ -85,6 +90,7 @@ public:
     void DetachStatusViews() override {}
     void SetFilterOptions() override {}
     void LanguageChanged() override;
+    void StatusListChanged() override;
 
     // --- lifetime and settings hooks ----------------------------------------------------------
     void FormCreate();
@@ -417,6 +423,44 @@ public:
     // Statements the cumulative loaders have run (tests count them).
     int FCumulativeStatements = 0;
 
+    // --- statuses (frmVarnexCollection_statuses.cpp) ------------------------------------------------
+    StatusTreeModel *dsStatusTree = nullptr; // the status panel's groups and statuses
+    QMenu *bpmStatusGroup = nullptr;
+    QMenu *bpmStatusList = nullptr;
+    QAction *acnAddStatus = nullptr;
+    QAction *acnInsertStatus = nullptr;
+    QAction *acnAddGroup = nullptr;
+    QAction *acnInsertGroup = nullptr;
+    QAction *acnStatusEdit = nullptr;
+    QAction *acnStatusDelete = nullptr;
+    QAction *acnStatusCustomize = nullptr;
+    QPushButton *btnStatusCustomize = nullptr;
+    QAction *acnEditStatus = nullptr;
+    void acnAddStatusExecute();
+    void acnInsertStatusExecute();
+    void acnAddGroupExecute();
+    void acnInsertGroupExecute();
+    void acnStatusEditExecute();
+    void acnStatusDeleteExecute();
+    void acnStatusCustomizeExecute();
+    void acnEditStatusExecute();
+    void EditStatus();
+    void EditStatusSingle();
+    void EditStatusMulti(int ACount);
+    // Links the current item to the system status of the digit, or unlinks it, and rewrites its
+    // row; returns the new STATUS_ID. Nothing happens without a current item or a digit, or when
+    // no status has that digit.
+    QString ToggleSystemStatus(const QString &ADigit);
+    // A click in a Status cell of a view: the icon's digit, empty beside the icons.
+    void tvListStatusCellClicked(int ARow, const QString &ADigit);
+    // A tick of the status panel changed: the timer applies it.
+    void tvStatusListCHECKEDPropertiesEditValueChanged();
+    // Links the panel's current status to the current item or every selected item, or unlinks
+    // it, as its tick says.
+    void tmrStatusListCheckTimer();
+    // The status icons take clicks while the status-edit setting is on.
+    void SetStatusIconsClickable();
+
     // The database name the page compares against on activation (the main data module's).
     static QString CurrentDatabaseName();
     // The page was loaded from another database, or from another opening of the same file name
@@ -508,6 +552,21 @@ private:
     void ItemSaved(qint64 ID);
     void ItemDeleted(qint64 ID);
     void SaveInlineEdit();
+    void CreateStatusCommands();
+    // After links changed: the view-by-status list again, and a new page with a count when a
+    // ticked status of it is gone (true then).
+    bool RefreshViewByStatus();
+    // The identifiers the status commands work on: the selected items when more than one is
+    // selected, else the current one.
+    QList<qint64> StatusTargets() const;
+    // The new STATUS_ID of the page rows of the items: AChange of the loaded one.
+    QHash<qint64, QString> PageStatusIds(const QList<qint64> &AItems, const std::function<QString(const QString &)> &AChange) const;
+    // Rewrites STATUS_ID (and STATUS_NAME from Names) of the page rows of the items.
+    void PatchStatusColumns(const QHash<qint64, QString> &AStatusIds, const QHash<int, QString> &Names);
+    // Saves the panel's sets (the links of Deleted first) in one transaction; on failure the panel
+    // shows the stored rows again.
+    bool SaveStatusPanel(const QList<qint64> &Deleted);
+    std::unique_ptr<StatusListCommands> FStatusCommands;
 
     std::unique_ptr<CollectionQuery> FQuery;
     CollectionPageRange FPageRange;
@@ -517,7 +576,6 @@ private:
     // New rows of the page not written yet: counted once their save has committed.
     QSet<qint64> FUnsavedNewIds;
     vx::DataSetModel *FImagesModel = nullptr;
-    vx::DataSetModel *FStatusModel = nullptr;
     vx::DataSetModel *FSeriesModel = nullptr;
     vx::DataSetModel *FQuantitesModel = nullptr;
     vx::DataSetModel *FPurchasesModel = nullptr;

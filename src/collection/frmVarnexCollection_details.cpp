@@ -12,6 +12,7 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "forms/CollectionStatusLists.h"
+#include "forms/StatusTreeModel.h"
 #include "forms/frmVarnexDlgPicture.h"
 #include "forms/frmVarnexListCountry.h"
 #include "platform/db/FbStatement.h"
@@ -174,15 +175,9 @@ void TfrmVarnexCollection::CreateDetailPanels()
     labAssignedKeywords->setWordWrap(true);
     keywords->addWidget(labAssignedKeywords);
     CollectionStatusLists *statuses = FStatusLists->statusLists;
-    FStatusModel = new vx::DataSetModel(statuses->tabStatusList, this);
-    FStatusModel->setReadOnly(true);
-    vx::GridColumn check{QStringLiteral("tvStatusListCHECKED"), QStringLiteral("CHECKED"), QString(), 30};
-    check.kind = vx::GridColumnKind::Check;
-    dbgStatus = new vx::GridView(tsKeywords);
-    dbgStatus->setObjectName(QStringLiteral("dbgStatus"));
-    dbgStatus->setModel(FStatusModel);
-    dbgStatus->setColumns({check, vx::GridColumn{QStringLiteral("tvStatusListNAME"), QStringLiteral("NAME"),
-                                                 QStringLiteral("Status"), 200}});
+    dsStatusTree = new StatusTreeModel(statuses->tabStatusGroup, statuses->tabStatusList, this);
+    dsStatusTree->setChecksEditable(true);
+    dbgStatus = makeStatusTreeGrid(tsKeywords, dsStatusTree, true);
     keywords->addWidget(dbgStatus, 1);
 
     auto *images = new QVBoxLayout(tsImages);

@@ -38,6 +38,7 @@ void TfrmVarnexCollection::CreateViews()
     tvListCardDetails->setCardCaptionWidth(120);
     tvListCardPicture->setCardCaptionWidth(0);
     tvListDetails->setFooterVisible(true);
+    tvListDetails->setRowHeight(34); // the status icons at their full 32 pixels, one pixel apart
     tvListDetailsPicture->setFooterVisible(true);
     // The design: table with pictures, small pictures, high quality.
     for (int v = 1; v < 4; ++v)

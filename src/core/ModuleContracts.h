@@ -112,6 +112,9 @@ public:
     // The money formats follow Settings.Currency; the custom columns' captions the settings' names.
     virtual void SetCurrencyFormat() = 0;
     virtual void SetCustomFieldName() = 0;
+    // The status list was edited: the status panel, the current item's ticks, the filter panel's
+    // status list and the view-by-status list are read again.
+    virtual void StatusListChanged() = 0;
 };
 
 // The statistics form, as far as others call it.
@@ -142,6 +145,8 @@ public:
     // FbDatabaseManage: a database manager window or a database import is open.
     virtual bool DatabaseManage() const = 0;
     virtual void SetDatabaseManage(bool On) = 0;
+    // Runs the main window's status command (the status editor).
+    virtual void ExecuteDataStatus() = 0;
 };
 
 // The module host the main window handed to the program's context, or null (no main window, or one

@@ -389,11 +389,14 @@ QString TDMVarnex::ApplyErrorText(const QString &formName, const QString &messag
 
 bool TDMVarnex::SaveCachedUpdates(const QString &formName, const QList<vx::DataSet *> &dataSets,
                                   const std::function<void(vx::FbTransaction &)> &statements,
-                                  TADConnection *connection, bool reopen, QWidget *parent)
+                                  TADConnection *connection, bool reopen, QWidget *parent,
+                                  const std::function<void(vx::FbTransaction &)> &leadingStatements)
 {
     TADConnection &conn = connection ? *connection : *ADConnection1;
     vx::UpdateSaver saver(conn);
     saver.before([this] { FReconcileErrors.clear(); });
+    if (leadingStatements)
+        saver.first(leadingStatements);
     for (vx::DataSet *set : dataSets)
         saver.add(*set);
     if (statements)

@@ -150,9 +150,11 @@ public:
     // commits, and only then makes the cached changes the stored values. On any error the
     // transaction rolls back, the error is shown and every set keeps the user's edits, so nothing is
     // lost and the user can save again. With reopen, the sets are read again after a successful save.
+    // leadingStatements run in the transaction before any set is applied.
     bool SaveCachedUpdates(const QString &formName, const QList<vx::DataSet *> &dataSets,
                            const std::function<void(vx::FbTransaction &)> &statements = {},
-                           TADConnection *connection = nullptr, bool reopen = true, QWidget *parent = nullptr);
+                           TADConnection *connection = nullptr, bool reopen = true, QWidget *parent = nullptr,
+                           const std::function<void(vx::FbTransaction &)> &leadingStatements = {});
     // The text of the error box of a failed save.
     QString ApplyErrorText(const QString &formName, const QString &message) const;
     // The text EError carries when a set reports failed rows.

@@ -105,6 +105,11 @@ void CollectionStatusLists::SetStatusGrid()
     vx::ControlsDisabled d1(*tabStatusGroup);
     vx::ControlsDisabled d2(*tabStatusList);
     TDMVarnexList::OpenStatusSets(*tabStatusGroup, *tabStatusList, false);
+    // the panel adds groups and statuses: their keys come on insert
+    for (DataSet *set : {tabStatusGroup, tabStatusList}) {
+        set->setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_STATUS_ID_GEN"));
+        set->onReconcileError = DMVarnex().ReconcileHandler();
+    }
 }
 
 bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)

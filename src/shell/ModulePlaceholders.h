@@ -65,6 +65,7 @@ public:
     void LanguageChanged() override { ++LanguageChangedCount; }
     void SetCurrencyFormat() override { ++CurrencyFormatCount; }
     void SetCustomFieldName() override { ++CustomFieldNameCount; }
+    void StatusListChanged() override {}
 
     vx::IModuleFrame *FModuleFrame = nullptr;
     int FilterOptionsCount = 0;

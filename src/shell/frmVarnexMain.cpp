@@ -113,6 +113,7 @@ void TfrmVarnexMain::CreateActions()
     connect(acnModuleStatistics, &QAction::triggered, this,
             vx::guard(this, &TfrmVarnexMain::acnModuleStatisticsExecute));
     connect(acnDataKeywords, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataKeywordsExecute));
+    connect(acnDataStatus, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataStatusExecute));
     connect(acnDataCountry, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataCountryExecute));
     connect(acnDataQuantites, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataQuantitesExecute));
     connect(acnDataPeople, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDataPeopleExecute));

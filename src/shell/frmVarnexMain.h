@@ -105,6 +105,7 @@ public:
 
     // vx::IModuleHost
     vx::ICollectionBrowser *CollectionBrowser() const override;
+    void ExecuteDataStatus() override;
     vx::IStatisticsForm *StatisticsForm() const override;
     void RefreshActiveForm() override;
     bool Downloading(bool AShowMessage) override;
@@ -152,6 +153,8 @@ public:
 
     // Data tab: the reference-list windows, each modal
     void acnDataKeywordsExecute();
+    // The status editor; after OK the open browser reads its status lists again.
+    void acnDataStatusExecute();
     void acnDataCountryExecute();
     void acnDataQuantitesExecute();
     void acnDataPeopleExecute();

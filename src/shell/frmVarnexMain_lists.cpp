@@ -5,6 +5,7 @@
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
 #include "forms/frmVarnexListQuantity.h"
+#include "forms/frmVarnexListStatus.h"
 #include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexSettings.h"
 #include "platform/ui/Dialogs.h"
@@ -14,6 +15,20 @@ void TfrmVarnexMain::acnDataKeywordsExecute()
     TfrmVarnexListKeywords window(this);
     if (vx::Dialogs::exec(&window) == QDialog::Accepted)
         RefreshActiveForm();
+}
+
+void TfrmVarnexMain::acnDataStatusExecute()
+{
+    TfrmVarnexListStatus window(this);
+    if (vx::Dialogs::exec(&window) != QDialog::Accepted)
+        return;
+    if (vx::ICollectionBrowser *browser = CollectionBrowser())
+        browser->StatusListChanged();
+}
+
+void TfrmVarnexMain::ExecuteDataStatus()
+{
+    acnDataStatus->trigger();
 }
 
 void TfrmVarnexMain::acnDataCountryExecute()

@@ -24,6 +24,12 @@ UpdateSaver &UpdateSaver::then(std::function<void(FbTransaction &)> statements)
     return *this;
 }
 
+UpdateSaver &UpdateSaver::first(std::function<void(FbTransaction &)> statements)
+{
+    m_leading.append(std::move(statements));
+    return *this;
+}
+
 UpdateSaver &UpdateSaver::before(std::function<void()> prepare)
 {
     m_prepare.append(std::move(prepare));
@@ -43,6 +49,8 @@ SaveResult UpdateSaver::save()
         m_connection.checkSameFile();
         FbTransaction tr(m_connection);
         try {
+            for (const auto &s : m_leading)
+                s(tr);
             for (DataSet *set : m_sets) {
                 const int failed = set->applyUpdates(tr);
                 for (const ReconcileError &e : set->reconcileErrors())

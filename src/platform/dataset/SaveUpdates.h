@@ -45,6 +45,9 @@ public:
     UpdateSaver &add(DataSet &set);
     // Statements that belong to the same transaction; they run after the sets are applied.
     UpdateSaver &then(std::function<void(FbTransaction &)> statements);
+    // Statements that belong to the same transaction and run before any set is applied (rows that
+    // refer to rows the sets delete).
+    UpdateSaver &first(std::function<void(FbTransaction &)> statements);
     // Runs once before the transaction starts (for example to clear a list of collected errors).
     UpdateSaver &before(std::function<void()> prepare);
 
@@ -54,6 +57,7 @@ private:
     FbConnection &m_connection;
     QList<DataSet *> m_sets;
     QList<std::function<void(FbTransaction &)>> m_statements;
+    QList<std::function<void(FbTransaction &)>> m_leading;
     QList<std::function<void()>> m_prepare;
 };
 

@@ -286,6 +286,10 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
         const QModelIndex si = sourceIndex(index.row(), index.column());
         return si.isValid() ? si.data(Qt::BackgroundRole) : QVariant();
     }
+    case Qt::FontRole: {
+        const QModelIndex si = sourceIndex(index.row(), index.column());
+        return si.isValid() ? si.data(Qt::FontRole) : QVariant();
+    }
     case Qt::DecorationRole:
         if (col.kind == GridColumnKind::Text) {
             const QModelIndex si = sourceIndex(index.row(), index.column());

@@ -13,6 +13,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -104,6 +105,8 @@ GridView::GridView(QWidget *parent)
     });
     m_table->installEventFilter(this);
     m_cards->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    static_cast<QAbstractScrollArea *>(m_cards)->viewport()->installEventFilter(this);
 
     QItemSelectionModel *sel = m_table->selectionModel();
     connect(sel, &QItemSelectionModel::selectionChanged, this, &GridView::onSelectionChanged);
@@ -598,14 +601,27 @@ void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     emit currentRowChanged(row);
 }
 
+namespace {
+
+// The rows a selection holds (one pass over its ranges).
+QSet<int> rowsOf(const QItemSelection &selection)
+{
+    QSet<int> rows;
+    for (const QItemSelectionRange &r : selection)
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.insert(row);
+    return rows;
+}
+
+} // namespace
+
 void GridView::onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QItemSelectionModel *sel = selectionModel();
+    const QSet<int> now = rowsOf(sel->selection());
     // Rows no longer selected leave the order.
     if (!deselected.isEmpty() || m_selectionOrder.size() > 0) {
-        m_selectionOrder.removeIf([sel](const QPersistentModelIndex &p) {
-            return !p.isValid() || !sel->rowIntersectsSelection(p.row(), QModelIndex());
-        });
+        m_selectionOrder.removeIf([&now](const QPersistentModelIndex &p) { return !p.isValid() || !now.contains(p.row()); });
     }
     // Newly selected rows join at the end (in row order within one change).
     QSet<int> known;
@@ -629,22 +645,20 @@ void GridView::onSelectionChanged(const QItemSelection &selected, const QItemSel
 QList<int> GridView::selectedRows() const
 {
     QItemSelectionModel *sel = selectionModel();
+    const QSet<int> now = rowsOf(sel->selection());
     QList<int> rows;
     QSet<int> seen;
     for (const QPersistentModelIndex &p : m_selectionOrder) {
-        if (p.isValid() && sel->rowIntersectsSelection(p.row(), QModelIndex()) && !seen.contains(p.row())) {
+        if (p.isValid() && now.contains(p.row()) && !seen.contains(p.row())) {
             rows << p.row();
             seen.insert(p.row());
         }
     }
     // Rows selected without a recorded order (e.g. after a model reset) follow in row order.
     QList<int> rest;
-    for (const QItemSelectionRange &r : sel->selection())
-        for (int row = r.top(); row <= r.bottom(); ++row)
-            if (!seen.contains(row)) {
-                rest << row;
-                seen.insert(row);
-            }
+    for (int row : now)
+        if (!seen.contains(row))
+            rest << row;
     std::sort(rest.begin(), rest.end());
     return rows + rest;
 }
@@ -652,14 +666,29 @@ QList<int> GridView::selectedRows() const
 void GridView::selectRows(const QList<int> &rows)
 {
     QItemSelectionModel *sel = selectionModel();
-    sel->clearSelection();
     const int last = m_columns->columnCount() - 1;
-    if (last < 0)
+    if (last < 0) {
+        sel->clearSelection();
         return;
+    }
+    // one change for all rows, in the order given; runs of neighbours make one range
+    QList<int> sorted;
+    m_selectionOrder.clear();
     for (int row : rows)
-        if (row >= 0 && row < rowCount())
-            sel->select(QItemSelection(m_columns->index(row, 0), m_columns->index(row, last)),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (row >= 0 && row < rowCount()) {
+            sorted << row;
+            m_selectionOrder << QPersistentModelIndex(m_columns->index(row, 0));
+        }
+    std::sort(sorted.begin(), sorted.end());
+    QItemSelection all;
+    for (int i = 0; i < sorted.size();) {
+        int j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] <= sorted[j] + 1)
+            ++j;
+        all.append(QItemSelectionRange(m_columns->index(sorted[i], 0), m_columns->index(sorted[j], last)));
+        i = j + 1;
+    }
+    sel->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void GridView::clearSelection()
@@ -924,8 +953,105 @@ bool GridView::isCustomizationVisible() const
     return m_customization && m_customization->isVisible();
 }
 
+void GridView::setStatusIconsClickable(bool on)
+{
+    m_statusClickable = on;
+    m_table->viewport()->setMouseTracking(on || m_table->viewport()->hasMouseTracking());
+    static_cast<QAbstractScrollArea *>(m_cards)->viewport()->setMouseTracking(true);
+    if (!on) {
+        m_table->viewport()->unsetCursor();
+        static_cast<QAbstractScrollArea *>(m_cards)->viewport()->unsetCursor();
+    }
+}
+
+QWidget *GridView::viewportWidget() const
+{
+    return m_kind == ViewKind::Card ? static_cast<QAbstractScrollArea *>(m_cards)->viewport() : m_table->viewport();
+}
+
+GridView::CellHit GridView::cellAt(const QPoint &pos) const
+{
+    CellHit hit;
+    if (m_kind == ViewKind::Card) {
+        const int row = m_cards->rowAt(pos);
+        const int column = m_cards->columnAt(row, pos);
+        if (row < 0 || column < 0)
+            return hit;
+        hit.row = row;
+        hit.column = column;
+        hit.rect = m_cards->valueRect(row, column);
+        return hit;
+    }
+    if (m_kind == ViewKind::Chart)
+        return hit;
+    const QModelIndex index = m_table->indexAt(pos);
+    if (!index.isValid())
+        return hit;
+    hit.row = index.row();
+    hit.column = index.column();
+    hit.rect = m_table->visualRect(index);
+    return hit;
+}
+
+QString GridView::statusIconAt(const QPoint &pos) const
+{
+    const CellHit hit = cellAt(pos);
+    if (!hit.isValid() || hit.column >= columnCount() || column(hit.column).kind != GridColumnKind::StatusIcons)
+        return {};
+    const QList<QRect> rects = GridCellDelegate::statusIconRects(hit.rect, int(m_statusStrip.size()));
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects.at(i).contains(pos))
+            return m_statusStrip.at(i);
+    return {};
+}
+
+bool GridView::statusStripEvent(QWidget *viewport, QEvent *event)
+{
+    const auto *me = static_cast<QMouseEvent *>(event);
+    const QPoint pos = me->position().toPoint();
+    const auto inStatusCell = [this](const CellHit &hit) {
+        return hit.isValid() && hit.column < columnCount() && column(hit.column).kind == GridColumnKind::StatusIcons;
+    };
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const CellHit hit = cellAt(pos);
+        bool onStrip = false;
+        if (inStatusCell(hit)) {
+            QRect strip;
+            for (const QRect &r : GridCellDelegate::statusIconRects(hit.rect, int(m_statusStrip.size())))
+                strip = strip.united(r);
+            onStrip = strip.contains(pos);
+        }
+        if (onStrip)
+            viewport->setCursor(Qt::PointingHandCursor);
+        else
+            viewport->unsetCursor();
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // the second click of a quick pair toggles again
+        if (me->button() != Qt::LeftButton || (me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+            return false;
+        const CellHit hit = cellAt(pos);
+        if (!inStatusCell(hit))
+            return false;
+        setCurrentRow(hit.row);
+        emit statusCellClicked(hit.row, hit.column, statusIconAt(pos));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_statusClickable && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+                              || event->type() == QEvent::MouseButtonDblClick)) {
+        QWidget *cardsViewport = static_cast<QAbstractScrollArea *>(m_cards)->viewport();
+        if (watched == m_table->viewport() || watched == cardsViewport)
+            return statusStripEvent(static_cast<QWidget *>(watched), event);
+    }
     if (event->type() == QEvent::FocusOut && (watched == m_table || watched == m_cards)) {
         const auto *fe = static_cast<QFocusEvent *>(event);
         QWidget *now = QApplication::focusWidget();

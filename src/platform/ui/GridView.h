@@ -21,6 +21,7 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -160,6 +161,25 @@ public:
     void setStatusStrip(const QStringList &keys, const QHash<QString, QPixmap> &unlitImages);
     QStringList statusStrip() const { return m_statusStrip; }
     QPixmap unlitStatusImage(const QString &key) const { return m_unlitStatusImages.value(key.trimmed()); }
+    // Clickable strips: the hand cursor over the icons of a status strip, and statusCellClicked on a
+    // left button going down (without Shift or Ctrl) in a status cell of the table or card view.
+    void setStatusIconsClickable(bool on);
+    bool statusIconsClickable() const { return m_statusClickable; }
+
+    // --- hit tests -------------------------------------------------------------------------------
+    struct CellHit {
+        int row = -1;
+        int column = -1;
+        QRect rect; // the table cell, or the value area of the card row
+        bool isValid() const { return row >= 0 && column >= 0; }
+    };
+    // The data cell at a point of the shown view's viewport (table or cards).
+    CellHit cellAt(const QPoint &pos) const;
+    // The key of the strip icon at the point, empty beside or between the icons (a boundary pixel
+    // belongs to no icon) and outside status cells.
+    QString statusIconAt(const QPoint &pos) const;
+    // The viewport of the shown view (the table's, or the cards').
+    QWidget *viewportWidget() const;
 
     // --- layout ----------------------------------------------------------------------------
     // The section name of the layout is the grid's objectName ("GridView" when it has none).
@@ -208,6 +228,8 @@ signals:
     // The user cancelled an in-grid edit (Escape in a cell's editor).
     void editCancelled();
     void customizationVisibleChanged(bool visible);
+    // A click in a status cell while the strips are clickable; key is the icon's, empty beside them.
+    void statusCellClicked(int row, int column, const QString &key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -268,6 +290,9 @@ private:
     QHash<QString, QPixmap> m_statusImages;
     QStringList m_statusStrip;
     QHash<QString, QPixmap> m_unlitStatusImages;
+    bool m_statusClickable = false;
+    // The hover cursor and the clicks of the strips (viewport events).
+    bool statusStripEvent(QWidget *viewport, QEvent *event);
     mutable QHash<int, QVariant> m_footerCache;
     mutable bool m_footerValid = false;
 };

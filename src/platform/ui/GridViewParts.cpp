@@ -257,24 +257,16 @@ void GridCellDelegate::paintStatus(GridView *grid, QPainter *painter, const QRec
         k = k.trimmed();
     const QStringList strip = grid->statusStrip();
     if (!strip.isEmpty()) {
-        // Every key of the strip, lit when the cell holds it; across or down, whichever is larger.
-        const int n = int(strip.size());
-        const int across = std::min({32, rect.height() - 2, (rect.width() - 2) / n - 1});
-        const int down = std::min({32, rect.width() - 2, (rect.height() - 2) / n - 1});
-        const bool vertical = down > across;
-        const int side = qMax(0, vertical ? down : across);
-        if (side <= 0)
-            return;
-        for (int i = 0; i < n; ++i) {
+        // Every key of the strip, lit when the cell holds it.
+        const QList<QRect> rects = statusIconRects(rect, int(strip.size()));
+        for (int i = 0; i < rects.size(); ++i) {
             const QString &k = strip.at(i);
             const QPixmap pm = keys.contains(k) ? grid->statusImage(k) : grid->unlitStatusImage(k);
             if (pm.isNull())
                 continue;
-            const QRect target = vertical ? QRect(rect.x() + 1, rect.y() + 1 + i * (side + 1), side, side)
-                                          : QRect(rect.x() + 1 + i * (side + 1), rect.y() + 1, side, side);
             painter->save();
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter->drawPixmap(target, pm);
+            painter->drawPixmap(rects.at(i), pm);
             painter->restore();
         }
         return;
@@ -290,6 +282,24 @@ void GridCellDelegate::paintStatus(GridView *grid, QPainter *painter, const QRec
         painter->drawPixmap(QRect(x, rect.y() + (rect.height() - side) / 2, side, side), pm);
         x += side + 2;
     }
+}
+
+QList<QRect> GridCellDelegate::statusIconRects(const QRect &rect, int n)
+{
+    QList<QRect> out;
+    if (n <= 0)
+        return out;
+    // one pixel before each icon: n icons of side s take 1 + n * (s + 1) - 1 pixels
+    const int across = std::min({32, rect.height() - 1, (rect.width() - 1) / n - 1});
+    const int down = std::min({32, rect.width() - 1, (rect.height() - 1) / n - 1});
+    const bool vertical = down > across;
+    const int side = qMax(0, vertical ? down : across);
+    if (side <= 0)
+        return out;
+    for (int i = 0; i < n; ++i)
+        out << (vertical ? QRect(rect.x() + 1, rect.y() + 1 + i * (side + 1), side, side)
+                         : QRect(rect.x() + 1 + i * (side + 1), rect.y() + 1, side, side));
+    return out;
 }
 
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -389,6 +399,22 @@ int GridCardView::rowAt(const QPoint &pos) const
         return -1;
     const int row = line * n + k;
     return row < m_grid->rowCount() ? row : -1;
+}
+
+QRect GridCardView::valueRect(int row, int column) const
+{
+    const QRect card = cardRect(row);
+    int y = card.top() + kPadding;
+    const int left = card.left() + kPadding;
+    const int width = card.width() - 2 * kPadding;
+    const int captionW = m_grid->cardCaptionWidth() > 0 ? qMin(m_grid->cardCaptionWidth(), width / 2) : 0;
+    for (int c : m_grid->visibleColumns()) {
+        const int h = itemHeight(c);
+        if (c == column)
+            return QRect(left + captionW, y, width - captionW, h);
+        y += h;
+    }
+    return QRect();
 }
 
 int GridCardView::columnAt(int row, const QPoint &pos) const

@@ -77,6 +77,9 @@ public:
     // Draws the content of one cell into rect (used by the card view too).
     static void paintPicture(GridView *grid, QPainter *painter, const QRect &rect, int row, int column);
     static void paintStatus(GridView *grid, QPainter *painter, const QRect &rect, int row, int column);
+    // Where the icons of a status strip of n keys stand in a cell: across or down, whichever gives
+    // the larger icons (at most 32 pixels, one pixel apart). Empty when they do not fit.
+    static QList<QRect> statusIconRects(const QRect &cell, int n);
 
 private:
     GridView *m_grid;
@@ -96,6 +99,8 @@ public:
     QRect cardRect(int row) const; // viewport coordinates
     int rowAt(const QPoint &pos) const;
     int columnAt(int row, const QPoint &pos) const;
+    // The value area of a card row (beside its caption), viewport coordinates.
+    QRect valueRect(int row, int column) const;
     QPair<int, int> visibleRange() const;
     void scrollTo(int row);
 
