@@ -118,6 +118,9 @@ public:
     void tmrPagingTimer();
     // Moves the page range one page back or on and restarts the paging timer.
     void MovePage(int ADirection);
+    // A header click of a table view: the sort lists change (AAddToSort: Shift held) and the page
+    // is sorted again, in memory when every match is on it, else by a new load.
+    void SortByColumn(vx::GridView *AView, int AColumn, bool AAddToSort);
     int SelectedRecordCount() const;
     // The identifiers of the selected rows of the view shown, in the order they were selected (a
     // single selected row too); empty when nothing is selected.

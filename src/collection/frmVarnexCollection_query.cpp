@@ -1,6 +1,8 @@
 // The page load of the browser, the status-bar counts and the paging timer.
 #include "collection/frmVarnexCollection.h"
 
+#include "data/CollectionSortLists.h"
+
 #include "forms/CollectionFilterPanel.h"
 #include "collection/CollectionBrowserLists.h"
 #include "collection/CollectionGridModel.h"
@@ -141,17 +143,42 @@ void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)
 
 void TfrmVarnexCollection::MovePage(int ADirection)
 {
-    const int pageSize = PageSizeSetting();
-    const int start = dbeParItemsFrom->value();
-    int newStart = start + ADirection * pageSize;
-    if (newStart < 0)
-        newStart = 0;
-    if (ADirection > 0 && FRecCount > 0 && newStart >= FRecCount)
-        return; // no page after the last
-    dbeParItemsFrom->setValue(newStart);
-    dbeParItemsTo->setValue(newStart + pageSize);
+    const int from = dbeParItemsFrom->value();
+    const int to = dbeParItemsTo->value();
+    const auto [newFrom, newTo] = ADirection > 0 ? NextPageWindow(from, to, PageSizeSetting(), FRecCount)
+                                                 : PriorPageWindow(from, to, PageSizeSetting(), FRecCount);
+    if (newFrom == from && newTo == to)
+        return; // the window stays: nothing to load
+    dbeParItemsFrom->setValue(newFrom);
+    dbeParItemsTo->setValue(newTo);
     tmrPaging->stop();
     tmrPaging->start();
+}
+
+void TfrmVarnexCollection::SortByColumn(vx::GridView *AView, int AColumn, bool AAddToSort)
+{
+    if (!AView || AColumn < 0 || AColumn >= AView->columnCount())
+        return;
+    const TSettings &s = Settings();
+    CollectionSortFlags flags;
+    flags.sortName = s.SortName;
+    flags.sortSeries = s.SortSeries;
+    flags.catalogueNoAsInteger = s.SortCatalogNoAsInteger;
+    const QString key = CollectionSortKey(AView->column(AColumn).field, flags);
+    if (key.isEmpty())
+        return; // pictures and statuses sort nothing
+    ApplySortClick(FSortFields, FSortAscFields, FSortDescFields, key, AAddToSort);
+    if (FRecCount <= dbeParItemsTo->value() - dbeParItemsFrom->value()) {
+        // every match is on the page: sorted in memory
+        if (FSortFields.isEmpty())
+            ClearDataSetSort(tabCollectionList);
+        else
+            SortDataSet(tabCollectionList, FSortFields, FSortDescFields, false, true);
+    } else {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ReloadPage();
+    }
+    SetSortFieldsStyle(FSortFields);
 }
 
 void TfrmVarnexCollection::tmrPagingTimer()

@@ -196,10 +196,12 @@ void TfrmVarnexCollection::SetSortFieldsStyle(const QStringList &ASortFields)
             const bool sorted = upper.contains(field) || upper.contains(field + QStringLiteral("_SORT"))
                                 || (field == QLatin1String("WORLD_PAPER_MONEY_NUMBER")
                                     && upper.contains(QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K")));
+            // the key the column sorts by decides its direction (NAME_SORT for NAME, ...)
+            const bool descending = FSortDescFields.contains(col.field, Qt::CaseInsensitive)
+                                    || FSortDescFields.contains(col.field + QStringLiteral("_SORT"), Qt::CaseInsensitive)
+                                    || FSortDescFields.contains(col.field + QStringLiteral("_K"), Qt::CaseInsensitive);
             const vx::GridSortMark mark =
-                !sorted ? vx::GridSortMark::None
-                        : (FSortDescFields.contains(col.field, Qt::CaseInsensitive) ? vx::GridSortMark::Descending
-                                                                                     : vx::GridSortMark::Ascending);
+                !sorted ? vx::GridSortMark::None : (descending ? vx::GridSortMark::Descending : vx::GridSortMark::Ascending);
             const QColor background = sorted ? vx::sortedColumnBackground(palette()) : QColor();
             if (col.sortMark != mark || col.background != background) {
                 vx::GridColumn changed = col;

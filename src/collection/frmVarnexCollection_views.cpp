@@ -38,6 +38,9 @@ void TfrmVarnexCollection::CreateViews()
     tvListCardDetails->setCardCaptionWidth(120);
     tvListCardPicture->setCardCaptionWidth(0);
     tvListDetails->setFooterVisible(true);
+    for (vx::GridView *table : {tvListDetails, tvListDetailsPicture})
+        connect(table, &vx::GridView::sortRequested, this,
+                vx::guard([this, table](int column, bool add) { SortByColumn(table, column, add); }));
     tvListDetails->setRowHeight(34); // the status icons at their full 32 pixels, one pixel apart
     tvListDetailsPicture->setFooterVisible(true);
     // The design: table with pictures, small pictures, high quality.

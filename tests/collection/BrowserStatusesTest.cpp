@@ -272,3 +272,24 @@ TEST_F(BrowserStatusesTest, PanelListCommandsSaveAtOnceAndKeepSystemStatuses)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowserStatusesTest, HeaderClicksSortTheLoadedPageAndMarkTheColumn)
+{
+    addItems(5);
+    open();
+    GridView *view = form->tvListDetails;
+    const int name = view->columnIndex(QStringLiteral("NAME"));
+    ASSERT_GE(name, 0);
+    emit view->sortRequested(name, false); // Name was ascending: now descending
+    EXPECT_EQ(form->FSortDescFields, QStringList{QStringLiteral("NAME")});
+    form->tabCollectionList->first();
+    EXPECT_EQ(form->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("Item 0005"));
+    EXPECT_EQ(view->column(name).sortMark, GridSortMark::Descending);
+    // the status column sorts nothing
+    emit view->sortRequested(view->columnIndex(QStringLiteral("tvListDetailsStatusShow")), false);
+    EXPECT_EQ(form->FSortFields, QStringList{QStringLiteral("NAME")});
+}
+
+} // namespace
