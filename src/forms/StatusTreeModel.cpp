@@ -68,6 +68,8 @@ QVariant StatusTreeModel::data(const QModelIndex &index, int role) const
         return bold;
     }
     if (index.column() == 0) {
+        if (role == Qt::CheckStateRole)
+            return e.kind == RowKind::Status ? QVariant() : QVariant(-1); // group rows carry no tick
         if (e.kind != RowKind::Status || (role != Qt::EditRole && role != vx::GridRawValueRole && role != Qt::DisplayRole))
             return QVariant();
         const QVariant v = m_statuses->valueAt(e.statusRow, m_statuses->fieldIndex(kChecked));

@@ -267,6 +267,10 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::CheckStateRole:
         if (col.kind == GridColumnKind::Check) {
+            // a row whose model answers -1 here has no check box (a heading row)
+            const QModelIndex si = sourceIndex(index.row(), index.column());
+            if (si.isValid() && si.data(Qt::CheckStateRole) == QVariant(-1))
+                return QVariant();
             const QVariant v = rawValue(index.row(), index.column());
             if (col.undeterminedBelowZero && v.isValid() && !v.isNull() && v.toInt() < 0)
                 return Qt::PartiallyChecked;
