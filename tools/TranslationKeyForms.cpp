@@ -11,6 +11,7 @@
 #include "exchange/frmVarnexDlgDownload.h"
 #include "exchange/ExportFieldPickers.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
+#include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
@@ -82,6 +83,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
         // the import wizards
         {"frmVarnexImportDataFromTXT", make<TfrmVarnexImportDataFromTXT>},
+        {"frmVarnexImportDataFromDatabase", make<TfrmVarnexImportDataFromDatabase>},
         // the field pickers read their rows from the scratch module's parameter sets at creation only
         {"frmVarnexMultiSelectFieldsExport",
          [] {

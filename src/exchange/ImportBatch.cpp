@@ -212,6 +212,14 @@ void ImportLookup::clear()
     m_pendingNumbers.clear();
 }
 
+void ImportLookup::read(vx::FbTransaction &tr, const QString &sql)
+{
+    vx::FbStatement st(tr, sql);
+    st.execute();
+    while (st.fetch())
+        insert(st.value(0).toInt(), st.value(1).toString(), st.columnCount() > 2 ? st.value(2) : QVariant());
+}
+
 void ImportLookup::insert(int id, const QString &name, const QVariant &number)
 {
     const Entry e{id, name};

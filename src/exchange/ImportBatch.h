@@ -96,6 +96,8 @@ public:
         QString name;
     };
     void clear();
+    // The rows of a statement of ID, name and (optionally) number.
+    void read(vx::FbTransaction &tr, const QString &sql);
     void insert(int id, const QString &name, const QVariant &number = QVariant());
     // Added by the running batch.
     void insertPending(int id, const QString &name, const QVariant &number = QVariant());

@@ -1,13 +1,21 @@
 #include "exchange/WizardFrame.h"
 
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "exchange/ImportTexts.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -60,6 +68,95 @@ QVBoxLayout *WizardFrame::addPage(const char *name, const char *headingName, con
     m_pages->addWidget(page);
     updateButtons();
     return layout;
+}
+
+QLabel *WizardFrame::pageLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    return l;
+}
+
+void WizardFrame::addProgressPage(const QString &stepText)
+{
+    QVBoxLayout *layout = addPage("tabImporting", "labImportingHeading", QStringLiteral("Importing Records"));
+    QWidget *p = page(pageCount() - 1);
+    labImportingRecords = pageLabel(p, "labImportingRecords", stepText);
+    labPage4A = pageLabel(p, "labPage4A", QString());
+    labPage4A->setAlignment(Qt::AlignRight);
+    ProgressBar = new QProgressBar(p);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    layout->addWidget(labImportingRecords);
+    layout->addWidget(labPage4A);
+    layout->addWidget(ProgressBar);
+    layout->addStretch(1);
+}
+
+void WizardFrame::setProgress(int position, int maximum)
+{
+    ProgressBar->setRange(0, std::max(1, maximum));
+    ProgressBar->setValue(position);
+    labPage4A->setText(QStringLiteral("%1/%2").arg(position).arg(maximum));
+}
+
+void WizardFrame::addResultPage()
+{
+    QVBoxLayout *layout = addPage("tabResult", "labResultHeading", QStringLiteral("Import result"));
+    QWidget *p = page(pageCount() - 1);
+    labPage51 = pageLabel(p, "labPage51", QString());
+    labPage52 = pageLabel(p, "labPage52", QString());
+    layout->addWidget(labPage51);
+    layout->addWidget(labPage52);
+    layout->addStretch(1);
+    m_resultPage = pageCount() - 1;
+    updateButtons();
+}
+
+void WizardFrame::showResult(bool failed, bool batchFailed, int count, const QString &countText)
+{
+    labPage51->setText(failed           ? ImportTexts::failed()
+                       : m_stop         ? ImportTexts::cancelled()
+                       : batchFailed    ? ImportTexts::finishedWithErrors()
+                                        : ImportTexts::finished());
+    labPage52->setText(QString::number(count) + u' ' + countText);
+    showPage(m_resultPage);
+}
+
+vx::ButtonEdit *WizardFrame::addFileBox(QVBoxLayout *layout, const char *labelName, const QString &labelText, const QString &filter)
+{
+    QWidget *p = layout->parentWidget();
+    layout->addWidget(pageLabel(p, labelName, labelText));
+    auto *box = new vx::ButtonEdit(p);
+    box->setObjectName(QStringLiteral("dbeDestinationFile"));
+    box->addButton(vx::ButtonEdit::ButtonKind::Ellipsis);
+    // the browse button
+    connect(box, &vx::ButtonEdit::buttonClicked, this, vx::guard([this, box, filter](int) {
+                const QString folder = vx::AppContext::currentOrNull() ? Settings().BackupFolder : QString();
+                const QString chosen = vx::Dialogs::openFile(this, QString(), folder, filter, true);
+                if (!chosen.isEmpty())
+                    box->setText(chosen.trimmed());
+            }));
+    layout->addWidget(box);
+    return box;
+}
+
+bool WizardFrame::checkChosenFile(QLineEdit *box, const std::function<QString(const QFileInfo &)> &more)
+{
+    const QString file = box->text().trimmed();
+    const QFileInfo info(file);
+    QString message;
+    if (file.isEmpty())
+        message = ImportTexts::fieldEmpty();
+    else if (!info.isFile())
+        message = ImportTexts::fileMissing();
+    else if (more)
+        message = more(info);
+    if (message.isEmpty())
+        return true;
+    vx::Dialogs::information(this, message);
+    box->setFocus();
+    return false;
 }
 
 int WizardFrame::currentPage() const { return m_pages->currentIndex(); }

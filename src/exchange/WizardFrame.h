@@ -8,10 +8,17 @@
 #include <QElapsedTimer>
 #include <functional>
 
+class QFileInfo;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+
+namespace vx {
+class ButtonEdit;
+}
 
 class WizardFrame : public QDialog {
     Q_OBJECT
@@ -21,6 +28,12 @@ public:
     QPushButton *btnBack = nullptr;
     QPushButton *btnNext = nullptr;
     QPushButton *btnCancel = nullptr;
+    // The importing page and the result page, when the wizard has them.
+    QLabel *labImportingRecords = nullptr;
+    QLabel *labPage4A = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QLabel *labPage51 = nullptr;
+    QLabel *labPage52 = nullptr;
 
     int currentPage() const;
     void showPage(int index);
@@ -45,8 +58,21 @@ signals:
 protected:
     // A new page with its heading; the caller fills the returned page's layout.
     QVBoxLayout *addPage(const char *name, const char *headingName, const QString &heading);
-    // The page that shows the outcome; on it Back and Next are hidden and Cancel reads "Close".
-    void setResultPage(int index) { m_resultPage = index; }
+    // The page of a running import: its step text, the progress text "position/maximum" and the bar.
+    void addProgressPage(const QString &stepText);
+    void setProgress(int position, int maximum);
+    // The page that shows the outcome and a count; on it Back and Next are hidden and Cancel reads "Close".
+    void addResultPage();
+    // Shows the outcome of a run: it failed, the user stopped it, a batch was rolled back, or it went well.
+    void showResult(bool failed, bool batchFailed, int count, const QString &countText);
+    // The box of the file the wizard reads, under its label, with a browse button that opens a file
+    // picker on the backup folder with the filter.
+    vx::ButtonEdit *addFileBox(QVBoxLayout *layout, const char *labelName, const QString &labelText, const QString &filter);
+    // The file named in box exists and passes more (a text when it does not); otherwise the user is
+    // told why and the box takes the focus.
+    bool checkChosenFile(QLineEdit *box, const std::function<QString(const QFileInfo &)> &more = {});
+    // A label of a page, named.
+    static QLabel *pageLabel(QWidget *parent, const char *name, const QString &text);
 
     // Next was pressed (not while a run is busy).
     virtual void nextClicked() = 0;

@@ -97,14 +97,6 @@ const TargetDef kTargets[] = {
     {"PEO_ID", 3, 1, "Purchased From"},
 };
 
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setWordWrap(true);
-    return l;
-}
-
 // The text between a leading qualifier and its closing one, a doubled qualifier standing for one.
 QString unqualified(const QString &text, QChar qualifier)
 {
@@ -147,12 +139,7 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     // parameters
     QVBoxLayout *p0 = addPage("tabParameters", "labParametersHeading", QStringLiteral("Import Parameters"));
     QWidget *page0 = page(ParametersPage);
-    p0->addWidget(label(page0, "labImportFile", QStringLiteral("Import File: ")));
-    dbeDestinationFile = new vx::ButtonEdit(page0);
-    dbeDestinationFile->setObjectName(QStringLiteral("dbeDestinationFile"));
-    dbeDestinationFile->addButton(vx::ButtonEdit::ButtonKind::Ellipsis);
-    connect(dbeDestinationFile, &vx::ButtonEdit::buttonClicked, this, vx::guard([this](int) { dbeDestinationFilePropertiesButtonClick(); }));
-    p0->addWidget(dbeDestinationFile);
+    dbeDestinationFile = addFileBox(p0, "labImportFile", QStringLiteral("Import File: "), QStringLiteral("Text File (*.txt *.csv)"));
     auto *groups = new QHBoxLayout;
     QGroupBox *g4 = optionGroup(page0, "grpDelimeters", QStringLiteral("Delimeters"));
     rbPar41 = optionRadio(g4, "rbPar41", QStringLiteral("Semicolon (;)"));
@@ -169,27 +156,27 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     chkParFieldNames->setObjectName(QStringLiteral("chkParFieldNames"));
     p0->addWidget(chkParFieldNames);
     auto *grid = new QGridLayout;
-    grid->addWidget(label(page0, "labFirstDataRow", QStringLiteral("First Data Row:")), 0, 0);
+    grid->addWidget(pageLabel(page0, "labFirstDataRow", QStringLiteral("First Data Row:")), 0, 0);
     dbeParFirstDataRow = new QSpinBox(page0);
     dbeParFirstDataRow->setObjectName(QStringLiteral("dbeParFirstDataRow"));
     dbeParFirstDataRow->setRange(0, 1000000);
     grid->addWidget(dbeParFirstDataRow, 0, 1);
-    grid->addWidget(label(page0, "labDecimalSeparator", QStringLiteral("Decimal Separator:")), 1, 0);
+    grid->addWidget(pageLabel(page0, "labDecimalSeparator", QStringLiteral("Decimal Separator:")), 1, 0);
     dbeParDecimalSeparator = new QLineEdit(page0);
     dbeParDecimalSeparator->setObjectName(QStringLiteral("dbeParDecimalSeparator"));
     grid->addWidget(dbeParDecimalSeparator, 1, 1);
-    grid->addWidget(label(page0, "labThousandSeparator", QStringLiteral("Thousand Separator:")), 2, 0);
+    grid->addWidget(pageLabel(page0, "labThousandSeparator", QStringLiteral("Thousand Separator:")), 2, 0);
     dbeParThousandSeparator = new QLineEdit(page0);
     dbeParThousandSeparator->setObjectName(QStringLiteral("dbeParThousandSeparator"));
     grid->addWidget(dbeParThousandSeparator, 2, 1);
-    grid->addWidget(label(page0, "labDateFormat", QStringLiteral("Date Format:")), 3, 0);
+    grid->addWidget(pageLabel(page0, "labDateFormat", QStringLiteral("Date Format:")), 3, 0);
     dbeParDateFormat = new QComboBox(page0);
     dbeParDateFormat->setObjectName(QStringLiteral("dbeParDateFormat"));
     dbeParDateFormat->addItems({QStringLiteral("D.M.YYYY (31.1.2014)"), QStringLiteral("M.D.YYYY (1.31.2014)"),
                                 QStringLiteral("DD-MM-YYYY (31-01-2014)"), QStringLiteral("YYYY-MM-DD (2014-01-31)")});
     grid->addWidget(dbeParDateFormat, 3, 1);
     p0->addLayout(grid);
-    p0->addWidget(label(page0, "labImportantNote",
+    p0->addWidget(pageLabel(page0, "labImportantNote",
                         QStringLiteral("IMPORTANT NOTE:  By importing images you must provide the absolute path to the image. The "
                                        "absolute path contains the root directory, all other subdirectories and a file name. For "
                                        "example: C:\\Images\\Banknotes\\0001.jpg.")));
@@ -198,7 +185,7 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     // field mapping
     QVBoxLayout *p1 = addPage("tabFieldMapping", "labFieldMappingHeading", QStringLiteral("Field Mapping"));
     QWidget *page1 = page(MappingPage);
-    p1->addWidget(label(page1, "labFieldMapping",
+    p1->addWidget(pageLabel(page1, "labFieldMapping",
                         QStringLiteral("You can define the field mappings. Set Source fields to specify the correspondence between "
                                        "fields in the Source and fields in the Destination.")));
     dbeList = new QTableWidget(0, 2, page1);
@@ -210,27 +197,8 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     dbeList->setSortingEnabled(false);
     p1->addWidget(dbeList, 1);
 
-    // importing
-    QVBoxLayout *p2 = addPage("tabImporting", "labImportingHeading", QStringLiteral("Importing Records"));
-    QWidget *page2 = page(ImportingPage);
-    p2->addWidget(label(page2, "labImportingRecords", QStringLiteral("Importing records")));
-    labPage4A = label(page2, "labPage4A", QString());
-    labPage4A->setAlignment(Qt::AlignRight);
-    p2->addWidget(labPage4A);
-    ProgressBar = new QProgressBar(page2);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    p2->addWidget(ProgressBar);
-    p2->addStretch(1);
-
-    // result
-    QVBoxLayout *p3 = addPage("tabResult", "labResultHeading", QStringLiteral("Import result"));
-    QWidget *page3 = page(ResultPage);
-    labPage51 = label(page3, "labPage51", QString());
-    labPage52 = label(page3, "labPage52", QString());
-    p3->addWidget(labPage51);
-    p3->addWidget(labPage52);
-    p3->addStretch(1);
-    setResultPage(ResultPage);
+    addProgressPage(QStringLiteral("Importing records"));
+    addResultPage();
 
     InitWizard();
 }
@@ -281,28 +249,7 @@ QChar TfrmVarnexImportDataFromTXT::GetTextQualifier() const
     return QLatin1Char('"');
 }
 
-void TfrmVarnexImportDataFromTXT::dbeDestinationFilePropertiesButtonClick()
-{
-    const QString folder = vx::AppContext::currentOrNull() ? Settings().BackupFolder : QString();
-    const QString chosen = vx::Dialogs::openFile(this, QString(), folder, QStringLiteral("Text File (*.txt *.csv)"), true);
-    if (!chosen.isEmpty())
-        dbeDestinationFile->setText(chosen.trimmed());
-}
 
-bool TfrmVarnexImportDataFromTXT::checkFile()
-{
-    const QString file = dbeDestinationFile->text().trimmed();
-    QString message;
-    if (file.isEmpty())
-        message = ImportTexts::fieldEmpty();
-    else if (!QFileInfo(file).isFile())
-        message = ImportTexts::fileMissing();
-    if (message.isEmpty())
-        return true;
-    vx::Dialogs::information(this, message);
-    dbeDestinationFile->setFocus();
-    return false;
-}
 
 void TfrmVarnexImportDataFromTXT::SetTargetFields()
 {
@@ -411,7 +358,7 @@ void TfrmVarnexImportDataFromTXT::fillMappingGrid()
 void TfrmVarnexImportDataFromTXT::nextClicked()
 {
     if (currentPage() == ParametersPage) {
-        if (!checkFile())
+        if (!checkChosenFile(dbeDestinationFile))
             return;
         run([this] {
             SetTargetFields();
@@ -432,13 +379,8 @@ void TfrmVarnexImportDataFromTXT::nextClicked()
             TfrmVarnexImportDataFromTXT *w;
             ~Finish()
             {
-                w->labPage51->setText(!w->m_failure.isEmpty() ? ImportTexts::failed()
-                                      : w->stopRequested()     ? ImportTexts::cancelled()
-                                      : w->m_failedBatch       ? ImportTexts::finishedWithErrors()
-                                                               : ImportTexts::finished());
-                w->labPage52->setText(QString::number(w->FiRecApplyCount) + u' '
-                                      + vx::translate(QStringLiteral("rsRecordsUpdated"), QStringLiteral("Records updated")));
-                w->showPage(ResultPage);
+                w->showResult(!w->m_failure.isEmpty(), w->m_failedBatch, w->FiRecApplyCount,
+                              vx::translate(QStringLiteral("rsRecordsUpdated"), QStringLiteral("Records updated")));
             }
         } finish{this};
         try {
@@ -545,9 +487,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
         return;
     }
-    ProgressBar->setRange(0, std::max(1, lineCount));
-    ProgressBar->setValue(0);
-    labPage4A->setText(QStringLiteral("0/%1").arg(lineCount));
+    setProgress(0, lineCount);
 
     vx::FbConnection &conn = connection();
     conn.ensureOpen();
@@ -559,14 +499,8 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         r.purchaseColumns = ImportColumns::read(tr, QStringLiteral("BAN_COLLECTION_PURCHASES"));
         r.countryColumns = ImportColumns::read(tr, QStringLiteral("BAN_COUNTRY"));
         r.peopleColumns = ImportColumns::read(tr, QStringLiteral("BAN_PEOPLE"));
-        vx::FbStatement countries(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
-        countries.execute();
-        while (countries.fetch())
-            r.countries.insert(countries.value(0).toInt(), countries.value(1).toString(), countries.value(2));
-        vx::FbStatement people(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
-        people.execute();
-        while (people.fetch())
-            r.people.insert(people.value(0).toInt(), people.value(1).toString());
+        r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
+        r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
     }
     if (vx::AppContext::currentOrNull())
         r.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());
@@ -765,13 +699,9 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             if (r.items.rowCount(r.itemTable) > kBatchItems)
                 applyBatch();
         }
-        ProgressBar->setValue(k + 1);
-        if (pollStop()) {
-            labPage4A->setText(QStringLiteral("%1/%2").arg(k + 1).arg(lineCount));
+        setProgress(k + 1, lineCount);
+        if (pollStop())
             break;
-        }
-        if (k + 1 == lineCount || (k & 63) == 0)
-            labPage4A->setText(QStringLiteral("%1/%2").arg(k + 1).arg(lineCount));
     }
     if (!reader.error().isEmpty()) {
         // the file changed since it was counted: what was read is still written
@@ -779,5 +709,4 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
     }
     applyBatch();
-    labPage4A->setText(QStringLiteral("%1/%2").arg(ProgressBar->value()).arg(lineCount));
 }

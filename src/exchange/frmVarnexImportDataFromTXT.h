@@ -66,12 +66,7 @@ public:
     QLineEdit *dbeParThousandSeparator = nullptr;
     QComboBox *dbeParDateFormat = nullptr;
     QTableWidget *dbeList = nullptr;
-    QLabel *labPage4A = nullptr;
-    QProgressBar *ProgressBar = nullptr;
-    QLabel *labPage51 = nullptr;
-    QLabel *labPage52 = nullptr;
 
-    void dbeDestinationFilePropertiesButtonClick();
 
     // Date text by the chosen format (the combo's index); an invalid date when it does not fit.
     static QDate ParseDate(const QString &text, int format);
@@ -96,7 +91,6 @@ private:
     QChar GetTextQualifier() const; // a null character for none
     void fillMappingGrid();
     vx::FbConnection &connection() const;
-    bool checkFile();
 
     struct Run;
     vx::FbConnection *m_connection = nullptr;

@@ -234,6 +234,18 @@ TEST_F(ImportFromTxtTest, TheFileChecksKeepTheFirstPage)
     EXPECT_EQ(w.currentPage(), 0);
 }
 
+TEST_F(ImportFromTxtTest, TheBrowseButtonPicksATextFileInTheBackupFolder)
+{
+    ctx.settings().BackupFolder = vxtest::tempPath(QStringLiteral("backups"));
+    TfrmVarnexImportDataFromTXT w;
+    dialogs.expectPath(Dialogs::Kind::OpenFile, QStringLiteral(" /data/items.csv "));
+    w.dbeDestinationFile->clickButton(0);
+    EXPECT_EQ(w.dbeDestinationFile->text(), QStringLiteral("/data/items.csv"));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_EQ(dialogs.requests().first().directory, ctx.settings().BackupFolder);
+    EXPECT_TRUE(dialogs.requests().first().filter.contains(QStringLiteral("*.csv")));
+}
+
 TEST(DelimitedTextReader, SplitsByDelimiterAndQualifier)
 {
     struct Case {

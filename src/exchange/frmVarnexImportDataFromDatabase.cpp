@@ -1,0 +1,686 @@
+#include "exchange/frmVarnexImportDataFromDatabase.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/DatabaseSchema.h"
+#include "data/VarnexDatabaseUpgrade.h"
+#include "exchange/ImportBatch.h"
+#include "exchange/ImportTexts.h"
+#include "exchange/OptionWidgets.h"
+#include "platform/crash/Guard.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <limits>
+#include <memory>
+
+namespace {
+
+enum Page { ParametersPage, ImportingPage, ResultPage };
+constexpr int kPageItems = 100;
+
+QCheckBox *check(QGroupBox *group, const char *name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, group);
+    c->setObjectName(QLatin1String(name));
+    group->layout()->addWidget(c);
+    return c;
+}
+
+QString notACollectionText(const QString &path)
+{
+    return vx::translate(QStringLiteral("rsNotACollectionDatabase"),
+                         QStringLiteral("The file %1 is not a collection database. It was left as it is."))
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The schema version of the collection file attached on c; 0 when it is no collection file.
+int collectionVersion(vx::FbConnection &c)
+{
+    vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
+    if (vx::FbStatement::scalar(tr, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'COM_DATABASE'")).isNull())
+        return 0;
+    return vx::FbStatement::scalar(tr, QStringLiteral("SELECT FIRST 1 DATABASE_VERSION FROM COM_DATABASE ORDER BY ID")).toInt();
+}
+
+// Attaches c to the chosen file for reading, without writing it: a file at the current version
+// that may be written is read as it is; any other collection file is copied into copyDir and the
+// copy is brought to the current version and read instead. An error text when it cannot be read.
+QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTemporaryDir> &copyDir)
+{
+    const QFileInfo file(path);
+    if (file.isWritable()) {
+        c.setDatabase(path);
+        c.open();
+        const int version = collectionVersion(c);
+        if (version == 0) {
+            c.close();
+            return notACollectionText(path);
+        }
+        if (version > DatabaseSchema::CurrentVersion) {
+            c.close();
+            return DatabaseTooNewText(path, version);
+        }
+        if (version == DatabaseSchema::CurrentVersion)
+            return QString();
+        c.close();
+    }
+    copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-import-XXXXXX"));
+    const QString copy = copyDir->filePath(QStringLiteral("source.fdb"));
+    if (!copyDir->isValid() || !QFile::copy(path, copy))
+        return vx::translate(QStringLiteral("rsImportCopyFailed"), QStringLiteral("The file %1 could not be copied for reading."))
+            .arg(QDir::toNativeSeparators(path));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    int version = 0;
+    {
+        // the copy is opened the way the program opens a collection, which refuses other files
+        TDMVarnex upgrade;
+        try {
+            upgrade.ADConnection1->setDatabase(copy);
+            upgrade.ADConnection1->Open();
+        } catch (...) {
+            upgrade.ADConnection1->Close();
+            vx::FbConnection probe(copy);
+            try {
+                probe.open();
+            } catch (...) {
+                throw; // no database file at all: the engine's reason
+            }
+            const int v = collectionVersion(probe);
+            probe.close();
+            if (v == 0)
+                return notACollectionText(path);
+            throw;
+        }
+        UpgradeDatabase(upgrade);
+        upgrade.SetDataSetDatabaseInfo();
+        version = upgrade.DatabaseVersion();
+        upgrade.ADConnection1->Close();
+    }
+    if (version != DatabaseSchema::CurrentVersion)
+        return vx::translate(QStringLiteral("rsImportNotUpgraded"),
+                             QStringLiteral("The file %1 could not be brought to the current version and was not read."))
+            .arg(QDir::toNativeSeparators(path));
+    c.setDatabase(copy);
+    c.open();
+    return QString();
+}
+
+// The rows of a statement grouped by their item.
+struct ItemRows {
+    QStringList names;
+    QHash<int, QVector<QVariantList>> byItem;
+};
+
+void readItemRows(vx::FbTransaction &tr, const QString &sql, ItemRows &out)
+{
+    vx::FbStatement st(tr, sql);
+    st.execute();
+    out.names.clear();
+    for (int i = 0; i < st.columnCount(); ++i)
+        out.names << st.column(i).name.toUpper();
+    const int item = int(out.names.indexOf(QStringLiteral("COL_ID")));
+    out.byItem.clear();
+    while (st.fetch()) {
+        QVariantList row;
+        row.reserve(st.columnCount());
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << st.value(i);
+        out.byItem[row[item].toInt()].append(std::move(row));
+    }
+}
+
+// Which column of a source row goes to which column of a destination row.
+struct ColumnCopy {
+    int from = -1;
+    int to = -1;
+    ImportColumn column;
+};
+
+} // namespace
+
+TfrmVarnexImportDataFromDatabase::TfrmVarnexImportDataFromDatabase(QWidget *parent)
+    : WizardFrame(parent)
+{
+    setObjectName(QStringLiteral("frmVarnexImportDataFromDatabase"));
+    setWindowTitle(QStringLiteral("Import from Database"));
+    resize(640, 480);
+
+    QVBoxLayout *p0 = addPage("tabParameters", "labParametersHeading", QStringLiteral("Import Parameters"));
+    QWidget *page0 = page(ParametersPage);
+    dbeDestinationFile = addFileBox(p0, "labImportDatabase", QStringLiteral("Import Database: "), QStringLiteral("Varnex Database (*.fdb)"));
+    QGroupBox *g1 = optionGroup(page0, "grpImportData", QStringLiteral("Import Data"));
+    chkParImportAll = optionRadio(g1, "chkParImportAll", QStringLiteral("Import all"));
+    chkParImportNew = optionRadio(g1, "chkParImportNew", QStringLiteral("Import only new"));
+    labImport1 = pageLabel(g1, "labImport1", QStringLiteral("Key field:"));
+    g1->layout()->addWidget(labImport1);
+    cbKeyField = new QComboBox(g1);
+    cbKeyField->setObjectName(QStringLiteral("cbKeyField"));
+    cbKeyField->addItems({QStringLiteral("Colnect's Number"), QStringLiteral("Custom Index")});
+    g1->layout()->addWidget(cbKeyField);
+    labImport2 = pageLabel(g1, "labImport2",
+                       QStringLiteral("IMPORTANT NOTE: The system will check if the records already exist based on the key field you selected."));
+    g1->layout()->addWidget(labImport2);
+    p0->addWidget(g1);
+    QGroupBox *g2 = optionGroup(page0, "grpAdditionalInformation", QStringLiteral("Additional Information"));
+    chkParImportStatuses = check(g2, "chkParImportStatuses", QStringLiteral("Import statuses"));
+    chkParImportQuantities = check(g2, "chkParImportQuantities", QStringLiteral("Import quantities"));
+    chkParImportPurchases = check(g2, "chkParImportPurchases", QStringLiteral("Import purchases"));
+    chkParImportSales = check(g2, "chkParImportSales", QStringLiteral("Import sales"));
+    p0->addWidget(g2);
+    p0->addStretch(1);
+    for (QRadioButton *b : {chkParImportAll, chkParImportNew})
+        connect(b, &QRadioButton::toggled, this, vx::guard([this](bool) { chkParImportClick(); }));
+
+    addProgressPage(QString());
+    addResultPage();
+
+    InitWizard();
+}
+
+TfrmVarnexImportDataFromDatabase::~TfrmVarnexImportDataFromDatabase() = default;
+
+void TfrmVarnexImportDataFromDatabase::showEvent(QShowEvent *event)
+{
+    WizardFrame::showEvent(event);
+    SetButtonHints(this);
+}
+
+void TfrmVarnexImportDataFromDatabase::InitWizard()
+{
+    FNeedRefresh = false;
+    FKeyField.clear();
+    FiRecInsertCount = 0;
+    showPage(ParametersPage);
+    chkParImportAll->setChecked(true);
+    for (QCheckBox *c : {chkParImportStatuses, chkParImportQuantities, chkParImportPurchases, chkParImportSales})
+        c->setChecked(true);
+    chkParImportClick();
+}
+
+void TfrmVarnexImportDataFromDatabase::chkParImportClick()
+{
+    const bool onlyNew = chkParImportNew->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(cbKeyField), static_cast<QWidget *>(labImport1), static_cast<QWidget *>(labImport2)})
+        w->setEnabled(onlyNew);
+}
+
+
+bool TfrmVarnexImportDataFromDatabase::checkFile()
+{
+    return checkChosenFile(dbeDestinationFile, [](const QFileInfo &file) {
+        return file.canonicalFilePath() == QFileInfo(DMVarnex().ADConnection1->database()).canonicalFilePath()
+                   ? vx::translate(QStringLiteral("rsCanNotImportSameDatabase"), QStringLiteral("You can not import the same database."))
+                   : QString();
+    });
+}
+
+void TfrmVarnexImportDataFromDatabase::nextClicked()
+{
+    if (currentPage() != ParametersPage || !checkFile())
+        return;
+    showPage(ImportingPage);
+    FiRecInsertCount = 0;
+    m_failedPage = false;
+    m_failure.clear();
+    run([this] {
+        struct Finish {
+            TfrmVarnexImportDataFromDatabase *w;
+            ~Finish()
+            {
+                w->showResult(!w->m_failure.isEmpty(), w->m_failedPage, w->FiRecInsertCount,
+                              vx::translate(QStringLiteral("rsRecordsInserted"), QStringLiteral("Records inserted")));
+            }
+        } finish{this};
+        try {
+            ImportRecords();
+        } catch (...) {
+            m_failure = vx::exceptionMessage(std::current_exception());
+            vx::Dialogs::error(this, m_failure);
+        }
+    });
+}
+
+// Everything one import keeps: the destination's columns and lists, and the batch of a page.
+struct TfrmVarnexImportDataFromDatabase::Run {
+    explicit Run(vx::FbConnection &c) : batch(c) {}
+
+    QHash<QString, ImportColumns> destination; // by table
+    ImportBatch batch;
+    int countryTable = -1, keywordTable = -1, peopleTable = -1, itemTable = -1, imageTable = -1, statusTable = -1,
+        keywordLinkTable = -1, quantityTable = -1, purchaseTable = -1, saleTable = -1;
+    ImportLookup countries, keywords, people;
+    QHash<int, int> statuses; // SYS_INDEX -> ID of the open database's system statuses
+    QSet<QString> keys;       // key values of the items present ("Import only new")
+    QStringList pendingKeys;  // added by the page being copied
+};
+
+void TfrmVarnexImportDataFromDatabase::ImportRecords()
+{
+    FKeyField = chkParImportNew->isChecked() && cbKeyField->currentIndex() == 1 ? QStringLiteral("INDEX_CUSTOM")
+                                                                                 : QStringLiteral("UNIQUE_NUMBER");
+    const bool onlyNew = chkParImportNew->isChecked();
+    const bool statuses = chkParImportStatuses->isChecked(), quantities = chkParImportQuantities->isChecked(),
+               purchases = chkParImportPurchases->isChecked(), sales = chkParImportSales->isChecked();
+    labImportingRecords->setText(RS(SiLang::rsOpeningDatabase));
+    pollStop(true);
+
+    TDMVarnex &dm = DMVarnex();
+    vx::FbConnection &dest = *dm.ADConnection1;
+    vx::FbConnection &source = *dm.ADConnection2;
+    dest.ensureOpen();
+    const QString openDatabase = dest.database();
+    FNeedRefresh = true;
+    // the second connection goes back to the open database in every case
+    struct Restore {
+        vx::FbConnection &c;
+        QString database;
+        ~Restore()
+        {
+            try {
+                c.close();
+                c.setDatabase(database);
+                c.open();
+            } catch (...) {
+                qWarning().noquote() << "The second connection could not be opened again:"
+                                     << vx::exceptionMessage(std::current_exception());
+            }
+        }
+    };
+    std::unique_ptr<QTemporaryDir> copyDir; // goes after the connection has let go of the copy
+    Restore restore{source, openDatabase};
+    source.close();
+    QString error;
+    try {
+        error = openSource(source, dbeDestinationFile->text().trimmed(), copyDir);
+    } catch (...) {
+        error = vx::exceptionMessage(std::current_exception());
+    }
+    if (!error.isEmpty()) {
+        m_failure = error;
+        vx::Dialogs::error(this, error);
+        return;
+    }
+
+    Run r(dest);
+    const QStringList tables{QStringLiteral("BAN_COLLECTION"), QStringLiteral("BAN_COUNTRY"), QStringLiteral("BAN_KEYWORDS"),
+                             QStringLiteral("BAN_PEOPLE"), QStringLiteral("BAN_IMAGE"), QStringLiteral("BAN_COL_STA_LINK"),
+                             QStringLiteral("BAN_COL_KEY_LINK"), QStringLiteral("BAN_COLLECTION_QUANTITES"),
+                             QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("BAN_COLLECTION_SALES")};
+    QHash<QString, ImportColumns> sourceColumns;
+    int total = 0;
+    {
+        vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
+        for (const QString &t : tables)
+            sourceColumns.insert(t, ImportColumns::read(tr, t));
+        total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt();
+    }
+    {
+        vx::FbTransaction tr(dest, vx::FbTransaction::Mode::ReadOnly);
+        for (const QString &t : tables)
+            r.destination.insert(t, ImportColumns::read(tr, t));
+        r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
+        r.keywords.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_KEYWORDS ORDER BY ID"));
+        r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
+        vx::FbStatement status(tr, QStringLiteral("SELECT ID, SYS_INDEX FROM BAN_STATUS WHERE SYS = 1 ORDER BY ID"));
+        status.execute();
+        while (status.fetch())
+            if (!r.statuses.contains(status.value(1).toInt()))
+                r.statuses.insert(status.value(1).toInt(), status.value(0).toInt());
+        if (onlyNew) {
+            // a custom index is text: it is compared as text, never turned into a number
+            vx::FbStatement keys(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE UNIQUE_NUMBER IS NOT NULL "
+                                                    "OR COALESCE(INDEX_CUSTOM, '') <> ''")
+                                         .arg(FKeyField));
+            keys.execute();
+            while (keys.fetch())
+                if (!keys.isNull(0))
+                    r.keys.insert(keys.value(0).toString());
+        }
+    }
+
+    // the columns copied: those both files have, but the ones the copy sets itself
+    const auto shared = [&](const QString &table, const QStringList &except) {
+        QStringList out;
+        for (const ImportColumn &c : r.destination[table].columns())
+            if (sourceColumns[table].has(c.name) && !except.contains(c.name))
+                out << c.name;
+        return out;
+    };
+    const QStringList idCol{QStringLiteral("ID"), QStringLiteral("COL_ID")};
+    const QStringList itemCopied = shared(QStringLiteral("BAN_COLLECTION"),
+                                          {QStringLiteral("ID"), QStringLiteral("RECORD_ADDED"), QStringLiteral("RECORD_LAST_EDIT"),
+                                           QStringLiteral("COU_ID"), QStringLiteral("COU_NAME")});
+    const QStringList imageCopied = shared(QStringLiteral("BAN_IMAGE"), idCol);
+    const QStringList quantityCopied = shared(QStringLiteral("BAN_COLLECTION_QUANTITES"), idCol);
+    const QStringList personal{QStringLiteral("ID"), QStringLiteral("COL_ID"), QStringLiteral("PEO_ID")};
+    const QStringList purchaseCopied = shared(QStringLiteral("BAN_COLLECTION_PURCHASES"), personal);
+    const QStringList saleCopied = shared(QStringLiteral("BAN_COLLECTION_SALES"), personal);
+
+    // lists first, so that the items and their rows name stored rows
+    r.countryTable = r.batch.addTable(QStringLiteral("BAN_COUNTRY"),
+                                      {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("UNIQUE_NUMBER"), QStringLiteral("SYS")},
+                                      QStringLiteral("BAN_COUNTRY_ID_GEN"));
+    r.keywordTable = r.batch.addTable(QStringLiteral("BAN_KEYWORDS"),
+                                      {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NAME_EN"),
+                                       QStringLiteral("UNIQUE_NUMBER"), QStringLiteral("SYS")},
+                                      QStringLiteral("BAN_KEYWORDS_ID_GEN"));
+    r.peopleTable = r.batch.addTable(QStringLiteral("BAN_PEOPLE"),
+                                     {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ADDRESS"), QStringLiteral("PHONE"),
+                                      QStringLiteral("EMAIL"), QStringLiteral("NOTE")},
+                                     QStringLiteral("BAN_PEOPLE_ID_GEN"));
+    r.itemTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION"),
+                                   QStringList{QStringLiteral("ID"), QStringLiteral("RECORD_ADDED"), QStringLiteral("COU_ID"),
+                                               QStringLiteral("COU_NAME")} + itemCopied,
+                                   QStringLiteral("BAN_COLLECTION_ID_GEN"));
+    r.imageTable = r.batch.addTable(QStringLiteral("BAN_IMAGE"), idCol + imageCopied, QStringLiteral("BAN_IMAGE_ID_GEN"));
+    r.statusTable = r.batch.addTable(QStringLiteral("BAN_COL_STA_LINK"), idCol + QStringList{QStringLiteral("STA_ID")},
+                                     QStringLiteral("BAN_COL_STA_LINK_ID_GEN"));
+    r.keywordLinkTable = r.batch.addTable(QStringLiteral("BAN_COL_KEY_LINK"), idCol + QStringList{QStringLiteral("KEY_ID")},
+                                          QStringLiteral("BAN_COL_KEY_LINK_ID_GEN"));
+    r.quantityTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION_QUANTITES"), idCol + quantityCopied,
+                                       QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"));
+    r.purchaseTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION_PURCHASES"), personal + purchaseCopied,
+                                       QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"));
+    r.saleTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION_SALES"), personal + saleCopied,
+                                   QStringLiteral("BAN_COLLECTION_SALES_ID_GEN"));
+
+    int position = 0;
+    setProgress(0, total);
+    labImportingRecords->setText(vx::translate(QStringLiteral("rsImportingRecordsStep"), QStringLiteral("Importing Records...")));
+    const QDateTime today = QDate::currentDate().startOfDay();
+
+    // where each copied column of a source row goes
+    const auto plan = [&](const QStringList &sourceNames, const QString &table, int batchTable, const QStringList &copied) {
+        QVector<ColumnCopy> out;
+        for (const QString &name : copied) {
+            const int from = int(sourceNames.indexOf(name));
+            const ImportColumn *c = r.destination[table].column(name);
+            if (from >= 0 && c)
+                out.append({from, r.batch.column(batchTable, name), *c});
+        }
+        return out;
+    };
+    const auto copyColumns = [](const QVector<ColumnCopy> &columns, const QVariantList &from, QVariantList &to) {
+        for (const ColumnCopy &c : columns)
+            if (const std::optional<QVariant> v = ImportColumns::fit(c.column, from[c.from]))
+                to[c.to] = *v; // a value the column cannot take is passed over
+    };
+    const auto text = [](const QVariantList &row, int index) { return index < 0 ? QString() : row[index].toString(); };
+
+    // the people of a purchase or sale, made when missing
+    const auto personId = [&](const QStringList &names, const QVariantList &row) -> QVariant {
+        const QString name = text(row, int(names.indexOf(QStringLiteral("NAME"))));
+        if (name.trimmed().isEmpty())
+            return QVariant();
+        if (const ImportLookup::Entry *e = r.people.byName(name))
+            return e->id;
+        QVariantList p = r.batch.newRow(r.peopleTable);
+        const ImportColumns &cols = r.destination[QStringLiteral("BAN_PEOPLE")];
+        int at = 1;
+        for (const char *column : {"NAME", "ADDRESS", "PHONE", "EMAIL", "PEO_NOTE"}) {
+            const int from = int(names.indexOf(QLatin1String(column)));
+            const QString target = at == 5 ? QStringLiteral("NOTE") : QLatin1String(column);
+            if (from >= 0)
+                p[at] = cols.fit(target, row[from]).value_or(QVariant());
+            ++at;
+        }
+        r.batch.add(r.peopleTable, p);
+        r.people.insertPending(p[0].toInt(), name);
+        return p[0];
+    };
+
+    const auto endPage = [&](bool write, int copied) {
+        QString failure;
+        if (write && copied > 0)
+            failure = r.batch.apply();
+        if (write && copied > 0 && failure.isEmpty()) {
+            r.countries.acceptPending();
+            r.keywords.acceptPending();
+            r.people.acceptPending();
+            r.pendingKeys.clear();
+            FiRecInsertCount += copied;
+            emit pageWritten(copied, true);
+            return;
+        }
+        // a page that is not stored leaves nothing behind: its new list rows and keys go too
+        r.batch.discard();
+        r.countries.dropPending();
+        r.keywords.dropPending();
+        r.people.dropPending();
+        for (const QString &k : std::as_const(r.pendingKeys))
+            r.keys.remove(k);
+        r.pendingKeys.clear();
+        if (!failure.isEmpty()) {
+            m_failedPage = true;
+            emit pageWritten(copied, false);
+            vx::Dialogs::error(this, dm.ApplyErrorText(objectName(), failure));
+        }
+    };
+
+    qint64 lastId = std::numeric_limits<qint32>::min();
+    ItemRows keywordRows, imageRows, statusRows, quantityRows, purchaseRows, saleRows;
+    while (!stopRequested()) {
+        QVector<QVariantList> items;
+        QStringList itemNames;
+        {
+            vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
+            // pages by key: every page costs the same however far the import has come
+            vx::FbStatement page(tr, QStringLiteral("SELECT FIRST %1 COL.*, COU.UNIQUE_NUMBER AS COU_UNIQUE_NUMBER "
+                                                    "FROM BAN_COLLECTION COL LEFT JOIN BAN_COUNTRY COU ON COL.COU_ID = COU.ID "
+                                                    "WHERE COL.ID > ? ORDER BY COL.ID")
+                                         .arg(kPageItems));
+            page.bind(0, lastId);
+            page.execute();
+            for (int i = 0; i < page.columnCount(); ++i)
+                itemNames << page.column(i).name.toUpper();
+            while (page.fetch()) {
+                QVariantList row;
+                row.reserve(page.columnCount());
+                for (int i = 0; i < page.columnCount(); ++i)
+                    row << page.value(i);
+                items.append(std::move(row));
+            }
+            if (items.isEmpty())
+                break;
+            const int idAt = int(itemNames.indexOf(QStringLiteral("ID")));
+            QStringList ids;
+            for (const QVariantList &row : std::as_const(items))
+                ids << row[idAt].toString();
+            lastId = items.last()[idAt].toLongLong();
+            const QString in = ids.join(QLatin1Char(','));
+            readItemRows(tr, QStringLiteral("SELECT KLN.*, K.NAME, K.NAME_EN, K.UNIQUE_NUMBER, K.SYS FROM BAN_COL_KEY_LINK KLN "
+                                            "INNER JOIN BAN_KEYWORDS K ON (KLN.KEY_ID = K.ID) WHERE KLN.COL_ID IN (%1)").arg(in),
+                         keywordRows);
+            readItemRows(tr, QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID IN (%1)").arg(in), imageRows);
+            if (statuses)
+                readItemRows(tr, QStringLiteral("SELECT SL.COL_ID, S.SYS_INDEX FROM BAN_COL_STA_LINK SL INNER JOIN "
+                                                "(SELECT ID, SYS_INDEX FROM BAN_STATUS WHERE SYS = 1) AS S ON SL.STA_ID = S.ID "
+                                                "WHERE SL.COL_ID IN (%1)").arg(in),
+                             statusRows);
+            if (quantities)
+                readItemRows(tr, QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID IN (%1)").arg(in), quantityRows);
+            const QString people = QStringLiteral(", PEO.NAME, PEO.ADDRESS, PEO.PHONE, PEO.EMAIL, PEO.NOTE AS PEO_NOTE FROM %1 H "
+                                                  "LEFT OUTER JOIN BAN_PEOPLE PEO ON (H.PEO_ID = PEO.ID) WHERE H.COL_ID IN (%2)");
+            if (purchases)
+                readItemRows(tr, QStringLiteral("SELECT H.*") + people.arg(QStringLiteral("BAN_COLLECTION_PURCHASES"), in), purchaseRows);
+            if (sales)
+                readItemRows(tr, QStringLiteral("SELECT H.*") + people.arg(QStringLiteral("BAN_COLLECTION_SALES"), in), saleRows);
+        }
+        pollStop(true);
+
+        const QVector<ColumnCopy> itemPlan = plan(itemNames, QStringLiteral("BAN_COLLECTION"), r.itemTable, itemCopied);
+        const QVector<ColumnCopy> imagePlan = plan(imageRows.names, QStringLiteral("BAN_IMAGE"), r.imageTable, imageCopied);
+        const QVector<ColumnCopy> quantityPlan =
+            plan(quantityRows.names, QStringLiteral("BAN_COLLECTION_QUANTITES"), r.quantityTable, quantityCopied);
+        const QVector<ColumnCopy> purchasePlan =
+            plan(purchaseRows.names, QStringLiteral("BAN_COLLECTION_PURCHASES"), r.purchaseTable, purchaseCopied);
+        const QVector<ColumnCopy> salePlan = plan(saleRows.names, QStringLiteral("BAN_COLLECTION_SALES"), r.saleTable, saleCopied);
+        const int idAt = int(itemNames.indexOf(QStringLiteral("ID")));
+        const int keyAt = int(itemNames.indexOf(FKeyField));
+        const int numberAt = int(itemNames.indexOf(QStringLiteral("COU_UNIQUE_NUMBER")));
+        const int countryAt = int(itemNames.indexOf(QStringLiteral("COU_NAME")));
+        const ImportColumns &countryCols = r.destination[QStringLiteral("BAN_COUNTRY")];
+
+        int copied = 0;
+        bool stopped = false;
+        for (const QVariantList &src : std::as_const(items)) {
+            if (pollStop()) {
+                stopped = true;
+                break;
+            }
+            const QString key = keyAt >= 0 && !src[keyAt].isNull() ? src[keyAt].toString() : QString();
+            const bool copy = !onlyNew || key.trimmed().isEmpty() || !r.keys.contains(key);
+            if (copy) {
+                try {
+                    QVariantList item = r.batch.newRow(r.itemTable);
+                    const QVariant newId = item[0];
+                    item[1] = today;
+                    copyColumns(itemPlan, src, item);
+                    // the country: by catalogue number, else by exact name, made when missing
+                    const QString number = text(src, numberAt).trimmed();
+                    const QString countryName = text(src, countryAt);
+                    const ImportLookup::Entry *country = nullptr;
+                    if (!number.isEmpty())
+                        country = r.countries.byNumber(number.toLongLong());
+                    else if (!countryName.trimmed().isEmpty())
+                        country = r.countries.byName(countryName);
+                    if (!country && (!number.isEmpty() || !countryName.trimmed().isEmpty())) {
+                        QVariantList c = r.batch.newRow(r.countryTable);
+                        c[1] = countryCols.fit(QStringLiteral("NAME"), countryName).value_or(QVariant());
+                        if (!number.isEmpty()) {
+                            c[2] = number.toLongLong();
+                            c[3] = 1;
+                        }
+                        r.batch.add(r.countryTable, c);
+                        r.countries.insertPending(c[0].toInt(), countryName, number.isEmpty() ? QVariant() : c[2]);
+                        country = number.isEmpty() ? r.countries.byName(countryName) : r.countries.byNumber(number.toLongLong());
+                    }
+                    if (country) {
+                        item[2] = country->id;
+                        item[3] = r.destination[QStringLiteral("BAN_COLLECTION")].fit(QStringLiteral("COU_NAME"), country->name).value_or(QVariant());
+                    }
+                    const int srcId = src[idAt].toInt();
+                    // each block of details on its own: a failed one leaves the others
+                    const auto guarded = [](const auto &block) {
+                        try {
+                            block();
+                        } catch (...) {
+                        }
+                    };
+                    guarded([&] {
+                        const int nameAt = int(keywordRows.names.indexOf(QStringLiteral("NAME")));
+                        for (const QVariantList &k : keywordRows.byItem.value(srcId)) {
+                            const QString name = text(k, nameAt);
+                            if (name.trimmed().isEmpty())
+                                continue;
+                            const ImportLookup::Entry *e = r.keywords.byName(name);
+                            int keywordId = e ? e->id : 0;
+                            if (!e) {
+                                QVariantList kw = r.batch.newRow(r.keywordTable);
+                                const ImportColumns &cols = r.destination[QStringLiteral("BAN_KEYWORDS")];
+                                for (int c = 1; c < r.batch.columns(r.keywordTable).size(); ++c) {
+                                    const QString column = r.batch.columns(r.keywordTable)[c];
+                                    const int from = int(keywordRows.names.lastIndexOf(column));
+                                    if (from >= 0)
+                                        kw[c] = cols.fit(column, k[from]).value_or(QVariant());
+                                }
+                                keywordId = kw[0].toInt();
+                                r.batch.add(r.keywordTable, kw);
+                                r.keywords.insertPending(keywordId, name);
+                            }
+                            QVariantList link = r.batch.newRow(r.keywordLinkTable);
+                            link[1] = newId;
+                            link[2] = keywordId;
+                            r.batch.add(r.keywordLinkTable, link);
+                        }
+                    });
+                    guarded([&] {
+                        for (const QVariantList &image : imageRows.byItem.value(srcId)) {
+                            QVariantList row = r.batch.newRow(r.imageTable);
+                            row[1] = newId;
+                            copyColumns(imagePlan, image, row);
+                            r.batch.add(r.imageTable, row);
+                        }
+                    });
+                    if (statuses)
+                        guarded([&] {
+                            for (const QVariantList &s : statusRows.byItem.value(srcId)) {
+                                const auto found = r.statuses.constFind(s[1].toInt());
+                                if (found == r.statuses.constEnd())
+                                    continue;
+                                QVariantList row = r.batch.newRow(r.statusTable);
+                                row[1] = newId;
+                                row[2] = *found;
+                                r.batch.add(r.statusTable, row);
+                            }
+                        });
+                    if (quantities)
+                        guarded([&] {
+                            for (const QVariantList &q : quantityRows.byItem.value(srcId)) {
+                                QVariantList row = r.batch.newRow(r.quantityTable);
+                                row[1] = newId;
+                                copyColumns(quantityPlan, q, row);
+                                r.batch.add(r.quantityTable, row);
+                            }
+                        });
+                    const auto holdings = [&](const ItemRows &rows, int table, const QVector<ColumnCopy> &columns, const char *prefix) {
+                        guarded([&] {
+                            const QString p = QLatin1String(prefix);
+                            const int quantityAt = r.batch.column(table, p + QStringLiteral("_QUANTITY"));
+                            const int valueAt = r.batch.column(table, p + QStringLiteral("_VALUE"));
+                            const int sumAt = r.batch.column(table, p + QStringLiteral("_SUM"));
+                            for (const QVariantList &h : rows.byItem.value(srcId)) {
+                                QVariantList row = r.batch.newRow(table);
+                                row[1] = newId;
+                                copyColumns(columns, h, row);
+                                row[2] = personId(rows.names, h);
+                                if (sumAt >= 0)
+                                    row[sumAt] = CollectionRecordRules::HoldingRowSum(quantityAt >= 0 ? row[quantityAt] : QVariant(),
+                                                                                      valueAt >= 0 ? row[valueAt] : QVariant());
+                                r.batch.add(table, row);
+                            }
+                        });
+                    };
+                    if (purchases)
+                        holdings(purchaseRows, r.purchaseTable, purchasePlan, "PURCHASE");
+                    if (sales)
+                        holdings(saleRows, r.saleTable, salePlan, "SALE");
+                    r.batch.add(r.itemTable, item);
+                    ++copied;
+                    if (!key.trimmed().isEmpty() && !r.keys.contains(key.trimmed())) {
+                        r.keys.insert(key.trimmed());
+                        r.pendingKeys << key.trimmed();
+                    }
+                } catch (...) {
+                    // an item that cannot be copied is passed over
+                }
+            }
+            setProgress(++position, total);
+        }
+        if (stopped || stopRequested()) {
+            endPage(false, copied);
+            break;
+        }
+        endPage(true, copied);
+        pollStop(true);
+    }
+}

@@ -1,0 +1,270 @@
+#include "ProgramContextTest.h"
+
+#include "exchange/frmVarnexImportDataFromDatabase.h"
+#include "platform/ui/ButtonEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using vx::Dialogs;
+using vx::FbConnection;
+using vx::FbStatement;
+using vx::FbTransaction;
+
+namespace {
+
+// Statements on another collection file.
+struct Source {
+    explicit Source(const QString &path) : db(path) { db.open(); }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        FbTransaction tr(db);
+        FbStatement::exec(tr, sql, params);
+        tr.commit();
+    }
+    int insert(const QString &sql, const QVariantList &params = {})
+    {
+        FbTransaction tr(db);
+        const int id = FbStatement::scalar(tr, sql + QStringLiteral(" RETURNING ID"), params).toInt();
+        tr.commit();
+        return id;
+    }
+    FbConnection db;
+};
+
+class ImportFromDatabaseTest : public ProgramContextTest {
+protected:
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        ASSERT_TRUE(openTemplateCopy());
+        sourcePath = vxtest::copyTemplateDatabase(QStringLiteral("source.fdb"));
+    }
+
+    // 250 items: one in five in "Atlantis" (a country without number), one in five in
+    // "Numberland" (number 9999), one in five without a country, the others in Andorra (number 1);
+    // items 0..2 have the numbers 500000..500002; each has the keyword "Blue" or "blue", one
+    // quantity, a purchase of value 5 and quantity 0 from "Ann" or "ann", the system status
+    // with index 2 and the user's status "For replace".
+    void fillSource(int items = 250)
+    {
+        Source s(sourcePath);
+        // the source's statuses carry other ids for the same index: links go by index
+        s.exec(QStringLiteral("UPDATE BAN_STATUS SET SYS_INDEX = 12 WHERE ID = 2"));
+        s.exec(QStringLiteral("UPDATE BAN_STATUS SET SYS_INDEX = 1 WHERE ID = 3"));
+        s.exec(QStringLiteral("UPDATE BAN_STATUS SET SYS_INDEX = 2 WHERE ID = 2"));
+        const int atlantis = s.insert(QStringLiteral("INSERT INTO BAN_COUNTRY (NAME) VALUES ('Atlantis')"));
+        const int numberland = s.insert(QStringLiteral("INSERT INTO BAN_COUNTRY (NAME, UNIQUE_NUMBER, SYS) VALUES ('Numberland', 9999, 1)"));
+        const int blue = s.insert(QStringLiteral("INSERT INTO BAN_KEYWORDS (NAME) VALUES ('Blue')"));
+        const int blueSmall = s.insert(QStringLiteral("INSERT INTO BAN_KEYWORDS (NAME) VALUES ('blue')"));
+        const int ann = s.insert(QStringLiteral("INSERT INTO BAN_PEOPLE (NAME, PHONE) VALUES ('Ann', '123')"));
+        const int annSmall = s.insert(QStringLiteral("INSERT INTO BAN_PEOPLE (NAME) VALUES ('ann')"));
+        FbTransaction tr(s.db);
+        FbStatement item(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, COU_ID, COU_NAME, UNIQUE_NUMBER, INDEX_CUSTOM) "
+                                            "VALUES (?, ?, ?, ?, ?) RETURNING ID"));
+        for (int i = 0; i < items; ++i) {
+            const int kind = i % 5;
+            const QVariant country = kind == 1 ? QVariant(atlantis) : kind == 2 ? QVariant(numberland) : kind == 3 ? QVariant() : QVariant(1);
+            const QVariant countryName = kind == 1 ? QVariant(QStringLiteral("Atlantis")) : kind == 2 ? QVariant(QStringLiteral("Numberland"))
+                                         : kind == 3 ? QVariant() : QVariant(QStringLiteral("Andorra"));
+            item.bind(0, QStringLiteral("Item %1").arg(i));
+            item.bind(1, country);
+            item.bind(2, countryName);
+            item.bind(3, i < 3 ? QVariant(500000 + i) : QVariant());
+            item.bind(4, QStringLiteral("C-%1").arg(i));
+            item.execute(tr);
+            item.fetch();
+            const int id = item.value(0).toInt();
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (?, ?)"), {id, i % 2 ? blue : blueSmall});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE) VALUES (?, 'UNC', 2)"), {id});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PEO_ID, PURCHASE_VALUE, PURCHASE_QUANTITY) "
+                                                 "VALUES (?, ?, 5, 0)"),
+                              {id, i % 2 ? ann : annSmall});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, 2)"), {id});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, 7)"), {id});
+        }
+        tr.commit();
+    }
+
+    std::unique_ptr<TfrmVarnexImportDataFromDatabase> wizardOn(const QString &file)
+    {
+        auto w = std::make_unique<TfrmVarnexImportDataFromDatabase>();
+        w->dbeDestinationFile->setText(file);
+        QObject::connect(w.get(), &TfrmVarnexImportDataFromDatabase::pageWritten,
+                         [this](int items, bool stored) { pages << (stored ? items : -items); });
+        return w;
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+    // Both connections stand on the open database.
+    void expectConnectionsBack()
+    {
+        EXPECT_EQ(dm->ADConnection1->database(), path);
+        EXPECT_EQ(dm->ADConnection2->database(), path);
+        EXPECT_TRUE(dm->ADConnection2->isOpen());
+    }
+
+    QString sourcePath;
+    QList<int> pages;
+};
+
+TEST_F(ImportFromDatabaseTest, OnlyNewItemsAreCopiedWithTheirListsAndSystemStatuses)
+{
+    fillSource();
+    // held already: two of the source's numbers, and a custom index that is no number
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, UNIQUE_NUMBER) VALUES ('Held 0', 500000)"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, UNIQUE_NUMBER) VALUES ('Held 2', 500002)"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, INDEX_CUSTOM) VALUES ('Custom', 'A-12')"));
+    auto w = wizardOn(sourcePath);
+    w->chkParImportNew->setChecked(true);
+    EXPECT_TRUE(w->cbKeyField->isEnabled());
+    w->btnNext->click();
+
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("248 Records inserted"));
+    EXPECT_EQ(w->labPage4A->text(), QStringLiteral("250/250"));
+    EXPECT_EQ(pages, (QList<int>{98, 100, 50}));
+    EXPECT_TRUE(w->FNeedRefresh);
+    EXPECT_EQ(w->btnCancel->text(), QStringLiteral("Close"));
+    expectConnectionsBack();
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME STARTING WITH 'Item '")), 248);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME STARTING WITH 'Item ' AND COU_ID IS NULL")), 50);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE RECORD_ADDED <> CURRENT_DATE AND NAME STARTING WITH 'Item '")), 0);
+    // countries: Andorra by its number, Numberland made with its number, Atlantis made by name
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY WHERE NAME = 'Numberland' AND UNIQUE_NUMBER = 9999 AND SYS = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY WHERE NAME = 'Atlantis' AND UNIQUE_NUMBER IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID "
+                                   "WHERE K.UNIQUE_NUMBER = 1 AND C.COU_NAME = K.NAME")), 100 - 1);
+    // keywords and people by exact name: two of each
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_KEYWORDS WHERE NAME IN ('Blue', 'blue')")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE NAME = 'Ann' AND PHONE = '123'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_KEY_LINK")), 248);
+    // the system status of index 2 is the open database's Wish; the user's status stays behind
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_STA_LINK")), 248);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_STA_LINK WHERE STA_ID = 3")), 248);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE CONDITION = 'UNC' AND QUANTITY_HAVE = 2")), 248);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE PURCHASE_SUM = 5")), 248);
+}
+
+TEST_F(ImportFromDatabaseTest, TheCustomIndexIsComparedAsText)
+{
+    fillSource(30);
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, INDEX_CUSTOM) VALUES ('Held', 'C-4')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, INDEX_CUSTOM) VALUES ('Other case', 'c-5')"));
+    auto w = wizardOn(sourcePath);
+    w->chkParImportNew->setChecked(true);
+    w->cbKeyField->setCurrentIndex(1);
+    w->btnNext->click();
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("29 Records inserted"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE INDEX_CUSTOM = 'C-4'")), 1);
+}
+
+TEST_F(ImportFromDatabaseTest, APageTheDatabaseRefusesLeavesNoTraceAndTheImportGoesOn)
+{
+    fillSource();
+    {
+        Source s(sourcePath);
+        s.exec(QStringLiteral("INSERT INTO BAN_COUNTRY (NAME) VALUES ('Only page two')"));
+        s.exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT ID FROM BAN_COUNTRY WHERE NAME = 'Only page two'), "
+                              "COU_NAME = 'Only page two' WHERE NAME = 'Item 150'"));
+    }
+    exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused'"));
+    exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR BAN_COLLECTION BEFORE INSERT AS BEGIN "
+                        "IF (NEW.NAME = 'Item 170') THEN EXCEPTION E_REFUSED; END"));
+    auto w = wizardOn(sourcePath);
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    w->btnNext->click();
+
+    EXPECT_EQ(pages, (QList<int>{100, -100, 50}));
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import finished with errors"));
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("150 Records inserted"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME IN ('Item 99', 'Item 200')")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY WHERE NAME = 'Only page two'")), 0);
+    for (const char *table : {"BAN_COLLECTION_QUANTITES", "BAN_COLLECTION_PURCHASES", "BAN_COL_KEY_LINK", "BAN_COL_STA_LINK"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 R WHERE NOT EXISTS (SELECT 1 FROM BAN_COLLECTION C WHERE C.ID = R.COL_ID)")
+                            .arg(QLatin1String(table))),
+                  0)
+            << table;
+    expectConnectionsBack();
+}
+
+TEST_F(ImportFromDatabaseTest, CancelKeepsTheStoredPagesAndWritesNothingOfThePageUnderWay)
+{
+    fillSource();
+    auto w = wizardOn(sourcePath);
+    QObject::connect(w.get(), &TfrmVarnexImportDataFromDatabase::pageWritten, [&w] { w->btnCancel->click(); });
+    w->btnNext->click();
+    EXPECT_EQ(pages, (QList<int>{100}));
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Importing Cancelled"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 100);
+    EXPECT_EQ(w->currentPage(), 2);
+    expectConnectionsBack();
+}
+
+TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesNothing)
+{
+    const QString notDatabase = vxtest::tempPath(QStringLiteral("text.fdb"));
+    ASSERT_TRUE(vxtest::writeFileBytes(notDatabase, QByteArray(40000, 'x')));
+    const QString otherProgram = vxtest::tempPath(QStringLiteral("other.fdb"));
+    {
+        FbConnection other(otherProgram);
+        other.create();
+        other.executeImmediate(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    }
+    const QByteArray notDatabaseBytes = vxtest::readFileBytes(notDatabase);
+    for (const QString &file : {notDatabase, otherProgram}) {
+        auto w = wizardOn(file);
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        w->btnNext->click();
+        EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import failed")) << file.toStdString();
+        EXPECT_EQ(w->labPage52->text(), QStringLiteral("0 Records inserted"));
+        expectConnectionsBack();
+    }
+    EXPECT_EQ(vxtest::readFileBytes(notDatabase), notDatabaseBytes);
+    {
+        FbConnection other(otherProgram);
+        other.open();
+        FbTransaction tr(other, FbTransaction::Mode::ReadOnly);
+        EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0")).toInt(), 1);
+    }
+    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("is not a collection database")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
+}
+
+TEST_F(ImportFromDatabaseTest, AnOlderFileIsReadFromAnUpgradedCopy)
+{
+    fillSource(5);
+    {
+        Source s(sourcePath);
+        s.exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 104"));
+    }
+    auto w = wizardOn(sourcePath);
+    w->btnNext->click();
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("5 Records inserted"));
+    Source s(sourcePath);
+    FbTransaction tr(s.db, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT DATABASE_VERSION FROM COM_DATABASE")).toInt(), 104);
+}
+
+TEST_F(ImportFromDatabaseTest, TheOpenDatabaseIsRefusedUnderAnyOfItsNames)
+{
+    const QString link = vxtest::tempPath(QStringLiteral("link.fdb"));
+    ASSERT_TRUE(QFile::link(path, link));
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    for (const QString &file : {path, link, QFileInfo(path).fileName()}) {
+        auto w = wizardOn(file);
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        w->btnNext->click();
+        EXPECT_EQ(w->currentPage(), 0);
+        EXPECT_FALSE(w->FNeedRefresh);
+    }
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You can not import the same database."));
+}
+
+} // namespace
