@@ -36,6 +36,8 @@ DelimitedTextReader::DelimitedTextReader(QChar delimiter, QChar qualifier)
 
 bool DelimitedTextReader::open(const QString &path)
 {
+    m_file.close();
+    m_error.clear();
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_error = unreadable(m_file);

@@ -170,7 +170,7 @@ void ImportBatch::discard()
         t.rows.clear();
 }
 
-QString ImportBatch::apply()
+QString ImportBatch::apply(const std::function<void()> &busy)
 {
     if (isEmpty())
         return QString();
@@ -188,12 +188,17 @@ QString ImportBatch::apply()
             }
             vx::FbStatement st(tr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            int written = 0;
             for (const QVariantList &row : t.rows) {
                 for (int i = 0; i < row.size(); ++i)
                     st.bind(i, row[i]);
                 st.execute(tr);
+                if (busy && ++written % 64 == 0)
+                    busy();
             }
         }
+        if (busy)
+            busy();
         tr.commit();
     } catch (const vx::FbError &e) {
         return e.message();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace vx {
@@ -64,7 +65,8 @@ public:
     // Writes every row in one transaction and forgets them after the commit. On failure the
     // transaction is rolled back, the rows are kept (discard() throws them away) and the engine's
     // message is returned; an empty text means the rows are stored.
-    QString apply();
+    // busy runs now and then while the rows are written (the interface's messages).
+    QString apply(const std::function<void()> &busy = {});
     void discard();
 
 private:

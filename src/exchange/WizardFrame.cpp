@@ -200,6 +200,7 @@ void WizardFrame::run(const std::function<void()> &work)
     btnNext->setEnabled(false);
     m_running = true;
     m_stop = false;
+    m_position = -1;
     emit runningChanged(true);
     struct Restore {
         WizardFrame *w;
@@ -219,6 +220,8 @@ void WizardFrame::run(const std::function<void()> &work)
 bool WizardFrame::pollStop(bool force)
 {
     if (force || m_sincePoll.elapsed() >= m_pollMs) {
+        if (m_position >= 0 && ProgressBar)
+            setProgress(m_position, m_maximum);
         QCoreApplication::processEvents();
         m_sincePoll.restart();
     }

@@ -61,6 +61,12 @@ protected:
     // The page of a running import: its step text, the progress text "position/maximum" and the bar.
     void addProgressPage(const QString &stepText);
     void setProgress(int position, int maximum);
+    // The progress, shown when the messages are next let through.
+    void advance(int position, int maximum)
+    {
+        m_position = position;
+        m_maximum = maximum;
+    }
     // The page that shows the outcome and a count; on it Back and Next are hidden and Cancel reads "Close".
     void addResultPage();
     // Shows the outcome of a run: it failed, the user stopped it, a batch was rolled back, or it went well.
@@ -99,5 +105,7 @@ private:
     bool m_running = false;
     bool m_stop = false;
     int m_pollMs = 50;
+    int m_position = -1;
+    int m_maximum = 0;
     QElapsedTimer m_sincePoll;
 };

@@ -451,7 +451,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     const auto endPage = [&](bool write, int copied) {
         QString failure;
         if (write && copied > 0)
-            failure = r.batch.apply();
+            failure = r.batch.apply([this] { pollStop(); });
         if (write && copied > 0 && failure.isEmpty()) {
             r.countries.acceptPending();
             r.keywords.acceptPending();
@@ -674,8 +674,9 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
                     // an item that cannot be copied is passed over
                 }
             }
-            setProgress(++position, total);
+            advance(++position, total);
         }
+        setProgress(position, total);
         if (stopped || stopRequested()) {
             endPage(false, copied);
             break;

@@ -569,7 +569,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         if (error.isEmpty()) {
             r.countries.acceptPending();
             r.people.acceptPending();
-            error = r.items.apply();
+            error = r.items.apply([this] { pollStop(); });
         } else {
             r.lookups.discard();
             r.countries.dropPending();
@@ -591,6 +591,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
         return;
     }
+    int done = 0;
     for (int k = 0; k < lineCount && reader.next(fields); ++k) {
         if (k >= firstDataRow && !mapped.isEmpty()) {
             QVariantList item = r.items.newRow(r.itemTable);
@@ -699,7 +700,8 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             if (r.items.rowCount(r.itemTable) > kBatchItems)
                 applyBatch();
         }
-        setProgress(k + 1, lineCount);
+        done = k + 1;
+        advance(done, lineCount);
         if (pollStop())
             break;
     }
@@ -709,4 +711,5 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
     }
     applyBatch();
+    setProgress(done, lineCount);
 }

@@ -1,0 +1,398 @@
+// The two imports against bare loops that read the same rows and insert the same rows, one
+// prepared statement per table, in batches of the same size.
+//
+//   bench_import [items ...]   (default 50000 200000)
+//
+// Text: a file of that many lines (300 countries, 2,000 people, a quantity and a purchase each),
+// imported into a new database. Database: the browsing benchmark's collection of that many items
+// as the source, imported whole (all ticked) into a new database. Each measurement runs in a
+// process of its own, so that its peak resident memory is its own. Printed per size: items/s of
+// the program, its time against the bare loop's, the longest wait of the interface (how soon a
+// Cancel is seen) and peak memory; then the growth from the smallest to the largest size.
+#include "CollectionFiller.h"
+
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DatabaseSchema.h"
+#include "exchange/DelimitedTextReader.h"
+#include "exchange/frmVarnexImportDataFromDatabase.h"
+#include "exchange/frmVarnexImportDataFromTXT.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbEnvironment.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "BenchSql.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace vx;
+using vxbench::seconds;
+
+namespace {
+
+QString benchDir()
+{
+    return qEnvironmentVariableIsSet("VX_BENCH_DIR") ? qEnvironmentVariable("VX_BENCH_DIR") : QStringLiteral("/tmp");
+}
+
+QString textFile(int items)
+{
+    const QString path = QStringLiteral("%1/varnex-import-%2.csv").arg(benchDir()).arg(items);
+    if (QFile::exists(path))
+        return path;
+    QFile f(path + QStringLiteral(".part"));
+    f.open(QIODevice::WriteOnly);
+    f.write("Name;Country;Year;Condition;Have - Quantity;Purchase Value;Purchased From\n");
+    for (int i = 0; i < items; ++i)
+        f.write(QStringLiteral("Banknote %1;Country %2;%3;UNC;%4;%5.50;Seller %6\n")
+                    .arg(i).arg(i % 300).arg(1900 + i % 120).arg(1 + i % 3).arg(i % 90).arg(i % 2000)
+                    .toUtf8());
+    f.close();
+    QFile::rename(path + QStringLiteral(".part"), path);
+    return path;
+}
+
+QString sourceCollection(int items)
+{
+    return vxtest::cachedCollection(QStringLiteral("%1/varnex-browse-%2.fdb").arg(benchDir()).arg(items), items);
+}
+
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The longest time the event loop waited while work ran: how long a click on Cancel waits.
+struct EventGap {
+    EventGap()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (last.isValid())
+                longest = std::max(longest, seconds(last));
+            last.restart();
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QElapsedTimer last;
+    double longest = 0;
+};
+
+// --- the program -------------------------------------------------------------------------------
+
+struct Program {
+    explicit Program(const QString &database)
+    {
+        ctx.DMVarnex = ctx.own(new TDMVarnex);
+        ctx.DMVarnex->OnUpgradeDatabase = [] {};
+        if (!ctx.DMVarnex->SetConnection(database))
+            throw std::runtime_error("the new database does not open");
+    }
+    ~Program()
+    {
+        ctx.DMVarnex->ADConnection1->Close();
+        ctx.DMVarnex->ADConnection2->Close();
+    }
+    AppContext ctx;
+    QueuedDialogResponder dialogs{[](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); }};
+};
+
+// Runs a wizard's import from its current page to the result; the seconds it took.
+double runWizard(WizardFrame &w, double &gap)
+{
+    EventGap g;
+    QElapsedTimer t;
+    t.start();
+    w.btnNext->click();
+    const double s = seconds(t);
+    gap = g.longest;
+    std::fprintf(stderr, "%s %s\n", qPrintable(w.labPage51->text()), qPrintable(w.labPage52->text()));
+    return s;
+}
+
+double programText(const QString &database, const QString &file, double &gap)
+{
+    Program p(database);
+    TfrmVarnexImportDataFromTXT w;
+    w.dbeDestinationFile->setText(file);
+    w.btnNext->click(); // to the field mapping
+    return runWizard(w, gap);
+}
+
+double programDatabase(const QString &database, const QString &source, double &gap)
+{
+    Program p(database);
+    TfrmVarnexImportDataFromDatabase w;
+    w.dbeDestinationFile->setText(source);
+    return runWizard(w, gap);
+}
+
+// --- the bare loops ----------------------------------------------------------------------------
+
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ID").arg(table, columns.join(u','), marks.join(u','));
+}
+
+// A name looked up in a hash, inserted when missing.
+int named(FbTransaction &tr, QHash<QString, int> &ids, const QString &table, const QString &name)
+{
+    const auto it = ids.constFind(name);
+    if (it != ids.constEnd())
+        return *it;
+    const int id = FbStatement::scalar(tr, QStringLiteral("INSERT INTO %1 (NAME) VALUES (?) RETURNING ID").arg(table), {name}).toInt();
+    ids.insert(name, id);
+    return id;
+}
+
+double bareText(const QString &database, const QString &file)
+{
+    FbConnection db(database);
+    db.open();
+    QElapsedTimer t;
+    t.start();
+    DelimitedTextReader reader(u';', u'"');
+    QStringList fields;
+    reader.open(file);
+    while (reader.next(fields)) {
+    }
+    reader.open(file);
+    reader.next(fields); // the header
+    QHash<QString, int> countries, people;
+    auto tr = std::make_unique<FbTransaction>(db);
+    auto prepare = [&] {
+        auto item = std::make_unique<FbStatement>(*tr, insertSql(QStringLiteral("BAN_COLLECTION"),
+                                                                 {QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("COU_NAME"),
+                                                                  QStringLiteral("ISSUED_YEAR")}));
+        auto quantity = std::make_unique<FbStatement>(*tr, insertSql(QStringLiteral("BAN_COLLECTION_QUANTITES"),
+                                                                     {QStringLiteral("COL_ID"), QStringLiteral("CONDITION"), QStringLiteral("QUANTITY_HAVE")}));
+        auto purchase = std::make_unique<FbStatement>(*tr, insertSql(QStringLiteral("BAN_COLLECTION_PURCHASES"),
+                                                                     {QStringLiteral("COL_ID"), QStringLiteral("PURCHASE_VALUE"), QStringLiteral("PEO_ID")}));
+        return std::make_tuple(std::move(item), std::move(quantity), std::move(purchase));
+    };
+    auto [item, quantity, purchase] = prepare();
+    int inBatch = 0;
+    while (reader.next(fields)) {
+        const int country = named(*tr, countries, QStringLiteral("BAN_COUNTRY"), fields[1]);
+        const int person = named(*tr, people, QStringLiteral("BAN_PEOPLE"), fields[6]);
+        item->bind(0, fields[0]);
+        item->bind(1, country);
+        item->bind(2, fields[1]);
+        item->bind(3, fields[2].toInt());
+        item->execute(*tr);
+        item->fetch();
+        const int id = item->value(0).toInt();
+        quantity->bind(0, id);
+        quantity->bind(1, fields[3]);
+        quantity->bind(2, fields[4].toInt());
+        quantity->execute(*tr);
+        purchase->bind(0, id);
+        purchase->bind(1, fields[5].toDouble());
+        purchase->bind(2, person);
+        purchase->execute(*tr);
+        if (++inBatch > 500) {
+            tr->commit();
+            inBatch = 0;
+            tr = std::make_unique<FbTransaction>(db);
+        }
+    }
+    tr->commit();
+    return seconds(t);
+}
+
+double bareDatabase(const QString &database, const QString &source)
+{
+    FbConnection dest(database);
+    dest.open();
+    FbConnection src(source);
+    src.open();
+    QElapsedTimer t;
+    t.start();
+    QHash<QString, int> countries, keywords, people;
+    QHash<int, int> statuses;
+    {
+        FbTransaction tr(dest, FbTransaction::Mode::ReadOnly);
+        FbStatement s(tr, QStringLiteral("SELECT SYS_INDEX, ID FROM BAN_STATUS WHERE SYS = 1"));
+        s.execute();
+        while (s.fetch())
+            statuses.insert(s.value(0).toInt(), s.value(1).toInt());
+    }
+    qint64 last = std::numeric_limits<qint32>::min();
+    for (;;) {
+        FbTransaction read(src, FbTransaction::Mode::ReadOnly);
+        FbTransaction write(dest);
+        FbStatement page(read, QStringLiteral("SELECT FIRST 100 COL.* FROM BAN_COLLECTION COL WHERE COL.ID > ? ORDER BY COL.ID"));
+        page.bind(0, last);
+        page.execute();
+        QStringList columns;
+        for (int i = 1; i < page.columnCount(); ++i)
+            columns << page.column(i).name;
+        FbStatement item(write, insertSql(QStringLiteral("BAN_COLLECTION"), columns));
+        const int couName = page.columnIndex(QStringLiteral("COU_NAME"));
+        const int couId = page.columnIndex(QStringLiteral("COU_ID"));
+        QHash<int, int> newIds;
+        QStringList ids;
+        while (page.fetch()) {
+            for (int i = 1; i < page.columnCount(); ++i)
+                item.bind(i - 1, page.value(i));
+            if (!page.isNull(couId))
+                item.bind(couId - 1, named(write, countries, QStringLiteral("BAN_COUNTRY"), page.value(couName).toString()));
+            item.execute(write);
+            item.fetch();
+            last = page.value(0).toLongLong();
+            newIds.insert(int(last), item.value(0).toInt());
+            ids << QString::number(last);
+        }
+        if (ids.isEmpty())
+            break;
+        const QString in = ids.join(u',');
+        // every detail table: the same rows, their item and list references mapped
+        const auto copy = [&](const QString &sql, const QString &table, const std::function<void(FbStatement &, FbStatement &, const QStringList &)> &map) {
+            FbStatement rows(read, sql.arg(in));
+            rows.execute();
+            QStringList cols;
+            for (int i = 0; i < rows.columnCount(); ++i)
+                if (rows.column(i).relation == table && rows.column(i).name != QLatin1String("ID"))
+                    cols << rows.column(i).name;
+            FbStatement insert(write, insertSql(table, cols));
+            while (rows.fetch()) {
+                int at = 0;
+                for (int i = 0; i < rows.columnCount(); ++i)
+                    if (rows.column(i).relation == table && rows.column(i).name != QLatin1String("ID"))
+                        insert.bind(at++, rows.value(i));
+                insert.bind(int(cols.indexOf(QStringLiteral("COL_ID"))), newIds.value(rows.value(QStringLiteral("COL_ID")).toInt()));
+                map(rows, insert, cols);
+                insert.execute(write);
+            }
+        };
+        const auto none = [](FbStatement &, FbStatement &, const QStringList &) {};
+        copy(QStringLiteral("SELECT KLN.*, K.NAME FROM BAN_COL_KEY_LINK KLN JOIN BAN_KEYWORDS K ON K.ID = KLN.KEY_ID WHERE KLN.COL_ID IN (%1)"),
+             QStringLiteral("BAN_COL_KEY_LINK"), [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
+                 i.bind(int(cols.indexOf(QStringLiteral("KEY_ID"))), named(write, keywords, QStringLiteral("BAN_KEYWORDS"), r.value(QStringLiteral("NAME")).toString()));
+             });
+        copy(QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID IN (%1)"), QStringLiteral("BAN_IMAGE"), none);
+        copy(QStringLiteral("SELECT SL.*, S.SYS_INDEX FROM BAN_COL_STA_LINK SL JOIN BAN_STATUS S ON S.ID = SL.STA_ID AND S.SYS = 1 "
+                            "WHERE SL.COL_ID IN (%1)"),
+             QStringLiteral("BAN_COL_STA_LINK"),
+             [&](FbStatement &r, FbStatement &i, const QStringList &cols) { i.bind(int(cols.indexOf(QStringLiteral("STA_ID"))), statuses.value(r.value(QStringLiteral("SYS_INDEX")).toInt())); });
+        copy(QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID IN (%1)"), QStringLiteral("BAN_COLLECTION_QUANTITES"), none);
+        for (const QString &table : {QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("BAN_COLLECTION_SALES")})
+            copy(QStringLiteral("SELECT H.*, P.NAME FROM %1 H LEFT JOIN BAN_PEOPLE P ON P.ID = H.PEO_ID WHERE H.COL_ID IN (%2)").arg(table, QStringLiteral("%1")),
+                 table, [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
+                     const QString name = r.value(QStringLiteral("NAME")).toString();
+                     i.bind(int(cols.indexOf(QStringLiteral("PEO_ID"))),
+                            name.isEmpty() ? QVariant() : QVariant(named(write, people, QStringLiteral("BAN_PEOPLE"), name)));
+                 });
+        write.commit();
+    }
+    return seconds(t);
+}
+
+// --- one measurement in this process -----------------------------------------------------------
+
+int runOne(const QString &kind, int items)
+{
+    QTemporaryDir dir(benchDir() + QStringLiteral("/varnex-import-bench-XXXXXX"));
+    const QString database = dir.filePath(QStringLiteral("new.fdb"));
+    DatabaseSchema::createDatabaseFile(database);
+    double gap = 0;
+    double s = 0;
+    if (kind == QLatin1String("text"))
+        s = programText(database, textFile(items), gap);
+    else if (kind == QLatin1String("bare-text"))
+        s = bareText(database, textFile(items));
+    else if (kind == QLatin1String("db"))
+        s = programDatabase(database, sourceCollection(items), gap);
+    else
+        s = bareDatabase(database, sourceCollection(items));
+    std::printf("%.3f %.3f %ld\n", s, gap, peakKb());
+    return 0;
+}
+
+struct Result {
+    double seconds = 0, gap = 0;
+    long kb = 0;
+};
+
+Result measure(const QString &kind, int items)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), kind, QString::number(items)});
+    p.waitForFinished(-1);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() < 3)
+        return {};
+    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLong()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FbEnvironment::initialise();
+    int rc = 0;
+    try {
+        if (argc == 4 && QByteArray(argv[1]) == "--one") {
+            rc = runOne(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        } else {
+            QList<int> sizes;
+            for (int i = 1; i < argc; ++i)
+                sizes << QByteArray(argv[i]).toInt();
+            if (sizes.isEmpty())
+                sizes = {50000, 200000};
+            for (int n : sizes) { // the files first, so that no measurement makes them
+                textFile(n);
+                sourceCollection(n);
+            }
+            QHash<QString, QList<Result>> all;
+            std::printf("%-9s %8s %10s %10s %9s %9s %10s %10s\n", "import", "items", "program s", "bare s", "prog/bare", "items/s",
+                        "longest wait s", "peak MB");
+            for (int n : sizes) {
+                for (const auto &[kind, bare] : {std::pair{QStringLiteral("text"), QStringLiteral("bare-text")},
+                                                 std::pair{QStringLiteral("db"), QStringLiteral("bare-db")}}) {
+                    const Result b = measure(bare, n);
+                    const Result r = measure(kind, n);
+                    all[kind] << r;
+                    std::printf("%-9s %8d %10.2f %10.2f %9.2f %9.0f %10.3f %10.1f\n", qPrintable(kind), n, r.seconds, b.seconds,
+                                b.seconds > 0 ? r.seconds / b.seconds : 0, r.seconds > 0 ? n / r.seconds : 0, r.gap, r.kb / 1024.0);
+                    std::fflush(stdout);
+                }
+            }
+            if (sizes.size() > 1)
+                for (const QString &kind : {QStringLiteral("text"), QStringLiteral("db")})
+                    std::printf("%s: time %d/%d items %.2f x, peak memory %.2f x\n", qPrintable(kind), sizes.last(), sizes.first(),
+                                all[kind].last().seconds / std::max(1e-9, all[kind].first().seconds),
+                                double(all[kind].last().kb) / std::max(1L, all[kind].first().kb));
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    FbEnvironment::shutdown();
+    return rc;
+}
