@@ -13,6 +13,8 @@
 #include "exchange/frmVarnexExportDataToTXT.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
+#include "exchange/frmVarnexImportDataFromWeb.h"
+#include "exchange/frmVarnexImportDataFromWebParams.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
@@ -84,6 +86,15 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the import wizards
         {"frmVarnexImportDataFromTXT", make<TfrmVarnexImportDataFromTXT>},
         {"frmVarnexImportDataFromDatabase", make<TfrmVarnexImportDataFromDatabase>},
+        // the catalogue search's windows
+        {"frmVarnexImportDataFromWebParams", make<TfrmVarnexImportDataFromWebParams>},
+        {"frmVarnexImportDataFromWebDownloadOptions", make<TfrmVarnexImportDataFromWebDownloadOptions>},
+        {"frmVarnexImportDataFromWeb", make<TfrmVarnexImportDataFromWeb>},
+        {"frmVarnexImportDataFromWebImportFields",
+         [] {
+             TDMVarnexTemp temp;
+             return std::unique_ptr<QWidget>(new TfrmVarnexImportDataFromWebImportFields(*temp.cdsImportBanknoteFields, {}));
+         }},
         // the field pickers read their rows from the scratch module's parameter sets at creation only
         {"frmVarnexMultiSelectFieldsExport",
          [] {

@@ -8,6 +8,7 @@
 #include "app/VarnexStartUp.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "core/AppContext.h"
+#include "exchange/frmVarnexImportDataFromWeb.h"
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnexList.h"
@@ -46,6 +47,8 @@ StartUpParts ProgramStartUpParts()
         TfrmVarnexMainParts windowParts;
         // the single-item editor: made once by the main window and kept for the whole run
         windowParts.CreateCollectionAddSingle = [] { return static_cast<QWidget *>(new TfrmVarnexCollectionAddSingle); };
+        // the catalogue search's result window: made once and kept as well
+        windowParts.CreateImportDataFromWeb = [] { return static_cast<QWidget *>(new TfrmVarnexImportDataFromWeb); };
         auto *window = ctx.own(new TfrmVarnexMain(std::move(windowParts)));
         ctx.own(new DatabaseFileWatch(*ctx.DMVarnex));
         window->show();

@@ -243,6 +243,10 @@ public:
     QAction *acnAddSingle = nullptr;
     QAction *acnAddSingleClone = nullptr;
     QAction *acnEditSingle = nullptr;
+    // "Add Banknotes Automatically": the catalogue search parameters, then the background search.
+    QAction *acnAddWebSearch = nullptr;
+    // Keyword links appended for items inserted in bulk; the caller prepares its statement.
+    vx::DataSet *tabInsertKeywords = nullptr;
     // Escape on the grid while a row is edited in place: the edit is cancelled.
     QAction *acnCancelGridEdit = nullptr;
     // "Change statuses depending on quantities": handed to the item editor at each opening.
@@ -253,6 +257,7 @@ public:
     void acnAddSingleExecute();
     void acnAddSingleCloneExecute();
     void acnEditSingleExecute();
+    void acnAddWebSearchExecute();
     // Rebuilds the view-by list and, when none of its ticked rows exists any more, the page (the
     // cursor stays on the item it was on when that item is still on the page).
     void RefrestDataSetFilteredBy(bool ALocate);

@@ -6,7 +6,11 @@
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionRecordEvents.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
+#include "core/KvxWebService.h"
+#include "core/ModuleContracts.h"
 #include "core/Services.h"
+#include "exchange/frmVarnexImportDataFromWebParams.h"
+#include "platform/i18n/Translator.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
 #include "platform/crash/Guard.h"
@@ -44,6 +48,12 @@ void TfrmVarnexCollection::CreateRecordCommands()
          &TfrmVarnexCollection::acnAddSingleCloneExecute);
     make(acnEditSingle, "acnEditSingle", QStringLiteral("Edit Banknotes"), QKeySequence(QStringLiteral("Ctrl+Alt+E")),
          &TfrmVarnexCollection::acnEditSingleExecute);
+    make(acnAddWebSearch, "acnAddWebSearch", QStringLiteral("Add Banknotes Automatically"),
+         QKeySequence(QStringLiteral("Ctrl+Alt+A")), &TfrmVarnexCollection::acnAddWebSearchExecute);
+    // the home page's "add automatically" runs the same command
+    connect(this, &TfrmVarnexCollection::addWebSearchRequested, this, vx::guard([this] { acnAddWebSearch->trigger(); }));
+    tabInsertKeywords = new vx::DataSet(this);
+    tabInsertKeywords->setObjectName(QStringLiteral("tabInsertKeywords"));
 
     // Enter on a row of the grid opens it in the editor (unless a cell is being edited in place).
     auto *enter = new QAction(this);
@@ -367,4 +377,35 @@ void TfrmVarnexCollection::LeaveGridEdit(bool ASelectionChanged)
     }
     if (ASelectionChanged)
         SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVarnexCollection::acnAddWebSearchExecute()
+{
+    vx::IModuleHost *host = vx::ModuleHost();
+    if (!host)
+        return;
+    // a search under way, or finished and not opened yet, is only brought forward
+    if (host->CAPISearchExists()) {
+        if (!host->CAPIDownloadWindowVisible())
+            host->ShowCAPISearch();
+        return;
+    }
+    while (!IsInternetConnection())
+        if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsServerUnavailable"),
+                                                          QStringLiteral("Server unavailable. Please check your internet connection."))))
+            return;
+    if (!ShowMessageForClient())
+        return;
+    QString country, keywords, years;
+    int count = 0;
+    {
+        TfrmVarnexImportDataFromWebParams params;
+        if (vx::Dialogs::exec(&params) != QDialog::Accepted)
+            return;
+        country = params.FParCountry;
+        keywords = params.FParKeywords;
+        years = params.FParIssuedYears;
+        count = params.FBanknoteCount;
+    }
+    host->StartCAPIDownload(country, keywords, years, count);
 }

@@ -147,6 +147,15 @@ public:
     virtual void SetDatabaseManage(bool On) = 0;
     // Runs the main window's status command (the status editor).
     virtual void ExecuteDataStatus() = 0;
+    // A catalogue search exists: running, or finished and not opened yet (its download window or
+    // its progress panel is there).
+    virtual bool CAPISearchExists() const = 0;
+    virtual bool CAPIDownloadWindowVisible() const = 0;
+    // What the progress panel's button does: the download window again, or the results.
+    virtual void ShowCAPISearch() = 0;
+    // Takes the search parameters, makes and shows the download window and starts a new search.
+    virtual void StartCAPIDownload(const QString &Country, const QString &Keywords, const QString &IssuedYears,
+                                   int BanknoteCount) = 0;
 };
 
 // The module host the main window handed to the program's context, or null (no main window, or one

@@ -155,11 +155,20 @@ void TDMVarnexTemp::cdsImportBanknoteDataAfterInsert(DataSet &DataSet)
 
 void TDMVarnexTemp::cdsImportBanknoteDataAfterPost(DataSet &DataSet)
 {
-    if (DataSet.value(QStringLiteral("CHECKED")).toBool()) {
-        ++FCheckedCount;
-    } else if (--FCheckedCount < 0) {
-        FCheckedCount = 0;
-    }
+    // the count follows the tick's change, not every post: an edited description of a ticked row
+    // is no second tick
+    const quint64 row = DataSet.bookmark().row;
+    if (DataSet.value(QStringLiteral("CHECKED")).toBool())
+        m_checkedRows.insert(row);
+    else
+        m_checkedRows.remove(row);
+    FCheckedCount = int(m_checkedRows.size());
+}
+
+void TDMVarnexTemp::ResetCheckedCount()
+{
+    m_checkedRows.clear();
+    FCheckedCount = 0;
 }
 
 void TDMVarnexTemp::cdsImportBanknoteDataBeforeClose(DataSet &DataSet)

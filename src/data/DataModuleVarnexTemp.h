@@ -4,6 +4,7 @@
 // field pickers offer, and the state of a catalogue download that survives until it is resumed.
 // None of them touches the database. Made once by the main window at its start.
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 namespace vx {
@@ -33,6 +34,8 @@ public:
     // Catalogue download state. The search hands its records to the user-interface thread, which
     // alone writes these fields and the rows above.
     int FCheckedCount = 0;          // ticked rows of cdsImportBanknoteData
+    // Sets the ticked count to 0 (the rows of a new search are all unticked).
+    void ResetCheckedCount();
     bool FbCAPIResume = false;      // the running search continues an interrupted one
     int FiCAPIYearCount = 0;
     int FiCAPIDetailsCount = 0;     // records downloaded so far
@@ -59,6 +62,7 @@ private:
     void cdsImportBanknoteDataAfterPost(vx::DataSet &DataSet);
     void cdsImportBanknoteDataBeforeClose(vx::DataSet &DataSet);
     vx::DataSet *CreateParameterSet(const QString &Name, bool WithFieldIndex);
+    QSet<quint64> m_checkedRows; // rows posted ticked, by bookmark
 };
 
 // The program's scratch module (raises std::logic_error when there is none).

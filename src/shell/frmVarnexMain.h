@@ -111,6 +111,11 @@ public:
     bool Downloading(bool AShowMessage) override;
     bool DatabaseManage() const override { return FbDatabaseManage; }
     void SetDatabaseManage(bool On) override { FbDatabaseManage = On; }
+    bool CAPISearchExists() const override;
+    bool CAPIDownloadWindowVisible() const override;
+    void ShowCAPISearch() override;
+    void StartCAPIDownload(const QString &Country, const QString &Keywords, const QString &IssuedYears,
+                           int BanknoteCount) override;
 
     // vx::IModuleFrame
     void setStatusPanelText(int panel, const QString &text) override;
@@ -186,6 +191,10 @@ public:
     // 3 card pictures.
     void SetCollectionGridView(int View);
     void btnCAPISearchShowClick();
+    // Merges the rows the user passes in the result window into the collection (through the
+    // browser's page, which is opened first when it is not), in one transaction. A part of the
+    // same name, when set, is run instead.
+    void OpenCAPISearchResults();
 
     // The background catalogue search. The caller has set the four search parameters and has
     // made and shown the download window (FfrmVarnexDlgDownload).

@@ -145,8 +145,12 @@ void TfrmVarnexMain::SetApplicationStart()
         ctx.DMVarnexTemp = ctx.own(new TDMVarnexTemp);
     if (FParts.CreateCollectionAddSingle)
         FfrmVarnexCollectionAddSingle = FParts.CreateCollectionAddSingle();
-    if (FParts.CreateImportDataFromWeb)
+    if (FParts.CreateImportDataFromWeb) {
         FfrmVarnexImportDataFromWeb = FParts.CreateImportDataFromWeb();
+        // kept for the whole run: a window of its own over the main window
+        if (FfrmVarnexImportDataFromWeb && !FfrmVarnexImportDataFromWeb->parent())
+            FfrmVarnexImportDataFromWeb->setParent(this, FfrmVarnexImportDataFromWeb->windowFlags() | Qt::Dialog);
+    }
     Repaint(start.get());
     SetFormPosition();
     SetFlagsDefault();
@@ -323,8 +327,8 @@ void TfrmVarnexMain::btnCAPISearchShowClick()
     panCAPIProgress->hide();
     if (FfrmVarnexDlgDownload)
         FfrmVarnexDlgDownload->show();
-    else if (FParts.OpenCAPISearchResults)
-        FParts.OpenCAPISearchResults();
+    else
+        OpenCAPISearchResults();
 }
 
 bool TfrmVarnexMain::eventFilter(QObject *watched, QEvent *event)

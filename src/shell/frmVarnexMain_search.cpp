@@ -88,6 +88,7 @@ void TfrmVarnexMain::StartCAPISearch(bool AResume)
             rows.emptyDataSet();
         CAPIPictures().clear();
         FCAPIStoredPages.clear();
+        temp.ResetCheckedCount();
         temp.FiCAPIDetailsCount = 0;
         temp.FiCAPIYearCount = 0;
         temp.FstCAPIImportRecordList->clear();
@@ -205,8 +206,7 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
             }
             delete window;
             FfrmVarnexDlgDownload = nullptr;
-            if (FParts.OpenCAPISearchResults)
-                FParts.OpenCAPISearchResults();
+            OpenCAPISearchResults();
             return;
         }
         panCAPIProgress->show();

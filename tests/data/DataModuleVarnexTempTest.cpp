@@ -102,6 +102,13 @@ TEST(DataModuleVarnexTempTest, TickCountFollowsPostsAndNeverGoesBelowZero)
     tick(0, true);
     tick(1, true);
     EXPECT_EQ(dm.FCheckedCount, 2);
+    // editing a ticked row's description is no further tick
+    ds.setPosition(0);
+    ds.edit();
+    ds.setValue(QStringLiteral("DESCRIPTION"), QStringLiteral("typed"));
+    ds.post();
+    tick(0, true);
+    EXPECT_EQ(dm.FCheckedCount, 2);
     tick(1, false);
     EXPECT_EQ(dm.FCheckedCount, 1);
     tick(0, false);
