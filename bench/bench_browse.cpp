@@ -38,6 +38,8 @@
 #include "forms/CollectionFilterPanel.h"
 #include "forms/CollectionViewByTicks.h"
 #include "forms/CollectionStatusLists.h"
+#include "forms/StatusTreeModel.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
@@ -247,6 +249,22 @@ void tickViewBy(TfrmVarnexCollection &f, const QVariant &id)
     settle();
 }
 
+// Every row of the page selected, then the status ticked (or unticked) in the status panel.
+void panelTick(TfrmVarnexCollection &f, int status, bool on)
+{
+    QList<int> rows;
+    for (int r = 0; r < f.tabCollectionList->recordCount(); ++r)
+        rows << r;
+    f.ActiveGridView()->selectRows(rows);
+    StatusTreeModel *tree = f.dsStatusTree;
+    const int row = tree->rowOfStatus(status);
+    if (row < 0)
+        return;
+    tree->setData(tree->index(row, 0), on);
+    f.tmrStatusListCheckTimer();
+    settle();
+}
+
 void goToPage(TfrmVarnexCollection &f, int start)
 {
     f.dbeParItemsFrom->setValue(start);
@@ -294,6 +312,10 @@ std::map<QString, Timed> benchActions(int items)
     actions << Action{QStringLiteral("last page"), nothing,
                       [](TfrmVarnexCollection &f) { goToPage(f, ((f.FRecCount - 1) / kPageSize) * kPageSize); },
                       [](TfrmVarnexCollection &f) { goToPage(f, 0); }};
+    const int trade = scalarInt(bare, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 3"));
+    actions << Action{QStringLiteral("panel tick Trade, page selected"), nothing,
+                      [&](TfrmVarnexCollection &f) { panelTick(f, trade, true); },
+                      [&](TfrmVarnexCollection &f) { panelTick(f, trade, false); }};
     actions << Action{QStringLiteral("clear the search"), [&](TfrmVarnexCollection &f) { search(f, rare); }, clearSearch, nothing};
 
     std::printf("%-34s %10s %10s %8s\n", "action", "program s", "engine s", "ratio");
