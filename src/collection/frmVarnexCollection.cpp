@@ -76,6 +76,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateRecordCommands();
     CreateExchangeCommands();
     CreateStatusCommands();
+    CreateHandoffCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();

@@ -131,6 +131,12 @@ public:
     void CreateExchangeCommands();
     QAction *acnExportDataToTXT = nullptr;
 
+    // The imports: refused while a catalogue download runs; the browser reloads after items came in.
+    void CreateHandoffCommands();
+    void acnImportDataFromTXTExecute();
+    void RefreshAfterDataChange();
+    QAction *acnImportDataFromTXT = nullptr;
+
     // --- views ------------------------------------------------------------------------------------
     vx::GridView *GridView(int View) const;
     vx::GridView *ActiveGridView() const;

@@ -261,6 +261,7 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnGridPictureQualitySmall, acnGridPictureQualitySmall},
         {B::btnGridPictureQualityLarge, acnGridPictureQualityLarge},
         {B::btnExportDataToTXT, acnExportDataToTXT},
+        {B::btnImportDataFromTXT, acnImportDataFromTXT},
         {B::btnCollectionPurchaseAddMulti, acnPurchaseAddMulti},
         {B::btnCollectionSaleAddMulti, acnSaleAddMulti},
     };

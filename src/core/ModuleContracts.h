@@ -142,6 +142,8 @@ public:
     // A catalogue download is under way; with ShowMessage the user is told that the database cannot
     // be managed meanwhile.
     virtual bool Downloading(bool ShowMessage) = 0;
+    // Brings the catalogue download's window to view (it is left alone while it shows).
+    virtual void ShowCatalogueSearch() = 0;
     // FbDatabaseManage: a database manager window or a database import is open.
     virtual bool DatabaseManage() const = 0;
     virtual void SetDatabaseManage(bool On) = 0;

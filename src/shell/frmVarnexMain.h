@@ -109,6 +109,7 @@ public:
     vx::IStatisticsForm *StatisticsForm() const override;
     void RefreshActiveForm() override;
     bool Downloading(bool AShowMessage) override;
+    void ShowCatalogueSearch() override;
     bool DatabaseManage() const override { return FbDatabaseManage; }
     void SetDatabaseManage(bool On) override { FbDatabaseManage = On; }
     bool CAPISearchExists() const override;

@@ -322,6 +322,13 @@ bool TfrmVarnexMain::Downloading(bool AShowMessage)
     return downloading;
 }
 
+void TfrmVarnexMain::ShowCatalogueSearch()
+{
+    if (FfrmVarnexDlgDownload && FfrmVarnexDlgDownload->isVisible())
+        return;
+    btnCAPISearchShow->click();
+}
+
 void TfrmVarnexMain::btnCAPISearchShowClick()
 {
     panCAPIProgress->hide();

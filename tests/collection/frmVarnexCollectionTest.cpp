@@ -19,6 +19,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
+#include "exchange/frmVarnexImportDataFromTXT.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/crash/Guard.h"
@@ -260,6 +261,46 @@ TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
     });
     menuEntry.trigger();
     ribbonItems.remove(CollectionRibbonButton::btnExportDataToTXT);
+}
+
+// The text import opens from the main window's menu entry; the browser reloads only when the
+// import stored items (the new item shows in the count then, not before).
+TEST_F(BrowserTest, TextImportHandOffReloadsAfterStoredItems)
+{
+    addItems(3);
+    if (!ctx.DMVarnexList)
+        makeListModule();
+    RibbonItem menuEntry(QStringLiteral("btnImportDataFromTXT"), QStringLiteral("From Text File (CSV)"));
+    menuEntry.setOwnCaption(true);
+    menuEntry.setEnabled(false);
+    ribbonItems[CollectionRibbonButton::btnImportDataFromTXT] = &menuEntry;
+    TfrmVarnexCollection *f = open();
+    EXPECT_TRUE(menuEntry.isEnabled());
+    const struct {
+        int applied;
+        int countAfter;
+    } cases[] = {{0, 3}, {1, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.applied);
+        bool shown = false;
+        dialogs.expectExec([&](QDialog *d) {
+            auto *w = qobject_cast<TfrmVarnexImportDataFromTXT *>(d);
+            EXPECT_TRUE(w);
+            if (!w)
+                return int(QDialog::Rejected);
+            shown = true;
+            // what the import would have written
+            FbTransaction tr(db());
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('imported', 'imported')"));
+            tr.commit();
+            w->FiRecApplyCount = c.applied;
+            return int(QDialog::Accepted);
+        });
+        menuEntry.trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(f->FRecCount, c.countAfter);
+    }
+    ribbonItems.remove(CollectionRibbonButton::btnImportDataFromTXT);
 }
 
 // The page keeps the engine's order in memory (texts without case, ties by identifier), and a row

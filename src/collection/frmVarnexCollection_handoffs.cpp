@@ -1,0 +1,59 @@
+// The browser's hand-off to the import windows.
+#include "collection/frmVarnexCollection.h"
+
+#include "collection/CollectionBrowserLists.h"
+#include "core/BusyWindows.h"
+#include "core/ModuleContracts.h"
+#include "data/DataModuleVarnexList.h"
+#include "exchange/frmVarnexImportDataFromTXT.h"
+#include "forms/CollectionStatusLists.h"
+#include "platform/crash/Guard.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+
+namespace {
+
+// A catalogue download writes items meanwhile: nothing that changes data opens; its window is
+// shown instead.
+bool catalogueDownloadRunning()
+{
+    vx::IModuleHost *host = vx::ModuleHost();
+    if (!host || !host->Downloading(false))
+        return false;
+    host->ShowCatalogueSearch();
+    return true;
+}
+
+} // namespace
+
+void TfrmVarnexCollection::CreateHandoffCommands()
+{
+    acnImportDataFromTXT = new QAction(QStringLiteral("From Text File (CSV)"), this);
+    acnImportDataFromTXT->setObjectName(QStringLiteral("acnImportDataFromTXT"));
+    connect(acnImportDataFromTXT, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnImportDataFromTXTExecute));
+}
+
+void TfrmVarnexCollection::acnImportDataFromTXTExecute()
+{
+    if (catalogueDownloadRunning())
+        return;
+    int applied = 0;
+    {
+        TfrmVarnexImportDataFromTXT w;
+        vx::Dialogs::exec(&w);
+        applied = w.FiRecApplyCount;
+    }
+    if (applied > 0)
+        RefreshAfterDataChange();
+}
+
+void TfrmVarnexCollection::RefreshAfterDataChange()
+{
+    // new names and countries in the value lists first, then the lists and the page that count them
+    DMVarnexList().SetDataSetTagsDoDefault();
+    KvxBusyGuard busy(vx::dialogParent(), this);
+    FStatusLists->SetDataSetFilteredBy(true);
+    FStatusLists->statusLists->SetViewByStatusGrid(true);
+    SetDataSetMain(true, -1);
+}
