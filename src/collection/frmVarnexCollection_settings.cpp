@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QSignalBlocker>
 #include <QFile>
+#include <QSaveFile>
 #include <QFrame>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -57,10 +58,11 @@ QString ReadText(const QString &fileName)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The layout file appears whole or not at all: a full disk or a crash keeps the earlier one.
 bool WriteText(const QString &fileName, const QString &text)
 {
-    QFile f(fileName);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+    QSaveFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
 }
 
 } // namespace
