@@ -322,10 +322,12 @@ bool Scanner::acquire(int index, bool showSettings)
     }
     m_cancel = std::make_shared<std::atomic_bool>(false);
     std::shared_ptr<std::atomic_bool> cancelFlag = m_cancel;
+    m_reading = std::make_shared<std::atomic_bool>(false);
+    std::shared_ptr<std::atomic_bool> reading = m_reading;
     Api *api = m_api;
     SANE_Handle handle = m_handle;
     QPointer<Scanner> self(this);
-    m_thread = QThread::create([api, handle, cancelFlag, self, this] {
+    m_thread = QThread::create([api, handle, cancelFlag, reading, self, this] {
         QList<ScanFrame> frames;
         QString message;
         SANE_Status status = SANE_STATUS_GOOD;
@@ -352,7 +354,9 @@ bool Scanner::acquire(int index, bool showSettings)
                     break;
                 }
                 SANE_Int got = 0;
+                reading->store(true);
                 status = api->read(handle, reinterpret_cast<SANE_Byte *>(buffer.data()), buffer.size(), &got);
+                reading->store(false);
                 if (status == SANE_STATUS_EOF) {
                     status = SANE_STATUS_GOOD;
                     break;
@@ -414,9 +418,10 @@ void Scanner::cancel()
     if (!m_thread || !m_cancel)
         return;
     m_cancel->store(true);
-    // the library lets a scan be cancelled from another thread; a device that blocks in its read
-    // returns from it
-    if (m_api && m_handle)
+    // a device that blocks in its read returns from it when cancelled from another thread; while
+    // the worker starts a frame or is between reads, the flag alone stops it (a cancel that crosses
+    // a start can leave some back-ends waiting for good)
+    if (m_api && m_handle && m_reading && m_reading->load())
         m_api->cancel(m_handle);
 }
 

@@ -101,6 +101,8 @@ private:
     int m_openIndex = -1;
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic_bool> m_cancel;
+    // set by the worker while it waits in a read, the one call a cancel may interrupt
+    std::shared_ptr<std::atomic_bool> m_reading;
 };
 
 } // namespace vx
