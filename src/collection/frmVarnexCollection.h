@@ -127,9 +127,14 @@ public:
     QStringList SelectedItemIDs() const;
     // Opens the text export for the items of the browser.
     void acnExportDataToTXTExecute();
+    // Opens the HTML export and the picture export for the items of the browser.
+    void acnExportDataToHTMLExecute();
+    void acnExportImagesExecute();
     // The hand-off commands to the export and import windows, bound to the main window's menus.
     void CreateExchangeCommands();
     QAction *acnExportDataToTXT = nullptr;
+    QAction *acnExportDataToHTML = nullptr;
+    QAction *acnExportImages = nullptr;
 
     // The imports: refused while a catalogue download runs; the browser reloads after items came in.
     void CreateHandoffCommands();

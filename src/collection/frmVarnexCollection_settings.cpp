@@ -264,6 +264,8 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnGridPictureQualityLarge, acnGridPictureQualityLarge},
         {B::btnExportDataToTXT, acnExportDataToTXT},
         {B::btnImportDataFromTXT, acnImportDataFromTXT},
+        {B::btnExportDataToHTML, acnExportDataToHTML},
+        {B::btnExportImages, acnExportImages},
         {B::btnCollectionPurchaseAddMulti, acnPurchaseAddMulti},
         {B::btnCollectionSaleAddMulti, acnSaleAddMulti},
     };

@@ -33,6 +33,8 @@
     X(rsAlreadyExistsOverwrite, "already exists, do you want to overwrite it?")                \
     X(rsRecordsExportedTo, "Records exported to")                                              \
     X(rsExportingRecords, "Exporting Records...")                                              \
+    X(rsCouldNotCreateFolder, "Could not create folder")                                       \
+    X(rsExportingImages, "Exporting Images...")                                                \
     X(rsQuantities, "Quantities")                                                              \
     X(rsPurchases, "Purchases")                                                                \
     X(rsSales, "Sales")

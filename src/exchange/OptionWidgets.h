@@ -20,3 +20,14 @@ inline QRadioButton *optionRadio(QGroupBox *group, const char *name, const QStri
     group->layout()->addWidget(b);
     return b;
 }
+
+// The "Records to Export" captions with their counts; the selection is offered only when there is one.
+inline void setRecordCounts(QRadioButton *mainForm, QRadioButton *all, QRadioButton *selected, int mainFormItems,
+                            int allItems, int selectedItems)
+{
+    mainForm->setText(mainForm->text() + QStringLiteral(" (%1)").arg(mainFormItems));
+    all->setText(all->text() + QStringLiteral(" (%1)").arg(allItems));
+    if (selectedItems != 0)
+        selected->setText(selected->text() + QStringLiteral(" (%1)").arg(selectedItems));
+    selected->setEnabled(selectedItems != 0);
+}

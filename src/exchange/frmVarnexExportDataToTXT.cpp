@@ -256,11 +256,7 @@ void TfrmVarnexExportDataToTXT::SetDefaults()
     rbPar41->setChecked(true);
     rbPar51->setChecked(true);
     chkFieldNames->setChecked(true);
-    rbPar11->setText(rbPar11->text() + QStringLiteral(" (%1)").arg(FiMainFormItems));
-    rbPar12->setText(rbPar12->text() + QStringLiteral(" (%1)").arg(FiAllItems));
-    if (FiSelectedItems != 0)
-        rbPar13->setText(rbPar13->text() + QStringLiteral(" (%1)").arg(FiSelectedItems));
-    rbPar13->setEnabled(FiSelectedItems != 0);
+    setRecordCounts(rbPar11, rbPar12, rbPar13, FiMainFormItems, FiAllItems, FiSelectedItems);
 }
 
 void TfrmVarnexExportDataToTXT::rbFieldToExportClick()

@@ -41,6 +41,8 @@ QMessageBox::StandardButton toStandard(DialogButton b)
     case DialogButton::Abort: return QMessageBox::Abort;
     case DialogButton::Ignore: return QMessageBox::Ignore;
     case DialogButton::Close: return QMessageBox::Close;
+    case DialogButton::YesToAll: return QMessageBox::YesToAll;
+    case DialogButton::NoToAll: return QMessageBox::NoToAll;
     case DialogButton::None: break;
     }
     return QMessageBox::NoButton;
@@ -57,6 +59,8 @@ DialogButton fromStandard(int b)
     case QMessageBox::Abort: return DialogButton::Abort;
     case QMessageBox::Ignore: return DialogButton::Ignore;
     case QMessageBox::Close: return DialogButton::Close;
+    case QMessageBox::YesToAll: return DialogButton::YesToAll;
+    case QMessageBox::NoToAll: return DialogButton::NoToAll;
     default: return DialogButton::None;
     }
 }
@@ -69,6 +73,7 @@ QMessageBox::StandardButtons standardButtons(Dialogs::Buttons buttons)
     case Dialogs::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Dialogs::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case Dialogs::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case Dialogs::Buttons::YesNoAll: return QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::YesToAll;
     }
     return QMessageBox::Ok;
 }
@@ -79,6 +84,7 @@ DialogButton cancelAnswer(Dialogs::Buttons buttons)
     switch (buttons) {
     case Dialogs::Buttons::Ok: return DialogButton::Ok;
     case Dialogs::Buttons::YesNo: return DialogButton::No;
+    case Dialogs::Buttons::YesNoAll: return DialogButton::No;
     default: return DialogButton::Cancel;
     }
 }

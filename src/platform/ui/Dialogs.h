@@ -12,7 +12,7 @@ class QWidget;
 namespace vx {
 
 // The answers a message box can give.
-enum class DialogButton { None, Ok, Cancel, Yes, No, Retry, Abort, Ignore, Close };
+enum class DialogButton { None, Ok, Cancel, Yes, No, Retry, Abort, Ignore, Close, YesToAll, NoToAll };
 QString dialogButtonName(DialogButton button);
 
 // Every modal interaction with the user goes through here: message boxes, file and folder pickers
@@ -23,7 +23,7 @@ class Dialogs {
 public:
     enum class Kind { Information, Warning, Error, Confirmation, RetryCancel, OpenFile, SaveFile, Folder, Exec };
 
-    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel };
+    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel, YesNoAll };
 
     // What the program asks; the responder sees it.
     struct Request {

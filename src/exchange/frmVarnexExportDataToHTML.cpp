@@ -1,0 +1,517 @@
+#include "exchange/frmVarnexExportDataToHTML.h"
+
+#include "core/AppContext.h"
+#include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
+#include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "exchange/ExportFieldPickers.h"
+#include "exchange/ExportFiles.h"
+#include "exchange/ExportItemQuery.h"
+#include "exchange/ExportTextLines.h"
+#include "exchange/OptionWidgets.h"
+#include "forms/ListWindowRibbon.h"
+#include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kDefaultFields = {QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("SERIES"),
+                                    QStringLiteral("ISSUED_YEAR"), QStringLiteral("DENOMINATION"), QStringLiteral("CURRENCY"),
+                                    QStringLiteral("SIZE"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER"),
+                                    QStringLiteral("FIRST_ISSUED_YEAR"), QStringLiteral("LAST_ISSUED_YEAR")};
+const QStringList kDefaultSort = {QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")};
+
+constexpr int kItemsPerTable = 1000;
+constexpr int kMessagesEvery = 10;
+const QString kEol = QStringLiteral("\r\n");
+
+bool isKeywords(const QString &name)
+{
+    return name.compare(QLatin1String("KEYWORDS"), Qt::CaseInsensitive) == 0;
+}
+
+bool isPicture(const QString &name)
+{
+    return name.startsWith(QLatin1String("IMAGE_"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVarnexExportDataToHTML"));
+    setWindowTitle(QStringLiteral("Export to HTML"));
+    resize(760, 640);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    dxRibbon1 = makeListRibbon(this, {{"rbActions", QStringLiteral("Actions"),
+                                       {{&acnExport, "acnExport", QStringLiteral("Export"), [this] { acnExportExecute(); }},
+                                        {&acnCancelClose, "acnCancelClose", QStringLiteral("Cancel and Close"),
+                                         [this] { acnCancelCloseExecute(); }}}}});
+    outer->addWidget(dxRibbon1);
+
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("pnlBody"));
+    auto *columns = new QHBoxLayout(body);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    auto *labDestination = new QLabel(QStringLiteral("Destination Folder: "), body);
+    labDestination->setObjectName(QStringLiteral("labDestinationPath"));
+    left->addWidget(labDestination);
+    dbeDestinationPath = new vx::ButtonEdit(body);
+    dbeDestinationPath->setObjectName(QStringLiteral("dbeDestinationPath"));
+    dbeDestinationPath->addButton(vx::ButtonEdit::ButtonKind::Ellipsis);
+    connect(dbeDestinationPath, &vx::ButtonEdit::buttonClicked, this,
+            vx::guard([this](int) { dbeDestinationPathPropertiesButtonClick(); }));
+    left->addWidget(dbeDestinationPath);
+    auto *labIndex = new QLabel(QStringLiteral("Index File Name: "), body);
+    labIndex->setObjectName(QStringLiteral("labIndexFilename"));
+    left->addWidget(labIndex);
+    dbeIndexFilename = new QLineEdit(body);
+    dbeIndexFilename->setObjectName(QStringLiteral("dbeIndexFilename"));
+    left->addWidget(dbeIndexFilename);
+
+    QGroupBox *gList = optionGroup(body, "grpListType", QStringLiteral("List Type"));
+    chkIncludeFieldNames = new QCheckBox(QStringLiteral("Include Field Names"), gList);
+    chkIncludeFieldNames->setObjectName(QStringLiteral("chkIncludeFieldNames"));
+    gList->layout()->addWidget(chkIncludeFieldNames);
+    chkIncludeEmptyFields = new QCheckBox(QStringLiteral("Include Empty Fields"), gList);
+    chkIncludeEmptyFields->setObjectName(QStringLiteral("chkIncludeEmptyFields"));
+    gList->layout()->addWidget(chkIncludeEmptyFields);
+    auto *labColumns = new QLabel(QStringLiteral("Column Count:"), gList);
+    labColumns->setObjectName(QStringLiteral("labColumnCount"));
+    gList->layout()->addWidget(labColumns);
+    dbeColumnCount = new QSpinBox(gList);
+    dbeColumnCount->setObjectName(QStringLiteral("dbeColumnCount"));
+    dbeColumnCount->setRange(1, 9);
+    gList->layout()->addWidget(dbeColumnCount);
+    left->addWidget(gList);
+
+    QGroupBox *g4 = optionGroup(body, "grpExistingDetails", QStringLiteral("Existing Details"));
+    rbPar41 = optionRadio(g4, "rbPar41", QStringLiteral("Overwrite"));
+    rbPar42 = optionRadio(g4, "rbPar42", QStringLiteral("Skip"));
+    left->addWidget(g4);
+
+    QGroupBox *g6 = optionGroup(body, "grpImages", QStringLiteral("Images"));
+    rbPar61 = optionRadio(g6, "rbPar61", QStringLiteral("Use small images"));
+    rbPar62 = optionRadio(g6, "rbPar62", QStringLiteral("Use large images"));
+    left->addWidget(g6);
+    left->addStretch(1);
+
+    QGroupBox *g1 = optionGroup(body, "grpRecordsToExport", QStringLiteral("Records to Export"));
+    rbPar11 = optionRadio(g1, "rbPar11", QStringLiteral("Main Form Records"));
+    rbPar12 = optionRadio(g1, "rbPar12", QStringLiteral("All Records"));
+    rbPar13 = optionRadio(g1, "rbPar13", QStringLiteral("Selected Records"));
+    right->addWidget(g1);
+
+    QGroupBox *g2 = optionGroup(body, "grpFieldsToExport", QStringLiteral("Fields to Export"));
+    rbPar21 = optionRadio(g2, "rbPar21", QStringLiteral("Main Form Settings"));
+    rbPar22 = optionRadio(g2, "rbPar22", QStringLiteral("All Fields"));
+    rbPar23 = optionRadio(g2, "rbPar23", QStringLiteral("Custom Fields"));
+    btnFieldsExportMain = new QPushButton(QStringLiteral("Edit ..."), g2);
+    btnFieldsExportMain->setObjectName(QStringLiteral("btnFieldsExportMain"));
+    g2->layout()->addWidget(btnFieldsExportMain);
+    right->addWidget(g2);
+
+    QGroupBox *g3 = optionGroup(body, "grpFieldSortOrder", QStringLiteral("Field Sort Order"));
+    rbPar31 = optionRadio(g3, "rbPar31", QStringLiteral("Main Form Settings"));
+    rbPar32 = optionRadio(g3, "rbPar32", QStringLiteral("Custom Fields"));
+    btnFieldsSort = new QPushButton(QStringLiteral("Edit ..."), g3);
+    btnFieldsSort->setObjectName(QStringLiteral("btnFieldsSort"));
+    g3->layout()->addWidget(btnFieldsSort);
+    right->addWidget(g3);
+
+    QGroupBox *g5 = optionGroup(body, "grpTextQualifier", QStringLiteral("Text Qualifier"));
+    rbPar51 = optionRadio(g5, "rbPar51", QStringLiteral("Double Quote (\")"));
+    rbPar52 = optionRadio(g5, "rbPar52", QStringLiteral("Single Quote (')"));
+    rbPar53 = optionRadio(g5, "rbPar53", QStringLiteral("None"));
+    right->addWidget(g5);
+    right->addStretch(1);
+    outer->addWidget(body, 1);
+
+    StatusBar = new vx::StatusBar(QStringLiteral("StatusBar"), this);
+    StatusBar->addPanel(QString(), 180);
+    StatusBar->addPanel(QString(), 150);
+    StatusBar->addPanel();
+    ProgressBar = new QProgressBar(StatusBar);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setVisible(false);
+    StatusBar->addPermanentWidget(ProgressBar, 1);
+    outer->addWidget(StatusBar);
+
+    for (QRadioButton *b : {rbPar21, rbPar22, rbPar23, rbPar41, rbPar42})
+        connect(b, &QAbstractButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::rbFieldToExportClick));
+    for (QRadioButton *b : {rbPar31, rbPar32})
+        connect(b, &QAbstractButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::rbFieldSortOrderClick));
+    connect(btnFieldsExportMain, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::btnFieldsExportMainClick));
+    connect(btnFieldsSort, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::btnFieldsSortClick));
+    if (vx::AppContext::currentOrNull())
+        dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+}
+
+TfrmVarnexExportDataToHTML::~TfrmVarnexExportDataToHTML() = default;
+
+void TfrmVarnexExportDataToHTML::setSources(vx::FbConnection *connection, TDMVarnexTemp *parameters)
+{
+    m_connection = connection;
+    m_parameters = parameters;
+}
+
+vx::FbConnection &TfrmVarnexExportDataToHTML::connection() const
+{
+    return m_connection ? *m_connection : *DMVarnex().ADConnection1;
+}
+
+TDMVarnexTemp &TfrmVarnexExportDataToHTML::parameters() const
+{
+    return m_parameters ? *m_parameters : DMVarnexTemp();
+}
+
+void TfrmVarnexExportDataToHTML::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    vx::guard(this, &TfrmVarnexExportDataToHTML::FormShow)();
+}
+
+void TfrmVarnexExportDataToHTML::FormShow()
+{
+    SetDefaults();
+    SetButtonHints(this);
+}
+
+void TfrmVarnexExportDataToHTML::SetDefaults()
+{
+    dbeDestinationPath->clear();
+    dbeIndexFilename->setText(QStringLiteral("index.html"));
+    chkIncludeFieldNames->setChecked(true);
+    chkIncludeEmptyFields->setChecked(false);
+    dbeColumnCount->setValue(2);
+    rbPar41->setChecked(true);
+    rbPar61->setChecked(true);
+    rbPar11->setChecked(true);
+    rbPar21->setChecked(true);
+    btnFieldsExportMain->setEnabled(false);
+    rbPar31->setChecked(true);
+    btnFieldsSort->setEnabled(false);
+    rbPar53->setChecked(true);
+    setRecordCounts(rbPar11, rbPar12, rbPar13, FiMainFormItems, FiAllItems, FiSelectedItems);
+}
+
+void TfrmVarnexExportDataToHTML::rbFieldToExportClick()
+{
+    btnFieldsExportMain->setEnabled(!rbPar21->isChecked());
+    if (rbPar22->isChecked() && FstAllExportFields.isEmpty()) {
+        vx::DataSet &set = *parameters().cdsExportFieldParametersMain;
+        const int field = set.fieldIndex(QStringLiteral("ParameterFieldName"));
+        for (int row = 0; row < set.recordCount(); ++row)
+            FstAllExportFields << set.valueAt(row, field).toString();
+    } else if (rbPar23->isChecked() && FstCustomExportFields.isEmpty()) {
+        FstCustomExportFields = kDefaultFields;
+    }
+}
+
+void TfrmVarnexExportDataToHTML::rbFieldSortOrderClick()
+{
+    btnFieldsSort->setEnabled(rbPar32->isChecked());
+    if (rbPar32->isChecked() && FstCustomSortFields.isEmpty())
+        FstCustomSortFields = kDefaultSort;
+}
+
+void TfrmVarnexExportDataToHTML::btnFieldsExportMainClick()
+{
+    TfrmVarnexMultiSelectFieldsExport picker(*parameters().cdsExportFieldParametersMain, this);
+    picker.FstFieldNames = rbPar22->isChecked() ? FstAllExportFields : FstCustomExportFields;
+    if (vx::Dialogs::exec(&picker) != QDialog::Accepted)
+        return;
+    // a list with unticked rows under "All Fields" makes the option "Custom Fields"
+    if (picker.cdsFieldList->list().hasUnticked() && rbPar22->isChecked())
+        rbPar23->setChecked(true);
+    (rbPar22->isChecked() ? FstAllExportFields : FstCustomExportFields) = picker.cdsFieldList->list().result(false);
+}
+
+void TfrmVarnexExportDataToHTML::btnFieldsSortClick()
+{
+    TfrmVarnexMultiSelectFieldsSortExport picker(*parameters().cdsExportFieldParametersMain, this);
+    picker.FstFieldNames = FstCustomSortFields;
+    if (vx::Dialogs::exec(&picker) != QDialog::Accepted)
+        return;
+    FstCustomSortFields = picker.cdsFieldList->list().result(true);
+}
+
+void TfrmVarnexExportDataToHTML::dbeDestinationPathPropertiesButtonClick()
+{
+    const QString current = dbeDestinationPath->text().trimmed();
+    QString start = vx::AppContext::currentOrNull() ? Settings().BackupFolder : QString();
+    if (!current.isEmpty() && QFileInfo(current).isDir())
+        start = current;
+    const QString chosen = vx::Dialogs::folder(this, QString(), start);
+    if (!chosen.isEmpty())
+        dbeDestinationPath->setText(chosen);
+}
+
+void TfrmVarnexExportDataToHTML::SetStatusText(const QString &text)
+{
+    StatusBar->setPanelText(0, text);
+    StatusBar->repaint();
+}
+
+void TfrmVarnexExportDataToHTML::SetProgress(bool show, int maximum)
+{
+    ProgressBar->setMaximum(qMax(0, maximum));
+    ProgressBar->setValue(0);
+    ProgressBar->setVisible(show);
+}
+
+void TfrmVarnexExportDataToHTML::acnCancelCloseExecute()
+{
+    // during a run the button stops it after the current item; the window stays open
+    if (m_running) {
+        m_stopRequested = true;
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void TfrmVarnexExportDataToHTML::reject()
+{
+    if (m_running) {
+        m_stopRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmVarnexExportDataToHTML::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_stopRequested = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmVarnexExportDataToHTML::ExportData()
+{
+    if (m_running)
+        return;
+    const auto refuse = [this](SiLang::Id text, const QString &path) {
+        vx::Dialogs::warning(this, RS(text) + QStringLiteral(": '") + path + QLatin1Char('\''));
+    };
+    const QString folder = exportFolderText(dbeDestinationPath->text());
+    if (folder.isEmpty()) {
+        refuse(SiLang::rsCouldNotCreateFolder, dbeDestinationPath->text());
+        return;
+    }
+    dbeDestinationPath->setText(folder);
+    if (!makeExportFolder(folder)) {
+        refuse(SiLang::rsCouldNotCreateFolder, folder);
+        return;
+    }
+    const QString indexName = dbeIndexFilename->text();
+    const QString indexPath = folder + indexName;
+    if (indexName.trimmed().isEmpty() || indexName.contains(QLatin1Char('/')) || QFileInfo(indexPath).isDir()) {
+        refuse(SiLang::rsCouldNotCreateFile, indexPath);
+        return;
+    }
+    if (QFileInfo::exists(indexPath)
+        && vx::Dialogs::confirm(this, RS(SiLang::rsFile) + QStringLiteral(" \"'") + indexPath + QStringLiteral("'\" ")
+                                          + RS(SiLang::rsAlreadyExistsOverwrite))
+               != vx::DialogButton::Yes)
+        return;
+    QSaveFile index(indexPath);
+    if (!index.open(QIODevice::WriteOnly)) {
+        refuse(SiLang::rsCouldNotCreateFile, indexPath);
+        return;
+    }
+    const QString pictures = folder + QStringLiteral("Images/");
+    if (!makeExportFolder(pictures)) {
+        index.cancelWriting();
+        refuse(SiLang::rsCouldNotCreateFolder, pictures);
+        return;
+    }
+
+    ExportItemQuery::Records records = ExportItemQuery::Records::MainForm;
+    int count = FiMainFormItems;
+    if (rbPar12->isChecked())
+        records = ExportItemQuery::Records::All, count = FiAllItems;
+    else if (rbPar13->isChecked())
+        records = ExportItemQuery::Records::Selected, count = FiSelectedItems;
+    const QStringList fields = rbPar22->isChecked() ? FstAllExportFields
+                               : rbPar23->isChecked() ? FstCustomExportFields
+                                                      : FstMainFormExportFields;
+    const QString qualifier = rbPar51->isChecked() ? QStringLiteral("\"") : rbPar52->isChecked() ? QStringLiteral("'") : QString();
+    const bool large = rbPar62->isChecked();
+    const bool skipExisting = rbPar42->isChecked();
+    const bool fieldNames = chkIncludeFieldNames->isChecked();
+    const bool emptyFields = chkIncludeEmptyFields->isChecked();
+    const int columnCount = dbeColumnCount->value();
+    const QHash<QString, QString> captions = exportCaptions(*parameters().cdsExportFieldParametersMain);
+
+    // busy
+    m_running = true;
+    m_stopRequested = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DisableFormControls(nullptr, this);
+    // the ribbon stays usable for "Cancel and Close", which stops the run
+    dxRibbon1->setEnabled(true);
+    acnExport->setEnabled(false);
+    StatusBar->setEnabled(true);
+    SetStatusText(RS(SiLang::rsExportingRecords));
+    SetProgress(true, count);
+    struct CleanUp {
+        TfrmVarnexExportDataToHTML *w;
+        ~CleanUp()
+        {
+            w->SetStatusText(QString());
+            w->SetProgress(false, 100);
+            EnableFormControls(nullptr, w);
+            w->acnExport->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+            w->m_running = false;
+        }
+    } cleanUp{this};
+
+    ExportItemQuery query(connection());
+    query.setRecords(records, FsMainFormFilter, FstItemsIDs);
+    query.setOrder(rbPar32->isChecked() ? ExportItemQuery::customOrderText(FstCustomSortFields) : FsMainFormSortOrder);
+    bool keywords = false;
+    for (const QString &n : fields)
+        keywords = keywords || isKeywords(n.trimmed());
+    query.setKeywords(keywords);
+
+    // the pictures of one item at a time, so that only one row of pictures is held
+    vx::FbTransaction pictureTr(connection(), vx::FbTransaction::Mode::ReadOnly);
+    vx::FbStatement pictureSt(pictureTr, large ? QStringLiteral("SELECT IMAGE_FRONT_LARGE, IMAGE_BACK_LARGE FROM BAN_COLLECTION WHERE ID = ?")
+                                               : QStringLiteral("SELECT IMAGE_FRONT_SMALL, IMAGE_BACK_SMALL FROM BAN_COLLECTION WHERE ID = ?"));
+    const QString cellStart = large ? QStringLiteral("  <td valign=\"top\" width=\"150\">") : QStringLiteral("  <td valign=\"top\" width=\"100\">");
+    const QString width = large ? QStringLiteral("200") : QStringLiteral("150");
+    const auto caption = [&](const QString &name) {
+        const QString c = captions.value(name.toUpper());
+        return fieldNames && !c.isEmpty() ? htmlEscaped(ExportTextLines::qualified(c, qualifier)) + QStringLiteral(": ") : QString();
+    };
+
+    index.write("\xEF\xBB\xBF");
+    const auto write = [&index](const QString &text) {
+        if (index.write(text.toUtf8()) < 0)
+            throw std::runtime_error(index.errorString().toStdString());
+    };
+    int written = 0;
+    int inTable = 0;
+    int rowCounter = 0;
+    try {
+        query.open();
+        while (query.next()) {
+            if (inTable == 0) {
+                write(QStringLiteral("<table border=\"0\">") + kEol);
+                rowCounter = 0;
+            }
+            QString block;
+            if (rowCounter == 0)
+                block += QStringLiteral("<tr>") + kEol;
+            const qint64 id = query.id();
+            const QString stem = pictures + exportPictureStem(id);
+            pictureSt.bind(0, id);
+            pictureSt.execute();
+            const bool found = pictureSt.fetch();
+            const QString sides[2] = {stem + QStringLiteral("_F.jpg"), stem + QStringLiteral("_B.jpg")};
+            for (int side = 0; side < 2; ++side) {
+                if (skipExisting && QFileInfo::exists(sides[side]))
+                    continue;
+                const QByteArray bytes = found ? pictureSt.value(side).toByteArray() : QByteArray();
+                if (!writeWholeFile(sides[side], bytes))
+                    throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + sides[side] + QLatin1Char('\'')).toStdString());
+            }
+            pictureSt.closeCursor();
+            block += cellStart + kEol;
+            block += QStringLiteral("    <img src=\"") + htmlFileSource(sides[0]) + QStringLiteral("\" width=\"") + width + QStringLiteral("\">") + kEol;
+            block += QStringLiteral("    <img src=\"") + htmlFileSource(sides[1]) + QStringLiteral("\" width=\"") + width + QStringLiteral("\"></td>") + kEol;
+            if (!fields.isEmpty())
+                block += QStringLiteral("  <td valign=\"top\" width=\"300\">") + kEol;
+            for (const QString &entry : fields) {
+                const QString name = entry.trimmed();
+                if (name.isEmpty() || isPicture(name))
+                    continue;
+                if (isKeywords(name)) {
+                    const QString text = query.text(name).trimmed();
+                    block += QStringLiteral("    ");
+                    if (emptyFields || !text.isEmpty())
+                        block += caption(name) + htmlEscaped(ExportTextLines::qualified(text, qualifier)) + QStringLiteral("<br>") + kEol;
+                    continue;
+                }
+                if (!query.hasColumn(name))
+                    continue;
+                if (!emptyFields && exportDisplayText(query.value(name)).trimmed().isEmpty())
+                    continue;
+                block += QStringLiteral("    ") + caption(name) + htmlEscaped(ExportTextLines::qualified(query.text(name), qualifier))
+                         + QStringLiteral("<br>") + kEol;
+            }
+            if (++rowCounter == columnCount) {
+                rowCounter = 0;
+                block += QStringLiteral("</td>") + kEol;
+            }
+            if (!block.trimmed().isEmpty())
+                write(block + kEol);
+            if (++inTable == kItemsPerTable) {
+                write(QStringLiteral("</table>") + kEol);
+                inTable = 0;
+            }
+            ++written;
+            ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
+            if (written % kMessagesEvery == 0)
+                QCoreApplication::processEvents();
+            if (m_stopRequested)
+                break;
+        }
+        if (inTable > 0 && !m_stopRequested)
+            write(QStringLiteral("</table>") + kEol);
+    } catch (...) {
+        index.cancelWriting();
+        throw;
+    }
+    if (m_stopRequested) {
+        query.close();
+        index.cancelWriting();
+        return;
+    }
+    if (!index.commit()) {
+        refuse(SiLang::rsCouldNotCreateFile, indexPath);
+        return;
+    }
+    vx::Dialogs::information(this, QString::number(count) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)
+                                       + QStringLiteral(" \"") + indexPath + QLatin1Char('"'));
+    QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
+}

@@ -1,0 +1,225 @@
+#include "TestSupport.h"
+
+#include "data/DataModuleVarnexTemp.h"
+#include "exchange/ExportFiles.h"
+#include "exchange/frmVarnexExportDataToHTML.h"
+#include "exchange/frmVarnexExportImages.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using vx::DialogButton;
+using vx::Dialogs;
+using vx::FbConnection;
+using vx::FbStatement;
+using vx::FbTransaction;
+
+namespace {
+
+const QByteArray kFront = QByteArray("\xFF\xD8\xFF\xE0front\x00\x01picture", 20);
+const QByteArray kBack = QByteArray("\xFF\xD8\xFF\xE0back\x00\x02", 11);
+
+class ExportHtmlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.setDatabase(vxtest::copyTemplateDatabase());
+        db.open();
+        folder = vxtest::tempPath(QStringLiteral("html"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
+    qint64 addItem(const QString &name, const QVariant &front = QVariant(), const QVariant &back = QVariant())
+    {
+        FbTransaction tr(db);
+        const qint64 id = FbStatement::scalar(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, IMAGE_FRONT_SMALL, IMAGE_BACK_SMALL) "
+                                                                 "VALUES (?, ?, ?) RETURNING ID"),
+                                              {name, front, back})
+                              .toLongLong();
+        tr.commit();
+        return id;
+    }
+
+    std::unique_ptr<TfrmVarnexExportDataToHTML> htmlWindow(int items)
+    {
+        auto w = std::make_unique<TfrmVarnexExportDataToHTML>();
+        w->setSources(&db, &temp);
+        w->FiMainFormItems = w->FiAllItems = items;
+        w->FstCustomExportFields = {QStringLiteral("NAME")};
+        w->show();
+        w->rbPar12->click();
+        w->rbPar23->click();
+        return w;
+    }
+
+    std::unique_ptr<TfrmVarnexExportImages> imagesWindow(int items)
+    {
+        auto w = std::make_unique<TfrmVarnexExportImages>();
+        w->setSources(&db);
+        w->FiMainFormItems = w->FiAllItems = items;
+        w->show();
+        w->rbPar12->click();
+        return w;
+    }
+
+    FbConnection db;
+    TDMVarnexTemp temp;
+    QString folder;
+    vx::QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+};
+
+TEST_F(ExportHtmlTest, WritesTheIndexTableAndThePictures)
+{
+    const qint64 a = addItem("A", kFront, kBack);
+    const qint64 b = addItem("B", kFront);
+    const qint64 c = addItem("C");
+    auto w = htmlWindow(3);
+    EXPECT_EQ(w->dbeIndexFilename->text(), "index.html");
+    EXPECT_EQ(w->dbeColumnCount->value(), 2);
+    const QString dest = folder + "/out";
+    w->dbeDestinationPath->setText(dest);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    w->acnExport->trigger();
+    EXPECT_EQ(w->dbeDestinationPath->text(), dest + "/");
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("3 Records exported to \"%1/index.html\"").arg(dest));
+
+    const auto cells = [&](qint64 id, const QString &name) {
+        const QString stem = dest + "/Images/" + exportPictureStem(id);
+        return QStringLiteral("  <td valign=\"top\" width=\"100\">\r\n"
+                              "    <img src=\"%1_F.jpg\" width=\"150\">\r\n"
+                              "    <img src=\"%1_B.jpg\" width=\"150\"></td>\r\n"
+                              "  <td valign=\"top\" width=\"300\">\r\n"
+                              "    Name: %2<br>\r\n")
+            .arg(stem, name);
+    };
+    const QString expected = "<table border=\"0\">\r\n<tr>\r\n" + cells(a, "A") + "\r\n" + cells(b, "B") + "</td>\r\n\r\n" + "<tr>\r\n"
+                             + cells(c, "C") + "\r\n</table>\r\n";
+    EXPECT_EQ(vxtest::readFileBytes(dest + "/index.html"), "\xEF\xBB\xBF" + expected.toUtf8());
+
+    const QString images = dest + "/Images/";
+    EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 6);
+    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(a) + "_F.jpg"), kFront);
+    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(a) + "_B.jpg"), kBack);
+    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(b) + "_B.jpg"), QByteArray());
+}
+
+TEST_F(ExportHtmlTest, ValuesAndPathsCannotBreakThePage)
+{
+    const QString markup = QStringLiteral("<b>R&D \"x\"</b>");
+    const QString arabic = QStringLiteral(u"ورقة نقدية");
+    addItem(markup);
+    addItem(arabic);
+    auto w = htmlWindow(2);
+    w->rbPar51->click(); // double quote qualifier
+    const QString dest = folder + "/a b#c%d";
+    w->dbeDestinationPath->setText(dest);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    w->acnExport->trigger();
+    const QString script = QStringLiteral(
+        "import sys, html.parser\n"
+        "class P(html.parser.HTMLParser):\n"
+        "    def handle_starttag(self, tag, attrs):\n"
+        "        for k, v in attrs:\n"
+        "            if k == 'src': print('SRC ' + v)\n"
+        "        if tag not in ('table', 'tr', 'td', 'img', 'br'): print('TAG ' + tag)\n"
+        "    def handle_data(self, data):\n"
+        "        if data.strip(): print('TEXT ' + data.strip())\n"
+        "p = P(); p.feed(open(sys.argv[1], encoding='utf-8-sig').read())\n");
+    const QStringList out = vxtest::runPython(script, {dest + "/index.html"}).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(out.contains("TEXT \"Name\": \"" + QString(markup).replace("\"", "\"\"") + "\"")) << out.join('\n').toStdString();
+    EXPECT_TRUE(out.contains("TEXT \"Name\": \"" + arabic + "\"")) << out.join('\n').toStdString();
+    EXPECT_FALSE(out.join('\n').contains("TAG ")) << out.join('\n').toStdString();
+    // the browser decodes the percent-encoded source back to the file written
+    const QString src = out.filter("SRC ").value(0).mid(4);
+    EXPECT_TRUE(src.startsWith(folder + "/a%20b%23c%25d/Images/")) << src.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QUrl::fromPercentEncoding(src.toUtf8())));
+}
+
+TEST_F(ExportHtmlTest, RefusalsKeepTheEarlierIndex)
+{
+    addItem("A");
+    auto w = htmlWindow(1);
+    QDir().mkpath(folder + "/blocked");
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + "/blocked/Images", "a file"));
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + "/blocked/index.html", "earlier"));
+    struct Case {
+        QString destination, index, message;
+    } cases[] = {
+        {"", "index.html", "Could not create folder: ''"},
+        {folder + "/missing/out", "index.html", "Could not create folder: '" + folder + "/missing/out/'"},
+        {folder + "/blocked", "x.html", "Could not create folder: '" + folder + "/blocked/Images/'"},
+        {folder + "/ok", "sub/index.html", "Could not create file: '" + folder + "/ok/sub/index.html'"},
+        {folder + "/ok", " ", "Could not create file: '" + folder + "/ok/ '"},
+    };
+    for (const Case &c : cases) {
+        w->dbeDestinationPath->setText(c.destination);
+        w->dbeIndexFilename->setText(c.index);
+        dialogs.expectMessage(Dialogs::Kind::Warning);
+        w->acnExport->trigger();
+        EXPECT_EQ(dialogs.texts().last(), c.message);
+        EXPECT_TRUE(w->isVisible());
+    }
+    // an existing index answered No stays as it was
+    w->dbeDestinationPath->setText(folder + "/blocked");
+    w->dbeIndexFilename->setText("index.html");
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    w->acnExport->trigger();
+    EXPECT_EQ(vxtest::readFileBytes(folder + "/blocked/index.html"), "earlier");
+    EXPECT_EQ(QDir(folder + "/blocked").entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(ExportHtmlTest, PictureExportWritesStoredBytesAndHonoursNoToAll)
+{
+    const qint64 both = addItem("A", kFront, kBack);
+    const qint64 frontOnly = addItem("B", kBack);
+    auto w = imagesWindow(2);
+    EXPECT_TRUE(w->rbPar41->isChecked());
+    w->dbeDestinationPath->setText(folder);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    w->acnExport->trigger();
+    const QString f = folder + "/";
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + "_F.jpg"), kFront);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + "_B.jpg"), kBack);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + "_F.jpg"), kBack);
+    EXPECT_FALSE(QFileInfo::exists(f + exportPictureStem(frontOnly) + "_B.jpg"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // again with Ask: the first question answered No to All skips every later existing file
+    ASSERT_TRUE(QFile::remove(f + exportPictureStem(frontOnly) + "_F.jpg"));
+    ASSERT_TRUE(vxtest::writeFileBytes(f + exportPictureStem(both) + "_F.jpg", "mine"));
+    const QDateTime before = QFileInfo(f + exportPictureStem(both) + "_B.jpg").lastModified();
+    auto again = imagesWindow(2);
+    again->rbPar43->click();
+    again->dbeDestinationPath->setText(folder);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::NoToAll);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    again->acnExport->trigger();
+    EXPECT_TRUE(again->rbPar42->isChecked());
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + "_F.jpg"), "mine");
+    EXPECT_EQ(QFileInfo(f + exportPictureStem(both) + "_B.jpg").lastModified(), before);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + "_F.jpg"), kBack);
+}
+
+TEST(ExportFiles, NamesAndSources)
+{
+    EXPECT_EQ(exportPictureStem(42), "0000042");
+    EXPECT_EQ(exportPictureStem(123456789), "123456789");
+    EXPECT_EQ(htmlFileSource("/home/u/pics/0000001_F.jpg"), "/home/u/pics/0000001_F.jpg");
+    EXPECT_EQ(htmlFileSource("/a b/#?%\"<>&"), "/a%20b/%23%3F%25%22%3C%3E%26");
+    EXPECT_EQ(htmlEscaped("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+}
+
+} // namespace
