@@ -258,6 +258,7 @@ public:
     QAction *acnAddWebSearch = nullptr;
     // Keyword links appended for items inserted in bulk; the caller prepares its statement.
     vx::DataSet *tabInsertKeywords = nullptr;
+    QAction *acnDelete = nullptr;
     // Escape on the grid while a row is edited in place: the edit is cancelled.
     QAction *acnCancelGridEdit = nullptr;
     // "Change statuses depending on quantities": handed to the item editor at each opening.
@@ -269,6 +270,9 @@ public:
     void acnAddSingleCloneExecute();
     void acnEditSingleExecute();
     void acnAddWebSearchExecute();
+    // Deletes the selected items (the current one when none is selected) with every row that hangs
+    // on them, in one transaction (frmVarnexCollection_delete.cpp).
+    void acnDeleteExecute();
     // Rebuilds the view-by list and, when none of its ticked rows exists any more, the page (the
     // cursor stays on the item it was on when that item is still on the page).
     void RefrestDataSetFilteredBy(bool ALocate);

@@ -54,6 +54,8 @@ void TfrmVarnexCollection::CreateRecordCommands()
     connect(this, &TfrmVarnexCollection::addWebSearchRequested, this, vx::guard([this] { acnAddWebSearch->trigger(); }));
     tabInsertKeywords = new vx::DataSet(this);
     tabInsertKeywords->setObjectName(QStringLiteral("tabInsertKeywords"));
+    make(acnDelete, "acnDelete", QStringLiteral("Delete Banknotes"), QKeySequence(QStringLiteral("Ctrl+Alt+D")),
+         &TfrmVarnexCollection::acnDeleteExecute);
 
     // Enter on a row of the grid opens it in the editor (unless a cell is being edited in place).
     auto *enter = new QAction(this);

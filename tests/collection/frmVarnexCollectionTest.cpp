@@ -1625,3 +1625,99 @@ TEST_F(BrowserTest, APictureClickShowsTheStoredLargePicturesAndAFurtherPictureIt
     EXPECT_TRUE(shown->labLoading->isHidden());
     delete shown;
 }
+
+namespace {
+
+// The rows of an item in the tables that hang on it, and its own row.
+int rowsOf(ProgramContextTest &t, qint64 id)
+{
+    int n = 0;
+    for (const char *table : {"BAN_IMAGE", "BAN_COL_KEY_LINK", "BAN_COL_STA_LINK", "BAN_COLLECTION_QUANTITES",
+                              "BAN_COLLECTION_PURCHASES", "BAN_COLLECTION_SALES"})
+        n += t.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COL_ID = ?").arg(QString::fromLatin1(table)), {id}).toInt();
+    return n + t.scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE ID = ?"), {id}).toInt();
+}
+
+} // namespace
+
+TEST_F(BrowserTest, DeleteRemovesTheSelectedItemsWithEverythingOnThemInOneTransaction)
+{
+    addItems(12, 0);
+    const qint64 first = scalar(QStringLiteral("SELECT MIN(ID) FROM BAN_COLLECTION")).toLongLong();
+    // the first item has a row in every table that hangs on an item
+    for (const QString &sql : {QStringLiteral("INSERT INTO BAN_IMAGE (COL_ID, POS, IMAGE) VALUES (%1, 1, x'FFD8FFE0')"),
+                               QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT %1, MIN(ID) FROM BAN_KEYWORDS"),
+                               QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE) VALUES (%1, 'Fine (F)', 1)"),
+                               QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY) VALUES (%1, 1)"),
+                               QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY) VALUES (%1, 1)")})
+        exec(sql.arg(first));
+    exec(QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) SELECT %1, MIN(ID) FROM BAN_STATUS").arg(first));
+    const int stored = scalar(QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toInt();
+    ASSERT_EQ(rowsOf(*this, first), 7);
+
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), first));
+    f->GridView(TfrmVarnexCollection::gvDetails)->selectRows({});
+    ctx.settings().ConformationDelete = false;
+    f->acnDelete->trigger();
+    EXPECT_EQ(rowsOf(*this, first), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toInt(), stored - 1);
+    EXPECT_EQ(f->FRecCount, 11);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 11);
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 11 records"));
+
+    // three selected, asked first: No keeps them, Yes deletes them
+    ctx.settings().ConformationDelete = true;
+    QList<qint64> chosen;
+    for (int row : {1, 4, 6})
+        chosen << f->tabCollectionList->valueAt(row, f->tabCollectionList->fieldIndex(QStringLiteral("ID"))).toLongLong();
+    f->GridView(TfrmVarnexCollection::gvDetails)->selectRows({1, 4, 6});
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    f->acnDelete->trigger();
+    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Are you sure that you want to delete all selected (3) records ?"));
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 11);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    f->acnDelete->trigger();
+    for (qint64 id : chosen)
+        EXPECT_EQ(rowsOf(*this, id), 0) << id;
+    EXPECT_EQ(f->FRecCount, 8);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 8);
+}
+
+TEST_F(BrowserTest, AFailedDeleteLeavesEveryItemAndThePage)
+{
+    addItems(6, 0);
+    const qint64 last = scalar(QStringLiteral("SELECT MAX(ID) FROM BAN_COLLECTION")).toLongLong();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY) SELECT ID, 1 FROM BAN_COLLECTION"));
+    exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'kept'"));
+    exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR BAN_COLLECTION ACTIVE BEFORE DELETE AS BEGIN IF (OLD.ID = %1) THEN EXCEPTION E_KEEP; END")
+             .arg(last));
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    f->GridView(TfrmVarnexCollection::gvDetails)->selectRows({0, 1, 2, 3, 4, 5});
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    f->acnDelete->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 6);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_SALES")).toInt(), 6);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 6);
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+    EXPECT_EQ(f->FRecCount, 6);
+}
+
+TEST_F(BrowserTest, TwoThousandSelectedItemsAreDeletedTogether)
+{
+    ctx.settings().PageSize = 2000;
+    addItems(2000, 0);
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    // every row at once, as Ctrl+A selects them
+    GridView *view = f->GridView(TfrmVarnexCollection::gvDetails);
+    const int column = view->visibleColumns().first();
+    view->selectionModel()->select(QItemSelection(view->columnModel()->index(0, column), view->columnModel()->index(1999, column)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(f->SelectedItemIDs().size(), 2000);
+    f->acnDelete->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 0);
+    EXPECT_EQ(f->FRecCount, 0);
+}
