@@ -63,7 +63,7 @@ bool isPicture(const QString &name)
 } // namespace
 
 TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
-    : QDialog(parent)
+    : ExportRunDialog(parent)
 {
     setObjectName(QStringLiteral("frmVarnexExportDataToHTML"));
     setWindowTitle(QStringLiteral("Export to HTML"));
@@ -295,34 +295,8 @@ void TfrmVarnexExportDataToHTML::SetProgress(bool show, int maximum)
     ProgressBar->setVisible(show);
 }
 
-void TfrmVarnexExportDataToHTML::acnCancelCloseExecute()
-{
-    // during a run the button stops it after the current item; the window stays open
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    done(QDialog::Rejected);
-}
 
-void TfrmVarnexExportDataToHTML::reject()
-{
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    QDialog::reject();
-}
 
-void TfrmVarnexExportDataToHTML::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        m_stopRequested = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
 
 void TfrmVarnexExportDataToHTML::ExportData()
 {

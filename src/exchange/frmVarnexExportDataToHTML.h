@@ -3,6 +3,7 @@
 // given number of items per row, each item with its front and back pictures (saved into the
 // folder's Images/) and its chosen fields as labelled lines. Every file is written whole: the
 // index replaces an earlier one only when the export completes.
+#include "exchange/ExportRunDialog.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ class Ribbon;
 class StatusBar;
 } // namespace vx
 
-class TfrmVarnexExportDataToHTML : public QDialog {
+class TfrmVarnexExportDataToHTML : public ExportRunDialog {
     Q_OBJECT
 public:
     explicit TfrmVarnexExportDataToHTML(QWidget *parent = nullptr); // FormCreate
@@ -69,7 +70,6 @@ public:
     void SetDefaults();
     void ExportData();
     void acnExportExecute() { ExportData(); }
-    void acnCancelCloseExecute();
     void rbFieldToExportClick();
     void rbFieldSortOrderClick();
     void btnFieldsExportMainClick();
@@ -78,12 +78,9 @@ public:
     void SetStatusText(const QString &text);
     void SetProgress(bool show, int maximum);
 
-    bool isRunning() const { return m_running; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     vx::FbConnection &connection() const;
@@ -91,7 +88,5 @@ private:
 
     vx::FbConnection *m_connection = nullptr;
     TDMVarnexTemp *m_parameters = nullptr;
-    bool m_running = false;
-    bool m_stopRequested = false;
     bool m_shown = false;
 };

@@ -72,7 +72,7 @@ void fillWhenEmpty(QStringList &list, const QStringList &with)
 } // namespace
 
 TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
-    : QDialog(parent)
+    : ExportRunDialog(parent)
 {
     setObjectName(QStringLiteral("frmVarnexExportDataToTXT"));
     setWindowTitle(QStringLiteral("Export to Text File"));
@@ -395,34 +395,8 @@ void TfrmVarnexExportDataToTXT::acnExportExecute()
     ExportData(2);
 }
 
-void TfrmVarnexExportDataToTXT::acnCancelCloseExecute()
-{
-    // during a run the button stops it after the current item; the window stays open
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    done(QDialog::Rejected);
-}
 
-void TfrmVarnexExportDataToTXT::reject()
-{
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    QDialog::reject();
-}
 
-void TfrmVarnexExportDataToTXT::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        m_stopRequested = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
 
 void TfrmVarnexExportDataToTXT::ExportData(int mode)
 {

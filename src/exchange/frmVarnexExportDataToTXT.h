@@ -4,6 +4,7 @@
 // A preview of the first 15 items, in the form of the file, follows every option change. The file
 // is written beside the destination and renamed over it when complete: a failed or stopped
 // export keeps the earlier file.
+#include "exchange/ExportRunDialog.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -22,7 +23,7 @@ class Ribbon;
 class StatusBar;
 } // namespace vx
 
-class TfrmVarnexExportDataToTXT : public QDialog {
+class TfrmVarnexExportDataToTXT : public ExportRunDialog {
     Q_OBJECT
 public:
     explicit TfrmVarnexExportDataToTXT(QWidget *parent = nullptr); // FormCreate
@@ -71,7 +72,6 @@ public:
     void SetDefaults();
     void ExportData(int mode);
     void acnExportExecute();
-    void acnCancelCloseExecute();
     void rbItemsToExportClick() { ExportData(1); }
     void rbDelimetersClick() { ExportData(1); }
     void rbQualifierClick() { ExportData(1); }
@@ -89,12 +89,9 @@ public:
     void SetProgress(bool show, int maximum);
 
     // A run is under way (the preview or the export).
-    bool isRunning() const { return m_running; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void connectOptionHandlers();
@@ -105,8 +102,6 @@ private:
     vx::FbConnection *m_connection = nullptr;
     TDMVarnexTemp *m_parameters = nullptr;
     QList<QMetaObject::Connection> m_optionConnections;
-    bool m_running = false;
-    bool m_stopRequested = false;
     bool m_shown = false;
     QString m_captions[3];
 };

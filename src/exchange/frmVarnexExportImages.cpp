@@ -31,7 +31,7 @@ constexpr int kMessagesEvery = 10;
 }
 
 TfrmVarnexExportImages::TfrmVarnexExportImages(QWidget *parent)
-    : QDialog(parent)
+    : ExportRunDialog(parent)
 {
     setObjectName(QStringLiteral("frmVarnexExportImages"));
     setWindowTitle(QStringLiteral("Export Images"));
@@ -128,33 +128,8 @@ void TfrmVarnexExportImages::dbeDestinationPathPropertiesButtonClick()
         dbeDestinationPath->setText(chosen);
 }
 
-void TfrmVarnexExportImages::acnCancelCloseExecute()
-{
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    done(QDialog::Rejected);
-}
 
-void TfrmVarnexExportImages::reject()
-{
-    if (m_running) {
-        m_stopRequested = true;
-        return;
-    }
-    QDialog::reject();
-}
 
-void TfrmVarnexExportImages::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        m_stopRequested = true;
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
 
 bool TfrmVarnexExportImages::mayWrite(const QString &path)
 {

@@ -2,6 +2,7 @@
 // "Export Images": saves the front and back pictures of the chosen items into a folder, each file
 // named after the item's identifier. Only the identifier and the two chosen picture columns are
 // read, one item at a time.
+#include "exchange/ExportRunDialog.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ class Ribbon;
 class StatusBar;
 } // namespace vx
 
-class TfrmVarnexExportImages : public QDialog {
+class TfrmVarnexExportImages : public ExportRunDialog {
     Q_OBJECT
 public:
     explicit TfrmVarnexExportImages(QWidget *parent = nullptr); // FormCreate
@@ -47,15 +48,11 @@ public:
     void SetDefaults();
     void ExportImages();
     void acnExportExecute() { ExportImages(); }
-    void acnCancelCloseExecute();
     void dbeDestinationPathPropertiesButtonClick();
 
-    bool isRunning() const { return m_running; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     vx::FbConnection &connection() const;
@@ -63,7 +60,5 @@ private:
     bool mayWrite(const QString &path);
 
     vx::FbConnection *m_connection = nullptr;
-    bool m_running = false;
-    bool m_stopRequested = false;
     bool m_shown = false;
 };
