@@ -288,6 +288,7 @@ struct FakeCatalogueService::State {
     int hangGeneration = 0;
 
     QMap<QString, QByteArray> savedEnvironment;
+    bool unknownMemberAs404 = false;
 
     // Answers one request: the body and status.
     void answer(const QString &path, const QMap<QString, QString> &q, httplib::Response &res);
@@ -525,6 +526,11 @@ void FakeCatalogueService::setUpgradeRecord(const QString &a) { QMutexLocker l(&
 void FakeCatalogueService::setInstaller(const QString &g, const QByteArray &b) { QMutexLocker l(&d->mutex); d->installers.insert(g, b); }
 void FakeCatalogueService::setMember(const QString &n, const Member &m) { QMutexLocker l(&d->mutex); d->members.insert(n, m); }
 void FakeCatalogueService::removeMember(const QString &n) { QMutexLocker l(&d->mutex); d->members.remove(n); }
+void FakeCatalogueService::setUnknownMemberAsStatus404(bool asStatus)
+{
+    QMutexLocker l(&d->mutex);
+    d->unknownMemberAs404 = asStatus;
+}
 
 QByteArray FakeCatalogueService::pictureAt(const QString &path) const
 {
@@ -580,7 +586,8 @@ void FakeCatalogueService::State::answer(const QString &path, const QMap<QString
     if (path == QLatin1String("Common/CheckUpdate.php"))
         return reply(upgradeRecord);
     if (path == QLatin1String("Common/ProductInstall.php") || path == QLatin1String("CAPI/CAPIBanknoteUpdateLog.php")
-        || path == QLatin1String("CAPI/CAPIBanknoteImportFromColnectLog.php"))
+        || path == QLatin1String("CAPI/CAPIBanknoteImportFromColnectLog.php")
+        || path == QLatin1String("Common/MoveUploadedFile.php"))
         return reply(QStringLiteral("OK"));
     if (path.startsWith(QLatin1String("Get/product/varnex_"))) {
         const QString group = path.mid(int(qstrlen("Get/product/varnex_")));
@@ -605,6 +612,10 @@ void FakeCatalogueService::State::answer(const QString &path, const QMap<QString
         const QString name = path.mid(int(qstrlen("en/collectors/collector/")));
         if (members.contains(name))
             return reply(QStringLiteral("<html><body><h1>%1</h1>Collector page</body></html>").arg(name.toHtmlEscaped()));
+        if (unknownMemberAs404) {
+            res.status = 404;
+            return reply(QStringLiteral("<html><body>404 Page not found</body></html>"));
+        }
         return reply(QStringLiteral("<html><body>Collector Not Found</body></html>"));
     }
     if (path == QLatin1String("CAPI/CAPIBanknoteLookupList.php")) {

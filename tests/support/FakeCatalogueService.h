@@ -112,6 +112,9 @@ public:
     void setUpgradeRecord(const QString &answer);                 // answer of the upgrade check
     void setInstaller(const QString &group, const QByteArray &bytes);
 
+    // How the collectors' site answers a member page of someone unknown: a page that says so (the
+    // default), or the status 404 with "404 Page not found".
+    void setUnknownMemberAsStatus404(bool asStatus);
     // Members of the collectors' site; "test-collector" exists from the start.
     void setMember(const QString &name, const Member &member);
     void removeMember(const QString &name);

@@ -3,6 +3,11 @@
 #include "platform/io/LittleEndian.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -79,17 +84,23 @@ QByteArray ZipWriter::localHeader(const Entry &e) const
 {
     QByteArray h;
     appendLe32(h, 0x04034b50);
-    appendLe16(h, 20); // version needed
+    appendLe16(h, e.zip64Local ? 45 : 20); // version needed
     appendLe16(h, Utf8Names);
     appendLe16(h, e.method);
     appendLe16(h, m_dosTime);
     appendLe16(h, m_dosDate);
     appendLe32(h, e.crc);
-    appendLe32(h, quint32(qMin<quint64>(e.compressed, Max32)));
-    appendLe32(h, quint32(qMin<quint64>(e.size, Max32)));
+    appendLe32(h, e.zip64Local ? Max32 : quint32(qMin<quint64>(e.compressed, Max32)));
+    appendLe32(h, e.zip64Local ? Max32 : quint32(qMin<quint64>(e.size, Max32)));
     appendLe16(h, quint16(e.name.size()));
-    appendLe16(h, 0);
+    appendLe16(h, e.zip64Local ? 20 : 0);
     h += e.name;
+    if (e.zip64Local) {
+        appendLe16(h, 0x0001);
+        appendLe16(h, 16);
+        appendLe64(h, e.size);
+        appendLe64(h, e.compressed);
+    }
     return h;
 }
 
@@ -119,6 +130,9 @@ bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, c
     e.name = path.toUtf8();
     e.method = method == Method::Deflated ? 8 : 0;
     e.offset = quint64(m_device->pos());
+    // The size of the header cannot change once data follows it: a source that may pass 4 GB gets
+    // room for 64-bit sizes from the start.
+    e.zip64Local = source.isSequential() || quint64(source.size()) >= Max32;
     // The header is written now and its sizes and CRC put in once the data is through.
     if (!write(localHeader(e)))
         return false;
@@ -150,6 +164,48 @@ bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, c
     if (!m_device->seek(qint64(e.offset)) || !write(localHeader(e)) || !m_device->seek(end))
         return fail(m_device->errorString());
     m_entries.push_back(e);
+    return true;
+}
+
+bool ZipWriter::addFolder(const QString &folder, const QString &base, const QStringList &skip,
+                          const std::function<bool(int percent)> &percent, Method method)
+{
+    QStringList files;
+    QSet<QString> left;
+    for (const QString &path : skip)
+        left.insert(QFileInfo(path).absoluteFilePath());
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (left.contains(info.absoluteFilePath()))
+            continue;
+        files.append(info.absoluteFilePath());
+        total += info.size();
+    }
+    files.sort();
+    const QDir baseDir(base);
+    qint64 before = 0;
+    int shown = -1;
+    const auto report = [&](qint64 done) {
+        const int now = total > 0 ? int((before + done) * 100 / total) : 100;
+        if (now == shown || !percent)
+            return true;
+        shown = now;
+        return percent(now);
+    };
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(file.errorString());
+        if (!addFile(baseDir.relativeFilePath(path), file, method, report))
+            return false;
+        before += file.size();
+    }
+    if (!report(0)) {
+        m_stopped = true;
+        return fail(QString());
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Writes zip archives: entries file by file, stored or deflated (raw deflate, level 6), CRC-32,
 // local headers and a central directory, "/" paths with UTF-8 names flagged, no folder entries.
-// Zip64 records are written when the archive passes 65,535 entries or 4 GB.
+// Zip64 records are written when the archive passes 65,535 entries or 4 GB; an entry that may pass
+// 4 GB (a source of unknown or large size) carries 64-bit sizes in its local header.
 //
 // The writer writes to a seekable device it does not own (a temporary file that the caller renames
 // when the archive is whole). An entry read from a device is copied in chunks; a progress function
@@ -10,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -36,6 +38,12 @@ public:
     bool addFile(const QString &name, const QByteArray &data, Method method = Method::Deflated);
     bool addFile(const QString &name, QIODevice &source, Method method = Method::Deflated,
                  const Progress &progress = Progress());
+    // Adds every file below folder (recursing, no folder entries), each named by its path relative to
+    // base, in name order; files listed in skip (absolute paths) are left out. percent is told the
+    // share of the folder's bytes packed (0 to 100) whenever it grows, and stops the packing by
+    // returning false.
+    bool addFolder(const QString &folder, const QString &base, const QStringList &skip = {},
+                   const std::function<bool(int percent)> &percent = {}, Method method = Method::Deflated);
     // Writes the central directory. The archive is whole only when this returned true.
     bool finish();
 
@@ -51,6 +59,7 @@ private:
         quint64 size = 0;
         quint64 offset = 0;
         quint16 method = 0;
+        bool zip64Local = false; // the local header carries 64-bit sizes
     };
     bool write(const QByteArray &bytes);
     bool fail(const QString &text);
