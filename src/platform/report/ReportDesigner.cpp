@@ -1,0 +1,523 @@
+#include "platform/report/ReportDesigner.h"
+
+#include "platform/i18n/Translator.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportDesignerCanvas.h"
+#include "platform/report/ReportDesignerDocument.h"
+#include "platform/report/ReportDesignerInspector.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+constexpr int SetRole = Qt::UserRole;
+constexpr int ColumnRole = Qt::UserRole + 1;
+
+// The sets and their columns; a column is dragged onto a band as the set's and column's names.
+class DataTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {ReportDesignerCanvas::fieldMimeType()}; }
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override
+    {
+        if (items.isEmpty() || items.first()->data(0, ColumnRole).toString().isEmpty())
+            return nullptr;
+        auto *mime = new QMimeData;
+        const QTreeWidgetItem *item = items.first();
+        mime->setData(ReportDesignerCanvas::fieldMimeType(),
+                      (item->data(0, SetRole).toString() + QLatin1Char('\n') + item->data(0, ColumnRole).toString()).toUtf8());
+        return mime;
+    }
+};
+
+QString templateFilter()
+{
+    return vx::translate(QStringLiteral("rsDesignerFilter"), QStringLiteral("Report templates (*.%1)")).arg(ReportTemplate::FileSuffix);
+}
+
+} // namespace
+
+ReportDesigner::ReportDesigner(ReportTemplate &report, const QString &fileName, QWidget *parent)
+    : QDialog(parent), m_report(report), m_fileName(fileName), m_engine(std::make_unique<ReportEngine>()),
+      m_prepared(std::make_unique<PreparedDocument>())
+{
+    setObjectName(QStringLiteral("ReportDesigner"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    resize(1200, 800);
+    m_document = new ReportDesignerDocument(report, this);
+    buildActions();
+    buildWindow();
+
+    connect(m_document, &ReportDesignerDocument::modifiedChanged, this, &ReportDesigner::updateTitle);
+    connect(m_document, &ReportDesignerDocument::changed, this, &ReportDesigner::updateTitle);
+    connect(m_engine.get(), &ReportEngine::progressStep, this, [this](int rows) {
+        labProgress->setText(vx::translate(QStringLiteral("rsDesignerPreparing"), QStringLiteral("Preparing the report ... %1 rows"))
+                                 .arg(QLocale().toString(rows)));
+    });
+    updateTitle();
+}
+
+ReportDesigner::~ReportDesigner()
+{
+    // the preview lets go of the document before it goes
+    preview->setDocument(nullptr);
+}
+
+const ReportTemplate &ReportDesigner::reportTemplate() const
+{
+    return m_document->report();
+}
+
+bool ReportDesigner::isModified() const
+{
+    return m_document->isModified();
+}
+
+void ReportDesigner::setFileName(const QString &fileName)
+{
+    m_fileName = fileName;
+    updateTitle();
+}
+
+void ReportDesigner::setDataSource(ReportDataSource *source, ReportPictureProvider *pictures)
+{
+    m_source = source;
+    m_pictures = pictures;
+    m_document->setDataSets(source ? source->sets() : QList<ReportSetInfo>());
+    preview->setPictureProvider(pictures);
+    fillDataTree();
+    inspector->reload();
+}
+
+void ReportDesigner::buildActions()
+{
+    auto action = [this](const char *name, const QString &text, const QKeySequence &keys = QKeySequence()) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty())
+            a->setShortcut(keys);
+        addAction(a);
+        return a;
+    };
+    actNew = action("actNew", vx::translate(QStringLiteral("rsDesignerNew"), QStringLiteral("New")), QKeySequence::New);
+    actOpen = action("actOpen", vx::translate(QStringLiteral("rsDesignerOpen"), QStringLiteral("Open...")), QKeySequence::Open);
+    actSave = action("actSave", vx::translate(QStringLiteral("rsDesignerSave"), QStringLiteral("Save")), QKeySequence::Save);
+    actSaveAs = action("actSaveAs", vx::translate(QStringLiteral("rsDesignerSaveAs"), QStringLiteral("Save As...")), QKeySequence::SaveAs);
+    actPreview = action("actPreview", vx::translate(QStringLiteral("rsDesignerPreview"), QStringLiteral("Preview")), QKeySequence(Qt::CTRL | Qt::Key_P));
+    actPageSetup = action("actPageSetup", vx::translate(QStringLiteral("rsDesignerPageSetupAction"), QStringLiteral("Page Setup...")));
+    actAddBand = action("actAddBand", vx::translate(QStringLiteral("rsDesignerAddBand"), QStringLiteral("Add Band")));
+    actAddText = action("actAddText", vx::translate(QStringLiteral("rsDesignerAddText"), QStringLiteral("Text")));
+    actAddPicture = action("actAddPicture", vx::translate(QStringLiteral("rsDesignerAddPicture"), QStringLiteral("Picture")));
+    actAddLine = action("actAddLine", vx::translate(QStringLiteral("rsDesignerAddLine"), QStringLiteral("Line")));
+    actAddRectangle = action("actAddRectangle", vx::translate(QStringLiteral("rsDesignerAddRectangle"), QStringLiteral("Rectangle")));
+    actUndo = m_document->undoStack()->createUndoAction(this, vx::translate(QStringLiteral("rsDesignerUndo"), QStringLiteral("Undo")));
+    actUndo->setObjectName(QStringLiteral("actUndo"));
+    actUndo->setShortcut(QKeySequence::Undo);
+    addAction(actUndo);
+    actRedo = m_document->undoStack()->createRedoAction(this, vx::translate(QStringLiteral("rsDesignerRedo"), QStringLiteral("Redo")));
+    actRedo->setObjectName(QStringLiteral("actRedo"));
+    actRedo->setShortcut(QKeySequence::Redo);
+    addAction(actRedo);
+    actCut = action("actCut", vx::translate(QStringLiteral("rsDesignerCut"), QStringLiteral("Cut")), QKeySequence::Cut);
+    actCopy = action("actCopy", vx::translate(QStringLiteral("rsDesignerCopy"), QStringLiteral("Copy")), QKeySequence::Copy);
+    actPaste = action("actPaste", vx::translate(QStringLiteral("rsDesignerPaste"), QStringLiteral("Paste")), QKeySequence::Paste);
+    actDelete = action("actDelete", vx::translate(QStringLiteral("rsDesignerDelete"), QStringLiteral("Delete")), QKeySequence::Delete);
+    actZoomIn = action("actZoomIn", vx::translate(QStringLiteral("rsDesignerZoomIn"), QStringLiteral("Zoom In")), QKeySequence::ZoomIn);
+    actZoomOut = action("actZoomOut", vx::translate(QStringLiteral("rsDesignerZoomOut"), QStringLiteral("Zoom Out")), QKeySequence::ZoomOut);
+    actSnapToGrid = action("actSnapToGrid", vx::translate(QStringLiteral("rsDesignerSnap"), QStringLiteral("Snap to Grid")));
+    actSnapToGrid->setCheckable(true);
+    actSnapToGrid->setChecked(true);
+    for (QAction *a : {actCut, actCopy, actPaste, actDelete})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    mnuAddBand = new QMenu(this);
+    mnuAddBand->setObjectName(QStringLiteral("mnuAddBand"));
+    for (ReportBand::Kind kind : allBandKinds()) {
+        QAction *a = mnuAddBand->addAction(bandKindCaption(kind));
+        a->setObjectName(QStringLiteral("actAddBand") + bandKindName(kind));
+        connect(a, &QAction::triggered, this, [this, kind] { m_document->addBand(kind); });
+    }
+    actAddBand->setMenu(mnuAddBand);
+
+    connect(actNew, &QAction::triggered, this, &ReportDesigner::newReport);
+    connect(actOpen, &QAction::triggered, this, &ReportDesigner::openReport);
+    connect(actSave, &QAction::triggered, this, &ReportDesigner::save);
+    connect(actSaveAs, &QAction::triggered, this, &ReportDesigner::saveAs);
+    connect(actPreview, &QAction::triggered, this, &ReportDesigner::previewReport);
+    connect(actPageSetup, &QAction::triggered, this, &ReportDesigner::pageSetup);
+    connect(actAddText, &QAction::triggered, this, [this] { addObject(int(ReportObject::Kind::Text)); });
+    connect(actAddPicture, &QAction::triggered, this, [this] { addObject(int(ReportObject::Kind::Picture)); });
+    connect(actAddLine, &QAction::triggered, this, [this] { addObject(int(ReportObject::Kind::Line)); });
+    connect(actAddRectangle, &QAction::triggered, this, [this] { addObject(int(ReportObject::Kind::Rectangle)); });
+    connect(actCopy, &QAction::triggered, this, [this] {
+        const QByteArray bytes = m_document->copySelection();
+        if (bytes.isEmpty())
+            return;
+        auto *mime = new QMimeData;
+        mime->setData(ReportDesignerDocument::clipboardMimeType(), bytes);
+        QApplication::clipboard()->setMimeData(mime);
+    });
+    connect(actCut, &QAction::triggered, this, [this] {
+        if (m_document->selection().objects.isEmpty())
+            return;
+        actCopy->trigger();
+        m_document->deleteSelection();
+    });
+    connect(actPaste, &QAction::triggered, this, [this] {
+        const QMimeData *mime = QApplication::clipboard()->mimeData();
+        if (!mime || !mime->hasFormat(ReportDesignerDocument::clipboardMimeType()))
+            return;
+        if (m_document->currentBand() < 0)
+            showStatus(vx::translate(QStringLiteral("rsDesignerNoBand"), QStringLiteral("Add a band first.")));
+        else
+            m_document->paste(mime->data(ReportDesignerDocument::clipboardMimeType()), m_document->currentBand());
+    });
+    connect(actDelete, &QAction::triggered, m_document, &ReportDesignerDocument::deleteSelection);
+    connect(actZoomIn, &QAction::triggered, this, [this] {
+        canvas->setZoom(canvas->zoom() + 0.25);
+        showStatus(vx::translate(QStringLiteral("rsDesignerZoom"), QStringLiteral("Zoom: %1 %")).arg(qRound(canvas->zoom() * 100)));
+    });
+    connect(actZoomOut, &QAction::triggered, this, [this] {
+        canvas->setZoom(canvas->zoom() - 0.25);
+        showStatus(vx::translate(QStringLiteral("rsDesignerZoom"), QStringLiteral("Zoom: %1 %")).arg(qRound(canvas->zoom() * 100)));
+    });
+    connect(actSnapToGrid, &QAction::toggled, m_document, &ReportDesignerDocument::setSnapToGrid);
+    m_editing = {actNew, actOpen, actSave, actSaveAs, actPreview, actPageSetup, actAddBand, actAddText, actAddPicture,
+                 actAddLine, actAddRectangle, actUndo, actRedo, actCut, actCopy, actPaste, actDelete};
+}
+
+void ReportDesigner::buildWindow()
+{
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *a : {actNew, actOpen, actSave, actSaveAs})
+        toolBar->addAction(a);
+    toolBar->addSeparator();
+    toolBar->addAction(actPreview);
+    toolBar->addAction(actPageSetup);
+    toolBar->addSeparator();
+    toolBar->addAction(actAddBand);
+    if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(actAddBand)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    for (QAction *a : {actAddText, actAddPicture, actAddLine, actAddRectangle})
+        toolBar->addAction(a);
+    toolBar->addSeparator();
+    for (QAction *a : {actUndo, actRedo, actCut, actCopy, actPaste, actDelete})
+        toolBar->addAction(a);
+    toolBar->addSeparator();
+    for (QAction *a : {actZoomIn, actZoomOut, actSnapToGrid})
+        toolBar->addAction(a);
+
+    // the sheet with its rulers
+    canvas = new ReportDesignerCanvas(m_document);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrollCanvas"));
+    scroll->setWidget(canvas);
+    scroll->setWidgetResizable(false);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    auto *sheet = new QWidget;
+    auto *rulerTop = new ReportDesignerRuler(Qt::Horizontal, canvas, sheet);
+    auto *rulerLeft = new ReportDesignerRuler(Qt::Vertical, canvas, sheet);
+    auto *grid = new QGridLayout(sheet);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(rulerTop, 0, 1);
+    grid->addWidget(rulerLeft, 1, 0);
+    grid->addWidget(scroll, 1, 1);
+    for (QScrollBar *bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, rulerTop, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::valueChanged, rulerLeft, qOverload<>(&QWidget::update));
+    }
+
+    treeData = new DataTree;
+    treeData->setObjectName(QStringLiteral("treeData"));
+    treeData->setHeaderLabel(vx::translate(QStringLiteral("rsDesignerData"), QStringLiteral("Data")));
+    treeData->setDragEnabled(true);
+    treeData->setDragDropMode(QAbstractItemView::DragOnly);
+    inspector = new ReportDesignerInspector(m_document);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->addWidget(treeData);
+    splitter->addWidget(sheet);
+    splitter->addWidget(inspector);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 700, 320});
+
+    preview = new ReportPreview;
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setDocument(m_prepared.get());
+
+    tabPages = new QTabWidget(this);
+    tabPages->setObjectName(QStringLiteral("tabPages"));
+    tabPages->addTab(splitter, vx::translate(QStringLiteral("rsDesignerDesignTab"), QStringLiteral("Design")));
+    tabPages->addTab(preview, vx::translate(QStringLiteral("rsDesignerPreviewTab"), QStringLiteral("Preview")));
+
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(false);
+    labProgress = new QLabel(statusBar);
+    labProgress->setObjectName(QStringLiteral("labProgress"));
+    btnStop = new QToolButton(statusBar);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setText(vx::translate(QStringLiteral("rsDesignerStop"), QStringLiteral("Stop")));
+    btnStop->setEnabled(false);
+    statusBar->addPermanentWidget(labProgress);
+    statusBar->addPermanentWidget(btnStop);
+    connect(btnStop, &QToolButton::clicked, m_engine.get(), &ReportEngine::stop);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setSpacing(2);
+    layout->addWidget(toolBar);
+    layout->addWidget(tabPages, 1);
+    layout->addWidget(statusBar);
+
+    connect(canvas, &ReportDesignerCanvas::statusMessage, this, &ReportDesigner::showStatus);
+    connect(inspector, &ReportDesignerInspector::statusMessage, this, &ReportDesigner::showStatus);
+    fillDataTree();
+}
+
+void ReportDesigner::fillDataTree()
+{
+    treeData->clear();
+    if (!m_source)
+        return;
+    for (const ReportSetInfo &set : m_source->sets()) {
+        auto *top = new QTreeWidgetItem(treeData, {set.name});
+        top->setFlags(Qt::ItemIsEnabled);
+        top->setData(0, SetRole, set.name);
+        for (const ReportColumn &column : set.columns) {
+            auto *item = new QTreeWidgetItem(top, {column.name});
+            item->setData(0, SetRole, set.name);
+            item->setData(0, ColumnRole, column.name);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        }
+    }
+}
+
+void ReportDesigner::addObject(int kind)
+{
+    const int band = m_document->currentBand();
+    if (band < 0) {
+        showStatus(vx::translate(QStringLiteral("rsDesignerNoBand"), QStringLiteral("Add a band first.")));
+        return;
+    }
+    ReportObject object;
+    object.kind = ReportObject::Kind(kind);
+    switch (object.kind) {
+    case ReportObject::Kind::Text:
+        object.font = ReportDesignerDocument::defaultFont();
+        object.rect = QRectF(QPointF(0, 0), fieldObjectSize(ReportColumn(), m_document->bandWidth()));
+        break;
+    case ReportObject::Kind::Picture:
+        object.rect = QRectF(0, 0, 30, 20);
+        break;
+    case ReportObject::Kind::Line:
+        object.rect = QRectF(0, 0, 50, 0);
+        break;
+    case ReportObject::Kind::Rectangle:
+        object.rect = QRectF(0, 0, 40, 10);
+        object.frameSides = ReportItem::AllSides;
+        break;
+    }
+    m_document->addObject(band, object);
+    canvas->setFocus(Qt::OtherFocusReason);
+}
+
+bool ReportDesigner::maySwitchAway(bool revertOnNo)
+{
+    if (!m_document->isModified())
+        return true;
+    const DialogButton answer = Dialogs::confirm(this,
+        vx::translate(QStringLiteral("rsDesignerSaveChanges"), QStringLiteral("The report has been changed. Save the changes?")),
+        Dialogs::Buttons::YesNoCancel, DialogButton::Yes);
+    if (answer == DialogButton::Yes)
+        return saveTemplate(false);
+    if (answer == DialogButton::No) {
+        if (revertOnNo)
+            m_document->revertToSaved();
+        return true;
+    }
+    return false;
+}
+
+void ReportDesigner::newReport()
+{
+    if (!maySwitchAway(false))
+        return;
+    m_document->reset(ReportDesignerDocument::newTemplate());
+    setFileName(QString());
+}
+
+void ReportDesigner::openReport()
+{
+    if (!maySwitchAway(false))
+        return;
+    const QString file = Dialogs::openFile(this, vx::translate(QStringLiteral("rsDesignerOpenCaption"), QStringLiteral("Open Report")),
+                                           m_openFolder, templateFilter());
+    if (file.isEmpty())
+        return;
+    ReportTemplate loaded;
+    QString error;
+    if (!loaded.load(file, &error)) {
+        // the template in the designer stays as it is
+        Dialogs::error(this, error);
+        return;
+    }
+    m_document->reset(loaded);
+    setFileName(file);
+}
+
+bool ReportDesigner::save()
+{
+    return saveTemplate(false);
+}
+
+bool ReportDesigner::saveAs()
+{
+    return saveTemplate(true);
+}
+
+bool ReportDesigner::saveTemplate(bool saveAs)
+{
+    // leaving an editor of the inspector puts its text into the template first
+    if (QWidget *focus = QApplication::focusWidget(); focus && inspector->isAncestorOf(focus))
+        canvas->setFocus(Qt::OtherFocusReason);
+    if (m_fileName.isEmpty())
+        saveAs = true;
+    const bool saved = m_saveHandler ? m_saveHandler->saveReport(*this, saveAs)
+                                     : (saveAs ? saveWithDialog() : saveToFile(m_fileName));
+    if (saved) {
+        m_document->markSaved();
+        updateTitle();
+    }
+    return saved;
+}
+
+bool ReportDesigner::saveToFile(const QString &fileName)
+{
+    QString error;
+    if (!m_document->report().save(fileName, &error)) {
+        Dialogs::error(this, error);
+        return false;
+    }
+    m_document->markSaved();
+    setFileName(fileName);
+    showStatus(vx::translate(QStringLiteral("rsDesignerSaved"), QStringLiteral("Saved in \"%1\".")).arg(QDir::toNativeSeparators(fileName)));
+    return true;
+}
+
+bool ReportDesigner::saveWithDialog()
+{
+    const QString start = m_fileName.isEmpty() ? m_saveFolder
+                                               : QDir(m_saveFolder).filePath(QFileInfo(m_fileName).fileName());
+    QString file = Dialogs::saveFile(this, vx::translate(QStringLiteral("rsDesignerSaveAsCaption"), QStringLiteral("Save Report As")),
+                                     start, templateFilter());
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().compare(ReportTemplate::FileSuffix, Qt::CaseInsensitive) != 0)
+        file += QLatin1Char('.') + ReportTemplate::FileSuffix;
+    return saveToFile(file);
+}
+
+void ReportDesigner::pageSetup()
+{
+    ReportPageSetupDialog dialog(m_document->report().page, this);
+    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+        return;
+    QString why;
+    if (!m_document->setPage(dialog.pageSetup(), &why)) {
+        Dialogs::warning(this, why);
+    }
+}
+
+void ReportDesigner::setPreparing(bool preparing)
+{
+    for (QAction *a : m_editing)
+        a->setEnabled(!preparing);
+    tabPages->widget(0)->setEnabled(!preparing);
+    btnStop->setEnabled(preparing);
+    if (preparing)
+        labProgress->setText(vx::translate(QStringLiteral("rsDesignerPreparing"), QStringLiteral("Preparing the report ... %1 rows")).arg(0));
+}
+
+void ReportDesigner::previewReport()
+{
+    if (m_engine->isPreparing())
+        return;
+    tabPages->setCurrentWidget(preview);
+    m_engine->setDataSource(m_source);
+    setPreparing(true);
+    const bool ok = m_engine->prepare(m_document->report(), m_prepared.get());
+    setPreparing(false);
+    const QLocale locale;
+    if (m_engine->wasStopped()) {
+        labProgress->setText(vx::translate(QStringLiteral("rsDesignerStopped"), QStringLiteral("Stopped after %1 pages."))
+                                 .arg(locale.toString(m_prepared->pageCount())));
+    } else if (!ok) {
+        labProgress->clear();
+        Dialogs::error(this, m_engine->errorString());
+    } else {
+        labProgress->setText(vx::translate(QStringLiteral("rsDesignerPages"), QStringLiteral("%1 pages")).arg(locale.toString(m_prepared->pageCount())));
+        if (!m_engine->warnings().isEmpty())
+            showStatus(m_engine->warnings().join(QLatin1Char(' ')));
+    }
+    preview->setZoomMode(PageView::ZoomMode::PageWidth);
+}
+
+void ReportDesigner::reject()
+{
+    if (m_engine->isPreparing()) {
+        // the first close stops the preparation; the window stays
+        m_engine->stop();
+        return;
+    }
+    if (!maySwitchAway(true))
+        return;
+    QDialog::reject();
+}
+
+void ReportDesigner::updateTitle()
+{
+    const QString name = m_fileName.isEmpty() ? vx::translate(QStringLiteral("rsDesignerUntitled"), QStringLiteral("New Report"))
+                                              : QFileInfo(m_fileName).fileName();
+    setWindowTitle(vx::translate(QStringLiteral("rsDesignerTitle"), QStringLiteral("Report Designer - %1")).arg(name)
+                   + (m_document->isModified() ? QStringLiteral(" *") : QString()));
+}
+
+void ReportDesigner::showStatus(const QString &text)
+{
+    statusBar->showMessage(text, 10000);
+}
+
+} // namespace vx

@@ -1,0 +1,863 @@
+#include "platform/report/ReportDesignerInspector.h"
+
+#include "platform/i18n/Translator.h"
+#include "platform/report/ReportDesignerDocument.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+template<typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+const ReportTest::Op kOps[] = {ReportTest::Op::Equal, ReportTest::Op::NotEqual, ReportTest::Op::Less,
+                               ReportTest::Op::LessOrEqual, ReportTest::Op::Greater, ReportTest::Op::GreaterOrEqual,
+                               ReportTest::Op::Empty, ReportTest::Op::NotEmpty};
+QStringList opTexts()
+{
+    return {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+            QStringLiteral(">="), vx::translate(QStringLiteral("rsDesignerOpEmpty"), QStringLiteral("is empty")),
+            vx::translate(QStringLiteral("rsDesignerOpNotEmpty"), QStringLiteral("is not empty"))};
+}
+
+const Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+const Qt::Alignment kVertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+
+const ReportBand::Kind kBandKinds[] = {ReportBand::Kind::ReportTitle, ReportBand::Kind::PageHeader,
+                                       ReportBand::Kind::ColumnHeader, ReportBand::Kind::MasterData,
+                                       ReportBand::Kind::DetailData, ReportBand::Kind::GroupHeader,
+                                       ReportBand::Kind::GroupFooter, ReportBand::Kind::PageFooter,
+                                       ReportBand::Kind::Summary};
+
+void showProblem(QWidget *editor, bool bad)
+{
+    editor->setStyleSheet(bad ? QStringLiteral("color: #c00000; background: #ffe8e8;") : QString());
+}
+
+QString fontText(const ReportFont &font)
+{
+    QString text = QStringLiteral("%1, %2 pt").arg(font.family, QLocale().toString(font.pointSize, 'g', 4));
+    if (font.bold)
+        text += QStringLiteral(", ") + vx::translate(QStringLiteral("rsDesignerBold"), QStringLiteral("bold"));
+    if (font.italic)
+        text += QStringLiteral(", ") + vx::translate(QStringLiteral("rsDesignerItalic"), QStringLiteral("italic"));
+    if (font.underline)
+        text += QStringLiteral(", ") + vx::translate(QStringLiteral("rsDesignerUnderline"), QStringLiteral("underlined"));
+    return text;
+}
+
+void setColourButton(QAbstractButton *button, const QColor &colour)
+{
+    QPixmap swatch(16, 12);
+    swatch.fill(colour.isValid() ? colour : QColor(Qt::transparent));
+    button->setIcon(QIcon(swatch));
+}
+
+} // namespace
+
+QString bandKindCaption(ReportBand::Kind kind)
+{
+    switch (kind) {
+    case ReportBand::Kind::ReportTitle: return vx::translate(QStringLiteral("rsDesignerBandReportTitle"), QStringLiteral("Report Title"));
+    case ReportBand::Kind::PageHeader: return vx::translate(QStringLiteral("rsDesignerBandPageHeader"), QStringLiteral("Page Header"));
+    case ReportBand::Kind::ColumnHeader: return vx::translate(QStringLiteral("rsDesignerBandColumnHeader"), QStringLiteral("Column Header"));
+    case ReportBand::Kind::MasterData: return vx::translate(QStringLiteral("rsDesignerBandMasterData"), QStringLiteral("Master Data"));
+    case ReportBand::Kind::DetailData: return vx::translate(QStringLiteral("rsDesignerBandDetailData"), QStringLiteral("Detail Data"));
+    case ReportBand::Kind::GroupHeader: return vx::translate(QStringLiteral("rsDesignerBandGroupHeader"), QStringLiteral("Group Header"));
+    case ReportBand::Kind::GroupFooter: return vx::translate(QStringLiteral("rsDesignerBandGroupFooter"), QStringLiteral("Group Footer"));
+    case ReportBand::Kind::PageFooter: return vx::translate(QStringLiteral("rsDesignerBandPageFooter"), QStringLiteral("Page Footer"));
+    case ReportBand::Kind::Summary: return vx::translate(QStringLiteral("rsDesignerBandSummary"), QStringLiteral("Summary"));
+    }
+    return QString();
+}
+
+QList<ReportBand::Kind> allBandKinds()
+{
+    return QList<ReportBand::Kind>(std::begin(kBandKinds), std::end(kBandKinds));
+}
+
+// Visibility
+
+ReportConditionEditor::ReportConditionEditor(ReportDesignerDocument *document, QWidget *parent)
+    : QWidget(parent), m_document(document)
+{
+    cmbMatch = new QComboBox(this);
+    cmbMatch->addItem(vx::translate(QStringLiteral("rsDesignerMatchAll"), QStringLiteral("when all tests hold")));
+    cmbMatch->addItem(vx::translate(QStringLiteral("rsDesignerMatchAny"), QStringLiteral("when one test holds")));
+    grdTests = new QTableWidget(0, 3, this);
+    grdTests->setHorizontalHeaderLabels({vx::translate(QStringLiteral("rsDesignerTestField"), QStringLiteral("Field")), vx::translate(QStringLiteral("rsDesignerTestOp"), QStringLiteral("Test")),
+                                         vx::translate(QStringLiteral("rsDesignerTestValue"), QStringLiteral("Value"))});
+    grdTests->verticalHeader()->hide();
+    grdTests->horizontalHeader()->setStretchLastSection(true);
+    grdTests->setColumnWidth(0, 150);
+    grdTests->setColumnWidth(1, 80);
+    grdTests->setMinimumHeight(90);
+    btnAddTest = new QToolButton(this);
+    btnAddTest->setText(vx::translate(QStringLiteral("rsDesignerAddTest"), QStringLiteral("Add Test")));
+    btnRemoveTest = new QToolButton(this);
+    btnRemoveTest->setText(vx::translate(QStringLiteral("rsDesignerRemoveTest"), QStringLiteral("Remove Test")));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmbMatch, 1);
+    buttons->addWidget(btnAddTest);
+    buttons->addWidget(btnRemoveTest);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(grdTests);
+
+    connect(cmbMatch, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            emit edited();
+    });
+    connect(btnAddTest, &QToolButton::clicked, this, [this] {
+        addRow(ReportTest());
+        grdTests->setCurrentCell(grdTests->rowCount() - 1, 0);
+        grdTests->editItem(grdTests->item(grdTests->rowCount() - 1, 0));
+    });
+    connect(btnRemoveTest, &QToolButton::clicked, this, [this] {
+        const int row = grdTests->currentRow();
+        if (row < 0)
+            return;
+        grdTests->removeRow(row);
+        emit edited();
+    });
+    connect(grdTests, &QTableWidget::itemChanged, this, [this] {
+        if (m_loading)
+            return;
+        checkFields();
+        emit edited();
+    });
+}
+
+void ReportConditionEditor::addRow(const ReportTest &test)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    const int row = grdTests->rowCount();
+    grdTests->insertRow(row);
+    grdTests->setItem(row, 0, new QTableWidgetItem(test.field));
+    auto *op = new QComboBox(grdTests);
+    op->addItems(opTexts());
+    op->setCurrentIndex(int(std::find(std::begin(kOps), std::end(kOps), test.op) - std::begin(kOps)));
+    connect(op, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            emit edited();
+    });
+    grdTests->setCellWidget(row, 1, op);
+    grdTests->setItem(row, 2, new QTableWidgetItem(test.value));
+    m_loading = loading;
+}
+
+void ReportConditionEditor::setCondition(const ReportCondition &condition)
+{
+    m_loading = true;
+    cmbMatch->setCurrentIndex(condition.matchAll ? 0 : 1);
+    grdTests->setRowCount(0);
+    for (const ReportTest &test : condition.tests)
+        addRow(test);
+    m_loading = false;
+}
+
+ReportCondition ReportConditionEditor::condition() const
+{
+    ReportCondition result;
+    result.matchAll = cmbMatch->currentIndex() == 0;
+    for (int row = 0; row < grdTests->rowCount(); ++row) {
+        ReportTest test;
+        test.field = grdTests->item(row, 0) ? grdTests->item(row, 0)->text().trimmed() : QString();
+        if (test.field.isEmpty())
+            continue;
+        const auto *op = qobject_cast<QComboBox *>(grdTests->cellWidget(row, 1));
+        test.op = kOps[qBound(0, op ? op->currentIndex() : 0, int(std::size(kOps)) - 1)];
+        test.value = grdTests->item(row, 2) ? grdTests->item(row, 2)->text() : QString();
+        result.tests.append(test);
+    }
+    return result;
+}
+
+void ReportConditionEditor::checkFields()
+{
+    m_loading = true;
+    for (int row = 0; row < grdTests->rowCount(); ++row) {
+        QTableWidgetItem *item = grdTests->item(row, 0);
+        if (!item)
+            continue;
+        const QString problem = m_document->checkExpression(item->text());
+        item->setForeground(problem.isEmpty() ? QBrush() : QBrush(QColor(0xc0, 0, 0)));
+        if (!problem.isEmpty())
+            emit statusMessage(problem);
+    }
+    m_loading = false;
+}
+
+// Inspector
+
+ReportDesignerInspector::ReportDesignerInspector(ReportDesignerDocument *document, QWidget *parent)
+    : QWidget(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("inspector"));
+    pages = named(new QStackedWidget(this), "pages");
+    labNothing = named(new QLabel(vx::translate(QStringLiteral("rsDesignerNothingSelected"), QStringLiteral("Select an object or a band to see its properties.")), this), "labNothing");
+    labNothing->setWordWrap(true);
+    labNothing->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    pages->addWidget(labNothing);
+    m_textPage = makeTextPage();
+    m_picturePage = makePicturePage();
+    m_shapePage = makeShapePage();
+    m_bandPage = makeBandPage();
+    for (QWidget *page : {m_textPage, m_picturePage, m_shapePage, m_bandPage}) {
+        auto *scroll = new QScrollArea(pages);
+        scroll->setWidget(page);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        pages->addWidget(scroll);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(pages);
+
+    connect(m_document, &ReportDesignerDocument::selectionChanged, this, &ReportDesignerInspector::reload);
+    connect(m_document, &ReportDesignerDocument::changed, this, [this] {
+        if (!m_document->isLive())
+            reload();
+    });
+    reload();
+}
+
+ReportConditionEditor *ReportDesignerInspector::makeVisibility(QWidget *page)
+{
+    auto *editor = new ReportConditionEditor(m_document, page);
+    connect(editor, &ReportConditionEditor::statusMessage, this, &ReportDesignerInspector::statusMessage);
+    connect(editor, &ReportConditionEditor::edited, this, [this, editor] {
+        if (m_loading)
+            return;
+        const ReportCondition condition = editor->condition();
+        const QString text = vx::translate(QStringLiteral("rsDesignerUndoVisibility"), QStringLiteral("Visibility"));
+        if (m_document->selection().isBand())
+            editBand(text, [&](ReportBand &b) { b.visibility = condition; });
+        else
+            editObjects(text, [&](ReportObject &o) { o.visibility = condition; });
+    });
+    return editor;
+}
+
+QWidget *ReportDesignerInspector::makeTextPage()
+{
+    auto *page = new QWidget;
+    auto *form = new QFormLayout(page);
+
+    edtExpression = named(new QLineEdit(page), "edtExpression");
+    btnInsertField = named(new QToolButton(page), "btnInsertField");
+    btnInsertField->setText(vx::translate(QStringLiteral("rsDesignerInsertField"), QStringLiteral("Field")));
+    btnInsertField->setPopupMode(QToolButton::InstantPopup);
+    btnInsertField->setMenu(new QMenu(btnInsertField));
+    connect(btnInsertField->menu(), &QMenu::aboutToShow, this, &ReportDesignerInspector::fillFieldMenu);
+    auto *expressionRow = new QHBoxLayout;
+    expressionRow->addWidget(edtExpression, 1);
+    expressionRow->addWidget(btnInsertField);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerText"), QStringLiteral("Text:")), expressionRow);
+    connect(edtExpression, &QLineEdit::editingFinished, this, [this] {
+        if (m_loading)
+            return;
+        checkField(edtExpression);
+        const QString text = edtExpression->text();
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoText"), QStringLiteral("Text")), [&](ReportObject &o) { o.text = text; });
+    });
+
+    btnFont = named(new QPushButton(page), "btnFont");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerFont"), QStringLiteral("Font:")), btnFont);
+    connect(btnFont, &QPushButton::clicked, this, &ReportDesignerInspector::chooseFont);
+
+    cmbAlign = named(new QComboBox(page), "cmbAlign");
+    cmbAlign->addItems({vx::translate(QStringLiteral("rsDesignerAlignLeft"), QStringLiteral("Left")), vx::translate(QStringLiteral("rsDesignerAlignCenter"), QStringLiteral("Centre")),
+                        vx::translate(QStringLiteral("rsDesignerAlignRight"), QStringLiteral("Right")), vx::translate(QStringLiteral("rsDesignerAlignJustify"), QStringLiteral("Justify"))});
+    cmbVAlign = named(new QComboBox(page), "cmbVAlign");
+    cmbVAlign->addItems({vx::translate(QStringLiteral("rsDesignerAlignTop"), QStringLiteral("Top")), vx::translate(QStringLiteral("rsDesignerAlignMiddle"), QStringLiteral("Middle")),
+                         vx::translate(QStringLiteral("rsDesignerAlignBottom"), QStringLiteral("Bottom"))});
+    auto *alignRow = new QHBoxLayout;
+    alignRow->addWidget(cmbAlign);
+    alignRow->addWidget(cmbVAlign);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerAlignment"), QStringLiteral("Alignment:")), alignRow);
+    const auto alignmentEdited = [this] {
+        if (m_loading)
+            return;
+        const Qt::Alignment a = kHorizontal[qMax(0, cmbAlign->currentIndex())] | kVertical[qMax(0, cmbVAlign->currentIndex())];
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoAlignment"), QStringLiteral("Alignment")), [&](ReportObject &o) { o.alignment = a; });
+    };
+    connect(cmbAlign, &QComboBox::currentIndexChanged, this, alignmentEdited);
+    connect(cmbVAlign, &QComboBox::currentIndexChanged, this, alignmentEdited);
+
+    chkFrameLeft = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameLeft"), QStringLiteral("Left")), page), "chkFrameLeft");
+    chkFrameTop = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameTop"), QStringLiteral("Top")), page), "chkFrameTop");
+    chkFrameRight = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameRight"), QStringLiteral("Right")), page), "chkFrameRight");
+    chkFrameBottom = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameBottom"), QStringLiteral("Bottom")), page), "chkFrameBottom");
+    spnFrameWidth = named(new QDoubleSpinBox(page), "spnFrameWidth");
+    spnFrameWidth->setRange(0.05, 5);
+    spnFrameWidth->setSingleStep(0.1);
+    spnFrameWidth->setSuffix(QStringLiteral(" mm"));
+    auto *frameRow = new QHBoxLayout;
+    for (QCheckBox *c : {chkFrameLeft, chkFrameTop, chkFrameRight, chkFrameBottom})
+        frameRow->addWidget(c);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerFrame"), QStringLiteral("Frame:")), frameRow);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerFrameWidth"), QStringLiteral("Frame width:")), spnFrameWidth);
+    const auto frameEdited = [this] {
+        if (m_loading)
+            return;
+        quint8 sides = ReportItem::NoSide;
+        if (chkFrameLeft->isChecked())
+            sides |= ReportItem::Left;
+        if (chkFrameTop->isChecked())
+            sides |= ReportItem::Top;
+        if (chkFrameRight->isChecked())
+            sides |= ReportItem::Right;
+        if (chkFrameBottom->isChecked())
+            sides |= ReportItem::Bottom;
+        const double width = spnFrameWidth->value();
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFrame"), QStringLiteral("Frame")), [&](ReportObject &o) {
+            o.frameSides = sides;
+            o.frameWidth = width;
+        });
+    };
+    for (QCheckBox *c : {chkFrameLeft, chkFrameTop, chkFrameRight, chkFrameBottom})
+        connect(c, &QCheckBox::toggled, this, frameEdited);
+    connect(spnFrameWidth, &QDoubleSpinBox::editingFinished, this, frameEdited);
+
+    btnFill = named(new QToolButton(page), "btnFill");
+    btnFill->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnFill->setPopupMode(QToolButton::InstantPopup);
+    auto *fillMenu = new QMenu(btnFill);
+    fillMenu->addAction(vx::translate(QStringLiteral("rsDesignerFillChoose"), QStringLiteral("Colour...")), this, [this] { chooseColour(true); });
+    fillMenu->addAction(vx::translate(QStringLiteral("rsDesignerFillNone"), QStringLiteral("No Fill")), this, [this] {
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFill"), QStringLiteral("Fill")), [](ReportObject &o) { o.fill = QColor(); });
+    });
+    btnFill->setMenu(fillMenu);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerFill"), QStringLiteral("Fill:")), btnFill);
+
+    cmbFormat = named(new QComboBox(page), "cmbFormat");
+    cmbFormat->addItems({vx::translate(QStringLiteral("rsDesignerFormatGeneral"), QStringLiteral("General")), vx::translate(QStringLiteral("rsDesignerFormatNumber"), QStringLiteral("Number")),
+                         vx::translate(QStringLiteral("rsDesignerFormatDate"), QStringLiteral("Date")), vx::translate(QStringLiteral("rsDesignerFormatCurrency"), QStringLiteral("Currency"))});
+    spnDecimals = named(new QSpinBox(page), "spnDecimals");
+    spnDecimals->setRange(0, 10);
+    chkThousands = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerThousands"), QStringLiteral("Thousands separator")), page), "chkThousands");
+    edtSymbol = named(new QLineEdit(page), "edtSymbol");
+    edtPattern = named(new QLineEdit(page), "edtPattern");
+    edtPattern->setPlaceholderText(QStringLiteral("dd.MM.yyyy"));
+    form->addRow(vx::translate(QStringLiteral("rsDesignerFormat"), QStringLiteral("Display format:")), cmbFormat);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerDecimals"), QStringLiteral("Decimals:")), spnDecimals);
+    form->addRow(QString(), chkThousands);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerSymbol"), QStringLiteral("Currency symbol:")), edtSymbol);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerPattern"), QStringLiteral("Date pattern:")), edtPattern);
+    const auto formatEdited = [this] {
+        if (m_loading)
+            return;
+        ReportFormat f;
+        f.kind = ReportFormat::Kind(qMax(0, cmbFormat->currentIndex()));
+        f.decimals = spnDecimals->value();
+        f.thousands = chkThousands->isChecked();
+        f.symbol = f.kind == ReportFormat::Kind::Currency ? edtSymbol->text() : QString();
+        f.pattern = f.kind == ReportFormat::Kind::Date ? edtPattern->text() : QString();
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFormat"), QStringLiteral("Display Format")), [&](ReportObject &o) { o.format = f; });
+    };
+    connect(cmbFormat, &QComboBox::currentIndexChanged, this, formatEdited);
+    connect(spnDecimals, &QSpinBox::editingFinished, this, formatEdited);
+    connect(chkThousands, &QCheckBox::toggled, this, formatEdited);
+    connect(edtSymbol, &QLineEdit::editingFinished, this, formatEdited);
+    connect(edtPattern, &QLineEdit::editingFinished, this, formatEdited);
+
+    chkWordWrap = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerWordWrap"), QStringLiteral("Word wrap")), page), "chkWordWrap");
+    chkGrow = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerGrow"), QStringLiteral("Grow to show the whole text")), page), "chkGrow");
+    form->addRow(QString(), chkWordWrap);
+    form->addRow(QString(), chkGrow);
+    connect(chkWordWrap, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            editObjects(vx::translate(QStringLiteral("rsDesignerUndoWordWrap"), QStringLiteral("Word Wrap")), [&](ReportObject &o) { o.wordWrap = on; });
+    });
+    connect(chkGrow, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            editObjects(vx::translate(QStringLiteral("rsDesignerUndoGrow"), QStringLiteral("Grow")), [&](ReportObject &o) { o.grow = on; });
+    });
+
+    textVisibility = named(makeVisibility(page), "textVisibility");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), textVisibility);
+    return page;
+}
+
+QWidget *ReportDesignerInspector::makePicturePage()
+{
+    auto *page = new QWidget;
+    auto *form = new QFormLayout(page);
+    cmbPictureField = named(new QComboBox(page), "cmbPictureField");
+    btnPictureFile = named(new QPushButton(vx::translate(QStringLiteral("rsDesignerPictureFile"), QStringLiteral("Picture File...")), page), "btnPictureFile");
+    chkKeepAspect = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerKeepAspect"), QStringLiteral("Keep aspect ratio")), page), "chkKeepAspect");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerPictureField"), QStringLiteral("Picture field:")), cmbPictureField);
+    form->addRow(QString(), btnPictureFile);
+    form->addRow(QString(), chkKeepAspect);
+    connect(cmbPictureField, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loading)
+            return;
+        const QStringList parts = cmbPictureField->currentData().toStringList();
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoPicture"), QStringLiteral("Picture")), [&](ReportObject &o) {
+            o.dataSet = parts.value(0);
+            o.field = parts.value(1);
+            if (!o.dataSet.isEmpty())
+                o.png.clear();
+        });
+    });
+    connect(btnPictureFile, &QPushButton::clicked, this, &ReportDesignerInspector::loadPictureFile);
+    connect(chkKeepAspect, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            editObjects(vx::translate(QStringLiteral("rsDesignerUndoKeepAspect"), QStringLiteral("Keep Aspect Ratio")), [&](ReportObject &o) { o.keepAspectRatio = on; });
+    });
+    pictureVisibility = named(makeVisibility(page), "pictureVisibility");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), pictureVisibility);
+    return page;
+}
+
+QWidget *ReportDesignerInspector::makeShapePage()
+{
+    auto *page = new QWidget;
+    auto *form = new QFormLayout(page);
+    spnLineWidth = named(new QDoubleSpinBox(page), "spnLineWidth");
+    spnLineWidth->setRange(0.05, 10);
+    spnLineWidth->setSingleStep(0.1);
+    spnLineWidth->setSuffix(QStringLiteral(" mm"));
+    btnLineColor = named(new QPushButton(vx::translate(QStringLiteral("rsDesignerColourChoose"), QStringLiteral("Colour...")), page), "btnLineColor");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerLineWidth"), QStringLiteral("Width:")), spnLineWidth);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerLineColour"), QStringLiteral("Colour:")), btnLineColor);
+    connect(spnLineWidth, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (m_loading)
+            return;
+        const double width = spnLineWidth->value();
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoLineWidth"), QStringLiteral("Width")), [&](ReportObject &o) { o.frameWidth = width; });
+    });
+    connect(btnLineColor, &QPushButton::clicked, this, [this] { chooseColour(false); });
+    shapeVisibility = named(makeVisibility(page), "shapeVisibility");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), shapeVisibility);
+    return page;
+}
+
+QWidget *ReportDesignerInspector::makeBandPage()
+{
+    auto *page = new QWidget;
+    auto *form = new QFormLayout(page);
+    cmbBandKind = named(new QComboBox(page), "cmbBandKind");
+    for (ReportBand::Kind kind : kBandKinds)
+        cmbBandKind->addItem(bandKindCaption(kind), int(kind));
+    cmbBandDataSet = named(new QComboBox(page), "cmbBandDataSet");
+    spnBandHeight = named(new QDoubleSpinBox(page), "spnBandHeight");
+    spnBandHeight->setDecimals(1);
+    spnBandHeight->setSuffix(QStringLiteral(" mm"));
+    edtGroupCondition = named(new QLineEdit(page), "edtGroupCondition");
+    chkKeepTogether = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerKeepTogether"), QStringLiteral("Keep together with its details")), page), "chkKeepTogether");
+    chkStartNewPage = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerStartNewPage"), QStringLiteral("Start a new page")), page), "chkStartNewPage");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerBandKind"), QStringLiteral("Band:")), cmbBandKind);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerBandDataSet"), QStringLiteral("Data set:")), cmbBandDataSet);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerBandHeight"), QStringLiteral("Height:")), spnBandHeight);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerGroupCondition"), QStringLiteral("Group by:")), edtGroupCondition);
+    form->addRow(QString(), chkKeepTogether);
+    form->addRow(QString(), chkStartNewPage);
+    connect(cmbBandKind, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loading)
+            return;
+        const auto kind = ReportBand::Kind(cmbBandKind->currentData().toInt());
+        editBand(vx::translate(QStringLiteral("rsDesignerUndoBandKind"), QStringLiteral("Band Kind")), [&](ReportBand &b) { b.kind = kind; });
+    });
+    connect(cmbBandDataSet, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loading)
+            return;
+        const QString set = cmbBandDataSet->currentData().toString();
+        editBand(vx::translate(QStringLiteral("rsDesignerUndoBandDataSet"), QStringLiteral("Data Set")), [&](ReportBand &b) { b.dataSet = set; });
+    });
+    connect(spnBandHeight, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (m_loading)
+            return;
+        QString why;
+        const int band = m_document->selection().band;
+        if (band < 0 || std::abs(m_document->report().bands.at(band).height - spnBandHeight->value()) < 0.05)
+            return;
+        if (!m_document->setBandHeight(band, spnBandHeight->value(), &why)) {
+            emit statusMessage(why);
+            reload();
+        }
+    });
+    connect(edtGroupCondition, &QLineEdit::editingFinished, this, [this] {
+        if (m_loading)
+            return;
+        checkField(edtGroupCondition);
+        const QString condition = edtGroupCondition->text().trimmed();
+        editBand(vx::translate(QStringLiteral("rsDesignerUndoGroup"), QStringLiteral("Group")), [&](ReportBand &b) { b.condition = condition; });
+    });
+    connect(chkKeepTogether, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            editBand(vx::translate(QStringLiteral("rsDesignerUndoKeepTogether"), QStringLiteral("Keep Together")), [&](ReportBand &b) { b.keepTogether = on; });
+    });
+    connect(chkStartNewPage, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            editBand(vx::translate(QStringLiteral("rsDesignerUndoStartNewPage"), QStringLiteral("Start New Page")), [&](ReportBand &b) { b.startNewPage = on; });
+    });
+    bandVisibility = named(makeVisibility(page), "bandVisibility");
+    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), bandVisibility);
+    return page;
+}
+
+const ReportObject *ReportDesignerInspector::firstObject() const
+{
+    const ReportDesignerSelection &s = m_document->selection();
+    if (s.band < 0 || s.objects.isEmpty())
+        return nullptr;
+    return &m_document->report().bands.at(s.band).objects.at(s.objects.first());
+}
+
+void ReportDesignerInspector::editObjects(const QString &text, const std::function<void(ReportObject &)> &change)
+{
+    const ReportObject *first = firstObject();
+    if (!first)
+        return;
+    // the properties shown are those of the first object's kind; others of the selection keep theirs
+    const ReportObject::Kind kind = first->kind;
+    m_document->editSelected(text, [&](ReportObject &o) {
+        if (o.kind == kind)
+            change(o);
+    });
+}
+
+void ReportDesignerInspector::editBand(const QString &text, const std::function<void(ReportBand &)> &change)
+{
+    const int band = m_document->selection().band;
+    if (band < 0 || !m_document->selection().isBand())
+        return;
+    m_document->edit(text, [&](ReportTemplate &t) { change(t.bands[band]); });
+}
+
+bool ReportDesignerInspector::checkField(QLineEdit *edit)
+{
+    const QString problem = m_document->checkExpression(edit->text());
+    showProblem(edit, !problem.isEmpty());
+    if (!problem.isEmpty())
+        emit statusMessage(problem);
+    return problem.isEmpty();
+}
+
+void ReportDesignerInspector::fillFieldMenu()
+{
+    QMenu *menu = btnInsertField->menu();
+    menu->clear();
+    for (const ReportSetInfo &set : m_document->dataSets()) {
+        QMenu *sub = menu->addMenu(set.name);
+        for (const ReportColumn &column : set.columns) {
+            if (column.picture)
+                continue;
+            sub->addAction(column.name, this, [this, set = set.name, name = column.name] {
+                edtExpression->insert(QStringLiteral("[%1.\"%2\"]").arg(set, name));
+                emit edtExpression->editingFinished();
+            });
+        }
+    }
+    for (const QString &special : {QStringLiteral("[Page#]"), QStringLiteral("[TotalPages#]"), QStringLiteral("[Date]")})
+        menu->addAction(special, this, [this, special] {
+            edtExpression->insert(special);
+            emit edtExpression->editingFinished();
+        });
+}
+
+void ReportDesignerInspector::chooseFont()
+{
+    const ReportObject *first = firstObject();
+    if (!first)
+        return;
+    // A family that stands for another (Arial is served by a font of the same measures) is shown
+    // as the font that serves it, and stays as it was named unless another is chosen; so do sizes
+    // between the whole points the dialog offers.
+    QFont current(first->font.family);
+    const QString shownFamily = QFontDatabase::families().contains(first->font.family) ? first->font.family : QFontInfo(current).family();
+    current.setFamily(shownFamily);
+    current.setPointSizeF(first->font.pointSize);
+    current.setBold(first->font.bold);
+    current.setItalic(first->font.italic);
+    current.setUnderline(first->font.underline);
+    QFontDialog dialog(current, this);
+    dialog.setObjectName(QStringLiteral("dlgFont"));
+    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+        return;
+    const QFont chosen = dialog.currentFont();
+    ReportFont font{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic(), chosen.underline()};
+    if (font.family == shownFamily)
+        font.family = first->font.family;
+    if (qRound(font.pointSize) == qRound(first->font.pointSize))
+        font.pointSize = first->font.pointSize;
+    if (font.pointSize < MinFontSize || font.pointSize > MaxFontSize) {
+        emit statusMessage(vx::translate(QStringLiteral("rsDesignerFontSize"), QStringLiteral("A font size must be from %1 to %2 points."))
+                               .arg(QLocale().toString(MinFontSize), QLocale().toString(MaxFontSize)));
+        return;
+    }
+    editObjects(vx::translate(QStringLiteral("rsDesignerUndoFont"), QStringLiteral("Font")), [&](ReportObject &o) { o.font = font; });
+}
+
+void ReportDesignerInspector::chooseColour(bool fill)
+{
+    const ReportObject *first = firstObject();
+    if (!first)
+        return;
+    QColorDialog dialog(fill ? (first->fill.isValid() ? first->fill : QColor(Qt::white)) : first->frameColor, this);
+    dialog.setObjectName(QStringLiteral("dlgColour"));
+    if (Dialogs::exec(&dialog) != QDialog::Accepted)
+        return;
+    const QColor colour = dialog.currentColor();
+    if (fill)
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFill"), QStringLiteral("Fill")), [&](ReportObject &o) { o.fill = colour; });
+    else
+        editObjects(vx::translate(QStringLiteral("rsDesignerUndoColour"), QStringLiteral("Colour")), [&](ReportObject &o) { o.frameColor = colour; });
+}
+
+void ReportDesignerInspector::loadPictureFile()
+{
+    const QString file = Dialogs::openFile(this, vx::translate(QStringLiteral("rsDesignerPictureFileCaption"), QStringLiteral("Picture File")), QString(),
+                                           vx::translate(QStringLiteral("rsDesignerPictureFilter"), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)")));
+    if (file.isEmpty())
+        return;
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        Dialogs::warning(this, vx::translate(QStringLiteral("rsDesignerPictureUnreadable"), QStringLiteral("The picture \"%1\" cannot be read.")).arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    editObjects(vx::translate(QStringLiteral("rsDesignerUndoPicture"), QStringLiteral("Picture")), [&](ReportObject &o) {
+        o.png = png;
+        o.dataSet.clear();
+        o.field.clear();
+    });
+}
+
+void ReportDesignerInspector::reload()
+{
+    m_loading = true;
+    const ReportDesignerSelection &s = m_document->selection();
+    const ReportObject *o = firstObject();
+    if (s.isBand()) {
+        const ReportBand &band = m_document->report().bands.at(s.band);
+        pages->setCurrentWidget(m_bandPage->parentWidget()->parentWidget());
+        cmbBandKind->setCurrentIndex(cmbBandKind->findData(int(band.kind)));
+        cmbBandDataSet->clear();
+        cmbBandDataSet->addItem(QString(), QString());
+        for (const ReportSetInfo &set : m_document->dataSets())
+            cmbBandDataSet->addItem(set.name, set.name);
+        if (!band.dataSet.isEmpty() && cmbBandDataSet->findData(band.dataSet) < 0)
+            cmbBandDataSet->addItem(band.dataSet, band.dataSet);
+        cmbBandDataSet->setCurrentIndex(cmbBandDataSet->findData(band.dataSet));
+        const bool data = band.kind == ReportBand::Kind::MasterData || band.kind == ReportBand::Kind::DetailData;
+        cmbBandDataSet->setEnabled(data);
+        spnBandHeight->setRange(0, m_document->printableHeight());
+        spnBandHeight->setValue(band.height);
+        edtGroupCondition->setText(band.condition);
+        edtGroupCondition->setEnabled(band.kind == ReportBand::Kind::GroupHeader);
+        showProblem(edtGroupCondition, !m_document->checkExpression(band.condition).isEmpty());
+        chkKeepTogether->setChecked(band.keepTogether);
+        chkKeepTogether->setEnabled(band.kind == ReportBand::Kind::MasterData);
+        chkStartNewPage->setChecked(band.startNewPage);
+        bandVisibility->setCondition(band.visibility);
+    } else if (!o) {
+        pages->setCurrentWidget(labNothing);
+    } else if (o->kind == ReportObject::Kind::Text) {
+        pages->setCurrentWidget(m_textPage->parentWidget()->parentWidget());
+        edtExpression->setText(o->text);
+        showProblem(edtExpression, !m_document->checkExpression(o->text).isEmpty());
+        btnFont->setText(fontText(o->font));
+        cmbAlign->setCurrentIndex(int(std::find(std::begin(kHorizontal), std::end(kHorizontal), o->alignment & Qt::AlignHorizontal_Mask) - std::begin(kHorizontal)) % 4);
+        cmbVAlign->setCurrentIndex(int(std::find(std::begin(kVertical), std::end(kVertical), o->alignment & Qt::AlignVertical_Mask) - std::begin(kVertical)) % 3);
+        chkFrameLeft->setChecked(o->frameSides & ReportItem::Left);
+        chkFrameTop->setChecked(o->frameSides & ReportItem::Top);
+        chkFrameRight->setChecked(o->frameSides & ReportItem::Right);
+        chkFrameBottom->setChecked(o->frameSides & ReportItem::Bottom);
+        spnFrameWidth->setValue(o->frameWidth);
+        setColourButton(btnFill, o->fill);
+        btnFill->setText(o->fill.isValid() ? o->fill.name() : vx::translate(QStringLiteral("rsDesignerFillNone"), QStringLiteral("No Fill")));
+        cmbFormat->setCurrentIndex(int(o->format.kind));
+        spnDecimals->setValue(o->format.decimals);
+        chkThousands->setChecked(o->format.thousands);
+        edtSymbol->setText(o->format.symbol);
+        edtPattern->setText(o->format.pattern);
+        const bool number = o->format.kind == ReportFormat::Kind::Number || o->format.kind == ReportFormat::Kind::Currency;
+        spnDecimals->setEnabled(number);
+        chkThousands->setEnabled(number);
+        edtSymbol->setEnabled(o->format.kind == ReportFormat::Kind::Currency);
+        edtPattern->setEnabled(o->format.kind == ReportFormat::Kind::Date);
+        chkWordWrap->setChecked(o->wordWrap);
+        chkGrow->setChecked(o->grow);
+        textVisibility->setCondition(o->visibility);
+    } else if (o->kind == ReportObject::Kind::Picture) {
+        pages->setCurrentWidget(m_picturePage->parentWidget()->parentWidget());
+        cmbPictureField->clear();
+        cmbPictureField->addItem(vx::translate(QStringLiteral("rsDesignerEmbeddedPicture"), QStringLiteral("(a picture of its own)")), QStringList());
+        for (const ReportSetInfo &set : m_document->dataSets())
+            for (const ReportColumn &column : set.columns)
+                if (column.picture)
+                    cmbPictureField->addItem(set.name + QLatin1Char('.') + column.name, QStringList{set.name, column.name});
+        const QStringList bound{o->dataSet, o->field};
+        if (!o->dataSet.isEmpty() && cmbPictureField->findData(bound) < 0)
+            cmbPictureField->addItem(o->dataSet + QLatin1Char('.') + o->field, bound);
+        cmbPictureField->setCurrentIndex(o->dataSet.isEmpty() ? 0 : cmbPictureField->findData(bound));
+        chkKeepAspect->setChecked(o->keepAspectRatio);
+        pictureVisibility->setCondition(o->visibility);
+    } else {
+        pages->setCurrentWidget(m_shapePage->parentWidget()->parentWidget());
+        spnLineWidth->setValue(o->frameWidth);
+        setColourButton(btnLineColor, o->frameColor);
+        shapeVisibility->setCondition(o->visibility);
+    }
+    m_loading = false;
+}
+
+// Page setup
+
+namespace {
+
+struct Paper {
+    int code;
+    const char *name;
+    double width, height;
+};
+const Paper kPapers[] = {
+    {9, "A4", 210, 297}, {8, "A3", 297, 420}, {11, "A5", 148, 210}, {1, "Letter", 215.9, 279.4}, {5, "Legal", 215.9, 355.6},
+};
+
+} // namespace
+
+ReportPageSetupDialog::ReportPageSetupDialog(const ReportPageSetup &page, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgPageSetup"));
+    setWindowTitle(vx::translate(QStringLiteral("rsDesignerPageSetup"), QStringLiteral("Page Setup")));
+    cmbPaper = named(new QComboBox(this), "cmbPaper");
+    for (const Paper &p : kPapers)
+        cmbPaper->addItem(QString::fromLatin1(p.name), p.code);
+    cmbPaper->addItem(vx::translate(QStringLiteral("rsDesignerOwnPaper"), QStringLiteral("Own size")), 0);
+    const auto size = [this](const char *name, double max) {
+        auto *spin = named(new QDoubleSpinBox(this), name);
+        spin->setDecimals(1);
+        spin->setRange(0, max);
+        spin->setSuffix(QStringLiteral(" mm"));
+        return spin;
+    };
+    spnPaperWidth = size("spnPaperWidth", 2000);
+    spnPaperHeight = size("spnPaperHeight", 2000);
+    spnPaperWidth->setMinimum(20);
+    spnPaperHeight->setMinimum(20);
+    rbPortrait = named(new QRadioButton(vx::translate(QStringLiteral("rsDesignerPortrait"), QStringLiteral("Portrait")), this), "rbPortrait");
+    rbLandscape = named(new QRadioButton(vx::translate(QStringLiteral("rsDesignerLandscape"), QStringLiteral("Landscape")), this), "rbLandscape");
+    spnMarginLeft = size("spnMarginLeft", 1000);
+    spnMarginTop = size("spnMarginTop", 1000);
+    spnMarginRight = size("spnMarginRight", 1000);
+    spnMarginBottom = size("spnMarginBottom", 1000);
+
+    auto *form = new QFormLayout;
+    form->addRow(vx::translate(QStringLiteral("rsDesignerPaper"), QStringLiteral("Paper:")), cmbPaper);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerPaperWidth"), QStringLiteral("Width:")), spnPaperWidth);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerPaperHeight"), QStringLiteral("Height:")), spnPaperHeight);
+    auto *orientation = new QHBoxLayout;
+    orientation->addWidget(rbPortrait);
+    orientation->addWidget(rbLandscape);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerOrientation"), QStringLiteral("Orientation:")), orientation);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginLeft"), QStringLiteral("Left margin:")), spnMarginLeft);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginTop"), QStringLiteral("Top margin:")), spnMarginTop);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginRight"), QStringLiteral("Right margin:")), spnMarginRight);
+    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginBottom"), QStringLiteral("Bottom margin:")), spnMarginBottom);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    const int paper = cmbPaper->findData(page.paperCode);
+    cmbPaper->setCurrentIndex(paper >= 0 ? paper : cmbPaper->count() - 1);
+    spnPaperWidth->setValue(page.paperSize.width());
+    spnPaperHeight->setValue(page.paperSize.height());
+    (page.landscape ? rbLandscape : rbPortrait)->setChecked(true);
+    limitMargins();
+    spnMarginLeft->setValue(page.margins.left());
+    spnMarginTop->setValue(page.margins.top());
+    spnMarginRight->setValue(page.margins.right());
+    spnMarginBottom->setValue(page.margins.bottom());
+    spnPaperWidth->setEnabled(cmbPaper->currentData().toInt() == 0);
+    spnPaperHeight->setEnabled(cmbPaper->currentData().toInt() == 0);
+
+    connect(cmbPaper, &QComboBox::currentIndexChanged, this, &ReportPageSetupDialog::paperChosen);
+    for (QDoubleSpinBox *spin : {spnPaperWidth, spnPaperHeight})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, &ReportPageSetupDialog::limitMargins);
+    connect(rbLandscape, &QRadioButton::toggled, this, &ReportPageSetupDialog::limitMargins);
+}
+
+void ReportPageSetupDialog::paperChosen()
+{
+    const int code = cmbPaper->currentData().toInt();
+    for (const Paper &p : kPapers)
+        if (p.code == code) {
+            spnPaperWidth->setValue(p.width);
+            spnPaperHeight->setValue(p.height);
+        }
+    spnPaperWidth->setEnabled(code == 0);
+    spnPaperHeight->setEnabled(code == 0);
+    limitMargins();
+}
+
+void ReportPageSetupDialog::limitMargins()
+{
+    // a margin takes less than half the paper
+    const bool landscape = rbLandscape->isChecked();
+    const double across = landscape ? spnPaperHeight->value() : spnPaperWidth->value();
+    const double down = landscape ? spnPaperWidth->value() : spnPaperHeight->value();
+    for (QDoubleSpinBox *spin : {spnMarginLeft, spnMarginRight})
+        spin->setMaximum(across / 2 - 1);
+    for (QDoubleSpinBox *spin : {spnMarginTop, spnMarginBottom})
+        spin->setMaximum(down / 2 - 1);
+}
+
+ReportPageSetup ReportPageSetupDialog::pageSetup() const
+{
+    ReportPageSetup page;
+    page.paperCode = cmbPaper->currentData().toInt();
+    page.paperSize = QSizeF(spnPaperWidth->value(), spnPaperHeight->value());
+    page.landscape = rbLandscape->isChecked();
+    page.margins = QMarginsF(spnMarginLeft->value(), spnMarginTop->value(), spnMarginRight->value(), spnMarginBottom->value());
+    return page;
+}
+
+} // namespace vx
