@@ -271,7 +271,7 @@ void ReportDesigner::buildWindow()
     splitter->addWidget(sheet);
     splitter->addWidget(inspector);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 700, 320});
+    splitter->setSizes({200, 760, 400});
 
     preview = new ReportPreview;
     preview->setObjectName(QStringLiteral("preview"));
@@ -490,7 +490,7 @@ void ReportDesigner::previewReport()
     } else {
         labProgress->setText(vx::translate(QStringLiteral("rsDesignerPages"), QStringLiteral("%1 pages")).arg(locale.toString(m_prepared->pageCount())));
         if (!m_engine->warnings().isEmpty())
-            showStatus(m_engine->warnings().join(QLatin1Char(' ')));
+            showStatus(m_engine->warnings().constFirst());
     }
     preview->setZoomMode(PageView::ZoomMode::PageWidth);
 }

@@ -3,6 +3,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportDesignerDocument.h"
+#include "platform/report/ReportDesignerInspector.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -45,7 +46,7 @@ double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 
 QString bandCaptionText(const ReportBand &band)
 {
-    QString text = bandKindName(band.kind);
+    QString text = bandKindCaption(band.kind);
     if (!band.name.isEmpty())
         text += QStringLiteral(": ") + band.name;
     if (!band.dataSet.isEmpty())
@@ -621,7 +622,7 @@ ReportDesignerRuler::ReportDesignerRuler(Qt::Orientation orientation, ReportDesi
 
 QSize ReportDesignerRuler::sizeHint() const
 {
-    return m_orientation == Qt::Horizontal ? QSize(100, 22) : QSize(26, 100);
+    return m_orientation == Qt::Horizontal ? QSize(100, 22) : QSize(30, 100);
 }
 
 void ReportDesignerRuler::drawScale(QPainter &p, double zeroPx, double lengthMm, double ppm)
@@ -631,7 +632,7 @@ void ReportDesignerRuler::drawScale(QPainter &p, double zeroPx, double lengthMm,
     const int every = ppm >= 3 ? 1 : (ppm * 5 >= 3 ? 5 : 10);
     for (int mm = 0; mm <= int(std::floor(lengthMm + 1e-6)); mm += every) {
         const double at = zeroPx + mm * ppm;
-        const int tick = mm % 10 == 0 ? thickness / 2 : (mm % 5 == 0 ? thickness / 3 : thickness / 5);
+        const int tick = mm % 10 == 0 ? thickness * 2 / 5 : (mm % 5 == 0 ? thickness / 4 : thickness / 6);
         if (horizontal)
             p.drawLine(QPointF(at, thickness - tick), QPointF(at, thickness));
         else
@@ -641,7 +642,7 @@ void ReportDesignerRuler::drawScale(QPainter &p, double zeroPx, double lengthMm,
             if (horizontal)
                 p.drawText(QPointF(at + 2, thickness / 2.0 - 1), label);
             else
-                p.drawText(QRectF(0, at + 1, thickness - 2, 12), Qt::AlignRight | Qt::AlignTop, label);
+                p.drawText(QRectF(2, at + 1, thickness - 2, 12), Qt::AlignLeft | Qt::AlignTop, label);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -123,8 +124,8 @@ ReportConditionEditor::ReportConditionEditor(ReportDesignerDocument *document, Q
                                          vx::translate(QStringLiteral("rsDesignerTestValue"), QStringLiteral("Value"))});
     grdTests->verticalHeader()->hide();
     grdTests->horizontalHeader()->setStretchLastSection(true);
-    grdTests->setColumnWidth(0, 150);
-    grdTests->setColumnWidth(1, 80);
+    grdTests->setColumnWidth(0, 140);
+    grdTests->setColumnWidth(1, 70);
     grdTests->setMinimumHeight(90);
     btnAddTest = new QToolButton(this);
     btnAddTest->setText(vx::translate(QStringLiteral("rsDesignerAddTest"), QStringLiteral("Add Test")));
@@ -132,13 +133,14 @@ ReportConditionEditor::ReportConditionEditor(ReportDesignerDocument *document, Q
     btnRemoveTest->setText(vx::translate(QStringLiteral("rsDesignerRemoveTest"), QStringLiteral("Remove Test")));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmbMatch, 1);
     buttons->addWidget(btnAddTest);
     buttons->addWidget(btnRemoveTest);
+    buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(buttons);
+    layout->addWidget(cmbMatch);
     layout->addWidget(grdTests);
+    layout->addLayout(buttons);
 
     connect(cmbMatch, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
@@ -330,9 +332,11 @@ QWidget *ReportDesignerInspector::makeTextPage()
     spnFrameWidth->setRange(0.05, 5);
     spnFrameWidth->setSingleStep(0.1);
     spnFrameWidth->setSuffix(QStringLiteral(" mm"));
-    auto *frameRow = new QHBoxLayout;
-    for (QCheckBox *c : {chkFrameLeft, chkFrameTop, chkFrameRight, chkFrameBottom})
-        frameRow->addWidget(c);
+    auto *frameRow = new QGridLayout;
+    frameRow->addWidget(chkFrameLeft, 0, 0);
+    frameRow->addWidget(chkFrameTop, 0, 1);
+    frameRow->addWidget(chkFrameRight, 1, 0);
+    frameRow->addWidget(chkFrameBottom, 1, 1);
     form->addRow(vx::translate(QStringLiteral("rsDesignerFrame"), QStringLiteral("Frame:")), frameRow);
     form->addRow(vx::translate(QStringLiteral("rsDesignerFrameWidth"), QStringLiteral("Frame width:")), spnFrameWidth);
     const auto frameEdited = [this] {
