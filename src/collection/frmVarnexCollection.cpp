@@ -77,6 +77,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateExchangeCommands();
     CreateStatusCommands();
     CreateHandoffCommands();
+    CreateMultiEditCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();

@@ -294,6 +294,18 @@ public:
     // panel's status list and the view-by list.
     CollectionBrowserLists *FStatusLists = nullptr;
 
+    // --- multi-edit commands (frmVarnexCollection_multiedit.cpp) -------------------------------------
+    // "Edit Multi Banknotes": the columns ticked in the multi-edit dialog written into every
+    // selected item (the current one when fewer than two are selected), in one transaction.
+    QAction *acnEditMulti = nullptr;
+    // "Edit Multi Quantities": one condition's quantity row written into every selected item.
+    QAction *acnEditMultiQuantites = nullptr;
+    // "Edit Multi Banknotes (Table)": the selected items (or the page) row by row in a grid dialog.
+    QAction *acnEditMultiTable = nullptr;
+    void acnEditMultiExecute();
+    void acnEditMultiQuantitesExecute();
+    void acnEditMultiTableExecute();
+
     // --- detail panels (frmVarnexCollection_details.cpp) --------------------------------------------
     QLabel *dbeImageFront = nullptr;
     QLabel *dbeImageBack = nullptr;
@@ -524,6 +536,7 @@ private:
     // record commands
     enum class EditorOpening { Add, Clone, Edit };
     void CreateRecordCommands();
+    void CreateMultiEditCommands();
     void CreateDetailPanels();
     void CreateDetailsGrid();
     void CreateBottomPanels();

@@ -1,0 +1,306 @@
+// The browser's commands on many items: the multi-edit by field, of quantities and in a table, on a
+// real database, with the dialogs filled by widget name.
+#include "ProgramContextTest.h"
+#include "BrowserTestSettings.h"
+#include "TestSupport.h"
+
+#include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionMultiEdit.h"
+#include "core/AppContext.h"
+#include "core/KvxSettings.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridColumnModel.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/StatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vx;
+
+namespace {
+
+struct MultiEditTest : ProgramContextTest, IModuleFrame {
+    std::unique_ptr<QMainWindow> main;
+    StatusBar *bar = nullptr;
+    std::unique_ptr<TfrmVarnexCollection> form;
+    QList<qint64> items; // in page order (by name)
+
+    void setStatusPanelText(int panel, const QString &text) override { bar->setPanelText(panel, text); }
+    RibbonItem *ribbonItem(CollectionRibbonButton) const override { return nullptr; }
+    RibbonItem *ribbonItem(StatisticsRibbonButton) const override { return nullptr; }
+
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        useFreshBrowserSettings(ctx.settings());
+        ctx.settings().Currency = QStringLiteral("EUR");
+        makeKovalt();
+        ASSERT_TRUE(openTemplateCopy());
+        makeCollectionModules();
+        main = std::make_unique<QMainWindow>();
+        bar = new StatusBar(QStringLiteral("StatusBarMain"), main.get());
+        bar->addPanel(QStringLiteral("StatusBarPanel0"), 250);
+        bar->addPanel(QStringLiteral("StatusBarPanel1"), 250);
+        main->setStatusBar(bar);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ProgramContextTest::TearDown();
+    }
+
+    FbConnection &db() { return *ctx.DMVarnex->ADConnection1; }
+
+    // n items "Item 000" ... with a front picture, a size "70x140", the year 1900 + i and one
+    // further picture each.
+    void addItems(int n)
+    {
+        FbTransaction tr(db());
+        FbStatement ins(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, COU_NAME, ISSUED_YEAR, \"SIZE\", "
+                                           "RECORD_LAST_EDIT, IMAGE_FRONT_SMALL, IMAGE_FRONT_LARGE, IMAGE_FRONT_ID) "
+                                           "VALUES (?, ?, 'Nowhere', ?, '70x140', ?, x'FFD8FFE0', x'FFD8FFE1', 'F1') RETURNING ID"));
+        FbStatement further(tr, QStringLiteral("INSERT INTO BAN_IMAGE (COL_ID, POS, IMAGE) VALUES (?, 1, x'FFD8FFE0')"));
+        for (int i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("Item %1").arg(i, 3, 10, QChar(u'0'));
+            ins.bind(0, name);
+            ins.bind(1, name);
+            ins.bind(2, 1900 + i);
+            ins.bind(3, QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
+            ins.execute();
+            EXPECT_TRUE(ins.fetch());
+            items << ins.value(0).toLongLong();
+            ins.closeCursor();
+            further.bind(0, items.last());
+            further.execute();
+        }
+        tr.commit();
+    }
+
+    TfrmVarnexCollection *open()
+    {
+        form = std::make_unique<TfrmVarnexCollection>();
+        form->SetModuleFrame(this);
+        form->resize(1600, 900);
+        form->show();
+        form->tmrFormShowTimer();
+        QApplication::processEvents();
+        form->ShowGridView(TfrmVarnexCollection::gvDetails);
+        return form.get();
+    }
+
+    void selectRows(const QList<int> &rows) { form->GridView(TfrmVarnexCollection::gvDetails)->selectRows(rows); }
+
+    void selectAll(int count)
+    {
+        GridView *view = form->GridView(TfrmVarnexCollection::gvDetails);
+        const int column = view->visibleColumns().first();
+        view->selectionModel()->select(QItemSelection(view->columnModel()->index(0, column), view->columnModel()->index(count - 1, column)),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QVariant column(qint64 id, const char *name)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE ID = ?").arg(QLatin1String(name)), {id});
+    }
+
+    // The multi-edit dialog, filled by fill and closed with OK.
+    void answerMultiEdit(const std::function<void(TfrmVarnexCollectionMultiEdit &)> &fill)
+    {
+        dialogs.expectExec([fill](QDialog *d) {
+            auto *w = qobject_cast<TfrmVarnexCollectionMultiEdit *>(d);
+            EXPECT_TRUE(w);
+            if (!w)
+                return int(QDialog::Rejected);
+            fill(*w);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    std::pair<qint64, QString> someCountry()
+    {
+        FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, QStringLiteral("SELECT FIRST 1 ID, NAME FROM BAN_COUNTRY ORDER BY NAME DESC"));
+        st.execute();
+        EXPECT_TRUE(st.fetch());
+        return {st.value(0).toLongLong(), st.value(1).toString()};
+    }
+
+    static void chooseCountry(TfrmVarnexCollectionMultiEdit &w, qint64 id)
+    {
+        w.LookupOpen(w.dbeCountryName);
+        w.dbeCountryName->setCurrentIndex(w.dbeCountryName->findData(id));
+    }
+};
+
+} // namespace
+
+TEST_F(MultiEditTest, TheDialogCouplesEditorsAndBoxesAndAnswersByTag)
+{
+    const auto [countryId, countryName] = someCountry();
+    ctx.settings().RenameCustom1 = QStringLiteral("Seller");
+    ctx.settings().RenameCustom2 = QStringLiteral("   ");
+    TfrmVarnexCollectionMultiEdit w;
+    EXPECT_EQ(w.labCustom1->text(), QStringLiteral("Seller:"));
+    EXPECT_EQ(w.labCustom2->text(), QStringLiteral("Custom 2:"));
+    EXPECT_TRUE(w.CheckedTags().isEmpty());
+
+    // typing ticks, deleting unticks; text is refused by number editors; no more than a column holds
+    w.dbeName->setText(QStringLiteral("x"));
+    EXPECT_TRUE(w.CheckBoxOf(1)->isChecked());
+    w.dbeName->clear();
+    EXPECT_FALSE(w.CheckBoxOf(1)->isChecked());
+    QTest::keyClicks(w.dbeIssuedYear, QStringLiteral("19a5x"));
+    EXPECT_EQ(w.dbeIssuedYear->text(), QStringLiteral("195"));
+    EXPECT_EQ(w.dbeSize->lineEdit()->maxLength(), 50);
+    w.dbeIssuedYear->clear();
+
+    // unticking the country box clears its editor; a ticked empty year states no value
+    chooseCountry(w, countryId);
+    EXPECT_TRUE(w.CheckBoxOf(2)->isChecked());
+    EXPECT_EQ(w.dbeCountryName->currentText(), countryName);
+    w.CheckBoxOf(4)->setChecked(true);
+    w.CheckBoxOf(3)->setChecked(true);
+    w.dbeDenomination->setEditText(QStringLiteral("   "));
+    w.chkRemoveImagesBack->setChecked(true);
+    w.PageControl->setCurrentIndex(1);
+    w.dbeGroupName->setEditText(QStringLiteral("G"));
+    EXPECT_EQ(w.CheckedTags(), (QList<int>{2, 3, 4, TfrmVarnexCollectionMultiEdit::kImageTag, 44}));
+
+    struct Case {
+        int tag;
+        QString field;
+        QString value;
+    } cases[] = {
+        {2, QStringLiteral("COU_ID"), QString::number(countryId)},
+        {3, QStringLiteral("SERIES"), QString()},
+        {4, QStringLiteral("ISSUED_YEAR"), QString()},
+        {5, QStringLiteral("DENOMINATION"), QString()}, // blank lookup text: no value
+        {21, QStringLiteral("SIZE"), QString()},
+        {44, QStringLiteral("GROUP_NAME"), QStringLiteral("G")},
+        {-50, QStringLiteral("IMAGE"), QString()},
+        {8, QString(), QString()},
+        {0, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(w.GetFieldName(c.tag), c.field) << c.tag;
+        EXPECT_EQ(w.GetEditValue(c.tag), c.value) << c.tag;
+    }
+    w.CheckBoxOf(2)->setChecked(false);
+    EXPECT_EQ(w.GetEditValue(2), QString());
+
+    w.acnClearAll->trigger();
+    EXPECT_TRUE(w.CheckedTags().isEmpty());
+    EXPECT_FALSE(w.chkRemoveImagesBack->isChecked());
+    EXPECT_TRUE(w.dbeGroupName->currentText().isEmpty());
+}
+
+TEST_F(MultiEditTest, ChosenColumnsReachEverySelectedItemInOneSave)
+{
+    addItems(5);
+    const auto [countryId, countryName] = someCountry();
+    ctx.settings().SortOmitWord = QStringList{QStringLiteral("The")};
+    TfrmVarnexCollection *f = open();
+    selectRows({3, 0, 1});
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    answerMultiEdit([countryId](TfrmVarnexCollectionMultiEdit &w) {
+        chooseCountry(w, countryId);
+        w.dbeSize->setEditText(QStringLiteral("80x160"));
+        w.dbeName->setText(QStringLiteral("the note"));
+        w.CheckBoxOf(4)->setChecked(true); // year of issue, left empty
+    });
+    f->acnEditMulti->trigger();
+    for (int row : {0, 1, 3}) {
+        const qint64 id = items[row];
+        EXPECT_EQ(column(id, "COU_ID").toLongLong(), countryId) << row;
+        EXPECT_EQ(column(id, "COU_NAME").toString(), countryName) << row;
+        EXPECT_EQ(column(id, "\"SIZE\"").toString(), QStringLiteral("80x160")) << row;
+        EXPECT_EQ(column(id, "NAME").toString(), QStringLiteral("The note")) << row;
+        EXPECT_EQ(column(id, "NAME_SORT").toString(), QStringLiteral("Note")) << row;
+        EXPECT_TRUE(column(id, "ISSUED_YEAR").isNull()) << row;
+        EXPECT_EQ(column(id, "RECORD_LAST_EDIT").toDateTime().date(), QDate::currentDate()) << row;
+        EXPECT_GE(column(id, "RECORD_LAST_COLNECT_DATA_EDIT").toDateTime(), before) << row;
+    }
+    // the others stay as they were, and so does the page's cache
+    for (int row : {2, 4}) {
+        EXPECT_EQ(column(items[row], "\"SIZE\"").toString(), QStringLiteral("70x140")) << row;
+        EXPECT_EQ(column(items[row], "RECORD_LAST_EDIT").toDateTime().date(), QDate(2020, 1, 1)) << row;
+    }
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), items[3]));
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("COU_NAME")).toString(), countryName);
+}
+
+TEST_F(MultiEditTest, PictureBoxesAloneClearPicturesAndChangeNothingElse)
+{
+    addItems(3);
+    TfrmVarnexCollection *f = open();
+    selectRows({0, 2});
+    answerMultiEdit([](TfrmVarnexCollectionMultiEdit &w) {
+        w.chkRemoveImagesAdditional->setChecked(true);
+        w.chkRemoveImagesFront->setChecked(true);
+    });
+    f->acnEditMulti->trigger();
+    for (int row : {0, 2}) {
+        const qint64 id = items[row];
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_IMAGE WHERE COL_ID = ?"), {id}).toInt(), 0) << row;
+        for (const char *c : {"IMAGE_FRONT_SMALL", "IMAGE_FRONT_LARGE", "IMAGE_FRONT_ID"})
+            EXPECT_TRUE(column(id, c).isNull()) << row << c;
+        EXPECT_EQ(column(id, "ISSUED_YEAR").toInt(), 1900 + row);
+        EXPECT_EQ(column(id, "\"SIZE\"").toString(), QStringLiteral("70x140"));
+        EXPECT_TRUE(column(id, "RECORD_LAST_COLNECT_DATA_EDIT").isNull());
+        EXPECT_EQ(column(id, "RECORD_LAST_EDIT").toDateTime().date(), QDate::currentDate());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_IMAGE WHERE COL_ID = ?"), {items[1]}).toInt(), 1);
+    EXPECT_FALSE(column(items[1], "IMAGE_FRONT_SMALL").isNull());
+}
+
+TEST_F(MultiEditTest, AFailedSaveLeavesEveryItemAsItWas)
+{
+    addItems(4);
+    exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'kept'"));
+    exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR BAN_COLLECTION ACTIVE BEFORE UPDATE AS BEGIN IF (OLD.ID = %1) THEN EXCEPTION E_KEEP; END")
+             .arg(items[3]));
+    TfrmVarnexCollection *f = open();
+    selectRows({0, 1, 2, 3});
+    answerMultiEdit([](TfrmVarnexCollectionMultiEdit &w) {
+        w.dbeSize->setEditText(QStringLiteral("80x160"));
+        w.chkRemoveImagesAdditional->setChecked(true);
+    });
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    f->acnEditMulti->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE \"SIZE\" = '70x140'")).toInt(), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_IMAGE")).toInt(), 4);
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), items[0]));
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("SIZE")).toString(), QStringLiteral("70x140"));
+}
+
+TEST_F(MultiEditTest, TwoThousandSelectedItemsAreEditedTogether)
+{
+    ctx.settings().PageSize = 2000;
+    addItems(2000);
+    TfrmVarnexCollection *f = open();
+    selectAll(2000);
+    ASSERT_EQ(f->SelectedItemIDs().size(), 2000);
+    answerMultiEdit([](TfrmVarnexCollectionMultiEdit &w) {
+        w.dbeShape->setEditText(QStringLiteral("Round"));
+        w.chkRemoveImagesAdditional->setChecked(true);
+    });
+    f->acnEditMulti->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE SHAPE = 'Round'")).toInt(), 2000);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_IMAGE")).toInt(), 0);
+}
