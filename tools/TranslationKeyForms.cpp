@@ -15,6 +15,9 @@
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "exchange/frmVarnexImportDataFromWeb.h"
 #include "exchange/frmVarnexImportDataFromWebParams.h"
+#include "exchange/frmVarnexUpdateDataFromWeb.h"
+#include "exchange/frmVarnexUpdateDataFromWebImportFields.h"
+#include "exchange/frmVarnexUpdateDataFromWebLog.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
@@ -86,6 +89,14 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the import wizards
         {"frmVarnexImportDataFromTXT", make<TfrmVarnexImportDataFromTXT>},
         {"frmVarnexImportDataFromDatabase", make<TfrmVarnexImportDataFromDatabase>},
+        // the web update with its field picker and log viewer
+        {"frmVarnexUpdateDataFromWeb", make<TfrmVarnexUpdateDataFromWeb>},
+        {"frmVarnexUpdateDataFromWebImportFields",
+         [] {
+             TDMVarnexTemp temp;
+             return std::unique_ptr<QWidget>(new TfrmVarnexUpdateDataFromWebImportFields(*temp.cdsImportBanknoteFields, WebUpdateFlags()));
+         }},
+        {"frmVarnexUpdateDataFromWebLog", make<TfrmVarnexUpdateDataFromWebLog>},
         // the catalogue search's windows
         {"frmVarnexImportDataFromWebParams", make<TfrmVarnexImportDataFromWebParams>},
         {"frmVarnexImportDataFromWebDownloadOptions", make<TfrmVarnexImportDataFromWebDownloadOptions>},

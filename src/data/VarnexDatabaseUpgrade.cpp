@@ -159,6 +159,21 @@ bool ensureTable(vx::FbConnection &c, const QString &table, const Runner &run,
     return created;
 }
 
+// Indexes of the item table that came after a file's version was set (the catalogue number's);
+// a file that refuses them is used without.
+void addMissingItemIndexes(vx::FbConnection &c)
+{
+    const DatabaseSchema::TableStatements s = DatabaseSchema::tableStatements(QStringLiteral("BAN_COLLECTION"));
+    for (const auto &idx : s.indexes) {
+        if (objectExists(c, ObjectKind::Index, idx.name))
+            continue;
+        try {
+            c.executeImmediate(idx.statement);
+        } catch (const vx::FbError &) {
+        }
+    }
+}
+
 // Adds the named columns of the current schema that the table lacks.
 void ensureColumns(vx::FbConnection &c, const QString &table, const QStringList &names, const Runner &run)
 {
@@ -560,6 +575,7 @@ void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile)
             version = now;
         }
     }
+    addMissingItemIndexes(c);
     RefreshStaleIndexStatistics(c);
 }
 

@@ -37,7 +37,8 @@ QString WebRequestRunner::query(const QStringList &values)
 {
     QString q = QStringLiteral("?");
     for (int i = 0; i < values.size(); ++i)
-        q += QStringLiteral("&p%1=").arg(i + 1) + QueryValue(values.at(i));
+        // commas stay readable: lists of numbers keep their length within what servers accept
+        q += QStringLiteral("&p%1=").arg(i + 1) + QueryValue(values.at(i)).replace(QStringLiteral("%2C"), QStringLiteral(","));
     return q;
 }
 

@@ -39,7 +39,7 @@ public:
     void resetWaited() { m_waitedNs = 0; }
 
     // "?&p1=v1&p2=v2..." with the keys numbered from 1, "=" written also after an empty value, and
-    // every value through QueryValue.
+    // every value through QueryValue but for its commas, which separate the items of a list.
     static QString query(const QStringList &values);
 
     // "Server unavailable. Please check your internet connection."

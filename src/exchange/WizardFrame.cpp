@@ -30,7 +30,7 @@ WizardFrame::WizardFrame(QWidget *parent)
     m_pages->setObjectName(QStringLiteral("PageControl"));
     outer->addWidget(m_pages, 1);
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = m_buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnBack = new QPushButton(QStringLiteral("< Back"), this);
     btnBack->setObjectName(QStringLiteral("btnBack"));
@@ -70,6 +70,12 @@ QVBoxLayout *WizardFrame::addPage(const char *name, const char *headingName, con
     return layout;
 }
 
+void WizardFrame::addButton(QPushButton *button)
+{
+    button->setAutoDefault(false);
+    m_buttons->insertWidget(0, button);
+}
+
 QLabel *WizardFrame::pageLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
@@ -80,17 +86,30 @@ QLabel *WizardFrame::pageLabel(QWidget *parent, const char *name, const QString 
 
 void WizardFrame::addProgressPage(const QString &stepText)
 {
-    QVBoxLayout *layout = addPage("tabImporting", "labImportingHeading", QStringLiteral("Importing Records"));
+    const ProgressPage p = addProgressPage("tabImporting", "labImportingHeading", QStringLiteral("Importing Records"),
+                                           "labImportingRecords", stepText, "labPage4A", "ProgressBar");
+    labImportingRecords = p.step;
+    labPage4A = p.count;
+    ProgressBar = p.bar;
+}
+
+WizardFrame::ProgressPage WizardFrame::addProgressPage(const char *name, const char *headingName, const QString &heading,
+                                                       const char *stepName, const QString &stepText, const char *countName,
+                                                       const char *barName)
+{
+    QVBoxLayout *layout = addPage(name, headingName, heading);
     QWidget *p = page(pageCount() - 1);
-    labImportingRecords = pageLabel(p, "labImportingRecords", stepText);
-    labPage4A = pageLabel(p, "labPage4A", QString());
-    labPage4A->setAlignment(Qt::AlignRight);
-    ProgressBar = new QProgressBar(p);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    layout->addWidget(labImportingRecords);
-    layout->addWidget(labPage4A);
-    layout->addWidget(ProgressBar);
+    ProgressPage out;
+    out.step = pageLabel(p, stepName, stepText);
+    out.count = pageLabel(p, countName, QString());
+    out.count->setAlignment(Qt::AlignRight);
+    out.bar = new QProgressBar(p);
+    out.bar->setObjectName(QLatin1String(barName));
+    layout->addWidget(out.step);
+    layout->addWidget(out.count);
+    layout->addWidget(out.bar);
     layout->addStretch(1);
+    return out;
 }
 
 void WizardFrame::setProgress(int position, int maximum)
@@ -100,9 +119,9 @@ void WizardFrame::setProgress(int position, int maximum)
     labPage4A->setText(QStringLiteral("%1/%2").arg(position).arg(maximum));
 }
 
-void WizardFrame::addResultPage()
+void WizardFrame::addResultPage(const QString &heading)
 {
-    QVBoxLayout *layout = addPage("tabResult", "labResultHeading", QStringLiteral("Import result"));
+    QVBoxLayout *layout = addPage("tabResult", "labResultHeading", heading.isEmpty() ? QStringLiteral("Import result") : heading);
     QWidget *p = page(pageCount() - 1);
     labPage51 = pageLabel(p, "labPage51", QString());
     labPage52 = pageLabel(p, "labPage52", QString());

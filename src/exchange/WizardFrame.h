@@ -9,6 +9,7 @@
 #include <functional>
 
 class QFileInfo;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -44,6 +45,8 @@ public:
     bool isRunning() const { return m_running; }
     bool stopRequested() const { return m_stop; }
     void requestStop() { m_stop = true; }
+    // The user chose to go on after all.
+    void clearStop() { m_stop = false; }
 
     // How long pending messages may wait while a run is busy (the answer time of Cancel).
     void setPollInterval(int ms) { m_pollMs = ms; }
@@ -60,6 +63,14 @@ protected:
     QVBoxLayout *addPage(const char *name, const char *headingName, const QString &heading);
     // The page of a running import: its step text, the progress text "position/maximum" and the bar.
     void addProgressPage(const QString &stepText);
+    // A progress page of other names: the step text, the "position/maximum" label and the bar.
+    struct ProgressPage {
+        QLabel *step = nullptr;
+        QLabel *count = nullptr;
+        QProgressBar *bar = nullptr;
+    };
+    ProgressPage addProgressPage(const char *name, const char *headingName, const QString &heading, const char *stepName,
+                                 const QString &stepText, const char *countName, const char *barName);
     void setProgress(int position, int maximum);
     // The progress, shown when the messages are next let through.
     void advance(int position, int maximum)
@@ -68,7 +79,7 @@ protected:
         m_maximum = maximum;
     }
     // The page that shows the outcome and a count; on it Back and Next are hidden and Cancel reads "Close".
-    void addResultPage();
+    void addResultPage(const QString &heading = QString());
     // Shows the outcome of a run: it failed, the user stopped it, a batch was rolled back, or it went well.
     void showResult(bool failed, bool batchFailed, int count, const QString &countText);
     // The box of the file the wizard reads, under its label, with a browse button that opens a file
@@ -77,6 +88,8 @@ protected:
     // The file named in box exists and passes more (a text when it does not); otherwise the user is
     // told why and the box takes the focus.
     bool checkChosenFile(QLineEdit *box, const std::function<QString(const QFileInfo &)> &more = {});
+    // A further button at the left of the button row.
+    void addButton(QPushButton *button);
     // A label of a page, named.
     static QLabel *pageLabel(QWidget *parent, const char *name, const QString &text);
 
@@ -101,6 +114,7 @@ private:
     void updateButtons();
 
     QStackedWidget *m_pages = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
     int m_resultPage = -1;
     bool m_running = false;
     bool m_stop = false;

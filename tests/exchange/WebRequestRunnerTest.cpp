@@ -69,10 +69,10 @@ TEST_F(WebRequestRunnerTest, AHangingRequestEndsSoonAfterTheStopWhileTheWindowSt
     EXPECT_TRUE(service.queriesOf(path).isEmpty());
 }
 
-TEST_F(WebRequestRunnerTest, QueryValuesArePercentEncodedAndKeptWhenEmpty)
+TEST_F(WebRequestRunnerTest, QueryValuesArePercentEncodedButForCommasAndKeptWhenEmpty)
 {
     const QString q = WebRequestRunner::query({QStringLiteral(" a&b "), QString(), QStringLiteral("1,2#x")});
-    EXPECT_EQ(q, QStringLiteral("?&p1=a%26b&p2=&p3=1%2C2%23x"));
+    EXPECT_EQ(q, QStringLiteral("?&p1=a%26b&p2=&p3=1,2%23x"));
     const QUrlQuery parsed(q.mid(1));
     EXPECT_EQ(parsed.queryItemValue(QStringLiteral("p3"), QUrl::FullyDecoded), QStringLiteral("1,2#x"));
 }

@@ -675,7 +675,8 @@ void FakeCatalogueService::State::answer(const QString &path, const QMap<QString
         return reply(recordList(fieldsOf(found.mid((page - 1) * pageSize, pageSize))));
     }
     if (path == QLatin1String("CAPI/CAPIBanknoteReturnRecords.php")) {
-        const QStringList wanted = tokens(q.value(QStringLiteral("p11")));
+        const QStringList asked = tokens(q.value(QStringLiteral("p11")));
+        const QSet<QString> wanted(asked.cbegin(), asked.cend());
         QVector<const FakeCatalogueRecord *> found;
         for (const auto &r : records)
             if (wanted.contains(r.uniqueNumber))
@@ -690,7 +691,8 @@ void FakeCatalogueService::State::answer(const QString &path, const QMap<QString
         return reply(QString());
     }
     if (path == QLatin1String("CAPI/CAPIBanknoteReturnRecordsForUpdate.php")) {
-        const QStringList wanted = tokens(q.value(QStringLiteral("p5")));
+        const QStringList asked = tokens(q.value(QStringLiteral("p5")));
+        const QSet<QString> wanted(asked.cbegin(), asked.cend());
         const int days = q.value(QStringLiteral("p6")).toInt();
         QStringList changed;
         for (const auto &r : records)
