@@ -1,6 +1,7 @@
 #include "collection/frmVarnexCollectionMultiEdit.h"
 
 #include "collection/CollectionHoldingEditors.h"
+#include "collection/ValueListBox.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -57,12 +58,7 @@ QLineEdit *numberEdit(const char *name, int digits)
 
 QComboBox *freeTextList(const char *name, int limit)
 {
-    auto *c = named(new QComboBox, name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMaxVisibleItems(15);
-    c->lineEdit()->setMaxLength(limit);
-    return c;
+    return freeTextListBox(nullptr, name, limit);
 }
 
 QPlainTextEdit *memoEdit(const char *name)
@@ -82,15 +78,8 @@ QLabel *heading(const QString &text, const char *name)
     return l;
 }
 
-// The value list behind a free-text box.
-struct ValueList {
-    const char *box;
-    vx::DataSet *TDMVarnexList::*set;
-    void (TDMVarnexList::*open)(bool);
-    const char *column;
-};
-
-const ValueList kValueLists[] = {
+// The value list behind each free-text box.
+const ValueListSource kValueLists[] = {
     {"dbeSeries", &TDMVarnexList::tabSeries, &TDMVarnexList::SetDataSetSeries, "SERIES"},
     {"dbeDenomination", &TDMVarnexList::tabDenomination, &TDMVarnexList::SetDataSetDenomination, "DENOMINATION"},
     {"dbeCurrency", &TDMVarnexList::tabCurrency, &TDMVarnexList::SetDataSetCurrency, "CURRENCY"},
@@ -483,22 +472,9 @@ void TfrmVarnexCollectionMultiEdit::LookupOpen(QComboBox *Box)
         CollectionHoldings::fillKeyedList(Box, lists->tabCountry);
         return;
     }
-    for (const ValueList &l : kValueLists) {
-        if (Box->objectName() != QLatin1String(l.box))
-            continue;
-        vx::DataSet *set = lists->*l.set;
-        if (!set)
-            return;
-        if (!set->isActive())
-            (lists->*l.open)(true);
-        const QString typed = Box->currentText();
-        const int column = set->fieldIndex(QLatin1String(l.column));
-        for (int r = 0; column >= 0 && r < set->recordCount(); ++r)
-            if (const QString v = set->valueAt(r, column).toString(); !v.isEmpty())
-                Box->addItem(v);
-        Box->setCurrentIndex(-1);
-        Box->setEditText(typed);
-    }
+    for (const ValueListSource &l : kValueLists)
+        if (Box->objectName() == QLatin1String(l.box))
+            fillValueListBox(Box, l);
 }
 
 bool TfrmVarnexCollectionMultiEdit::eventFilter(QObject *watched, QEvent *event)

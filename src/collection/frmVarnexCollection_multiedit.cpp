@@ -10,9 +10,11 @@
 #include "collection/CollectionBrowserLists.h"
 #include "collection/CollectionGridPictures.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
+#include "collection/frmVarnexCollectionMultiEditQuantity.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionQuantityStatuses.h"
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
@@ -24,16 +26,20 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GridView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QLabel>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QStackedWidget>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using vx::DataSet;
 
@@ -92,11 +98,187 @@ QHash<qint64, vx::Bookmark> pageRowsById(const DataSet &page)
     return rows;
 }
 
+// The items a value command works on: the selected ones, or the current one when fewer than two
+// are selected.
+QStringList targetItems(const TfrmVarnexCollection &browser)
+{
+    const QStringList selected = browser.SelectedItemIDs();
+    return selected.size() > 1 ? selected : QStringList{browser.tabCollectionList->value(kId).toString()};
+}
+
+// Selects the page rows of the items again in the view: the page's views were reset meanwhile.
+void reselect(const DataSet &page, vx::GridView *view, const QStringList &ids)
+{
+    if (!view || ids.isEmpty())
+        return;
+    const QHash<qint64, vx::Bookmark> rows = pageRowsById(page);
+    QList<int> selected;
+    for (const QString &id : ids)
+        if (const auto row = rows.constFind(id.toLongLong()); row != rows.constEnd())
+            if (const int at = page.rowOf(*row); at >= 0)
+                selected << at;
+    view->selectRows(selected);
+}
+
 // One value of the multi-edit by field, as written into each item.
 struct StatedValue {
     QString column;
     QVariant value;
 };
+
+// --- quantity rows ------------------------------------------------------------------------------
+
+QString editingQuantities()
+{
+    return vx::translate(QStringLiteral("rsEditingQuantities"), QStringLiteral("Editing Quantities..."));
+}
+
+// The columns of a quantity row the multi-edit of quantities may state, and whether each is a
+// whole number, a money value or a text.
+enum class QuantityKind { Whole, Money, Text };
+const QList<QPair<QString, QuantityKind>> &quantityColumns()
+{
+    static const QList<QPair<QString, QuantityKind>> columns = {
+        {QStringLiteral("CERTIFIED_BY"), QuantityKind::Text},       {QStringLiteral("QUANTITY_HAVE"), QuantityKind::Whole},
+        {QStringLiteral("QUANTITY_WISH"), QuantityKind::Whole},     {QStringLiteral("QUANTITY_TRADE"), QuantityKind::Whole},
+        {QStringLiteral("QUANTITY_SELL"), QuantityKind::Whole},     {QStringLiteral("VALUE_SELL"), QuantityKind::Money},
+        {QStringLiteral("VALUE_PRICE"), QuantityKind::Money},       {QStringLiteral("VALUE_ESTIMATE_VALUE"), QuantityKind::Money},
+        {QStringLiteral("VALUE_CATALOG"), QuantityKind::Money},     {QStringLiteral("VALUE_CATALOG_2"), QuantityKind::Money},
+        {QStringLiteral("LOCATION_ALBUM"), QuantityKind::Text},     {QStringLiteral("LOCATION_ALBUM_PAGE"), QuantityKind::Whole},
+        {QStringLiteral("LOCATION1"), QuantityKind::Text}};
+    return columns;
+}
+
+// A stated text as the column's value; null for a column the row does not have.
+std::optional<QVariant> quantityValue(const QString &column, const QString &text)
+{
+    for (const auto &[name, kind] : quantityColumns())
+        if (name == column) {
+            if (kind == QuantityKind::Text)
+                return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
+            if (kind == QuantityKind::Whole)
+                return QVariant(text.trimmed().toLongLong());
+            return QVariant(text.trimmed().toDouble());
+        }
+    return std::nullopt;
+}
+
+// A row that holds nothing: every quantity, value and the album page 0 (or none), the certifier,
+// the album and the location empty. Such a row is not kept.
+bool emptyQuantityRow(const QHash<QString, QVariant> &row)
+{
+    for (const auto &[name, kind] : quantityColumns()) {
+        const QVariant v = row.value(name);
+        if (vx::isNull(v))
+            continue;
+        if (kind == QuantityKind::Text ? !v.toString().trimmed().isEmpty() : v.toDouble() != 0)
+            return false;
+    }
+    return true;
+}
+
+// Writes the stated values into the quantity row of the condition of each item, in tr: the
+// item's first row of the condition is changed when editExisting and it has one, otherwise a row
+// is added; a row left with nothing in it is deleted (or not added). Statements are prepared once
+// and run with the item bound.
+void writeQuantityRows(vx::FbTransaction &tr, const QList<qint64> &items, const QString &condition, bool editExisting,
+                       const QList<StatedValue> &values)
+{
+    QStringList all;
+    for (const auto &c : quantityColumns())
+        all << c.first;
+    QStringList assignments, stated, marks;
+    for (const StatedValue &v : values) {
+        assignments << v.column + QStringLiteral(" = ?");
+        stated << v.column;
+        marks << QStringLiteral("?");
+    }
+    vx::FbStatement find(tr, QStringLiteral("SELECT FIRST 1 ID, %1 FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ? AND CONDITION = ? ORDER BY ID")
+                                 .arg(all.join(QStringLiteral(", "))));
+    vx::FbStatement update(tr, QStringLiteral("UPDATE BAN_COLLECTION_QUANTITES SET %1 WHERE ID = ?").arg(assignments.join(QStringLiteral(", "))));
+    vx::FbStatement insert(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, %1) VALUES (?, ?, %2)")
+                                   .arg(stated.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    vx::FbStatement remove(tr, QStringLiteral("DELETE FROM BAN_COLLECTION_QUANTITES WHERE ID = ?"));
+    for (qint64 item : items) {
+        QHash<QString, QVariant> row;
+        QVariant rowId;
+        if (editExisting) {
+            find.bind(0, item);
+            find.bind(1, condition);
+            find.execute();
+            if (find.fetch()) {
+                rowId = find.value(0);
+                for (int c = 0; c < all.size(); ++c)
+                    row.insert(all[c], find.value(c + 1));
+            }
+            find.closeCursor();
+        }
+        for (const StatedValue &v : values)
+            row.insert(v.column, v.value);
+        if (emptyQuantityRow(row)) {
+            if (rowId.isValid()) {
+                remove.bind(0, rowId);
+                remove.execute();
+            }
+            continue;
+        }
+        if (rowId.isValid()) {
+            for (int i = 0; i < values.size(); ++i)
+                update.bind(i, values[i].value);
+            update.bind(int(values.size()), rowId);
+            update.execute();
+        } else {
+            insert.bind(0, item);
+            insert.bind(1, condition);
+            for (int i = 0; i < values.size(); ++i)
+                insert.bind(i + 2, values[i].value);
+            insert.execute();
+        }
+    }
+}
+
+// The quantity sums of items, read in chunks (IN lists stay far below the engine's limit).
+QHash<qint64, QVariantList> quantitySumsOf(vx::FbConnection &connection, const QList<qint64> &items)
+{
+    constexpr int chunk = 1000;
+    QHash<qint64, QVariantList> sums;
+    vx::DataSet rows;
+    rows.setConnection(&connection);
+    vx::DataSet one; // the rows of one item, as the sum rule reads them
+    for (int start = 0; start < items.size(); start += chunk) {
+        QStringList part;
+        for (int i = start; i < qMin(start + chunk, int(items.size())); ++i)
+            part << QString::number(items[i]);
+        rows.open(QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID IN (%1) ORDER BY COL_ID, ID")
+                      .arg(part.join(u',')));
+        if (!one.isActive()) {
+            for (int f = 0; f < rows.fieldCount(); ++f)
+                one.addField(rows.fieldDef(f));
+            one.createDataSet();
+        }
+        const int colId = rows.fieldIndex(QStringLiteral("COL_ID"));
+        int r = 0;
+        while (r < rows.recordCount()) {
+            const qint64 item = rows.valueAt(r, colId).toLongLong();
+            one.emptyDataSet();
+            for (; r < rows.recordCount() && rows.valueAt(r, colId).toLongLong() == item; ++r) {
+                QVariantList values;
+                for (int f = 0; f < rows.fieldCount(); ++f)
+                    values << rows.valueAt(r, f);
+                one.appendRow(values);
+            }
+            sums.insert(item, CollectionQuantityStatuses::quantitySums(one));
+        }
+        rows.close();
+    }
+    // an item without rows sums to zero
+    one.emptyDataSet();
+    if (one.isActive())
+        for (qint64 item : items)
+            if (!sums.contains(item))
+                sums.insert(item, CollectionQuantityStatuses::quantitySums(one));
+    return sums;
+}
 
 } // namespace
 
@@ -121,16 +303,16 @@ void TfrmVarnexCollection::acnEditMultiExecute()
         return;
     SaveInlineEdit();
     DataSet &page = *tabCollectionList;
-    QStringList ids = SelectedItemIDs();
-    if (ids.size() < 2)
-        ids = QStringList{page.value(kId).toString()};
+    const QStringList ids = targetItems(*this);
 
     // the page keeps its position; its views wait until the command ends
+    const QStringList selected = SelectedItemIDs();
     const vx::Bookmark at = page.bookmark();
     std::unique_ptr<TfrmVarnexCollectionMultiEdit> dialog;
     const auto finish = [&] {
         if (page.bookmarkValid(at))
             page.gotoBookmark(at);
+        reselect(page, ActiveGridView(), selected);
         dblNameYear->show();
         dbgList->setFocus();
     };
@@ -293,6 +475,104 @@ void TfrmVarnexCollection::acnEditMultiExecute()
 
 void TfrmVarnexCollection::acnEditMultiQuantitesExecute()
 {
+    if (!tabCollectionList->isActive() || tabCollectionList->isEmpty())
+        return;
+    SaveInlineEdit();
+    DataSet &page = *tabCollectionList;
+    const QStringList ids = targetItems(*this);
+    QList<qint64> items;
+    for (const QString &id : ids)
+        items << id.toLongLong();
+
+    const QStringList selected = SelectedItemIDs();
+    const vx::Bookmark at = page.bookmark();
+    bool accepted = false;
+    {
+        vx::ControlsDisabled off(page);
+        auto dialog = std::make_unique<TfrmVarnexCollectionMultiEditQuantity>();
+        dialog->labMultiAdd->setText(vx::translate(QStringLiteral("rsYouHave"), QStringLiteral("You have")) + u' ' +
+                                     QString::number(items.size()) + u' ' +
+                                     vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records")));
+        accepted = vx::Dialogs::exec(dialog.get()) == QDialog::Accepted;
+        if (accepted) {
+            const QString condition = dialog->dbeCondition->currentText().trimmed();
+            const bool editExisting = dialog->rbEdit->isChecked();
+            QList<StatedValue> values;
+            for (int tag : dialog->CheckedTags()) {
+                const QString column = dialog->GetFieldName(tag);
+                if (column.isEmpty())
+                    continue;
+                if (const std::optional<QVariant> v = quantityValue(column, dialog->GetEditValue(tag)))
+                    values << StatedValue{column, *v};
+            }
+            const auto blank = [](const QComboBox *box) { return box->currentText().trimmed().isEmpty(); };
+            const bool certified = !blank(dialog->dbeCertifiedBy);
+            const bool album = !blank(dialog->dbeLocationAlbum);
+            const bool location = !blank(dialog->dbeLocation1);
+
+            bool saved = false;
+            {
+                KvxBusyGuard busy(vx::dialogParent(), this, vx::IBusyService::Kind::Progress, editingQuantities());
+                busy.window().setProgressMaximum(int(std::lround((items.size() - 1) * 1.05)));
+                MngGridEvents(false);
+                dblNameYear->hide();
+                // nothing ticked: nothing to write
+                if (!values.isEmpty()) {
+                    busy.window().setStatus(StatusTexts::SavingRecords());
+                    QCoreApplication::processEvents();
+                    TDMVarnex &dm = DMVarnex();
+                    dm.FReconcileErrors.clear();
+                    try {
+                        vx::FbTransaction tr(*dm.ADConnection1);
+                        writeQuantityRows(tr, items, condition, editExisting, values);
+                        tr.commit();
+                        saved = true;
+                        busy.window().setProgressPosition(busy.window().progressPosition() + items.size());
+                    } catch (const std::exception &) {
+                        // rolled back: every item keeps its rows
+                        busy.window().setProgressVisible(false);
+                        vx::Dialogs::error(this, dm.ApplyErrorText(objectName(), vx::exceptionMessage(std::current_exception())));
+                    }
+                    dm.FReconcileErrors.clear();
+                }
+                MngGridEvents(true);
+            }
+            // the value lists the dialog may have grown, and the view-by list when it groups by them
+            TDMVarnexList &lists = DMVarnexList();
+            if (certified)
+                lists.SetDataSetCertifiedBy(true);
+            if (album)
+                lists.SetDataSetAlbum(true);
+            if (location)
+                lists.SetDataSetLocation1(true);
+            const int viewBy = GetViewByIndex();
+            if ((certified && viewBy == 16) || (album && viewBy == 17) || (location && viewBy == 18) ||
+                (!condition.isEmpty() && viewBy == 15))
+                RefrestDataSetFilteredBy(true);
+            // the page rows' quantity and value sums follow their items
+            if (saved) {
+                vx::HandlerDetach noScroll(page.afterScroll);
+                const QHash<qint64, vx::Bookmark> rows = pageRowsById(page);
+                QList<qint64> shown;
+                for (qint64 item : items)
+                    if (rows.contains(item))
+                        shown << item;
+                const QHash<qint64, QVariantList> sums = quantitySumsOf(*DMVarnex().ADConnection1, shown);
+                for (qint64 item : shown)
+                    if (page.gotoBookmark(rows.value(item)))
+                        PostPageValues(CollectionQuantityStatuses::quantitySumColumns(), sums.value(item));
+            }
+        }
+    }
+    if (page.bookmarkValid(at))
+        page.gotoBookmark(at);
+    if (accepted) {
+        ManageCumulativeDataSet();
+        SetDataSetQuantites();
+    }
+    reselect(page, ActiveGridView(), selected);
+    dblNameYear->show();
+    dbgList->setFocus();
 }
 
 void TfrmVarnexCollection::acnEditMultiTableExecute()

@@ -6,6 +6,7 @@
 
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
+#include "collection/frmVarnexCollectionMultiEditQuantity.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "platform/dataset/DataSet.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -128,6 +130,28 @@ struct MultiEditTest : ProgramContextTest, IModuleFrame {
             fill(*w);
             return int(QDialog::Accepted);
         });
+    }
+
+    // The quantities dialog with the condition, the mode and Have, closed with OK.
+    void answerQuantities(const QString &condition, bool insert, const QString &have)
+    {
+        dialogs.expectExec([=](QDialog *d) {
+            auto *w = qobject_cast<TfrmVarnexCollectionMultiEditQuantity *>(d);
+            EXPECT_TRUE(w);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->dbeCondition->setCurrentText(condition);
+            (insert ? w->rbInsert : w->rbEdit)->setChecked(true);
+            w->dbeHave->clear(); // typed over the 0 it starts with
+            w->dbeHave->setText(have);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    int quantityRows(qint64 id, const QString &condition)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ? AND CONDITION = ?"), {id, condition})
+            .toInt();
     }
 
     std::pair<qint64, QString> someCountry()
@@ -303,4 +327,113 @@ TEST_F(MultiEditTest, TwoThousandSelectedItemsAreEditedTogether)
     f->acnEditMulti->trigger();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE SHAPE = 'Round'")).toInt(), 2000);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_IMAGE")).toInt(), 0);
+}
+
+TEST_F(MultiEditTest, TheQuantitiesDialogStartsAtZeroAndTicksWhatIsTyped)
+{
+    makeListModule();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES ('x')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, LOCATION_ALBUM) SELECT MIN(ID), 'Blue' FROM BAN_COLLECTION"));
+    TfrmVarnexCollectionMultiEditQuantity w;
+    for (QLineEdit *e : {w.dbeHave, w.dbeSellValue, w.dbeLocationAlbumPage})
+        EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
+    EXPECT_TRUE(w.CheckedTags().isEmpty());
+    EXPECT_TRUE(w.rbEdit->isChecked());
+
+    w.dbeHave->setText(QStringLiteral("5"));
+    EXPECT_TRUE(w.CheckBoxOf(1)->isChecked());
+    w.dbeSellValue->clear();
+    EXPECT_FALSE(w.CheckBoxOf(5)->isChecked());
+    w.CheckBoxOf(5)->setChecked(true); // by hand, beside the empty editor
+    w.LookupEnter(w.dbeLocationAlbum);
+    EXPECT_EQ(w.dbeLocationAlbum->findText(QStringLiteral("Blue")), 0);
+    w.dbeLocationAlbum->setEditText(QStringLiteral("Red album"));
+    EXPECT_EQ(w.CheckedTags(), (QList<int>{1, 5, 11}));
+    struct Case {
+        int tag;
+        QString field;
+        QString value;
+    } cases[] = {
+        {0, QStringLiteral("CERTIFIED_BY"), QString()},
+        {1, QStringLiteral("QUANTITY_HAVE"), QStringLiteral("5")},
+        {5, QStringLiteral("VALUE_SELL"), QStringLiteral("0")},
+        {11, QStringLiteral("LOCATION_ALBUM"), QStringLiteral("Red album")},
+        {TfrmVarnexCollectionMultiEditQuantity::kConditionTag, QString(), QString()},
+        {8, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(w.GetFieldName(c.tag), c.field) << c.tag;
+        EXPECT_EQ(w.GetEditValue(c.tag), c.value) << c.tag;
+    }
+}
+
+TEST_F(MultiEditTest, QuantitiesAreEditedAddedAndDroppedWhenEmpty)
+{
+    addItems(3);
+    const QString fine = QStringLiteral("Fine (F)");
+    TfrmVarnexCollection *f = open();
+    selectRows({0, 2});
+    const auto pageHave = [&](int row) {
+        return f->tabCollectionList->valueAt(f->tabCollectionList->rowOf(f->tabCollectionList->bookmarkAt(row)),
+                                             f->tabCollectionList->fieldIndex(QStringLiteral("SUM_QUANTITY_HAVE")))
+            .toInt();
+    };
+    answerQuantities(fine, false, QStringLiteral("3"));
+    f->acnEditMultiQuantites->trigger();
+    for (int row : {0, 2}) {
+        EXPECT_EQ(quantityRows(items[row], fine), 1) << row;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT QUANTITY_HAVE FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ?"), {items[row]}).toInt(), 3);
+        EXPECT_EQ(pageHave(row), 3) << row;
+    }
+    EXPECT_EQ(quantityRows(items[1], fine), 0);
+
+    answerQuantities(fine, true, QStringLiteral("3"));
+    f->acnEditMultiQuantites->trigger();
+    for (int row : {0, 2}) {
+        EXPECT_EQ(quantityRows(items[row], fine), 2) << row;
+        EXPECT_EQ(pageHave(row), 6) << row;
+    }
+
+    // the first row of the condition holds only Have: set to 0 it is deleted
+    answerQuantities(fine, false, QStringLiteral("0"));
+    f->acnEditMultiQuantites->trigger();
+    for (int row : {0, 2}) {
+        EXPECT_EQ(quantityRows(items[row], fine), 1) << row;
+        EXPECT_EQ(pageHave(row), 3) << row;
+    }
+
+    // nothing ticked: nothing written
+    dialogs.expectExec(QDialog::Accepted);
+    f->acnEditMultiQuantites->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES")).toInt(), 2);
+}
+
+TEST_F(MultiEditTest, AFailedQuantitySaveAddsNoRowToAnyItem)
+{
+    addItems(3);
+    exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'kept'"));
+    exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR BAN_COLLECTION_QUANTITES ACTIVE BEFORE INSERT AS BEGIN IF (NEW.COL_ID = %1) THEN EXCEPTION E_KEEP; END")
+             .arg(items[2]));
+    TfrmVarnexCollection *f = open();
+    selectRows({0, 1, 2});
+    answerQuantities(QStringLiteral("Fine (F)"), false, QStringLiteral("2"));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    f->acnEditMultiQuantites->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES")).toInt(), 0);
+}
+
+TEST_F(MultiEditTest, TwoThousandSelectedItemsGetTheirQuantityTogether)
+{
+    ctx.settings().PageSize = 2000;
+    addItems(2000);
+    TfrmVarnexCollection *f = open();
+    selectAll(2000);
+    answerQuantities(QStringLiteral("Very Fine (VF)"), true, QStringLiteral("1"));
+    f->acnEditMultiQuantites->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE QUANTITY_HAVE = 1")).toInt(), 2000);
+    const int have = f->tabCollectionList->fieldIndex(QStringLiteral("SUM_QUANTITY_HAVE"));
+    int summed = 0;
+    for (int r = 0; r < f->tabCollectionList->recordCount(); ++r)
+        summed += f->tabCollectionList->valueAt(r, have).toInt();
+    EXPECT_EQ(summed, 2000);
 }
