@@ -57,6 +57,7 @@ class StatusTreeModel;
 
 namespace vx {
 class DataSet;
+struct TextTable;
 class FbTransaction;
 class GridView;
 class RibbonItem;
@@ -130,11 +131,29 @@ public:
     // Opens the HTML export and the picture export for the items of the browser.
     void acnExportDataToHTMLExecute();
     void acnExportImagesExecute();
-    // The hand-off commands to the export and import windows, bound to the main window's menus.
+    // The hand-off commands to the export and import windows, bound to the main window's menus,
+    // and the exports of the shown view (frmVarnexCollection_exports.cpp).
     void CreateExchangeCommands();
     QAction *acnExportDataToTXT = nullptr;
     QAction *acnExportDataToHTML = nullptr;
     QAction *acnExportImages = nullptr;
+    QAction *acnExportViewXLSX = nullptr;
+    QAction *acnExportViewXML = nullptr;
+    QAction *acnExportViewHTML = nullptr;
+    QAction *acnExportViewJPG = nullptr;
+    QAction *acnExportViewBMP = nullptr;
+    QAction *acnExportViewExcel = nullptr; // on no menu; does nothing
+    void acnExportViewXLSXExecute();
+    void acnExportViewXMLExecute();
+    void acnExportViewHTMLExecute();
+    void acnExportViewJPGExecute();
+    void acnExportViewBMPExecute();
+    // The texts of the shown view as the table exports write them: a table view's visible columns
+    // under their captions, a card view's visible rows as caption and value (cards one after
+    // another, an empty row between); status cells as names.
+    vx::TextTable ViewExportTable() const;
+    // The file name last chosen in the view exports' save dialog (the next one starts there).
+    QString FSaveDialogFileName;
 
     // The imports: refused while a catalogue download runs; the browser reloads after items came in.
     void CreateHandoffCommands();
@@ -573,6 +592,10 @@ private:
     void RefreshViewByAfterTrade(bool APurchases);
     // Computes the grouped sums (and the totals when ATotals) under the "Calculating..." window.
     void LoadCumulative(bool ATotals);
+    // The view exports: the table formats (0 workbook, 1 XML, 2 HTML) and the page pictures.
+    void ExportViewTable(int AFormat);
+    void ExportViewPictures(bool AJpeg);
+    QString SaveDialogStart() const;
     // The page reload of SetDataSetMain; false when the page was not reopened.
     bool LoadPage(bool ARecount, int ARecCount);
     // Reads the purchases or sales of the current item unless they are shown already.

@@ -268,6 +268,11 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnExportImages, acnExportImages},
         {B::btnCollectionPurchaseAddMulti, acnPurchaseAddMulti},
         {B::btnCollectionSaleAddMulti, acnSaleAddMulti},
+        {B::btnExportViewXLSX, acnExportViewXLSX},
+        {B::btnExportViewXML, acnExportViewXML},
+        {B::btnExportViewHTML, acnExportViewHTML},
+        {B::btnExportViewJPG, acnExportViewJPG},
+        {B::btnExportViewBMP, acnExportViewBMP},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

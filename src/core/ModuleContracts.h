@@ -47,6 +47,12 @@ enum class CollectionRibbonButton {
     // one purchase or sale added to every selected item
     btnCollectionPurchaseAddMulti,
     btnCollectionSaleAddMulti,
+    // entries of the "Export View" menu: the shown grid view written to a file
+    btnExportViewXLSX,
+    btnExportViewXML,
+    btnExportViewHTML,
+    btnExportViewJPG,
+    btnExportViewBMP,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its
@@ -158,6 +164,9 @@ public:
     // Takes the search parameters, makes and shows the download window and starts a new search.
     virtual void StartCAPIDownload(const QString &Country, const QString &Keywords, const QString &IssuedYears,
                                    int BanknoteCount) = 0;
+    // Hides a visible download window as its Hide button does (the download goes on in the
+    // progress panel); nothing happens while it is hidden or absent.
+    virtual void HideCAPIDownloadWindow() = 0;
 };
 
 // The module host the main window handed to the program's context, or null (no main window, or one

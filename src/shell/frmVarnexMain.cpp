@@ -199,6 +199,17 @@ void TfrmVarnexMain::CreateRibbon()
     btnCollectionShowDetail = large(view, "btnCollectionShowDetail", QStringLiteral("Show Detail"), true, 74);
     btnCollectionShowDetailsBottom =
         large(view, "btnCollectionShowDetailsBottom", QStringLiteral("Show Bottom Details"), true, 75);
+    btnSubExportView = view->addSubMenu(QStringLiteral("btnSubExportView"), QStringLiteral("Export View"));
+    btnSubExportView->setPicture(Glyph(81));
+    const auto viewExport = [&](const char *name, const QString &caption, const char *icon) {
+        return unbound(btnSubExportView->addItem(QLatin1String(name), caption), false, vx::themeIcon(QLatin1String(icon)));
+    };
+    btnExportViewXLSX = viewExport("btnExportViewXLSX", QStringLiteral("Export to Excel (*.xlsx)"), "x-office-spreadsheet");
+    btnExportViewXML = viewExport("btnExportViewXML", QStringLiteral("Export to XML"), "text-xml");
+    btnExportViewHTML = viewExport("btnExportViewHTML", QStringLiteral("Export to HTML"), "text-html");
+    btnSubExportView->addSeparator();
+    btnExportViewJPG = viewExport("btnExportViewJPG", QStringLiteral("Export to JPG Image"), "image-jpeg");
+    btnExportViewBMP = viewExport("btnExportViewBMP", QStringLiteral("Export to BMP Image"), "image-bmp");
     vx::RibbonGroup *layout = rtModulCollections->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
     btnSubCollectionPictureSize =
         layout->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
@@ -270,9 +281,13 @@ void TfrmVarnexMain::CreateRibbon()
         exchangeItem(btnSubImportData, "btnImportFromColnectAccount", QStringLiteral("Import from Account"), "folder-cloud");
     btnSubExportData = exchange->addSubMenu(QStringLiteral("btnSubExportData"), QStringLiteral("Export Data"));
     btnSubExportData->setPicture(Glyph(81));
+    // the export entries show the captions of the browser's commands once bound
     btnExportDataToTXT = exchangeItem(btnSubExportData, "btnExportDataToTXT", QStringLiteral("Export to Text File"), "text-plain");
     btnExportDataToHTML = exchangeItem(btnSubExportData, "btnExportDataToHTML", QStringLiteral("Export to HTML"), "text-html");
+    btnSubExportData->addSeparator();
     btnExportImages = exchangeItem(btnSubExportData, "btnExportImages", QStringLiteral("Export Images"), "folder-pictures");
+    for (vx::RibbonItem *item : {btnExportDataToTXT, btnExportDataToHTML, btnExportImages})
+        item->setOwnCaption(false);
     vx::RibbonGroup *database = rtData->addGroup(QStringLiteral("rbgDatabase"), QStringLiteral("Database"));
     cbDatabaseList = database->addCombo(QStringLiteral("cbDatabaseList"), QStringLiteral("Current:"), 223);
     cbDatabaseList->setMaxVisibleItems(12);
@@ -465,6 +480,11 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnImportFromColnectAccount: return btnImportFromColnectAccount;
     case B::btnCollectionPurchaseAddMulti: return btnCollectionPurchaseAddMulti;
     case B::btnCollectionSaleAddMulti: return btnCollectionSaleAddMulti;
+    case B::btnExportViewXLSX: return btnExportViewXLSX;
+    case B::btnExportViewXML: return btnExportViewXML;
+    case B::btnExportViewHTML: return btnExportViewHTML;
+    case B::btnExportViewJPG: return btnExportViewJPG;
+    case B::btnExportViewBMP: return btnExportViewBMP;
     }
     return nullptr;
 }

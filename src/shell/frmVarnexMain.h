@@ -114,6 +114,7 @@ public:
     void SetDatabaseManage(bool On) override { FbDatabaseManage = On; }
     bool CAPISearchExists() const override;
     bool CAPIDownloadWindowVisible() const override;
+    void HideCAPIDownloadWindow() override;
     void ShowCAPISearch() override;
     void StartCAPIDownload(const QString &Country, const QString &Keywords, const QString &IssuedYears,
                            int BanknoteCount) override;
@@ -250,6 +251,12 @@ public:
     vx::RibbonItem *btnCollectionSaleAddMulti = nullptr;
     vx::RibbonItem *btnExportDataToHTML = nullptr;
     vx::RibbonItem *btnExportImages = nullptr;
+    vx::RibbonSubMenu *btnSubExportView = nullptr;
+    vx::RibbonItem *btnExportViewXLSX = nullptr;
+    vx::RibbonItem *btnExportViewXML = nullptr;
+    vx::RibbonItem *btnExportViewHTML = nullptr;
+    vx::RibbonItem *btnExportViewJPG = nullptr;
+    vx::RibbonItem *btnExportViewBMP = nullptr;
     vx::RibbonItem *btnImportDataFromTXT = nullptr;
     vx::RibbonItem *btnImportDataFromDatabase = nullptr;
     vx::RibbonItem *btnImportFromColnectAccount = nullptr;

@@ -142,6 +142,16 @@ bool TfrmVarnexMain::CAPIDownloadWindowVisible() const
     return FfrmVarnexDlgDownload && FfrmVarnexDlgDownload->isVisible();
 }
 
+void TfrmVarnexMain::HideCAPIDownloadWindow()
+{
+    if (!CAPIDownloadWindowVisible())
+        return;
+    if (auto *window = qobject_cast<TfrmVarnexDlgDownload *>(FfrmVarnexDlgDownload.data()))
+        window->btnHide->click();
+    else
+        FfrmVarnexDlgDownload->hide();
+}
+
 void TfrmVarnexMain::ShowCAPISearch()
 {
     btnCAPISearchShow->click();

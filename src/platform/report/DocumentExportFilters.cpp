@@ -54,10 +54,10 @@ bool isPng(const QByteArray &bytes)
 
 } // namespace
 
-QString xmlEscaped(const QString &text)
+QString xmlValidText(const QString &text)
 {
     QString out;
-    out.reserve(text.size() + 8);
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const ushort u = c.unicode();
@@ -72,7 +72,18 @@ QString xmlEscaped(const QString &text)
         }
         if (c.isLowSurrogate())
             continue; // a lone half of a pair
-        switch (u) {
+        out += c;
+    }
+    return out;
+}
+
+QString xmlEscaped(const QString &text)
+{
+    const QString valid = xmlValidText(text);
+    QString out;
+    out.reserve(valid.size() + 8);
+    for (const QChar c : valid) {
+        switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;

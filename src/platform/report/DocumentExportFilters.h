@@ -133,6 +133,8 @@ private:
 
 // Escaping shared by the XML formats: markup characters escaped, characters XML forbids dropped.
 QString xmlEscaped(const QString &text);
+// The text with every character XML 1.0 forbids removed (tab, CR and LF stay).
+QString xmlValidText(const QString &text);
 
 // The PNG bytes of a picture item (its own bytes or its key's, through the renderer's provider);
 // empty when there is no picture.
