@@ -324,6 +324,8 @@ public:
     void acnEditMultiExecute();
     void acnEditMultiQuantitesExecute();
     void acnEditMultiTableExecute();
+    // Further rows whose pictures are on screen (the table dialog's while it is open).
+    std::function<QSet<qint64>()> FExtraPictureRows;
 
     // --- detail panels (frmVarnexCollection_details.cpp) --------------------------------------------
     QLabel *dbeImageFront = nullptr;

@@ -11,6 +11,7 @@
 #include "collection/CollectionGridPictures.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
+#include "collection/frmVarnexCollectionMultiEditTable.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
@@ -36,6 +37,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -577,4 +579,66 @@ void TfrmVarnexCollection::acnEditMultiQuantitesExecute()
 
 void TfrmVarnexCollection::acnEditMultiTableExecute()
 {
+    if (!tabCollectionList->isActive())
+        return;
+    SaveInlineEdit();
+    DataSet &page = *tabCollectionList;
+    auto dialog = std::make_unique<TfrmVarnexCollectionMultiEditTable>();
+    MngGridEvents(false);
+    // the dialog attaches its own scroll and post handlers; the details wait meanwhile
+    vx::HandlerDetach noScroll(page.afterScroll);
+    vx::HandlerDetach noPost(page.beforePost);
+    FMultiEditTable = true;
+    tmrDetails->stop();
+    dblNameYear->hide();
+    struct Finally {
+        TfrmVarnexCollection *f;
+        DataSet &page;
+        bool filtered = false;
+        ~Finally()
+        {
+            // the dialog's handlers go before anything can move the cursor again
+            page.afterScroll = nullptr;
+            page.beforePost = nullptr;
+            if (filtered) {
+                page.setFiltered(false);
+                page.setFilter({});
+            }
+            f->FExtraPictureRows = nullptr;
+            f->FMultiEditTable = false;
+            f->dblNameYear->show();
+            f->MngGridEvents(true);
+        }
+    } finally{this, page};
+
+    if (QWidget *main = vx::dialogParent())
+        dialog->resize(main->width() - 50, main->height() - 50);
+    dialog->FListDetailsPicture = tvListDetailsPicture;
+    // two or more selected: only they are shown; else the whole page
+    const QStringList selected = SelectedItemIDs();
+    if (selected.size() > 1) {
+        QSet<qint64> ids;
+        for (const QString &id : selected)
+            ids.insert(id.toLongLong());
+        page.setFiltered(false);
+        page.setFilter([ids](const vx::RecordRef &r) { return ids.contains(r.value(kId).toLongLong()); });
+        page.setFiltered(true);
+        finally.filtered = true;
+    }
+    // the small pictures come from the browser's cache, for the rows the dialog shows
+    TfrmVarnexCollectionMultiEditTable *table = dialog.get();
+    dialog->FPictureSource = [this](qint64 ID, const QString &Column, const QDateTime &LastEdit, const QSize &Size) {
+        return FPictures->picture(ID, Column, LastEdit, Size);
+    };
+    FExtraPictureRows = [table] { return table->IdsOnScreen(); };
+    const QMetaObject::Connection ready =
+        connect(FPictures, &CollectionGridPictures::picturesReady, table, &TfrmVarnexCollectionMultiEditTable::RefreshPictures);
+    dialog->SetCollectionList(&page);
+    const int result = vx::Dialogs::exec(dialog.get());
+    disconnect(ready);
+    page.afterScroll = nullptr;
+    page.beforePost = nullptr;
+    dialog.reset();
+    if (result == QDialog::Accepted)
+        RefrestDataSetFilteredBy(true);
 }

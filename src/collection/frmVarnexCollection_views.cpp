@@ -58,6 +58,8 @@ void TfrmVarnexCollection::CreateViews()
         QSet<qint64> ids = idsOnScreen();
         if (const QVariant current = CurrentDetailId(); current.isValid())
             ids.insert(current.toLongLong()); // the detail panel's pictures
+        if (FExtraPictureRows)
+            ids.unite(FExtraPictureRows());
         FPictures->keepOnly(ids);
     });
 }

@@ -7,6 +7,8 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
+#include "collection/frmVarnexCollectionMultiEditTable.h"
+#include "platform/dataset/DataSetModel.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "platform/dataset/DataSet.h"
@@ -152,6 +154,32 @@ struct MultiEditTest : ProgramContextTest, IModuleFrame {
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = ? AND CONDITION = ?"), {id, condition})
             .toInt();
+    }
+
+    // The table dialog, shown with its lists loaded; act works in it and gives the result.
+    void answerTable(const std::function<int(TfrmVarnexCollectionMultiEditTable &)> &act)
+    {
+        dialogs.expectExec([act](QDialog *d) {
+            auto *w = qobject_cast<TfrmVarnexCollectionMultiEditTable *>(d);
+            EXPECT_TRUE(w);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->tmrFormShowTimer();
+            return act(*w);
+        });
+    }
+
+    // Types a value into a cell of the table dialog's row of the item and posts the row (a posted
+    // row may move: the page stays sorted).
+    void typeInto(TfrmVarnexCollectionMultiEditTable &w, qint64 item, const char *field, const QVariant &value)
+    {
+        vx::DataSetModel *m = w.dsCollectionList;
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (w.CollectionList()->valueAt(r, w.CollectionList()->fieldIndex(QStringLiteral("ID"))).toLongLong() == item)
+                row = r;
+        ASSERT_TRUE(m->setData(m->index(row, m->columnOfField(QLatin1String(field))), value));
+        w.CollectionList()->post();
     }
 
     std::pair<qint64, QString> someCountry()
@@ -436,4 +464,96 @@ TEST_F(MultiEditTest, TwoThousandSelectedItemsGetTheirQuantityTogether)
     for (int r = 0; r < f->tabCollectionList->recordCount(); ++r)
         summed += f->tabCollectionList->valueAt(r, have).toInt();
     EXPECT_EQ(summed, 2000);
+}
+
+TEST_F(MultiEditTest, TheTableEditsTheSelectedRowsWithTheRulesOfEveryItemRow)
+{
+    addItems(4);
+    ctx.settings().SortOmitWord = QStringList{QStringLiteral("The")};
+    const auto [countryId, countryName] = someCountry();
+    TfrmVarnexCollection *f = open();
+    selectRows({3, 1});
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    int shownRows = 0;
+    bool offered = false;
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        shownRows = w.tvListDetailsPicture->rowCount();
+        EXPECT_TRUE(f->FMultiEditTable);
+        typeInto(w, items[1], "NAME", QStringLiteral("the note"));
+        typeInto(w, items[1], "COU_ID", countryId);
+        typeInto(w, items[1], "DENOMINATION", QStringLiteral("1/2"));
+        // a new value is offered at once; the size is no catalogue data
+        offered = !list->tabDenomination->lookup(QStringLiteral("DENOMINATION"), {QStringLiteral("1/2")}, QStringLiteral("DENOMINATION")).isNull();
+        typeInto(w, items[3], "SIZE", QStringLiteral("99x99"));
+        typeInto(w, items[3], "COU_ID", 987654); // no such country
+        w.acnSaveClose->trigger();
+        return w.result();
+    });
+    f->acnEditMultiTable->trigger();
+    EXPECT_EQ(shownRows, 2);
+    EXPECT_TRUE(offered);
+    EXPECT_FALSE(f->FMultiEditTable);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 4); // the narrowing is gone
+    const qint64 renamed = items[1];
+    EXPECT_EQ(column(renamed, "NAME").toString(), QStringLiteral("The note"));
+    EXPECT_EQ(column(renamed, "NAME_SORT").toString(), QStringLiteral("Note"));
+    EXPECT_EQ(column(renamed, "COU_NAME").toString(), countryName);
+    EXPECT_DOUBLE_EQ(column(renamed, "DENOMINATION_SORT").toDouble(), 0.5);
+    EXPECT_GE(column(renamed, "RECORD_LAST_COLNECT_DATA_EDIT").toDateTime(), before);
+    EXPECT_EQ(column(renamed, "RECORD_LAST_EDIT").toDateTime().date(), QDate::currentDate());
+    const qint64 resized = items[3];
+    EXPECT_EQ(column(resized, "\"SIZE\"").toString(), QStringLiteral("99x99"));
+    EXPECT_TRUE(column(resized, "COU_ID").isNull());
+    EXPECT_TRUE(column(resized, "COU_NAME").isNull());
+    EXPECT_TRUE(column(resized, "RECORD_LAST_COLNECT_DATA_EDIT").isNull());
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+}
+
+TEST_F(MultiEditTest, CancellingTheTableLeavesNoPendingChange)
+{
+    addItems(3);
+    TfrmVarnexCollection *f = open();
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        EXPECT_EQ(w.tvListDetailsPicture->rowCount(), 3); // nothing selected: the whole page
+        typeInto(w, items[0], "NAME", QStringLiteral("Changed 1"));
+        typeInto(w, items[2], "NAME", QStringLiteral("Changed 2"));
+        w.acnCancelClose->trigger(); // answered No: the dialog stays with its changes
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_TRUE(w.CollectionList()->updatesPending());
+        w.acnCancelClose->trigger();
+        return w.result();
+    });
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    f->acnEditMultiTable->trigger();
+    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Are you sure that you want to cancel all changes?"));
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME LIKE 'Changed%'")).toInt(), 0);
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("NAME")).toString().left(5), QStringLiteral("Item "));
+}
+
+TEST_F(MultiEditTest, AFailedTableSaveKeepsTheDialogOpenWithTheChanges)
+{
+    addItems(2);
+    exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'kept'"));
+    exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR BAN_COLLECTION ACTIVE BEFORE UPDATE AS BEGIN IF (OLD.ID = %1) THEN EXCEPTION E_KEEP; END")
+             .arg(items[1]));
+    TfrmVarnexCollection *f = open();
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        typeInto(w, items[0], "NAME", QStringLiteral("First"));
+        typeInto(w, items[1], "NAME", QStringLiteral("Second"));
+        w.acnSaveClose->trigger();
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_EQ(w.CollectionList()->changeCount(), 2);
+        // the user gives up the changes
+        w.acnCancelChanges->trigger();
+        EXPECT_FALSE(w.CollectionList()->updatesPending());
+        w.acnCancelClose->trigger();
+        return w.result();
+    });
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    f->acnEditMultiTable->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME IN ('First', 'Second')")).toInt(), 0);
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
 }
