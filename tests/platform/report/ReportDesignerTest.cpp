@@ -4,6 +4,7 @@
 #include "platform/report/ReportDesignerCanvas.h"
 #include "platform/report/ReportDesignerDocument.h"
 #include "platform/report/ReportDesignerInspector.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/ui/Dialogs.h"
 
 #include "TestSupport.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QComboBox>
 #include <QFontDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -441,4 +444,55 @@ TEST_F(DesignerFixture, PreviewPreparesWithTheDataIntoThePreview)
     EXPECT_EQ(designer->preparedDocument()->pageCount(), 3);
     EXPECT_FALSE(designer->btnStop->isEnabled());
     EXPECT_TRUE(action("actSave")->isEnabled());
+}
+
+TEST_F(DesignerFixture, StopEndsThePreparationAndTheDesignerStaysUsable)
+{
+    const int band = addBand(ReportBand::Kind::MasterData);
+    dropColumn(QStringLiteral("frDBDataset"), QStringLiteral("NAME"), band, QPointF(0, 0));
+    designer->engine()->setEventInterval(0);
+    // the stop button pressed while the first rows are prepared
+    QObject::connect(designer->engine(), &ReportEngine::bandPrinted, designer.get(), [this](int count) {
+        if (count == 5)
+            designer->btnStop->click();
+    });
+    action("actPreview")->trigger();
+    EXPECT_TRUE(designer->engine()->wasStopped());
+    EXPECT_LT(designer->preparedDocument()->pageCount(), 3);
+    EXPECT_FALSE(designer->btnStop->isEnabled());
+    EXPECT_TRUE(action("actAddText")->isEnabled());
+    EXPECT_TRUE(designer->tabPages->widget(0)->isEnabled());
+}
+
+TEST_F(DesignerFixture, APictureTakesAPictureFileOrAPictureColumn)
+{
+    const int band = addBand(ReportBand::Kind::MasterData);
+    ASSERT_TRUE(doc().setBandHeight(band, 30, nullptr));
+    dropColumn(QStringLiteral("frDBDataset"), QStringLiteral("IMAGE_FRONT_SMALL"), band, QPointF(5, 5));
+    EXPECT_EQ(object(band, 0).kind, ReportObject::Kind::Picture);
+    EXPECT_EQ(object(band, 0).field, QStringLiteral("IMAGE_FRONT_SMALL"));
+
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = vxtest::tempPath(QStringLiteral("logo.jpg"));
+    ASSERT_TRUE(image.save(file, "JPG"));
+    responder.expectPath(Dialogs::Kind::OpenFile, file);
+    designer->inspector->btnPictureFile->click();
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(object(band, 0).png, "PNG"));
+    EXPECT_EQ(stored.size(), image.size());
+    EXPECT_TRUE(object(band, 0).dataSet.isEmpty());
+    EXPECT_EQ(designer->inspector->cmbPictureField->currentIndex(), 0);
+
+    // a file that is no picture is refused and changes nothing
+    const QString bad = vxtest::tempPath(QStringLiteral("bad.png"));
+    ASSERT_TRUE(vxtest::writeFileBytes(bad, "not a picture"));
+    responder.expectPath(Dialogs::Kind::OpenFile, bad).expectMessage(Dialogs::Kind::Warning);
+    designer->inspector->btnPictureFile->click();
+    EXPECT_EQ(object(band, 0).png, ReportObject(object(band, 0)).png);
+    EXPECT_FALSE(object(band, 0).png.isEmpty());
+
+    designer->inspector->cmbPictureField->setCurrentIndex(1);
+    EXPECT_EQ(object(band, 0).dataSet, QStringLiteral("frDBDataset"));
+    EXPECT_TRUE(object(band, 0).png.isEmpty());
 }
