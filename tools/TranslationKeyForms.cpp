@@ -34,6 +34,8 @@
 #include "shell/frmVarnexDefaultValues.h"
 #include "shell/frmVarnexSettings.h"
 #include "shell/frmVarnexMain.h"
+#include "statistics/frmVarnexDlgMsgWithStopButton.h"
+#include "statistics/frmVarnexMainReport.h"
 #include "statistics/frmVarnexStatistics.h"
 
 #include <QTemporaryDir>
@@ -60,6 +62,9 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
         // the statistics form with its filter panel, navigation panel and diagram actions
         {"frmVarnexStatistics", make<TfrmVarnexStatistics>},
+        // the report window and its progress window
+        {"frmVarnexMainReport", make<TfrmVarnexMainReport>},
+        {"frmVarnexDlgMsgWithStopButton", make<TfrmVarnexDlgMsgWithStopButton>},
         // the picture windows of the item editor; the scanner library is asked for no device here
         {"frmVarnexDlgImageQuestion", make<TfrmVarnexDlgImageQuestion>},
         {"frmVarnexAddPictureFromDevice",

@@ -37,9 +37,13 @@ void FbTransaction::start()
     m_connection.ensureOpen();
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(m_mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write));
-    tpb.append(char(isc_tpb_read_committed));
-    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(m_mode == Mode::ReadWrite ? isc_tpb_write : isc_tpb_read));
+    if (m_mode == Mode::ReadOnlySnapshot) {
+        tpb.append(char(isc_tpb_concurrency));
+    } else {
+        tpb.append(char(isc_tpb_read_committed));
+        tpb.append(char(isc_tpb_rec_version));
+    }
     tpb.append(char(isc_tpb_wait));
     if (m_lockTimeout > 0) {
         tpb.append(char(isc_tpb_lock_timeout));

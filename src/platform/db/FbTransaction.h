@@ -5,11 +5,12 @@ namespace vx {
 
 class FbConnection;
 
-// A READ COMMITTED (record version) transaction with a lock wait timeout. It starts when made
-// (unless told otherwise) and rolls back in its destructor unless it was committed.
+// A READ COMMITTED (record version) transaction with a lock wait timeout, or a read-only snapshot
+// that sees the database as it was when it started (for several statements that must agree). It
+// starts when made (unless told otherwise) and rolls back in its destructor unless it was committed.
 class FbTransaction {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    enum class Mode { ReadWrite, ReadOnly, ReadOnlySnapshot };
     static constexpr int DefaultLockTimeout = 10; // seconds
 
     explicit FbTransaction(FbConnection &connection, Mode mode = Mode::ReadWrite, bool startNow = true,

@@ -237,7 +237,8 @@ bool SqlReportDataSource::begin(QString *error)
 {
     try {
         m_connection.ensureOpen();
-        m_transaction = std::make_unique<FbTransaction>(m_connection, FbTransaction::Mode::ReadOnly);
+        // one snapshot for every set, so that the items and their details agree
+        m_transaction = std::make_unique<FbTransaction>(m_connection, FbTransaction::Mode::ReadOnlySnapshot);
     } catch (const FbError &e) {
         if (error)
             *error = QString::fromUtf8(e.what());

@@ -1,0 +1,141 @@
+#include "statistics/ReportWindowSets.h"
+
+#include "platform/report/ReportDataSource.h"
+
+namespace ReportWindowSets {
+
+namespace {
+
+const QString kMain = QStringLiteral("frDBDataset");
+
+// The browser's condition without its WHERE, or empty.
+QString conditionOf(const QString &where)
+{
+    QString c = where.trimmed();
+    if (c.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive))
+        c = c.mid(5).trimmed();
+    return c;
+}
+
+// The rows of a detail table (alias.COL_ID) that belong to the chosen items.
+QString chosenItems(const QString &alias, const QString &where)
+{
+    const QString condition = conditionOf(where);
+    if (condition.isEmpty())
+        return QStringLiteral("1 = 1");
+    return QStringLiteral("EXISTS (SELECT 1 FROM BAN_COLLECTION COL WHERE COL.ID = %1.COL_ID AND (%2))").arg(alias, condition);
+}
+
+const QString kAnyQuantity = QStringLiteral(
+    "(COALESCE(Q.QUANTITY_HAVE, 0) <> 0) OR (COALESCE(Q.QUANTITY_WISH, 0) <> 0) OR "
+    "(COALESCE(Q.QUANTITY_TRADE, 0) <> 0) OR (COALESCE(Q.QUANTITY_SELL, 0) <> 0)");
+
+} // namespace
+
+QString mainStatement(const QString &where, const QString &orderBy)
+{
+    // The years are cast wide enough for any whole number and the denomination is not cast at all:
+    // a text cut to fit would stop the report with a truncation error.
+    return QStringLiteral(
+               "SELECT COL.*, "
+               "COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || "
+               "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '') || ')' AS NAME_YEAR, "
+               "COALESCE(COL.DENOMINATION, '') || ' ' || COALESCE(COL.CURRENCY, '') AS DENOMINATION_SHOW, "
+               "COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || "
+               "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '') AS ISSUED_YEAR_SHOW, "
+               "RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS, "
+               // the browser's order names the status names so
+               "STA.STA_NAME AS STATUS_NAME, "
+               "KEW.NAME AS KEYWORDS, Q.SUM_QUANTITY_HAVE, Q.SUM_QUANTITY_WISH, Q.SUM_QUANTITY_TRADE, Q.SUM_QUANTITY_SELL, "
+               "Q.SUM_VALUE_SELL, Q.SUM_VALUE_PRICE, Q.SUM_VALUE_ESTIMATE_VALUE, Q.SUM_VALUE_CATALOG, Q.SUM_VALUE_CATALOG_2, "
+               "P.SUM_PURCHASE_SUM, S.SUM_SALE_SUM "
+               "FROM BAN_COLLECTION COL "
+               "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS STA_NAME "
+               "FROM BAN_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM BAN_STATUS WHERE SYS = 1) STA "
+               "ON (LNK.STA_ID = STA.ID) GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) "
+               "LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_QUANTITY_HAVE, "
+               "SUM(COALESCE(Q.QUANTITY_WISH, 0)) AS SUM_QUANTITY_WISH, SUM(COALESCE(Q.QUANTITY_TRADE, 0)) AS SUM_QUANTITY_TRADE, "
+               "SUM(COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_QUANTITY_SELL, "
+               "SUM(COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_VALUE_SELL, "
+               "SUM(COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_PRICE, "
+               "SUM(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_ESTIMATE_VALUE, "
+               "SUM(COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG, "
+               "SUM(COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG_2 "
+               "FROM BAN_COLLECTION_QUANTITES Q GROUP BY Q.COL_ID) AS Q ON (Q.COL_ID = COL.ID) "
+               "LEFT OUTER JOIN (SELECT P.COL_ID, SUM(COALESCE(P.PURCHASE_SUM, 0)) AS SUM_PURCHASE_SUM "
+               "FROM BAN_COLLECTION_PURCHASES P GROUP BY P.COL_ID) AS P ON (P.COL_ID = COL.ID) "
+               "LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM "
+               "FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) "
+               "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(KEW.NAME) AS NAME FROM BAN_COL_KEY_LINK LNK "
+               "INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) GROUP BY LNK.COL_ID) AS KEW ON (KEW.COL_ID = COL.ID)")
+        + where + QLatin1Char(' ') + orderBy;
+}
+
+QStringList detailSets()
+{
+    return {QStringLiteral("frDBDatasetQunatities"), QStringLiteral("frDBDatasetQunatitiesAll"),
+            QStringLiteral("frDBDatasetQunatitiesSell"), QStringLiteral("frDBDatasetQunatitiesPersonal"),
+            QStringLiteral("frDBDatasetQunatitiesAlbum"), QStringLiteral("frDBDatasetPurchases"),
+            QStringLiteral("frDBDatasetSales"), QStringLiteral("frDBDatasetSum")};
+}
+
+QString detailStatement(const QString &name, const QString &where)
+{
+    const QString quantities = QStringLiteral("SELECT Q.* FROM BAN_COLLECTION_QUANTITES Q WHERE (%1)%2 "
+                                              "ORDER BY Q.COL_ID, Q.CONDITION, Q.CERTIFIED_BY");
+    const QString items = chosenItems(QStringLiteral("Q"), where);
+    if (name == QLatin1String("frDBDatasetQunatities"))
+        return quantities.arg(items, QStringLiteral(" AND (") + kAnyQuantity
+                                         + QStringLiteral(" OR (COALESCE(Q.VALUE_SELL, 0) <> 0) OR (COALESCE(Q.VALUE_CATALOG, 0) <> 0) OR "
+                                                          "(COALESCE(Q.VALUE_CATALOG_2, 0) <> 0) OR (COALESCE(Q.VALUE_PRICE, 0) <> 0) OR "
+                                                          "(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) <> 0))"));
+    if (name == QLatin1String("frDBDatasetQunatitiesAll"))
+        return quantities.arg(items, QString());
+    if (name == QLatin1String("frDBDatasetQunatitiesSell"))
+        return quantities.arg(items, QStringLiteral(" AND ((COALESCE(Q.VALUE_SELL, 0) <> 0))"));
+    if (name == QLatin1String("frDBDatasetQunatitiesPersonal"))
+        return quantities.arg(items, QStringLiteral(" AND ((COALESCE(Q.VALUE_PRICE, 0) <> 0) OR (COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) <> 0))"));
+    if (name == QLatin1String("frDBDatasetQunatitiesAlbum"))
+        return quantities.arg(items, QStringLiteral(" AND (") + kAnyQuantity
+                                         + QStringLiteral(" OR (COALESCE(Q.LOCATION_ALBUM, '') <> '') OR (COALESCE(Q.LOCATION1, '') <> ''))"));
+    if (name == QLatin1String("frDBDatasetPurchases"))
+        return QStringLiteral("SELECT PUR.*, PEO.NAME AS PEO_NAME FROM BAN_COLLECTION_PURCHASES PUR "
+                              "LEFT OUTER JOIN BAN_PEOPLE PEO ON (PUR.PEO_ID = PEO.ID) WHERE (%1) "
+                              "ORDER BY PUR.COL_ID, PUR.PURCHASE_DATE").arg(chosenItems(QStringLiteral("PUR"), where));
+    if (name == QLatin1String("frDBDatasetSales"))
+        return QStringLiteral("SELECT SAL.*, PEO.NAME AS PEO_NAME FROM BAN_COLLECTION_SALES SAL "
+                              "LEFT OUTER JOIN BAN_PEOPLE PEO ON (SAL.PEO_ID = PEO.ID) WHERE (%1) "
+                              "ORDER BY SAL.COL_ID, SAL.SALE_DATE").arg(chosenItems(QStringLiteral("SAL"), where));
+    if (name == QLatin1String("frDBDatasetSum"))
+        return QStringLiteral("SELECT S.COL_ID, COALESCE(P.SUM_PURCHASE_QUANTITY, 0) - COALESCE(S.SUM_SALE_QUANTITY, 0) AS QUANTITY_SUM, "
+                              "COALESCE(S.SUM_SALE_SUM, 0) - COALESCE(P.SUM_PURCHASE_SUM, 0) AS SUM_SUM "
+                              "FROM (SELECT COL_ID, SUM(SALE_QUANTITY) AS SUM_SALE_QUANTITY, SUM(SALE_SUM) AS SUM_SALE_SUM "
+                              "FROM BAN_COLLECTION_SALES GROUP BY COL_ID) S INNER JOIN (SELECT COL_ID, "
+                              "SUM(PURCHASE_QUANTITY) AS SUM_PURCHASE_QUANTITY, SUM(PURCHASE_SUM) AS SUM_PURCHASE_SUM "
+                              "FROM BAN_COLLECTION_PURCHASES GROUP BY COL_ID) P ON (P.COL_ID = S.COL_ID) "
+                              "WHERE (%1) ORDER BY S.COL_ID").arg(chosenItems(QStringLiteral("S"), where));
+    return QString();
+}
+
+void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions)
+{
+    source.addSet(kMain, mainStatement(where, orderBy));
+    source.addPictureColumns(kMain, QStringLiteral("BAN_COLLECTION"), QStringLiteral("ID"),
+                             {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_FRONT_LARGE"),
+                              QStringLiteral("IMAGE_BACK_SMALL"), QStringLiteral("IMAGE_BACK_LARGE")});
+    for (const QString &name : detailSets())
+        source.addSet(name, detailStatement(name, where), kMain, QStringLiteral("COL_ID"), QStringLiteral("ID"));
+    vx::ReportSetInfo info;
+    info.name = QStringLiteral("frDBCustomFieldsNames");
+    QVariantList row;
+    for (int i = 0; i < 3; ++i) {
+        vx::ReportColumn column;
+        column.name = QStringLiteral("CUSTOM%1").arg(i + 1);
+        column.width = 150;
+        info.columns.append(column);
+        row.append(captions.value(i).trimmed());
+    }
+    source.addFixedSet(info, {row});
+}
+
+} // namespace ReportWindowSets

@@ -1,0 +1,31 @@
+#pragma once
+// The data sets the report window publishes to its templates, over the browser's condition
+// (" WHERE ..." on the item table under the alias COL, or empty) and order (" ORDER BY ...", or
+// empty): the items with their display and sum columns, their quantity rows in five selections,
+// purchases, sales and the per-item balance of both, each detail linked to the item by COL_ID,
+// and the one row of custom field captions.
+//
+// The detail statements narrow their rows to the chosen items by EXISTS on the item's key, so the
+// engine reads each once without repeating the main statement per row; the main statement
+// leaves the picture columns to be fetched by key when a page shows them.
+
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+class SqlReportDataSource;
+}
+
+namespace ReportWindowSets {
+
+// The statements, as the report window runs them.
+QString mainStatement(const QString &where, const QString &orderBy);
+// name: one of the detail sets ("frDBDatasetQunatities" ... "frDBDatasetSum").
+QString detailStatement(const QString &name, const QString &where);
+// The names of the detail sets, in the order they are opened.
+QStringList detailSets();
+
+// Every set into the source; captions: the three custom field captions.
+void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions);
+
+} // namespace ReportWindowSets

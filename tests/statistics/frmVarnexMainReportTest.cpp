@@ -1,0 +1,258 @@
+#include "CollectionFiller.h"
+#include "ProgramContextTest.h"
+
+#include "platform/dataset/DataSet.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportDesignerDocument.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
+#include "statistics/ReportWindowSets.h"
+#include "statistics/frmVarnexDlgMsgWithStopButton.h"
+#include "statistics/frmVarnexMainReport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vx;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+// The values of one column of a set, as the engine reads them.
+QStringList column(ReportDataSource &source, const QString &set, const QString &name)
+{
+    QString error;
+    EXPECT_TRUE(source.begin(&error)) << error.toStdString();
+    const int index = source.set(set).columnIndex(name);
+    EXPECT_GE(index, 0) << set.toStdString() << "." << name.toStdString();
+    QStringList values;
+    auto rows = source.rows(set, &error);
+    EXPECT_TRUE(rows) << error.toStdString();
+    while (rows && rows->next())
+        values << rows->value(index).toString();
+    source.end();
+    return values;
+}
+
+class ReportWindowTest : public ProgramContextTest {
+protected:
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        ASSERT_TRUE(openTemplateCopy());
+        vxtest::fillCollection(*dm->ADConnection1, {120, 3, false});
+        TSettings &s = ctx.settings();
+        s.ApplicationPath = vxtest::tempPath(QStringLiteral("program")) + QLatin1Char('/');
+        s.UserReporsPath = vxtest::tempPath(QStringLiteral("user/Reports")) + QLatin1Char('/');
+        systemFolder = s.ApplicationPath + QStringLiteral("Resource/Reports/");
+        QDir().mkpath(systemFolder);
+        QDir().mkpath(s.UserReporsPath);
+        ASSERT_TRUE(QFile::copy(vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/Banknote List.fr3"),
+                                systemFolder + QStringLiteral("Banknote List.fr3")));
+    }
+    QStringList listed(TfrmVarnexMainReport &w)
+    {
+        QStringList names;
+        for (int i = 0; i < w.lcbReportList->count(); ++i)
+            names << w.lcbReportList->itemText(i);
+        return names;
+    }
+    void open(TfrmVarnexMainReport &w)
+    {
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return !w.tmrFormShow->isActive() && w.dxRibbon1->isEnabled() && w.preparedDocument()->pageCount() > 0; }));
+    }
+    QString systemFolder;
+};
+
+} // namespace
+
+TEST_F(ReportWindowTest, TheSetsHoldTheBrowsersItemsInItsOrderAndTheDetailsOfThoseItems)
+{
+    // a denomination longer than twenty characters and the browser's order by status names
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET DENOMINATION = '1000000000000000000000000' WHERE ID = 5"));
+    const QString where = QStringLiteral(" WHERE COL.ID <= 60");
+    for (const QString &order : {QStringLiteral(" ORDER BY COL.NAME DESC, COL.ID"), QStringLiteral(" ORDER BY STATUS_NAME, COL.ID")}) {
+        SCOPED_TRACE(order.toStdString());
+        SqlReportDataSource source(*dm->ADConnection1);
+        ReportWindowSets::addTo(source, where, order, {QStringLiteral("Shelf"), QString(), QString()});
+        QStringList expected;
+        {
+            FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
+            FbStatement st(tr, QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL LEFT OUTER JOIN (SELECT LNK.COL_ID, "
+                                              "LIST(STA.NAME) AS STATUS_NAME FROM BAN_COL_STA_LINK LNK INNER JOIN BAN_STATUS STA "
+                                              "ON STA.ID = LNK.STA_ID AND STA.SYS = 1 GROUP BY LNK.COL_ID) S ON S.COL_ID = COL.ID")
+                                   + where + QString(order).replace(QLatin1String("STATUS_NAME"), QLatin1String("S.STATUS_NAME")));
+            st.execute();
+            while (st.fetch())
+                expected << st.value(0).toString();
+        }
+        EXPECT_EQ(column(source, QStringLiteral("frDBDataset"), QStringLiteral("ID")), expected);
+    }
+
+    SqlReportDataSource source(*dm->ADConnection1);
+    ReportWindowSets::addTo(source, where, QString(), {QStringLiteral("Shelf"), QString(), QString()});
+    const QStringList denomination = column(source, QStringLiteral("frDBDataset"), QStringLiteral("DENOMINATION_SHOW"));
+    EXPECT_TRUE(std::any_of(denomination.begin(), denomination.end(),
+                            [](const QString &d) { return d.startsWith(QLatin1String("1000000000000000000000000 ")); }));
+    EXPECT_EQ(column(source, QStringLiteral("frDBCustomFieldsNames"), QStringLiteral("CUSTOM1")), QStringList{QStringLiteral("Shelf")});
+
+    // every detail set holds exactly the rows that the original statements give the items of the condition
+    const struct {
+        const char *set;
+        const char *original;
+    } details[] = {
+        {"frDBDatasetQunatitiesAll", "SELECT Q.ID FROM BAN_COLLECTION_QUANTITES Q WHERE (Q.COL_ID IN (SELECT ID FROM BAN_COLLECTION COL%1)) ORDER BY Q.COL_ID, Q.CONDITION, Q.CERTIFIED_BY"},
+        {"frDBDatasetQunatitiesSell", "SELECT Q.ID FROM BAN_COLLECTION_QUANTITES Q WHERE (Q.COL_ID IN (SELECT ID FROM BAN_COLLECTION COL%1)) AND ((COALESCE(Q.VALUE_SELL, 0) <> 0)) ORDER BY Q.COL_ID, Q.CONDITION, Q.CERTIFIED_BY"},
+        {"frDBDatasetPurchases", "SELECT PUR.ID FROM BAN_COLLECTION_PURCHASES PUR WHERE (PUR.COL_ID IN (SELECT ID FROM BAN_COLLECTION COL%1)) ORDER BY PUR.COL_ID, PUR.PURCHASE_DATE"},
+        {"frDBDatasetSales", "SELECT SAL.ID FROM BAN_COLLECTION_SALES SAL WHERE (SAL.COL_ID IN (SELECT ID FROM BAN_COLLECTION COL%1)) ORDER BY SAL.COL_ID, SAL.SALE_DATE"},
+    };
+    for (const auto &d : details) {
+        SCOPED_TRACE(d.set);
+        QStringList expected;
+        FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, QString::fromLatin1(d.original).arg(where));
+        st.execute();
+        while (st.fetch())
+            expected << st.value(0).toString();
+        EXPECT_FALSE(expected.isEmpty());
+        // rows equal in the sort columns come in no defined order
+        QStringList got = column(source, QString::fromLatin1(d.set), QStringLiteral("ID"));
+        got.sort();
+        expected.sort();
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(ReportWindowTest, ListsBothFoldersByNameAndPreviewsTheFirst)
+{
+    const QString user = ctx.settings().UserReporsPath;
+    ASSERT_TRUE(QFile::copy(systemFolder + QStringLiteral("Banknote List.fr3"), user + QStringLiteral("Banknote List.fr3")));
+    ASSERT_TRUE(QFile::copy(systemFolder + QStringLiteral("Banknote List.fr3"), user + QStringLiteral("A list.fr3.fr3")));
+    QDir(user).mkdir(QStringLiteral("folder.fr3"));
+    TfrmVarnexMainReport w;
+    w.FsMainFormFilter = QStringLiteral(" WHERE COL.ID <= 30");
+    open(w);
+    EXPECT_EQ(listed(w), (QStringList{QStringLiteral("A list"), QStringLiteral("Banknote List"), QStringLiteral("Banknote List")}));
+    EXPECT_EQ(w.lcbReportList->currentText(), QStringLiteral("A list"));
+    EXPECT_EQ(w.cdsReportList->field(QStringLiteral("FILE_PATH")).asString(), user + QStringLiteral("A list.fr3.fr3"));
+    EXPECT_EQ(w.edtPageNumber->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.edtPageCount->text(), QString::number(w.preparedDocument()->pageCount()));
+
+    // choosing another template previews it once
+    const int before = w.preparedDocument()->pageCount();
+    w.lcbReportList->setCurrentIndex(1);
+    EXPECT_TRUE(waitFor([&] { return !w.tmrReportList->isActive(); }));
+    EXPECT_EQ(w.cdsReportList->field(QStringLiteral("FILE_PATH")).asString(), w.lcbReportList->currentData().toString());
+    EXPECT_EQ(w.preparedDocument()->pageCount(), before);
+}
+
+TEST_F(ReportWindowTest, SavingASystemTemplateAsksForANewFileWhichIsListedAndChosen)
+{
+    const QString system = systemFolder + QStringLiteral("Banknote List.fr3");
+    const QByteArray original = vxtest::readFileBytes(system);
+    const QString mine = ctx.settings().UserReporsPath + QStringLiteral("Mine.fr3");
+    TfrmVarnexMainReport w;
+    open(w);
+
+    dialogs.expectExec([](QDialog *d) {
+            auto *designer = qobject_cast<ReportDesigner *>(d);
+            designer->document()->addBand(ReportBand::Kind::Summary);
+            designer->actSave->trigger();
+            EXPECT_FALSE(designer->isModified());
+            return int(QDialog::Rejected);
+        })
+        .expectMessage(Dialogs::Kind::Information)
+        .expectPath(Dialogs::Kind::SaveFile, ctx.settings().UserReporsPath + QStringLiteral("Mine"));
+    w.acnEditPreview->trigger();
+    EXPECT_EQ(dialogs.requests().at(1).text, QStringLiteral("You cannot edit system reports."));
+    EXPECT_EQ(vxtest::readFileBytes(system), original);
+    ASSERT_TRUE(QFileInfo::exists(mine));
+    EXPECT_TRUE(w.newReportSaved());
+    EXPECT_EQ(listed(w), (QStringList{QStringLiteral("Banknote List"), QStringLiteral("Mine")}));
+    EXPECT_EQ(w.lcbReportList->currentText(), QStringLiteral("Mine"));
+    EXPECT_EQ(w.cdsReportList->field(QStringLiteral("FILE_PATH")).asString(), mine);
+    EXPECT_EQ(w.report().bands.last().kind, ReportBand::Kind::Summary);
+
+    // Save As into the program's folder is refused too, whatever way the path is written
+    dialogs.expectExec([](QDialog *d) {
+            auto *designer = qobject_cast<ReportDesigner *>(d);
+            designer->actSaveAs->trigger();
+            return int(QDialog::Rejected);
+        })
+        .expectPath(Dialogs::Kind::SaveFile, ctx.settings().ApplicationPath + QStringLiteral("Resource/../Resource/Reports/Other.fr3"))
+        .expectMessage(Dialogs::Kind::Information);
+    w.acnEditPreview->trigger();
+    EXPECT_FALSE(QFileInfo::exists(systemFolder + QStringLiteral("Other.fr3")));
+    EXPECT_FALSE(w.newReportSaved());
+
+    // a plain save of the user's own template writes it in place and previews it again
+    dialogs.expectExec([](QDialog *d) {
+        auto *designer = qobject_cast<ReportDesigner *>(d);
+        designer->document()->addBand(ReportBand::Kind::PageFooter);
+        designer->actSave->trigger();
+        return int(QDialog::Rejected);
+    });
+    w.acnEditPreview->trigger();
+    EXPECT_TRUE(w.reportChanged());
+    ReportTemplate saved;
+    ASSERT_TRUE(saved.load(mine, nullptr));
+    EXPECT_EQ(saved.bands.last().kind, ReportBand::Kind::PageFooter);
+}
+
+TEST_F(ReportWindowTest, AMissingOrDamagedTemplatePreviewsNothingAndIsNotDesigned)
+{
+    const QString damaged = ctx.settings().UserReporsPath + QStringLiteral("Damaged.fr3");
+    ASSERT_TRUE(vxtest::writeFileBytes(damaged, "<VarnexReport version=\"1\"><Page/>"));
+    TfrmVarnexMainReport w;
+    open(w);
+    ASSERT_EQ(listed(w), (QStringList{QStringLiteral("Banknote List"), QStringLiteral("Damaged")}));
+
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    w.lcbReportList->setCurrentIndex(1);
+    EXPECT_TRUE(waitFor([&] { return dialogs.pending() == 0; }));
+    EXPECT_TRUE(dialogs.requests().last().text.contains(QStringLiteral("Damaged.fr3")));
+    EXPECT_EQ(w.preparedDocument()->pageCount(), 0);
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    w.acnEditPreview->trigger(); // no designer
+
+    QFile::remove(systemFolder + QStringLiteral("Banknote List.fr3"));
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    w.lcbReportList->setCurrentIndex(0);
+    EXPECT_TRUE(waitFor([&] { return dialogs.pending() == 0; }));
+    EXPECT_TRUE(dialogs.requests().last().text.contains(QStringLiteral("not found")));
+    EXPECT_EQ(w.preparedDocument()->pageCount(), 0);
+}
+
+TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
+{
+    TfrmVarnexMainReport w;
+    w.engine()->setEventInterval(0);
+    QObject::connect(w.engine(), &ReportEngine::bandPrinted, &w, [&w](int count) {
+        if (count == 5)
+            if (auto *progress = w.findChild<TfrmVarnexDlgMsgWithStopButton *>())
+                progress->btnStop->click();
+    });
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return !w.tmrFormShow->isActive() && w.dxRibbon1->isEnabled() && w.report().bands.size() > 0; }));
+    EXPECT_TRUE(w.engine()->wasStopped());
+    EXPECT_EQ(w.findChild<TfrmVarnexDlgMsgWithStopButton *>(), nullptr);
+    EXPECT_TRUE(w.dxRibbon1->isEnabled());
+    EXPECT_TRUE(w.acnEditPreview->isEnabled());
+}
