@@ -75,6 +75,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateDetailPanels();
     CreateRecordCommands();
     CreateExchangeCommands();
+    CreateReportCommands();
     CreateStatusCommands();
     CreateHandoffCommands();
     CreateMultiEditCommands();

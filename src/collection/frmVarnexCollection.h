@@ -134,6 +134,10 @@ public:
     // The hand-off commands to the export and import windows, bound to the main window's menus,
     // and the exports of the shown view (frmVarnexCollection_exports.cpp).
     void CreateExchangeCommands();
+    // The report window over the browser's items (frmVarnexCollection_reports.cpp).
+    void CreateReportCommands();
+    QAction *acnPrintPreview = nullptr;
+    void acnPrintPreviewExecute();
     QAction *acnExportDataToTXT = nullptr;
     QAction *acnExportDataToHTML = nullptr;
     QAction *acnExportImages = nullptr;

@@ -273,6 +273,7 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnExportViewHTML, acnExportViewHTML},
         {B::btnExportViewJPG, acnExportViewJPG},
         {B::btnExportViewBMP, acnExportViewBMP},
+        {B::btnCollectionPrintPreview, acnPrintPreview},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

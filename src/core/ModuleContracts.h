@@ -53,6 +53,8 @@ enum class CollectionRibbonButton {
     btnExportViewHTML,
     btnExportViewJPG,
     btnExportViewBMP,
+    // the report window over the browser's items
+    btnCollectionPrintPreview,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its

@@ -210,6 +210,8 @@ void TfrmVarnexMain::CreateRibbon()
     btnSubExportView->addSeparator();
     btnExportViewJPG = viewExport("btnExportViewJPG", QStringLiteral("Export to JPG Image"), "image-jpeg");
     btnExportViewBMP = viewExport("btnExportViewBMP", QStringLiteral("Export to BMP Image"), "image-bmp");
+    btnCollectionPrintPreview = unbound(view->addLargeButton(QStringLiteral("btnCollectionPrintPreview"), QStringLiteral("Print Preview"))->item(),
+                                        false, vx::themeIcon(QStringLiteral("document-print-preview")));
     vx::RibbonGroup *layout = rtModulCollections->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
     btnSubCollectionPictureSize =
         layout->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
@@ -485,6 +487,7 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnExportViewHTML: return btnExportViewHTML;
     case B::btnExportViewJPG: return btnExportViewJPG;
     case B::btnExportViewBMP: return btnExportViewBMP;
+    case B::btnCollectionPrintPreview: return btnCollectionPrintPreview;
     }
     return nullptr;
 }

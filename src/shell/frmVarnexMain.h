@@ -268,6 +268,7 @@ public:
     // Buttons of the Collection and Statistics tabs that the module forms bind to their own actions
     // and whose down and enabled states they set; disabled until bound.
     vx::RibbonItem *btnCollectionShowDetail = nullptr;
+    vx::RibbonItem *btnCollectionPrintPreview = nullptr;
     vx::RibbonItem *btnCollectionShowDetailsBottom = nullptr;
     vx::RibbonSubMenu *btnSubCollectionPictureSize = nullptr;
     vx::RibbonItem *btnGridPictureSmall = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/report/GridPrinter.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/ui/GridView.h"
+#include "statistics/frmVarnexMainReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -487,6 +488,35 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
     // "Export to Excel" does nothing
     f->acnExportViewExcel->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(BrowserExportsTest, PrintPreviewGivesTheReportWindowTheConditionAndOrderWhileThePageStaysStill)
+{
+    addItems({QStringLiteral("A"), QStringLiteral("B")});
+    FakeModuleHost host;
+    host.downloadWindowVisible = true;
+    ctx.setModuleHost(&host);
+    TfrmVarnexCollection *f = open(TfrmVarnexCollection::gvDetails);
+    ASSERT_FALSE(f->GetMainFormSortOrder().isEmpty());
+    bool disabled = false;
+    QString filter, order;
+    dialogs.expectExec([&](QDialog *d) {
+        if (auto *w = qobject_cast<TfrmVarnexMainReport *>(d)) {
+            filter = w->FsMainFormFilter;
+            order = w->FsMainOrderBy;
+        } else {
+            ADD_FAILURE() << "another window";
+        }
+        disabled = f->tabCollectionList->controlsDisabled();
+        EXPECT_FALSE(host.downloadWindowVisible) << "the download window is hidden first";
+        return int(QDialog::Rejected);
+    });
+    f->acnPrintPreview->trigger();
+    EXPECT_EQ(filter, f->GetMainFormFilter());
+    EXPECT_EQ(order, f->GetMainFormSortOrder());
+    EXPECT_TRUE(disabled);
+    EXPECT_FALSE(f->tabCollectionList->controlsDisabled());
+    EXPECT_EQ(f->acnPrintPreview->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ProgramContextTest.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportDesigner.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vx;
@@ -255,4 +257,31 @@ TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
     EXPECT_EQ(w.findChild<TfrmVarnexDlgMsgWithStopButton *>(), nullptr);
     EXPECT_TRUE(w.dxRibbon1->isEnabled());
     EXPECT_TRUE(w.acnEditPreview->isEnabled());
+}
+
+TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)
+{
+    vxtest::fillCollection(*dm->ADConnection1, {1380, 7, false}); // 1,500 items, more than a browser page
+    TfrmVarnexMainReport w;
+    w.FsMainOrderBy = QStringLiteral(" ORDER BY COL.NAME DESC");
+    open(w);
+    const QString file = vxtest::tempPath(QStringLiteral("list.csv"));
+    dialogs.expectExec([](QDialog *d) {
+               qobject_cast<ExportOptionsDialog *>(d)->btnOK->click(); // every page
+               return int(QDialog::Accepted);
+           })
+        .expectPath(Dialogs::Kind::SaveFile, file);
+    w.acnExportCSV->trigger();
+    ASSERT_EQ(dialogs.pending(), 0);
+    const QStringList lines = QString::fromUtf8(vxtest::readFileBytes(file)).split(QLatin1Char('\n'));
+    // one line a row: the zero-padded index first
+    static const QRegularExpression row(QStringLiteral("^\"?\\d{7}\"?[;,]"));
+    QStringList rows;
+    for (const QString &line : lines)
+        if (row.match(line).hasMatch())
+            rows << line;
+    EXPECT_EQ(rows.size(), 1500);
+    const QString greatest = scalar(QStringLiteral("SELECT FIRST 1 NAME FROM BAN_COLLECTION ORDER BY NAME DESC")).toString();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.first().contains(greatest)) << rows.first().toStdString();
 }
