@@ -2,6 +2,8 @@
 
 #include "collection/CollectionHoldingEditors.h"
 #include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionAddPurchase.h"
+#include "collection/frmVarnexCollectionAddSale.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -44,6 +46,18 @@ TDMVarnexList *listModule()
 }
 
 } // namespace
+
+std::unique_ptr<CollectionTradeDialog> CollectionTradeDialog::create(QWidget *parent, bool purchases, vx::DataSet *set)
+{
+    if (purchases) {
+        auto dialog = std::make_unique<TfrmVarnexCollectionAddPurchase>(parent);
+        dialog->setDataSet(set);
+        return dialog;
+    }
+    auto dialog = std::make_unique<TfrmVarnexCollectionAddSale>(parent);
+    dialog->setDataSet(set);
+    return dialog;
+}
 
 CollectionTradeDialog::CollectionTradeDialog(const char *formName, const QString &caption, const QString &prefix,
                                              const char *personName, const QString &personCaption, QWidget *parent)

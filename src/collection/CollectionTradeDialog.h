@@ -5,6 +5,7 @@
 // at least one of date, quantity, value, sum, person and note (a 0 counts as blank, so an untouched
 // new row is refused, silently, with the focus on the date).
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -36,6 +37,9 @@ public:
     QLabel *labMultiAdd = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
+
+    // The purchase (or sale) dialog over the current row of the set.
+    static std::unique_ptr<CollectionTradeDialog> create(QWidget *parent, bool purchases, vx::DataSet *set);
 
     void FormShow();
     void btnOKClick();

@@ -79,6 +79,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateStatusCommands();
     CreateHandoffCommands();
     CreateMultiEditCommands();
+    CreateKeywordCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();
@@ -310,6 +311,7 @@ void TfrmVarnexCollection::tmrExecuteExternalCallTimer()
     if (bCollectionAdvancedSearch) {
         if (!FFilterPanel->IsOpened())
             FFilterPanel->SetOpened(true);
+        SetRibbonButtonDown(vx::CollectionRibbonButton::btnCollectionAdvancedSearch, true);
         if (QWidget *search = FFilterPanel->dbeFilterString; search->isEnabled() && search->isVisible())
             search->setFocus();
     } else if (bCollectionAddSingel) {

@@ -162,8 +162,25 @@ public:
     // The imports: refused while a catalogue download runs; the browser reloads after items came in.
     void CreateHandoffCommands();
     void acnImportDataFromTXTExecute();
+    void acnImportDataFromDatabaseExecute();
     void RefreshAfterDataChange();
     QAction *acnImportDataFromTXT = nullptr;
+    QAction *acnImportDataFromDatabase = nullptr;
+
+    // --- keywords and the record group's view commands (frmVarnexCollection_keywords.cpp) ----------
+    // "Edit Keyword": the picker for the current item, or for the selected items when two or more
+    // are selected; every change in one transaction.
+    QAction *acnEditKeywords = nullptr;
+    QPushButton *btnKeywordsEdit = nullptr;
+    // "Advanced Filter": opens or closes the filter panel (the ribbon's button is down while open).
+    QAction *acnAdvancedSearch = nullptr;
+    void CreateKeywordCommands();
+    void acnEditKeywordsExecute();
+    void btnKeywordsEditClick();
+    void EditKeywords();
+    void EditKeywordsSingle();
+    void EditKeywordsMulti(int ACount);
+    void acnAdvancedSearchExecute();
 
     // --- views ------------------------------------------------------------------------------------
     vx::GridView *GridView(int View) const;
@@ -211,7 +228,7 @@ public:
     QAction *acnShowGridLines = nullptr;
     QAction *acnShowIndicator = nullptr;
     QAction *acnGridShowFooter = nullptr;
-    QAction *acnGridAutoWidth = nullptr;
+    QAction *acnAutoWidth = nullptr;
     QAction *acnGridPictureSmall = nullptr;
     QAction *acnGridPictureMedium = nullptr;
     QAction *acnGridPictureLarge = nullptr;
@@ -631,6 +648,9 @@ private:
     // Saves the panel's sets (the links of Deleted first) in one transaction; on failure the panel
     // shows the stored rows again.
     bool SaveStatusPanel(const QList<qint64> &Deleted);
+    // After keyword links of the items were saved: the in-collection keyword list, and the view-by
+    // list when it lists keywords.
+    void KeywordsSaved(const QSet<qint64> &AItems);
     std::unique_ptr<StatusListCommands> FStatusCommands;
 
     std::unique_ptr<CollectionQuery> FQuery;

@@ -244,7 +244,9 @@ TfrmVarnexCollectionAddSingle::TfrmVarnexCollectionAddSingle(QWidget *parent) : 
     PC1 = named(new QTabWidget, "PC1");
     root->addWidget(PC1, 1);
     createDataSets();
+    createDetailActions();
     createPages();
+    createDetailConnections();
     dxStatusBar1 = new vx::StatusBar(QStringLiteral("dxStatusBar1"), this);
     dxStatusBar1->addPanel(QStringLiteral("pnlRecordAdded"), 250);
     dxStatusBar1->addPanel(QStringLiteral("pnlRecordLastEdit"), 250);
@@ -499,7 +501,10 @@ void TfrmVarnexCollectionAddSingle::createPages()
                               GridColumn{QStringLiteral("tvStatusListNAME"), QStringLiteral("NAME"), QStringLiteral("Status"), 200}},
                              true);
         tabStatusList->setLookup(QStringLiteral("GROUP_ID"), {tabStatusGroup, QStringLiteral("ID"), QStringLiteral("NAME"), QString()});
-        h->addWidget(dbeKeywords);
+        auto *keywords = new QVBoxLayout;
+        keywords->addWidget(dbeKeywords, 1);
+        keywords->addLayout(commandButtons({acnKeywordsAdd, acnKeywordsRemove, acnKeywordsEdit}));
+        h->addLayout(keywords);
         h->addWidget(dbgStatus);
         // a ticked status box is posted at once and marks the statuses changed
         connect(FStatusModel, &QAbstractItemModel::dataChanged, this, vx::guard([this] {
@@ -547,7 +552,12 @@ void TfrmVarnexCollectionAddSingle::createPages()
         chkQuantitesChangeStatuses = named(new QCheckBox(QStringLiteral("Change statuses depending on quantities")),
                                            "chkQuantitesChangeStatuses");
         v->addWidget(dbgQuantites, 1);
-        v->addWidget(chkQuantitesChangeStatuses);
+        auto *row = new QHBoxLayout;
+        row->addWidget(chkQuantitesChangeStatuses, 1);
+        row->addLayout(commandButtons({acnQuantitesAdd, acnQuantitesEdit, acnQuantitesDelete, acnQuantitesCutomize}));
+        v->addLayout(row);
+        PopupMenuQuantites = gridMenu(dbgQuantites, "PopupMenuQuantites",
+                                      {acnQuantitesAdd, acnQuantitesEdit, acnQuantitesDelete, acnQuantitesCutomize}, acnQuantitesDefault);
     }
     // Purchases / Sales
     {
@@ -584,8 +594,24 @@ void TfrmVarnexCollectionAddSingle::createPages()
         sum(dbeSUM, "dbeSUM", "SUM:");
         sum(dbePurchaseAVG, "dbePurchaseAVG", "Purchase Values:");
         sum(dbeSaleAVG, "dbeSaleAVG", "Sale Values:");
-        g->addWidget(dbgPurchased, 0, 0);
-        g->addWidget(dbeSales, 1, 0);
+        // each grid with its commands and the person column's people list
+        auto tradeBox = [this](vx::GridView *grid, const QList<QAction *> &actions, const char *people) {
+            auto *box = new QVBoxLayout;
+            box->addWidget(grid, 1);
+            auto *row = new QHBoxLayout;
+            row->addLayout(commandButtons(actions));
+            auto *button = named(new QToolButton, people);
+            button->setText(QStringLiteral("People..."));
+            connect(button, &QToolButton::clicked, this, vx::guard([this] { PeopleButtonClick(1); }));
+            row->addWidget(button);
+            box->addLayout(row);
+            return box;
+        };
+        g->addLayout(tradeBox(dbgPurchased, {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete}, "btnPurchasePeople"), 0, 0);
+        g->addLayout(tradeBox(dbeSales, {acnSaleAdd, acnSaleEdit, acnSaleDelete}, "btnSalePeople"), 1, 0);
+        PopupMenuPurchases =
+            gridMenu(dbgPurchased, "PopupMenuPurchases", {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete}, acnPurchaseDefault);
+        PopupMenuSales = gridMenu(dbeSales, "PopupMenuSales", {acnSaleAdd, acnSaleEdit, acnSaleDelete}, acnSaleDefault);
         g->addWidget(sums, 0, 1, 2, 1);
         g->setColumnStretch(0, 3);
         g->setColumnStretch(1, 1);

@@ -12,7 +12,9 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
@@ -126,6 +128,32 @@ public:
     // Opens the list of a free-text box when it is not open yet (entering, clicking, typing).
     void LookupEnter(QComboBox *Box);
 
+    // --- keywords, statuses and holdings (frmVarnexCollectionAddSingle_holdings.cpp) ---
+    // Everything stays in the editor's sets until the save writes it.
+    void acnKeywordsAddExecute();
+    void acnKeywordsRemoveExecute();
+    void acnKeywordsEditExecute();
+    void chkQuantitesChangeStatusesPropertiesEditValueChanged();
+    // While the option is ticked: Have, Wish, Trade and Sell ticked exactly when some quantity row
+    // holds such a quantity; the other statuses stay as they are.
+    void SetQuantitesChangeStatuses();
+    void acnQuantitesAddExecute();
+    void acnQuantitesEditExecute();
+    // Deletes the current quantity row; the rows after it close the gap (positions 1..n).
+    void acnQuantitesDeleteExecute();
+    void acnQuantitesCutomizeExecute();
+    void acnPurchaseAddExecute();
+    void acnPurchaseEditExecute();
+    void acnPurchaseDeleteExecute();
+    void acnSaleAddExecute();
+    void acnSaleEditExecute();
+    void acnSaleDeleteExecute();
+    // The row sum of the current purchase (sale) from its quantity and value, posted.
+    void CalculatePurchaseSum();
+    void CalculateSaleSum();
+    // Button index 1 of a person column: the people list.
+    void PeopleButtonClick(int AButtonIndex);
+
     // --- components ---
     vx::Ribbon *dxRibbon1 = nullptr;
     QAction *acnSave = nullptr;
@@ -148,6 +176,25 @@ public:
     QAction *acnPictureUp = nullptr;
     QAction *acnPictureDown = nullptr;
     QAction *acnPictureLast = nullptr;
+    QAction *acnKeywordsAdd = nullptr;
+    QAction *acnKeywordsRemove = nullptr;
+    QAction *acnKeywordsEdit = nullptr;
+    QAction *acnQuantitesAdd = nullptr;
+    QAction *acnQuantitesEdit = nullptr;
+    QAction *acnQuantitesDelete = nullptr;
+    QAction *acnQuantitesCutomize = nullptr;
+    QAction *acnQuantitesDefault = nullptr;
+    QAction *acnPurchaseAdd = nullptr;
+    QAction *acnPurchaseEdit = nullptr;
+    QAction *acnPurchaseDelete = nullptr;
+    QAction *acnPurchaseDefault = nullptr;
+    QAction *acnSaleAdd = nullptr;
+    QAction *acnSaleEdit = nullptr;
+    QAction *acnSaleDelete = nullptr;
+    QAction *acnSaleDefault = nullptr;
+    QMenu *PopupMenuQuantites = nullptr;
+    QMenu *PopupMenuPurchases = nullptr;
+    QMenu *PopupMenuSales = nullptr;
     vx::StatusBar *dxStatusBar1 = nullptr;
 
     QLabel *dbeImageFront = nullptr;
@@ -277,6 +324,19 @@ private:
     // A picture file as JPEG bytes, checked completely; a message and false when it cannot be used.
     bool PictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg);
     QString AskPictureFile();
+
+    // keywords, statuses and holdings (frmVarnexCollectionAddSingle_holdings.cpp)
+    void createDetailActions();
+    void createDetailConnections();
+    // A row of buttons for the actions, and the pop-up menu of a grid with them (Restore Defaults
+    // after a separator).
+    QLayout *commandButtons(const QList<QAction *> &Actions);
+    QMenu *gridMenu(vx::GridView *Grid, const char *Name, const QList<QAction *> &Actions, QAction *Default);
+    void EditQuantityRow(bool AAdd);
+    void EditTradeRow(bool APurchases, bool AAdd);
+    void DeleteTradeRow(bool APurchases);
+    void CalculateRowSum(vx::DataSet *DataSet, const QString &Prefix);
+    void cdsQuantitesShowAfterPost();
 
     // navigation and commands (frmVarnexCollectionAddSingle_navigation.cpp)
     void FocusHandOver();

@@ -4,6 +4,7 @@
 
 #include "collection/CollectionBrowserLists.h"
 #include "core/KvxSettings.h"
+#include "core/ModuleContracts.h"
 #include "data/DataModuleVarnex.h"
 #include "forms/CollectionStatusLists.h"
 #include "platform/crash/Guard.h"
@@ -36,6 +37,8 @@ void TfrmVarnexCollection::acnDeleteExecute()
     if (!tabCollectionList->isActive() || tabCollectionList->isEmpty())
         return;
     SaveInlineEdit();
+    if (vx::IModuleHost *host = vx::ModuleHost())
+        host->HideCAPIDownloadWindow();
     QStringList ids = SelectedItemIDs();
     if (ids.isEmpty())
         ids << tabCollectionList->value(QStringLiteral("ID")).toString();

@@ -5,9 +5,11 @@
 #include "core/BusyWindows.h"
 #include "core/ModuleContracts.h"
 #include "data/DataModuleVarnexList.h"
+#include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "forms/CollectionStatusLists.h"
 #include "platform/crash/Guard.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -32,6 +34,46 @@ void TfrmVarnexCollection::CreateHandoffCommands()
     acnImportDataFromTXT = new QAction(QStringLiteral("From Text File (CSV)"), this);
     acnImportDataFromTXT->setObjectName(QStringLiteral("acnImportDataFromTXT"));
     connect(acnImportDataFromTXT, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnImportDataFromTXTExecute));
+    acnImportDataFromDatabase = new QAction(QStringLiteral("From Varnex Database"), this);
+    acnImportDataFromDatabase->setObjectName(QStringLiteral("acnImportDataFromDatabase"));
+    connect(acnImportDataFromDatabase, &QAction::triggered, this,
+            vx::guard(this, &TfrmVarnexCollection::acnImportDataFromDatabaseExecute));
+}
+
+void TfrmVarnexCollection::acnImportDataFromDatabaseExecute()
+{
+    if (catalogueDownloadRunning())
+        return;
+    vx::IModuleHost *host = vx::ModuleHost();
+    bool refresh = false;
+    {
+        vx::ControlsDisabled off(*tabCollectionList);
+        // the database is being managed while the import runs
+        struct Managing {
+            vx::IModuleHost *host;
+            explicit Managing(vx::IModuleHost *h) : host(h)
+            {
+                if (host)
+                    host->SetDatabaseManage(true);
+            }
+            ~Managing()
+            {
+                if (host)
+                    host->SetDatabaseManage(false);
+            }
+        } managing(host);
+        TfrmVarnexImportDataFromDatabase w;
+        vx::Dialogs::exec(&w);
+        refresh = w.FNeedRefresh;
+    }
+    if (!refresh)
+        return;
+    // both connections were pointed elsewhere and back: every list and every module reads anew
+    DMVarnexList().SetDataSetApplicationStart();
+    if (host)
+        host->RefreshActiveForm();
+    else
+        FormActivate(true);
 }
 
 void TfrmVarnexCollection::acnImportDataFromTXTExecute()

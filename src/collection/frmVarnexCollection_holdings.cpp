@@ -73,19 +73,6 @@ const char *const kStoredQuantityFields[] = {"CONDITION",     "CERTIFIED_BY",   
                                              "VALUE_ESTIMATE_VALUE", "VALUE_CATALOG", "VALUE_CATALOG_2", "LOCATION_ALBUM",
                                              "LOCATION_ALBUM_PAGE", "LOCATION1"};
 
-// The purchase or sale dialog over a row of set.
-std::unique_ptr<CollectionTradeDialog> tradeDialog(QWidget *parent, bool purchases, DataSet *set)
-{
-    if (purchases) {
-        auto dialog = std::make_unique<TfrmVarnexCollectionAddPurchase>(parent);
-        dialog->setDataSet(set);
-        return dialog;
-    }
-    auto dialog = std::make_unique<TfrmVarnexCollectionAddSale>(parent);
-    dialog->setDataSet(set);
-    return dialog;
-}
-
 } // namespace
 
 // --- creation ------------------------------------------------------------------------------------------
@@ -561,7 +548,7 @@ void TfrmVarnexCollection::EditTradeRow(bool APurchases, bool AAdd)
         set->post();
     if (!AAdd && set->isEmpty())
         return;
-    const std::unique_ptr<CollectionTradeDialog> dialog = tradeDialog(this, APurchases, set);
+    const std::unique_ptr<CollectionTradeDialog> dialog = CollectionTradeDialog::create(this, APurchases, set);
     if (AAdd)
         set->append();
     else
@@ -636,7 +623,7 @@ void TfrmVarnexCollection::AddTradeToSelected(bool APurchases)
     scratch.setConnection(DMVarnex().ADConnection1.get());
     scratch.setSql(QStringLiteral("SELECT * FROM %1 WHERE (COL_ID = -1)").arg(table));
     scratch.open();
-    const std::unique_ptr<CollectionTradeDialog> dialog = tradeDialog(this, APurchases, &scratch);
+    const std::unique_ptr<CollectionTradeDialog> dialog = CollectionTradeDialog::create(this, APurchases, &scratch);
     dialog->labMultiAdd->setText(vx::translate(QStringLiteral("rsYouHave"), QStringLiteral("You have")) + u' '
                                  + QString::number(ids.size()) + u' '
                                  + vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records")));

@@ -1,5 +1,6 @@
 // The browser's user settings, the layouts of its grid views and the view buttons of the ribbon.
 #include "collection/frmVarnexCollection.h"
+#include "forms/CollectionFilterPanel.h"
 
 #include "collection/CollectionGridColumns.h"
 #include "core/KvxSettings.h"
@@ -256,7 +257,7 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnCollectionShowGridLines, acnShowGridLines},
         {B::btnCollectionShowIndicator, acnShowIndicator},
         {B::btnCollectionGridShowFooter, acnGridShowFooter},
-        {B::btnCollectionAutoWidth, acnGridAutoWidth},
+        {B::btnCollectionAutoWidth, acnAutoWidth},
         {B::btnGridPictureSmall, acnGridPictureSmall},
         {B::btnGridPictureMedium, acnGridPictureMedium},
         {B::btnGridPictureLarge, acnGridPictureLarge},
@@ -264,6 +265,7 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnGridPictureQualityLarge, acnGridPictureQualityLarge},
         {B::btnExportDataToTXT, acnExportDataToTXT},
         {B::btnImportDataFromTXT, acnImportDataFromTXT},
+        {B::btnImportDataFromDatabase, acnImportDataFromDatabase},
         {B::btnExportDataToHTML, acnExportDataToHTML},
         {B::btnExportImages, acnExportImages},
         {B::btnCollectionPurchaseAddMulti, acnPurchaseAddMulti},
@@ -274,6 +276,13 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnExportViewJPG, acnExportViewJPG},
         {B::btnExportViewBMP, acnExportViewBMP},
         {B::btnCollectionPrintPreview, acnPrintPreview},
+        {B::btnCollectionAddSingle, acnAddSingle},
+        {B::btnCollectionAddSingleClone, acnAddSingleClone},
+        {B::btnCollectionEditSingle, acnEditSingle},
+        {B::btnCollectionDelete, acnDelete},
+        {B::btnCollectionAddWebSearch, acnAddWebSearch},
+        {B::btnCollectionEditKeywords, acnEditKeywords},
+        {B::btnCollectionAdvancedSearch, acnAdvancedSearch},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))
@@ -312,6 +321,7 @@ void TfrmVarnexCollection::SetButtons(int ARefreshType)
     if (view != gvDetails)
         SetPictureSizeButtons(PictureSize(view));
     SetRibbonButtonDown(B::btnCollectionShowDetail, !panRightDetail->isHidden());
+    SetRibbonButtonDown(B::btnCollectionAdvancedSearch, FFilterPanel->IsOpened());
     SetRibbonButtonDown(B::btnCollectionShowDetailsBottom, !panBottomDetail->isHidden() && !FBottomCollapsed);
     const int quality = PictureQuality();
     SetRibbonButtonDown(B::btnGridPictureQualitySmall, quality == 0);

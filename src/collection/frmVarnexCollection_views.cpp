@@ -311,7 +311,7 @@ void TfrmVarnexCollection::CreateViewActions()
         if (ShownGridView() <= gvDetailsPicture)
             ActiveGridView()->setFooterVisible(!ActiveGridView()->footerVisible());
     });
-    make(acnGridAutoWidth, "acnGridAutoWidth", QStringLiteral("Auto Width"), [this] {
+    make(acnAutoWidth, "acnAutoWidth", QStringLiteral("Auto Width"), [this] {
         const int v = ShownGridView();
         if (v >= gvCardDetails)
             SetCardAutoWidth(v, !GridView(v)->cardAutoWidth());

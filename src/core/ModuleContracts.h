@@ -55,6 +55,14 @@ enum class CollectionRibbonButton {
     btnExportViewBMP,
     // the report window over the browser's items
     btnCollectionPrintPreview,
+    // the record commands and the filter panel's toggle (down while the panel is open)
+    btnCollectionAddSingle,
+    btnCollectionAddSingleClone,
+    btnCollectionEditSingle,
+    btnCollectionDelete,
+    btnCollectionAddWebSearch,
+    btnCollectionEditKeywords,
+    btnCollectionAdvancedSearch,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its

@@ -164,7 +164,10 @@ void TfrmVarnexMain::CreateRibbon()
     vx::RibbonGroup *exitGroup = rtModulHome->addGroup(QStringLiteral("rbgExit"), QStringLiteral("Exit"));
     exitGroup->addLargeButton(QStringLiteral("btnExit"), QStringLiteral("Exit"), acnExit);
 
-    // Collection: the grid views; the browser's own commands bind to its actions when it exists.
+    // Collection: the item commands, the grid views; the browser's own commands bind to its actions
+    // when it exists.
+    vx::RibbonGroup *records =
+        rtModulCollections->addGroup(QStringLiteral("rbgCollectionRecords"), QStringLiteral("Banknotes"));
     vx::RibbonGroup *view = rtModulCollections->addGroup(QStringLiteral("rbgCollectionView"), QStringLiteral("View"));
     btnBarSubView = view->addSubMenu(QStringLiteral("btnBarSubView"), QStringLiteral("Table View"));
     btnCollectionGridViewDetail = btnBarSubView->addItem(QStringLiteral("btnCollectionGridViewDetail"), QStringLiteral("Detail"));
@@ -212,6 +215,15 @@ void TfrmVarnexMain::CreateRibbon()
     btnExportViewBMP = viewExport("btnExportViewBMP", QStringLiteral("Export to BMP Image"), "image-bmp");
     btnCollectionPrintPreview = unbound(view->addLargeButton(QStringLiteral("btnCollectionPrintPreview"), QStringLiteral("Print Preview"))->item(),
                                         false, vx::themeIcon(QStringLiteral("document-print-preview")));
+    const auto command = [&](const char *name, const QString &caption, const char *icon) {
+        return unbound(records->addLargeButton(QLatin1String(name), caption)->item(), false, vx::themeIcon(QLatin1String(icon)));
+    };
+    btnCollectionAddSingle = command("btnCollectionAddSingle", QStringLiteral("Add Banknotes Manually"), "document-new");
+    btnCollectionAddWebSearch = command("btnCollectionAddWebSearch", QStringLiteral("Add Banknotes Automatically"), "download");
+    btnCollectionAddSingleClone = command("btnCollectionAddSingleClone", QStringLiteral("Clone Existing Banknote"), "edit-copy");
+    btnCollectionEditSingle = command("btnCollectionEditSingle", QStringLiteral("Edit Banknotes"), "document-edit");
+    btnCollectionDelete = command("btnCollectionDelete", QStringLiteral("Delete Banknotes"), "edit-delete");
+    btnCollectionEditKeywords = command("btnCollectionEditKeywords", QStringLiteral("Edit Keyword"), "tag");
     vx::RibbonGroup *layout = rtModulCollections->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
     btnSubCollectionPictureSize =
         layout->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
@@ -488,6 +500,13 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnExportViewJPG: return btnExportViewJPG;
     case B::btnExportViewBMP: return btnExportViewBMP;
     case B::btnCollectionPrintPreview: return btnCollectionPrintPreview;
+    case B::btnCollectionAddSingle: return btnCollectionAddSingle;
+    case B::btnCollectionAddSingleClone: return btnCollectionAddSingleClone;
+    case B::btnCollectionEditSingle: return btnCollectionEditSingle;
+    case B::btnCollectionDelete: return btnCollectionDelete;
+    case B::btnCollectionAddWebSearch: return btnCollectionAddWebSearch;
+    case B::btnCollectionEditKeywords: return btnCollectionEditKeywords;
+    case B::btnCollectionAdvancedSearch: return btnCollectionAdvancedSearch;
     }
     return nullptr;
 }

@@ -281,6 +281,12 @@ public:
     vx::RibbonItem *btnCollectionShowIndicator = nullptr;
     vx::RibbonItem *btnCollectionGridShowFooter = nullptr;
     vx::RibbonItem *btnCollectionAdvancedSearch = nullptr;
+    vx::RibbonItem *btnCollectionAddSingle = nullptr;
+    vx::RibbonItem *btnCollectionAddSingleClone = nullptr;
+    vx::RibbonItem *btnCollectionEditSingle = nullptr;
+    vx::RibbonItem *btnCollectionDelete = nullptr;
+    vx::RibbonItem *btnCollectionAddWebSearch = nullptr;
+    vx::RibbonItem *btnCollectionEditKeywords = nullptr;
     vx::RibbonItem *btnStatisticsViewBar = nullptr;
     vx::RibbonItem *btnStatisticsViewColumn = nullptr;
     vx::RibbonItem *btnStatisticsViewLine = nullptr;

@@ -150,6 +150,7 @@ void TfrmVarnexMain::HideCAPIDownloadWindow()
         window->btnHide->click();
     else
         FfrmVarnexDlgDownload->hide();
+    QCoreApplication::processEvents();
 }
 
 void TfrmVarnexMain::ShowCAPISearch()

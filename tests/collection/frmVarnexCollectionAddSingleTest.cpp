@@ -7,6 +7,7 @@
 #include "collection/frmVarnexAddPictureFromDevice.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "collection/frmVarnexDlgImageQuestion.h"
+#include "forms/frmVarnexMultiSelectKeywords.h"
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -747,6 +748,225 @@ TEST_F(ItemEditorTest, TheCountryButtonOpensTheCountryList)
     });
     form->dbeCountryNameButton->click();
     EXPECT_EQ(shown, QStringLiteral("frmVarnexListCountry"));
+    form->FCancel = true;
+    form->close();
+}
+
+// --- keywords, statuses and holdings ---
+
+namespace {
+
+// The CHECKED of the statuses with system index 1..4 (Have, Wish, Trade, Sell), e.g. "1000", and of
+// the custom status 7.
+QString systemTicks(DataSet *statuses)
+{
+    QString out(4, u'0');
+    for (int r = 0; r < statuses->recordCount(); ++r) {
+        const int k = statuses->valueAt(r, statuses->fieldIndex(QStringLiteral("SYS_INDEX"))).toInt();
+        if (k >= 1 && k <= 4 && statuses->valueAt(r, statuses->fieldIndex(QStringLiteral("CHECKED"))).toInt() == 1)
+            out[k - 1] = u'1';
+    }
+    return out;
+}
+
+// Sets a value of the row that a holdings dialog edits, then answers OK.
+QueuedDialogResponder::ExecAnswer fillRow(DataSet *set, QList<std::pair<const char *, QVariant>> values)
+{
+    return [set, values](QDialog *) {
+        for (const auto &[field, value] : values)
+            set->setValue(QString::fromLatin1(field), value);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+TEST_F(ItemEditorTest, TaggingKeywordsThroughThePickerKeepsTheCurrentOneAndCancelChangesNothing)
+{
+    db().executeImmediate(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (902, 'Trains', 0)"));
+    db().executeImmediate(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, \"NAME\", SYS) VALUES (903, 'Birds', 0)"));
+    open(1);
+    DataSet *links = form->tabKeywordsAlready;
+    auto names = [links] {
+        QStringList out;
+        for (int r = 0; r < links->recordCount(); ++r)
+            out << links->valueAt(r, links->fieldIndex(QStringLiteral("KEY_NAME"))).toString();
+        out.sort();
+        return out.join(u',');
+    };
+    // Cancel: the links stay as loaded
+    dialogs.expectExec(int(QDialog::Rejected));
+    form->acnKeywordsAdd->trigger();
+    EXPECT_EQ(names(), QStringLiteral("Ships"));
+    EXPECT_FALSE(form->FbKeywordsChanged);
+
+    // the tagged keyword comes ticked; Trains and Birds are ticked as well
+    dialogs.expectExec([](QDialog *d) {
+        auto *picker = qobject_cast<TfrmVarnexMultiSelectKeywords *>(d);
+        EXPECT_NE(picker, nullptr);
+        DataSet *k = picker->tabKeywords;
+        EXPECT_TRUE(k->locate(QStringLiteral("ID"), 901));
+        EXPECT_EQ(k->value(QStringLiteral("SELECTED")).toInt(), 1);
+        for (int id : {902, 903}) {
+            k->locate(QStringLiteral("ID"), id);
+            k->edit();
+            k->setValue(QStringLiteral("SELECTED"), 1);
+            k->post();
+        }
+        return int(QDialog::Accepted);
+    });
+    form->acnKeywordsAdd->trigger();
+    EXPECT_EQ(names(), QStringLiteral("Birds,Ships,Trains"));
+    EXPECT_EQ(links->value(QStringLiteral("KEY_NAME")).toString(), QStringLiteral("Ships"));
+    EXPECT_TRUE(form->FbKeywordsChanged);
+
+    // removing the current link; the save writes exactly what the page shows
+    form->acnKeywordsRemove->trigger();
+    EXPECT_EQ(names(), QStringLiteral("Birds,Trains"));
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT LIST(KEY_ID) FROM (SELECT KEY_ID FROM BAN_COL_KEY_LINK WHERE COL_ID = 1 ORDER BY KEY_ID)").toString(),
+              QStringLiteral("902,903"));
+    form->FCancel = true;
+    form->close();
+}
+
+TEST_F(ItemEditorTest, StatusesFollowTheQuantitiesWhileTheOptionIsTicked)
+{
+    open(1); // Have 2 and Wish 1 stored, the custom status 7 ticked
+    form->FbStatusChanged = false;
+    EXPECT_EQ(systemTicks(form->tabStatusList), QStringLiteral("1000"));
+    // ticking the option sets the four system statuses from the table at once
+    form->chkQuantitesChangeStatuses->setChecked(true);
+    EXPECT_EQ(systemTicks(form->tabStatusList), QStringLiteral("1100"));
+    EXPECT_TRUE(form->FbStatusChanged);
+    form->FCancel = true;
+    form->close();
+
+    // item 2: Have 2 on Fine (F) with the option ticked; Wish ticked by hand goes with the next change
+    open(2);
+    form->chkQuantitesChangeStatuses->setChecked(true);
+    DataSet *rows = form->cdsQuantitesShow;
+    DataSetModel *m = modelOf(form->dbgQuantites);
+    ASSERT_TRUE(rows->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+    const int fine = rows->position();
+    ASSERT_TRUE(form->tabStatusList->locate(QStringLiteral("SYS_INDEX"), 2));
+    form->tabStatusList->edit();
+    form->tabStatusList->setValue(QStringLiteral("CHECKED"), 1);
+    form->tabStatusList->post();
+    setCell(m, fine, "QUANTITY_HAVE", 2);
+    rows->post();
+    EXPECT_EQ(systemTicks(form->tabStatusList), QStringLiteral("1000"));
+    form->acnSave->trigger();
+    const QString haveLinks = QStringLiteral(
+        "SELECT COUNT(*) FROM BAN_COL_STA_LINK L JOIN BAN_STATUS S ON S.ID = L.STA_ID WHERE L.COL_ID = 2 AND S.SYS_INDEX = 1");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 2 AND QUANTITY_HAVE = 2").toInt(), 1);
+    EXPECT_EQ(sql(haveLinks).toInt(), 1);
+
+    // Have 0 again: the row and the Have link go
+    ASSERT_TRUE(rows->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+    setCell(m, rows->position(), "QUANTITY_HAVE", 0);
+    rows->post();
+    EXPECT_EQ(systemTicks(form->tabStatusList), QStringLiteral("0000"));
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 2").toInt(), 0);
+    EXPECT_EQ(sql(haveLinks).toInt(), 0);
+    form->FCancel = true;
+    form->close();
+}
+
+TEST_F(ItemEditorTest, QuantityRowsAreAddedThroughTheDialogAndADeleteClosesTheGap)
+{
+    open(1);
+    DataSet *rows = form->cdsQuantitesShow;
+    // "1|||0|0 2|UNC 3|EF 4|Fine (F)|50 5|Fine (F)|51 6|Mint|52"
+    ASSERT_EQ(rows->recordCount(), 6);
+    dialogs.expectExec(int(QDialog::Rejected));
+    form->acnQuantitesAdd->trigger();
+    EXPECT_EQ(rows->recordCount(), 6);
+    EXPECT_FALSE(form->FbQuantitesChanged);
+    dialogs.expectExec(fillRow(rows, {{"CONDITION", QStringLiteral("Good (G)")}, {"QUANTITY_TRADE", 3}}));
+    form->acnQuantitesAdd->trigger();
+    ASSERT_EQ(rows->recordCount(), 7);
+    EXPECT_EQ(rows->value(QStringLiteral("POS")).toInt(), 7);
+    EXPECT_TRUE(form->FbQuantitesChanged);
+
+    // deleting the row at position 2 closes the gap, every other row keeps its order
+    ASSERT_TRUE(rows->locate(QStringLiteral("POS"), 2));
+    form->acnQuantitesDelete->trigger();
+    EXPECT_EQ(quantityRows(), QStringLiteral("1|||0|0 2|Extremely Fine (EF/XF)||0|0 3|Fine (F)|50|2| 4|Fine (F)|51||1 "
+                                             "5|Mint|52|| 6|Good (G)||0|0"));
+    // a stored row deleted is gone after the save; the new row is stored
+    ASSERT_TRUE(rows->locate(QStringLiteral("ID"), 51));
+    form->acnQuantitesDelete->trigger();
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT LIST(ID) FROM (SELECT ID FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 1 ORDER BY ID)").toString(),
+              QStringLiteral("50,52,101"));
+    EXPECT_EQ(sql("SELECT QUANTITY_TRADE FROM BAN_COLLECTION_QUANTITES WHERE ID = 101").toInt(), 3);
+    form->FCancel = true;
+    form->close();
+}
+
+TEST_F(ItemEditorTest, PurchasesThroughTheirDialogsGiveRowSumsTotalsAndAverages)
+{
+    open(3);
+    DataSet *p = form->tabPurchases;
+    dialogs.expectExec(fillRow(p, {{"PURCHASE_QUANTITY", 2}, {"PURCHASE_VALUE", 10.0}}));
+    form->acnPurchaseAdd->trigger();
+    dialogs.expectExec(fillRow(p, {{"PURCHASE_QUANTITY", QVariant()}, {"PURCHASE_VALUE", 5.0}}));
+    form->acnPurchaseAdd->trigger();
+    EXPECT_TRUE(form->FbPurchasesChanged);
+    form->CalculateSums();
+    const QLocale loc;
+    EXPECT_EQ(form->dbePurchaseSUM->text(), loc.toString(25.0, 'f', 2));
+    EXPECT_EQ(form->dbePurchaseAVG->text(), loc.toString(12.5, 'f', 2)); // the empty quantity counts 0
+    EXPECT_EQ(form->dbeSUM->text(), loc.toString(-25.0, 'f', 2));
+
+    // an edit that is cancelled keeps the row; an edit with OK gives it its new sum
+    dialogs.expectExec([p](QDialog *) {
+        p->setValue(QStringLiteral("PURCHASE_VALUE"), 99.0);
+        return int(QDialog::Rejected);
+    });
+    form->acnPurchaseEdit->trigger();
+    EXPECT_DOUBLE_EQ(p->value(QStringLiteral("PURCHASE_VALUE")).toDouble(), 5.0);
+    dialogs.expectExec(fillRow(p, {{"PURCHASE_QUANTITY", 3}}));
+    form->acnPurchaseEdit->trigger();
+    EXPECT_DOUBLE_EQ(p->value(QStringLiteral("PURCHASE_SUM")).toDouble(), 15.0);
+
+    // a sale, then the purchase of 15 deleted
+    dialogs.expectExec(fillRow(form->tabSales, {{"SALE_VALUE", 40.0}}));
+    form->acnSaleAdd->trigger();
+    form->acnPurchaseDelete->trigger();
+    EXPECT_EQ(form->dbePurchaseSUM->text(), loc.toString(20.0, 'f', 2));
+    EXPECT_EQ(form->dbeSUM->text(), loc.toString(20.0, 'f', 2));
+    form->acnSave->trigger();
+    EXPECT_EQ(sql("SELECT SUM(PURCHASE_SUM) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 3").toDouble(), 20.0);
+    EXPECT_EQ(sql("SELECT SALE_SUM FROM BAN_COLLECTION_SALES WHERE COL_ID = 3").toDouble(), 40.0);
+    form->FCancel = true;
+    form->close();
+}
+
+TEST_F(ItemEditorTest, ListButtonsOpenTheirListsAndRestoreDefaultsRereadsTheFactoryLayout)
+{
+    ctx.settings().IniGridUserSettingsDefault = vxtest::tempPath(QStringLiteral("GridDefault.ini"));
+    open(3);
+    QStringList shown;
+    for (int i = 0; i < 3; ++i)
+        dialogs.expectExec([&shown](QDialog *d) {
+            shown << d->objectName();
+            return int(QDialog::Rejected);
+        });
+    form->acnKeywordsEdit->trigger();
+    form->acnQuantitesCutomize->trigger();
+    form->findChild<QToolButton *>(QStringLiteral("btnSalePeople"))->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmVarnexListKeywords"), QStringLiteral("frmVarnexListQuantity"),
+                                  QStringLiteral("frmVarnexListPeople")}));
+    // a column hidden by the user comes back from the factory layout
+    const int value = form->dbgPurchased->columnIndex(QStringLiteral("tvPurchasedPURCHASE_VALUE"));
+    GridColumn c = form->dbgPurchased->column(value);
+    c.visible = false;
+    form->dbgPurchased->setColumn(value, c);
+    form->acnPurchaseDefault->trigger();
+    EXPECT_TRUE(form->dbgPurchased->column(value).visible);
     form->FCancel = true;
     form->close();
 }

@@ -12,6 +12,7 @@
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
+#include "forms/frmVarnexMultiSelectKeywords.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxSettings.h"
@@ -1720,4 +1721,151 @@ TEST_F(BrowserTest, TwoThousandSelectedItemsAreDeletedTogether)
     f->acnDelete->trigger();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 0);
     EXPECT_EQ(f->FRecCount, 0);
+}
+
+namespace {
+
+// Ticks keywords of the picker (1 on, 0 off, -1 greyed) by ID, optionally "Remove Existing Keywords",
+// and answers OK.
+QueuedDialogResponder::ExecAnswer pickKeywords(QMap<qint64, int> states, bool removeExisting = false)
+{
+    return [states, removeExisting](QDialog *d) {
+        auto *picker = qobject_cast<TfrmVarnexMultiSelectKeywords *>(d);
+        EXPECT_NE(picker, nullptr);
+        DataSet *k = picker->tabKeywords;
+        for (auto it = states.begin(); it != states.end(); ++it) {
+            EXPECT_TRUE(k->locate(QStringLiteral("ID"), it.key()));
+            k->edit();
+            k->setValue(QStringLiteral("SELECTED"), it.value());
+            k->post();
+        }
+        picker->chkRemoveKeywords->setChecked(removeExisting);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+TEST_F(BrowserTest, KeywordsOfTheCurrentItemAreSetThroughThePickerAndAFailedSaveKeepsThemStored)
+{
+    addItems(3, 0);
+    exec(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, NAME, SYS) VALUES (9001, 'Ships', 0)"));
+    exec(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, NAME, SYS) VALUES (9002, 'Trains', 0)"));
+    const qint64 first = scalar(QStringLiteral("SELECT MIN(ID) FROM BAN_COLLECTION")).toLongLong();
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (%1, 9001)").arg(first));
+    makeListModule();
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), first));
+    const QString links = QStringLiteral("SELECT COALESCE(LIST(KEY_ID), '') FROM BAN_COL_KEY_LINK WHERE COL_ID = %1").arg(first);
+    const QString stamp = QStringLiteral("SELECT RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION WHERE ID = %1").arg(first);
+
+    // Cancel changes nothing
+    dialogs.expectExec(int(QDialog::Rejected));
+    f->btnKeywordsEdit->click();
+    EXPECT_EQ(scalar(links).toString(), QStringLiteral("9001"));
+    EXPECT_TRUE(scalar(stamp).isNull());
+
+    // a refused item row: the links stay as stored, the page row keeps its stored stamp
+    exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'kept'"));
+    exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR BAN_COLLECTION ACTIVE BEFORE UPDATE AS BEGIN EXCEPTION E_KEEP; END"));
+    dialogs.expectExec(pickKeywords({{9001, 0}, {9002, 1}}));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    f->acnEditKeywords->trigger();
+    EXPECT_EQ(scalar(links).toString(), QStringLiteral("9001"));
+    EXPECT_EQ(f->tabKeywords->recordCount(), 1);
+    EXPECT_EQ(f->tabKeywords->value(QStringLiteral("KEY_ID")).toLongLong(), 9001);
+    EXPECT_TRUE(f->tabCollectionList->value(QStringLiteral("RECORD_LAST_COLNECT_DATA_EDIT")).isNull());
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+    exec(QStringLiteral("DROP TRIGGER T_KEEP"));
+
+    // every keyword unticked: no link left, and the item is stamped all the same
+    dialogs.expectExec(pickKeywords({{9001, 0}}));
+    f->acnEditKeywords->trigger();
+    EXPECT_EQ(scalar(links).toString(), QString());
+    EXPECT_FALSE(scalar(stamp).isNull());
+    EXPECT_EQ(f->tabKeywords->recordCount(), 0);
+}
+
+TEST_F(BrowserTest, KeywordsOfManySelectedItemsChangeOnlyWhatThePickerSet)
+{
+    addItems(5, 0);
+    for (int id : {9001, 9002, 9003})
+        exec(QStringLiteral("INSERT INTO BAN_KEYWORDS (ID, NAME, SYS) VALUES (%1, 'K%1', 0)").arg(id));
+    // every item has 9002 and 9003, the first one 9001 too
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT ID, 9002 FROM BAN_COLLECTION"));
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT ID, 9003 FROM BAN_COLLECTION"));
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT MIN(ID), 9001 FROM BAN_COLLECTION"));
+    makeListModule();
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    GridView *view = f->GridView(TfrmVarnexCollection::gvDetails);
+    view->selectRows({0, 1, 2});
+    const QStringList chosen = f->SelectedItemIDs();
+    ASSERT_EQ(chosen.size(), 3);
+    const QString in = chosen.join(u',');
+    auto linksOf = [this](const QString &items) {
+        return scalar(QStringLiteral("SELECT COALESCE(LIST(COL_ID || ':' || KEY_ID), '') FROM (SELECT COL_ID, KEY_ID FROM "
+                                     "BAN_COL_KEY_LINK WHERE COL_ID IN (%1) ORDER BY COL_ID, KEY_ID)")
+                          .arg(items))
+            .toString();
+    };
+    const QString others = linksOf(QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE ID NOT IN (%1)").arg(in));
+
+    // 9001 on (once per item), 9002 off, 9003 greyed
+    dialogs.expectExec(pickKeywords({{9001, 1}, {9002, 0}, {9003, -1}}));
+    f->acnEditKeywords->trigger();
+    QStringList expected;
+    for (const QString &id : chosen)
+        expected << id + QStringLiteral(":9001") << id + QStringLiteral(":9003");
+    EXPECT_EQ(linksOf(in), expected.join(u','));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE ID IN (%1) AND RECORD_LAST_COLNECT_DATA_EDIT "
+                                    "IS NOT NULL").arg(in)).toInt(), 3);
+    EXPECT_EQ(linksOf(QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE ID NOT IN (%1)").arg(in)), others);
+
+    // everything greyed: nothing is written without the box, every link of the selected items goes with it
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET RECORD_LAST_COLNECT_DATA_EDIT = NULL"));
+    view->selectRows({0, 1, 2});
+    dialogs.expectExec(pickKeywords({{9001, -1}, {9002, -1}, {9003, -1}}));
+    f->acnEditKeywords->trigger();
+    EXPECT_EQ(linksOf(in), expected.join(u','));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE RECORD_LAST_COLNECT_DATA_EDIT IS NOT NULL")).toInt(), 0);
+    view->selectRows({0, 1, 2});
+    dialogs.expectExec(pickKeywords({{9001, -1}, {9002, -1}, {9003, -1}}, true));
+    f->acnEditKeywords->trigger();
+    EXPECT_EQ(linksOf(in), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE ID IN (%1) AND RECORD_LAST_COLNECT_DATA_EDIT "
+                                    "IS NOT NULL").arg(in)).toInt(), 3);
+    EXPECT_EQ(linksOf(QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE ID NOT IN (%1)").arg(in)), others);
+}
+
+TEST_F(BrowserTest, TheAdvancedFilterButtonIsDownWhileThePanelIsOpenAndAutoWidthTurnsOnlyCards)
+{
+    addItems(3, 0);
+    TfrmVarnexCollection *f = open();
+    Ribbon ribbon;
+    RibbonGroup *group = ribbon.addTab(QStringLiteral("rtModulCollections"), QStringLiteral("Collection"))
+                             ->addGroup(QStringLiteral("rbgCollectionSearch"), QStringLiteral("Search"));
+    RibbonItem *advanced = group->addLargeButton(QStringLiteral("btnCollectionAdvancedSearch"), QStringLiteral("Advanced Search"))->item();
+    advanced->setCheckStyle(true);
+    ribbonItems = {{CollectionRibbonButton::btnCollectionAdvancedSearch, advanced}};
+    f->SetModuleFrame(this);
+    const bool wasOpen = f->FFilterPanel->IsOpened();
+    EXPECT_EQ(advanced->isDown(), wasOpen);
+    advanced->trigger();
+    EXPECT_NE(f->FFilterPanel->IsOpened(), wasOpen);
+    EXPECT_EQ(advanced->isDown(), !wasOpen);
+    EXPECT_EQ(f->FFilterPanel->height(), wasOpen ? 38 : 145);
+    // the panel's own arrow keeps the button in line
+    f->FFilterPanel->imgbtnFilter->click();
+    EXPECT_EQ(f->FFilterPanel->IsOpened(), wasOpen);
+    EXPECT_EQ(advanced->isDown(), wasOpen);
+
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    const bool cards = f->tvListCardDetails->cardAutoWidth();
+    f->acnAutoWidth->trigger();
+    EXPECT_EQ(f->tvListCardDetails->cardAutoWidth(), cards);
+    f->ShowGridView(TfrmVarnexCollection::gvCardDetails);
+    f->acnAutoWidth->trigger();
+    EXPECT_NE(f->tvListCardDetails->cardAutoWidth(), cards);
 }
