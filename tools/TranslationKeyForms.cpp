@@ -6,6 +6,8 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "collection/frmVarnexDlgImageQuestion.h"
+#include "collection/frmVarnexListFilterBuilder.h"
+#include "collection/frmVarnexMultiSelectFieldsSortGrid.h"
 #include "core/BusyWindows.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/frmVarnexDlgDownload.h"
@@ -67,6 +69,8 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDlgMsgWithStopButton", make<TfrmVarnexDlgMsgWithStopButton>},
         // the picture windows of the item editor; the scanner library is asked for no device here
         {"frmVarnexDlgImageQuestion", make<TfrmVarnexDlgImageQuestion>},
+        {"frmVarnexMultiSelectFieldsSortGrid", make<TfrmVarnexMultiSelectFieldsSortGrid>},
+        {"frmVarnexListFilterBuilder", [] { return std::unique_ptr<QWidget>(new TfrmVarnexListFilterBuilder(fbtMain)); }},
         {"frmVarnexAddPictureFromDevice",
          [] {
              static QTemporaryDir noScanners;

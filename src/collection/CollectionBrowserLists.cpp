@@ -11,11 +11,17 @@
 #include "core/Services.h"
 #include "core/BusyWindows.h"
 #include "data/CollectionQuery.h"
+#include "data/DataModuleVarnex.h"
+#include "platform/db/FbTransaction.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Icons.h"
 
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -71,9 +77,30 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     dbgViewByStatus = makeTickList(Form.pnlNavBar, "dbgViewByStatus", dsViewByStatusList,
                                    {QStringLiteral("tvViewByStatusListCHECKED"), QStringLiteral("tvViewByStatusListNAME_SHOW"),
                                     QStringLiteral("NAME_SHOW"), QStringLiteral("Status"), 160});
-    dbgViewByStatus->setFixedHeight(Form.logicalDpiY() == 120 ? 224 : 215);
+    // the box of the status list collapses to its caption by its arrow
+    gbViewByStatus = new QFrame(Form.pnlNavBar);
+    gbViewByStatus->setObjectName(QStringLiteral("gbViewByStatus"));
+    auto *box = new QVBoxLayout(gbViewByStatus);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    auto *caption = new QHBoxLayout;
+    caption->setContentsMargins(2, 0, 0, 0);
+    auto *title = new QLabel(QStringLiteral("Status"), gbViewByStatus);
+    title->setObjectName(QStringLiteral("labViewByStatus"));
+    imgbtnStatus = new QToolButton(gbViewByStatus);
+    imgbtnStatus->setObjectName(QStringLiteral("imgbtnStatus"));
+    imgbtnStatus->setAutoRaise(true);
+    imgbtnStatus->setFixedSize(21, 21);
+    imgbtnStatus->setIcon(vx::themeIcon(QStringLiteral("arrow-up")));
+    caption->addWidget(title, 1);
+    caption->addWidget(imgbtnStatus);
+    box->addLayout(caption);
+    dbgViewByStatus->setParent(gbViewByStatus);
+    box->addWidget(dbgViewByStatus, 1);
+    gbViewByStatus->setFixedHeight(ExpandedStatusHeight());
+    connect(imgbtnStatus, &QToolButton::clicked, this, [this] { vx::runGuarded([this] { imgbtnStatusMouseDown(); }); });
     if (QLayout *layout = Form.pnlNavBar->layout())
-        layout->addWidget(dbgViewByStatus);
+        layout->addWidget(gbViewByStatus);
     statusLists->FocusAfterReload = dbgViewByStatus;
     // A tick by the user restarts the pause; the lists' own changes do not.
     connect(dsViewByStatusList, &vx::DataSetModel::valueEdited, this,
@@ -110,6 +137,19 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
         SetFilterCaption();
     });
     Form.pnlNavBar->installEventFilter(this);
+}
+
+int CollectionBrowserLists::ExpandedStatusHeight() const
+{
+    return m_form.logicalDpiY() == 120 ? 224 : 215;
+}
+
+void CollectionBrowserLists::imgbtnStatusMouseDown()
+{
+    const bool collapse = gbViewByStatus->maximumHeight() != 21;
+    gbViewByStatus->setFixedHeight(collapse ? 21 : ExpandedStatusHeight());
+    dbgViewByStatus->setVisible(!collapse);
+    imgbtnStatus->setIcon(vx::themeIcon(collapse ? QStringLiteral("arrow-down") : QStringLiteral("arrow-up")));
 }
 
 int CollectionBrowserLists::viewByIndex() const
@@ -202,7 +242,30 @@ bool CollectionBrowserLists::SetDataSetFilteredBy(bool ALocate)
     m_viewByStale = false;
     CollectionFilterState statuses;
     statusLists->ReadStatusTicks(statuses);
-    return viewByTicks->SetDataSetFilteredBy(ALocate, BuildCollectionCondition(statuses));
+    const bool result = viewByTicks->SetDataSetFilteredBy(ALocate, BuildCollectionCondition(statuses));
+    // the home page's count of countries: over every item, so only while no status narrows the list
+    if (viewByIndex() == 0 && statuses.statusAllTicked && viewByTicks->tabFilteredBy->isActive())
+        WriteCountryCount(viewByTicks->ValueRowCount());
+    return result;
+}
+
+void CollectionBrowserLists::WriteCountryCount(int ACount)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->tabStatistics || !ctx->DMVarnex->tabStatistics->isActive()
+        || ctx->DMVarnex->tabStatistics->isEmpty())
+        return;
+    vx::DataSet &statistics = *ctx->DMVarnex->tabStatistics;
+    if (statistics.value(QStringLiteral("COUNTRY_COUNT")).toInt() == ACount && !statistics.value(QStringLiteral("COUNTRY_COUNT")).isNull())
+        return;
+    statistics.edit();
+    statistics.setValue(QStringLiteral("COUNTRY_COUNT"), ACount);
+    statistics.post();
+    vx::FbTransaction tr(*ctx->DMVarnex->ADConnection1);
+    if (statistics.applyUpdates(tr) > 0)
+        return; // the transaction rolls back; the row keeps the change for the next write
+    tr.commit();
+    statistics.commitUpdates();
 }
 
 void CollectionBrowserLists::SetFilterCaption()

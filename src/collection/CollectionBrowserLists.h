@@ -9,6 +9,8 @@
 #include <QObject>
 
 class QComboBox;
+class QFrame;
+class QToolButton;
 class TfrmVarnexCollection;
 class CollectionStatusLists;
 class CollectionViewByTicks;
@@ -25,13 +27,18 @@ public:
     explicit CollectionBrowserLists(TfrmVarnexCollection &Form); // a child of the form
 
     CollectionStatusLists *statusLists = nullptr;
-    vx::GridView *dbgViewByStatus = nullptr; // in the navigation panel
+    QFrame *gbViewByStatus = nullptr;        // the status list's box in the navigation panel
+    QToolButton *imgbtnStatus = nullptr;     // collapses the box to its caption (21) or opens it
+    vx::GridView *dbgViewByStatus = nullptr; // in the box
     vx::DataSetModel *dsViewByStatusList = nullptr;
     CollectionViewByTicks *viewByTicks = nullptr;
     QComboBox *cbViewBy = nullptr;           // the field of the view-by list
     vx::GridView *dbgViewByList = nullptr;   // in the navigation panel, below the statuses
     vx::DataSetModel *dsFilteredBy = nullptr;
 
+    void imgbtnStatusMouseDown();
+    // The opened box's height: 215, or 224 at 120 pixels per inch.
+    int ExpandedStatusHeight() const;
     // The item of the view-by list's field combo (-1 none).
     int viewByIndex() const;
     // Both lists' ticks as the condition builder reads them.
@@ -75,6 +82,8 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // COUNTRY_COUNT of the statistics row, written only when it changed.
+    static void WriteCountryCount(int ACount);
     bool viewByNarrows() const;
     // Lets the window paint the loaded page (no input is taken meanwhile).
     static void showPage();

@@ -8,6 +8,7 @@
 #include "collection/CollectionGridPictures.h"
 #include "collection/CollectionBrowserLists.h"
 #include "forms/StatusListCommands.h"
+#include "forms/CollectionStatusLists.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
@@ -73,6 +74,8 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     connect(FStatusLists, &CollectionBrowserLists::pageReloadRequested, this,
             vx::guard([this](bool ARecount, int ARecCount) { SetDataSetMain(ARecount, ARecCount); }));
     CreateDetailPanels();
+    CreatePanelButtons();
+    CreateFilterCommands();
     CreateRecordCommands();
     CreateExchangeCommands();
     CreateReportCommands();
@@ -325,7 +328,18 @@ void TfrmVarnexCollection::LanguageChanged()
 {
     KvxBusyGuard busy(vx::dialogParent(), this);
     SetStatusImages();
-    ReloadAll(true);
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
+        return;
+    // the lists' fixed rows and the statuses' names come in the new language
+    FFilterPanel->ResetFilters();
+    FStatusLists->SetDataSetFilteredBy(true);
+    FStatusLists->statusLists->SetViewByStatusGrid(true);
+    SetDataSetMain(true, -1);
+    FStatusLists->statusLists->SetStatusGrid();
+    SetStatusDetails();
+    FStatusLists->statusLists->SetStatusFilter();
+    FStatusLists->SetFilterCaption();
 }
 
 // --- settings hooks -------------------------------------------------------------------------------

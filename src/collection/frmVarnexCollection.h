@@ -39,6 +39,7 @@ class QSpinBox;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
+class QToolButton;
 class QAction;
 class QPushButton;
 class QTabWidget;
@@ -89,7 +90,8 @@ public:
     void FocusGrid() override;
     void MngGridEvents(bool AEnable) override;
     void DetachStatusViews() override {}
-    void SetFilterOptions() override {}
+    // The quick filters' field lists again (new custom-field names), from the settings window.
+    void SetFilterOptions() override;
     void LanguageChanged() override;
     void StatusListChanged() override;
 
@@ -199,7 +201,13 @@ public:
 
     // --- settings ---------------------------------------------------------------------------------
     void ManageUserSettings(int AAction);
+    // 0 stores the eight views to the user's file; 1 stores them to the factory file and restores
+    // them from the user's; 2 restores one view from the factory file (AWhich 0 the active view of
+    // the page, 1 quantities, 2 purchases, 3 sales) and then the cumulative sums.
     void ManageGridLayouts(int AMode, int AWhich);
+    // The section of a view in the layout files: keyed by the form, so that other windows with
+    // grids of the same names keep their own layouts in the same files.
+    static QString LayoutSection(const QString &AView);
     // Sort marks and the tint of the columns the list is sorted by (a tint of the scheme's base).
     void SetSortFieldsStyle(const QStringList &ASortFields);
 
@@ -234,6 +242,33 @@ public:
     QAction *acnGridPictureLarge = nullptr;
     QAction *acnGridPictureQualitySmall = nullptr;
     QAction *acnGridPictureQualityLarge = nullptr;
+    QAction *acnGridRestoreDefaults = nullptr;
+    QAction *acnGridViewColumnCustomization = nullptr;
+    // The bottom panel's arrow (its "Tag" property: 0 opened, 1 collapsed) and the pin that
+    // collapses or expands the main window's navigation pane.
+    QToolButton *imgbtnBottomDetail = nullptr;
+    QToolButton *imgbtnNavBarPin = nullptr;
+    void SetBottomCollapsed(bool ACollapsed);
+    void imgbtnNavBarPinClick();
+
+    // --- filters, sorting and the filter builder (frmVarnexCollection_filters.cpp) -------------------
+    QAction *acnClearSearch = nullptr;
+    QAction *acnAdvancedSort = nullptr;
+    QAction *acnFilterBuilder = nullptr;
+    // The criteria of the filter builder, so that it reopens with them (empty: none).
+    QByteArray FmsFilterBuilder;
+    void CreateFilterCommands();
+    void acnClearSearchExecute();
+    void acnAdvancedSortExecute();
+    void acnFilterBuilderExecute();
+    void chkFilterBuilderEnabledPropertiesEditValueChanged();
+    void imgbtnFilterBuilderCloseMouseDown();
+    // No builder condition, criteria or bar; reloads nothing.
+    void DropFilterBuilder();
+    // Unticks both view-by lists and ticks their "all" rows; reloads nothing.
+    void ClearViewBySelections();
+    // The sort lists changed: the page sorted in memory when every match is on it, else reloaded.
+    void ResortPage();
 
     vx::DataSet *tabCollectionList = nullptr;
     CollectionGridModel *dsCollectionList = nullptr;
@@ -282,6 +317,7 @@ public:
     QStringList FSortDescFields;
     bool FGridEventsAttached = false;
     bool FBottomCollapsed = false; // the bottom detail panel is collapsed to its caption strip
+    bool FViewChosen = true; // false while a stored view out of range left the design's view
 
     // The home page's three requests: advanced search, add single, add automatic (set by the main
     // window; cleared after one is served). The search opens the filter panel, add single runs
@@ -560,6 +596,12 @@ private:
     void CreateViews();
     void CreateTimers();
     void CreateViewActions();
+    void CreatePanelButtons();
+    // The eight views of the layout files with their names there.
+    QList<std::pair<QString, vx::GridView *>> LayoutViews() const;
+    // Applies the view's section of a layout text (its bare grid name in older files); false when
+    // the text holds neither.
+    static bool RestoreViewLayout(vx::GridView *AGrid, const QString &AView, const QString &AText);
     void ConnectView(vx::GridView *View);
     // Changes every column of a kind in a view.
     void ChangeColumnsOfKind(int View, vx::GridColumnKind Kind, const std::function<void(vx::GridColumn &)> &Change);

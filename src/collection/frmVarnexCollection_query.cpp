@@ -159,26 +159,12 @@ void TfrmVarnexCollection::SortByColumn(vx::GridView *AView, int AColumn, bool A
 {
     if (!AView || AColumn < 0 || AColumn >= AView->columnCount())
         return;
-    const TSettings &s = Settings();
-    CollectionSortFlags flags;
-    flags.sortName = s.SortName;
-    flags.sortSeries = s.SortSeries;
-    flags.catalogueNoAsInteger = s.SortCatalogNoAsInteger;
+    const CollectionSortFlags flags = CollectionSortFlagsOfSettings();
     const QString key = CollectionSortKey(AView->column(AColumn).field, flags);
     if (key.isEmpty())
         return; // pictures and statuses sort nothing
     ApplySortClick(FSortFields, FSortAscFields, FSortDescFields, key, AAddToSort);
-    if (FRecCount <= dbeParItemsTo->value() - dbeParItemsFrom->value()) {
-        // every match is on the page: sorted in memory
-        if (FSortFields.isEmpty())
-            ClearDataSetSort(tabCollectionList);
-        else
-            SortDataSet(tabCollectionList, FSortFields, FSortDescFields, false, true);
-    } else {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ReloadPage();
-    }
-    SetSortFieldsStyle(FSortFields);
+    ResortPage();
 }
 
 void TfrmVarnexCollection::tmrPagingTimer()

@@ -6,6 +6,7 @@
 #include "core/KvxSettings.h"
 #include "data/CollectionQuery.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/ui/Ribbon.h"
@@ -94,7 +95,9 @@ void TfrmVarnexCollection::ManageUserSettings(int AAction)
         FSortAscFields = sortList("MAIN_DATASET_SORT_ASC_FIELDS", QStringLiteral("NAME"));
         FSortDescFields = sortList("MAIN_DATASET_SORT_DESC_FIELDS", QString());
         const int view = ReadNumber(ini, QStringLiteral("VIEW"), gvDetailsPicture);
-        if (view >= 0 && view <= 3)
+        // a view out of range leaves the design's view, with no view button down
+        FViewChosen = view >= 0 && view <= 3;
+        if (FViewChosen)
             dbgList->setCurrentIndex(view);
         for (int v = 1; v < 4; ++v) {
             const int size = ReadNumber(ini, QStringLiteral("PICTURE%1_SIZE").arg(v), 0);
@@ -134,6 +137,35 @@ void TfrmVarnexCollection::ManageUserSettings(int AAction)
     ini.updateFile();
 }
 
+QList<std::pair<QString, vx::GridView *>> TfrmVarnexCollection::LayoutViews() const
+{
+    return {{QStringLiteral("tvListDetails"), tvListDetails},
+            {QStringLiteral("tvListDetailsPicture"), tvListDetailsPicture},
+            {QStringLiteral("tvListCardDetails"), tvListCardDetails},
+            {QStringLiteral("tvListCardPicture"), tvListCardPicture},
+            {QStringLiteral("tvQuantites"), dbgQuantites},
+            {QStringLiteral("tvPurchased"), dbgPurchased},
+            {QStringLiteral("tvSales"), dbgSales},
+            {QStringLiteral("tvCumulative"), dbgCumulative}};
+}
+
+QString TfrmVarnexCollection::LayoutSection(const QString &AView)
+{
+    return QStringLiteral("frmVarnexCollection.") + AView;
+}
+
+bool TfrmVarnexCollection::RestoreViewLayout(vx::GridView *AGrid, const QString &AView, const QString &AText)
+{
+    // Files of earlier versions keep the browser's views under the grid's bare name.
+    std::optional<vx::GridLayout> layout = vx::gridLayoutFromText(AText, LayoutSection(AView));
+    if (!layout)
+        layout = vx::gridLayoutFromText(AText, AGrid->objectName());
+    if (!layout)
+        return false;
+    AGrid->applyLayout(*layout);
+    return true;
+}
+
 void TfrmVarnexCollection::ManageGridLayouts(int AMode, int AWhich)
 {
     const QString user = Settings().IniGridUserSettings;
@@ -144,10 +176,9 @@ void TfrmVarnexCollection::ManageGridLayouts(int AMode, int AWhich)
             if (file.isEmpty())
                 return;
             QString text = ReadText(file);
-            for (int v = 0; v < 4; ++v)
-                GridView(v)->storeLayout(text);
-            for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales, dbgCumulative})
-                grid->storeLayout(text);
+            for (const auto &[name, grid] : LayoutViews())
+                text = vx::replaceIniSection(text, LayoutSection(name),
+                                             vx::gridLayoutToText(LayoutSection(name), grid->currentLayout()));
             WriteText(file, text);
         };
         switch (AMode) {
@@ -157,24 +188,23 @@ void TfrmVarnexCollection::ManageGridLayouts(int AMode, int AWhich)
         case 1: {
             storeAll(factory);
             const QString text = user.isEmpty() ? QString() : ReadText(user);
-            for (int v = 0; v < 4; ++v)
-                GridView(v)->restoreLayout(text);
-            for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales, dbgCumulative})
-                grid->restoreLayout(text);
+            for (const auto &[name, grid] : LayoutViews())
+                RestoreViewLayout(grid, name, text);
             break;
         }
-        case 2:
-            if (AWhich == 0 && !factory.isEmpty())
-                if (vx::GridView *view = ActiveGridView())
-                    view->restoreLayout(ReadText(factory));
-            // the holdings grids: quantities 1, purchases 2 (with the cumulative sums), sales 3
-            if (AWhich >= 1 && AWhich <= 3 && !factory.isEmpty()) {
-                const QString text = ReadText(factory);
-                (AWhich == 1 ? dbgQuantites : AWhich == 2 ? dbgPurchased : dbgSales)->restoreLayout(text);
-                if (AWhich == 2)
-                    dbgCumulative->restoreLayout(text);
-            }
+        case 2: {
+            // one view (0 the active view of the page, 1 quantities, 2 purchases, 3 sales), then the
+            // cumulative sums
+            if (factory.isEmpty() || AWhich < 0 || AWhich > 3)
+                break;
+            const QString text = ReadText(factory);
+            const auto views = LayoutViews();
+            const int index = AWhich == 0 ? ShownGridView() : 3 + AWhich;
+            if (index >= 0 && index < views.size())
+                RestoreViewLayout(views.at(index).second, views.at(index).first, text);
+            RestoreViewLayout(dbgCumulative, QStringLiteral("tvCumulative"), text);
             break;
+        }
         default:
             break;
         }
@@ -329,5 +359,5 @@ void TfrmVarnexCollection::SetButtons(int ARefreshType)
     static const B viewButtons[] = {B::btnCollectionGridViewDetail, B::btnCollectionGridViewDetailPicture,
                                     B::btnCollectionGridViewCardDetailPicture, B::btnCollectionGridViewCardPicture};
     for (int v = 0; v < 4; ++v)
-        SetRibbonButtonDown(viewButtons[v], v == view);
+        SetRibbonButtonDown(viewButtons[v], FViewChosen && v == view);
 }

@@ -10,8 +10,13 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Icons.h"
+#include "platform/ui/NavigationBar.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QItemSelectionModel>
 #include <QFrame>
 #include <QSplitter>
@@ -135,6 +140,7 @@ void TfrmVarnexCollection::ShowGridView(int View)
         return;
     const int row = tabCollectionList->isActive() ? tabCollectionList->position() : -1;
     dbgList->setCurrentWidget(view);
+    FViewChosen = true;
     if (row >= 0) {
         view->setCurrentRow(row);
         view->scrollToRow(row);
@@ -284,17 +290,8 @@ void TfrmVarnexCollection::CreateViewActions()
     };
     make(acnShowDetail, "acnShowDetail", QStringLiteral("Show Detail"),
          [this] { panRightDetail->setVisible(panRightDetail->isHidden()); });
-    make(acnShowDetailsBottom, "acnShowDetailsBottom", QStringLiteral("Show Bottom Details"), [this] {
-        // collapsed to its caption strip (26) or opened (192)
-        FBottomCollapsed = !FBottomCollapsed;
-        const int bottom = FBottomCollapsed ? 26 : 192;
-        splBottomDetail->setSizes({qMax(0, splBottomDetail->height() - bottom), bottom});
-        // an opened panel shows the cumulative tab: its sums are due when they were dropped
-        SetCumulativeTotalSize();
-        if (!FBottomCollapsed && PC2->currentWidget() == tsCumulative
-            && (!tabCumulative->isActive() || !tabCumulativeTotal->isActive()))
-            tmrCumulative->start();
-    });
+    make(acnShowDetailsBottom, "acnShowDetailsBottom", QStringLiteral("Show Bottom Details"),
+         [this] { SetBottomCollapsed(!FBottomCollapsed); });
     make(acnShowGridLines, "acnShowGridLines", QStringLiteral("Show Grid Lines"), [this] {
         const int v = ShownGridView();
         vx::GridView *g = GridView(v);
@@ -328,4 +325,58 @@ void TfrmVarnexCollection::CreateViewActions()
          [this] { SetPictureQuality(0); });
     make(acnGridPictureQualityLarge, "acnGridPictureQualityLarge", QStringLiteral("High Quality Images"),
          [this] { SetPictureQuality(1); });
+    // the factory layout of the active view and of the cumulative sums
+    make(acnGridRestoreDefaults, "acnGridRestoreDefaults", QStringLiteral("Restore Defaults"),
+         [this] { ManageGridLayouts(2, 0); });
+    make(acnGridViewColumnCustomization, "acnGridViewColumnCustomization", QStringLiteral("Column Customization"), [this] {
+        if (vx::GridView *view = ActiveGridView())
+            view->setCustomizationVisible(!view->isCustomizationVisible());
+    });
+}
+
+void TfrmVarnexCollection::CreatePanelButtons()
+{
+    // the arrow at the tabs of the bottom panel
+    imgbtnBottomDetail = new QToolButton(PC2);
+    imgbtnBottomDetail->setObjectName(QStringLiteral("imgbtnBottomDetail"));
+    imgbtnBottomDetail->setAutoRaise(true);
+    imgbtnBottomDetail->setProperty("Tag", 0);
+    imgbtnBottomDetail->setIcon(vx::themeIcon(QStringLiteral("arrow-down")));
+    PC2->setCornerWidget(imgbtnBottomDetail, Qt::TopRightCorner);
+    connect(imgbtnBottomDetail, &QToolButton::clicked, this, vx::guard([this] { acnShowDetailsBottom->trigger(); }));
+    // the pin at the top of the navigation panel
+    imgbtnNavBarPin = new QToolButton(pnlNavBar);
+    imgbtnNavBarPin->setObjectName(QStringLiteral("imgbtnNavBarPin"));
+    imgbtnNavBarPin->setAutoRaise(true);
+    imgbtnNavBarPin->setIcon(vx::themeIcon(QStringLiteral("window-pin")));
+    if (auto *box = qobject_cast<QBoxLayout *>(pnlNavBar->layout()))
+        box->insertWidget(0, imgbtnNavBarPin, 0, Qt::AlignRight);
+    connect(imgbtnNavBarPin, &QToolButton::clicked, this, vx::guard(this, &TfrmVarnexCollection::imgbtnNavBarPinClick));
+}
+
+void TfrmVarnexCollection::SetBottomCollapsed(bool ACollapsed)
+{
+    // collapsed to its tab strip (26) or opened (192)
+    FBottomCollapsed = ACollapsed;
+    const int bottom = ACollapsed ? 26 : 192;
+    splBottomDetail->setSizes({qMax(0, splBottomDetail->height() - bottom), bottom});
+    if (imgbtnBottomDetail) {
+        imgbtnBottomDetail->setProperty("Tag", ACollapsed ? 1 : 0);
+        imgbtnBottomDetail->setIcon(vx::themeIcon(ACollapsed ? QStringLiteral("arrow-up") : QStringLiteral("arrow-down")));
+    }
+    SetRibbonButtonDown(vx::CollectionRibbonButton::btnCollectionShowDetailsBottom, !ACollapsed);
+    SetCumulativeTotalSize();
+    // an opened panel shows the cumulative tab: its sums are due when they were dropped
+    if (!ACollapsed && PC2->currentWidget() == tsCumulative
+        && (!tabCumulative->isActive() || !tabCumulativeTotal->isActive()))
+        tmrCumulative->start();
+}
+
+void TfrmVarnexCollection::imgbtnNavBarPinClick()
+{
+    if (!FNavBar)
+        return;
+    const bool collapse = !FNavBar->isCollapsed();
+    FNavBar->setCollapsed(collapse);
+    imgbtnNavBarPin->setIcon(vx::themeIcon(collapse ? QStringLiteral("window-unpin") : QStringLiteral("window-pin")));
 }

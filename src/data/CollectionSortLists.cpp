@@ -1,5 +1,7 @@
 #include "data/CollectionSortLists.h"
 
+#include "core/KvxSettings.h"
+
 QString CollectionSortKey(const QString &Field, const CollectionSortFlags &Flags)
 {
     const QString f = Field.trimmed().toUpper();
@@ -54,4 +56,14 @@ std::pair<int, int> PriorPageWindow(int From, int To, int PageSize, int RecCount
     if (From > To || PageSize >= RecCount || From - PageSize <= 0)
         return {0, PageSize};
     return {From - PageSize, From};
+}
+
+CollectionSortFlags CollectionSortFlagsOfSettings()
+{
+    const TSettings &s = Settings();
+    CollectionSortFlags flags;
+    flags.sortName = s.SortName;
+    flags.sortSeries = s.SortSeries;
+    flags.catalogueNoAsInteger = s.SortCatalogNoAsInteger;
+    return flags;
 }

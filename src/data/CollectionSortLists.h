@@ -11,6 +11,9 @@ struct CollectionSortFlags {
     bool catalogueNoAsInteger = false; // WORLD_PAPER_MONEY_NUMBER sorts by its leading digits
 };
 
+// The flags as the settings hold them now.
+CollectionSortFlags CollectionSortFlagsOfSettings();
+
 // The column the field sorts by; empty for fields that sort nothing (pictures, statuses, none).
 QString CollectionSortKey(const QString &Field, const CollectionSortFlags &Flags);
 

@@ -106,6 +106,8 @@ void TDMVarnexList::setDataSet(vx::DataSet *set, const ListOptions &options, con
     set->setConnection(m_dm.ADConnection1.get());
     set->clearParams();
     set->setSql(sql);
+    // the third digit marks a list read again since a check list last copied its values
+    set->setProperty("Tag", 111);
     if (open)
         set->open();
 }

@@ -811,7 +811,12 @@ void CollectionFilterPanel::FillQuickFilterCheckList(int n)
     if (!set || !set->isActive() || field.isEmpty() || !set->hasField(field))
         return;
     const int column = set->fieldIndex(field);
-    bool rebuild = set->recordCount() != list->count();
+    // a list read again since its values were copied here is copied again (111 becomes 110)
+    const int tag = set->property("Tag").toInt();
+    bool rebuild = tag >= 100 && tag <= 999 && tag % 10 == 1;
+    if (rebuild)
+        set->setProperty("Tag", tag - 1);
+    rebuild = rebuild || set->recordCount() != list->count();
     for (int i = 0; !rebuild && i < list->count(); ++i)
         rebuild = list->description(i) != set->valueAt(i, column).toString();
     if (!rebuild)

@@ -15,6 +15,7 @@
 #include "platform/ui/GridColumn.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +26,35 @@ namespace {
 bool ticked(const QVariant &v)
 {
     return v.toInt() == 1;
+}
+
+// The two fixed rows are told apart by their SORT, not by their ID: a value spelled like the
+// translated "all" or "undefined" is an ordinary value.
+constexpr int kAllSort = -10;
+constexpr int kUndefinedSort = -9;
+
+int sortOf(const DataSet &ds, int row)
+{
+    const int field = ds.fieldIndex(QStringLiteral("SORT"));
+    return field < 0 ? 1 : ds.valueAt(row, field).toInt();
+}
+
+bool isAllRow(const DataSet &ds, int row)
+{
+    return sortOf(ds, row) == kAllSort;
+}
+
+bool isUndefinedRow(const DataSet &ds, int row)
+{
+    return sortOf(ds, row) == kUndefinedSort;
+}
+
+int allRow(const DataSet &ds)
+{
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (isAllRow(ds, r))
+            return r;
+    return -1;
 }
 
 } // namespace
@@ -62,9 +92,9 @@ bool CollectionViewByTicks::ManageViewByListChecks()
     DataSet &ds = *tabFilteredBy;
     if (ds.isEditing())
         ds.post();
-    const QVariant currentId = ds.value(QStringLiteral("ID"));
+    const int current = ds.position();
     const bool currentTicked = ticked(ds.value(QStringLiteral("CHECKED")));
-    const bool isAll = currentId.toString().trimmed() == AllText;
+    const bool isAll = isAllRow(ds, current);
     bool reload = false;
     {
         vx::ControlsDisabled disabled(ds);
@@ -74,12 +104,11 @@ bool CollectionViewByTicks::ManageViewByListChecks()
             ds.setValue(QStringLiteral("CHECKED"), value);
             ds.post();
         };
-        const int idField = ds.fieldIndex(QStringLiteral("ID"));
         const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
         if (isAll) {
             if (currentTicked) {
                 for (int r = 0; r < ds.recordCount(); ++r)
-                    if (ds.valueAt(r, idField).toString().trimmed() != AllText && ticked(ds.valueAt(r, checkField))) {
+                    if (!isAllRow(ds, r) && ticked(ds.valueAt(r, checkField))) {
                         setTick(r, 0);
                         reload = true;
                     }
@@ -87,28 +116,20 @@ bool CollectionViewByTicks::ManageViewByListChecks()
                 setTick(ds.position(), 1); // "all" cannot be unticked directly
             }
         } else if (currentTicked) {
-            for (int r = 0; r < ds.recordCount(); ++r)
-                if (ds.valueAt(r, idField).toString().trimmed() == AllText) {
-                    if (ticked(ds.valueAt(r, checkField)))
-                        setTick(r, 0);
-                    reload = true;
-                    break;
-                }
+            if (const int r = allRow(ds); r >= 0 && ticked(ds.valueAt(r, checkField)))
+                setTick(r, 0);
+            reload = true;
         } else {
             bool other = false;
-            int allRow = -1;
-            for (int r = 0; r < ds.recordCount(); ++r) {
-                if (ds.valueAt(r, idField).toString().trimmed() == AllText)
-                    allRow = r;
-                else if (ticked(ds.valueAt(r, checkField)))
+            for (int r = 0; r < ds.recordCount(); ++r)
+                if (!isAllRow(ds, r) && ticked(ds.valueAt(r, checkField)))
                     other = true;
-            }
-            if (!other && allRow >= 0)
-                setTick(allRow, 1);
+            if (const int all = allRow(ds); !other && all >= 0)
+                setTick(all, 1);
             reload = true;
         }
     }
-    ds.locate(QStringLiteral("ID"), currentId);
+    ds.setPosition(current);
     return reload;
 }
 
@@ -125,7 +146,6 @@ std::optional<int> CollectionViewByTicks::TickedRowsCount(bool OtherConditions) 
     if (OtherConditions || !SingleValued(index))
         return std::nullopt;
     const DataSet &ds = *tabFilteredBy;
-    const int idField = ds.fieldIndex(QStringLiteral("ID"));
     const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
     const int countField = ds.fieldIndex(QStringLiteral("REC_COUNT"));
     qint64 sum = 0;
@@ -133,8 +153,7 @@ std::optional<int> CollectionViewByTicks::TickedRowsCount(bool OtherConditions) 
     for (int r = 0; r < ds.recordCount(); ++r) {
         if (!ticked(ds.valueAt(r, checkField)))
             continue;
-        const QString id = ds.valueAt(r, idField).toString().trimmed();
-        if (id == AllText || id == UndefinedText)
+        if (sortOf(ds, r) < 0)
             return std::nullopt;
         sum += ds.valueAt(r, countField).toLongLong();
         any = true;
@@ -171,16 +190,15 @@ void CollectionViewByTicks::ReadViewByTicks(CollectionFilterState &State) const
     for (int r = 0; r < ds.recordCount(); ++r) {
         if (!ticked(ds.valueAt(r, checkField)))
             continue;
-        const QString id = ds.valueAt(r, idField).toString().trimmed();
-        if (id == AllText) {
+        if (isAllRow(ds, r)) {
             State.viewByAllTicked = true;
             State.viewByValues.clear();
             return;
         }
-        if (id == UndefinedText)
+        if (isUndefinedRow(ds, r))
             State.viewByUndefinedTicked = true;
         else
-            State.viewByValues << id;
+            State.viewByValues << ds.valueAt(r, idField).toString().trimmed();
     }
 }
 
@@ -320,17 +338,24 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
     UndefinedText = CollectionTexts::Undefined();
     DataSet &ds = *tabFilteredBy;
     QStringList kept;
+    bool keptUndefined = false;
     QVariant currentId;
+    int currentSort = 1;
     bool result = true;
     vx::ControlsDisabled disabled(ds);
     if (ALocate && ds.isActive()) {
         currentId = ds.value(QStringLiteral("ID"));
+        if (!ds.isEmpty())
+            currentSort = sortOf(ds, ds.position());
         const int idField = ds.fieldIndex(QStringLiteral("ID"));
         const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
         for (int r = 0; r < ds.recordCount(); ++r) {
-            const QString id = ds.valueAt(r, idField).toString().trimmed();
-            if (ticked(ds.valueAt(r, checkField)) && id != AllText)
-                kept << id;
+            if (!ticked(ds.valueAt(r, checkField)) || isAllRow(ds, r))
+                continue;
+            if (isUndefinedRow(ds, r))
+                keptUndefined = true; // carried over like a value, whatever the language calls it
+            else
+                kept << ds.valueAt(r, idField).toString().trimmed();
         }
     }
     const int index = qMax(viewByIndex(), 0);
@@ -340,6 +365,7 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
     ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     ds.setKeyFields({QStringLiteral("ID")});
     OpenViewByList(ds, *ctx->DMVarnex->ADConnection1, index, Where);
+    m_valueRows = ds.recordCount();
 
     const auto appendFixed = [&ds](int sort, const QString &id, const QString &name, int checked) {
         QVariantList row;
@@ -365,18 +391,32 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
         ds.setValue(QStringLiteral("CHECKED"), value);
         ds.post();
     };
+    // a row of the list by its kind (SORT) and ID
+    const auto seek = [&ds](int sort, const QVariant &id) {
+        const int idField = ds.fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; r < ds.recordCount(); ++r)
+            if (sortOf(ds, r) == sort && (sort < 0 || ds.valueAt(r, idField).toString().trimmed() == id.toString().trimmed())) {
+                ds.setPosition(r);
+                return true;
+            }
+        return false;
+    };
     if (ALocate) {
         bool any = false;
         for (const QString &id : kept)
-            if (ds.locate(QStringLiteral("ID"), id)) {
+            if (seek(1, id)) {
                 setTick(1);
                 any = true;
             }
-        if (any && ds.locate(QStringLiteral("ID"), AllText))
+        if (keptUndefined && seek(kUndefinedSort, QVariant())) {
+            setTick(1);
+            any = true;
+        }
+        if (any && seek(kAllSort, QVariant()))
             setTick(0);
-        if (!any && !kept.isEmpty())
+        if (!any && (!kept.isEmpty() || keptUndefined))
             result = false;
-        if (currentId.isNull() || !ds.locate(QStringLiteral("ID"), currentId))
+        if (currentId.isNull() || !seek(currentSort, currentId))
             ds.first();
     } else {
         ds.first();
@@ -389,17 +429,15 @@ QString CollectionViewByTicks::TicksCaption(const QString &ItemCaption) const
     if (!tabFilteredBy || !tabFilteredBy->isActive())
         return {};
     const DataSet &ds = *tabFilteredBy;
-    const int idField = ds.fieldIndex(QStringLiteral("ID"));
     const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
     const int nameField = ds.fieldIndex(QStringLiteral("NAME"));
     QStringList names;
     for (int r = 0; r < ds.recordCount(); ++r) {
         if (!ticked(ds.valueAt(r, checkField)))
             continue;
-        const QString id = ds.valueAt(r, idField).toString().trimmed();
-        if (id == AllText)
+        if (isAllRow(ds, r))
             return {};
-        names << (id == UndefinedText ? CollectionTexts::Undefined() : ds.valueAt(r, nameField).toString());
+        names << (isUndefinedRow(ds, r) ? CollectionTexts::Undefined() : ds.valueAt(r, nameField).toString());
     }
     return names.isEmpty() ? QString() : ItemCaption.trimmed() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
 }
@@ -410,10 +448,9 @@ void CollectionViewByTicks::ClearTicks()
         return;
     DataSet &ds = *tabFilteredBy;
     vx::ControlsDisabled disabled(ds);
-    const int idField = ds.fieldIndex(QStringLiteral("ID"));
     const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
     for (int r = 0; r < ds.recordCount(); ++r) {
-        const int want = ds.valueAt(r, idField).toString().trimmed() == AllText ? 1 : 0;
+        const int want = isAllRow(ds, r) ? 1 : 0;
         if (ds.valueAt(r, checkField).toInt() != want) {
             ds.setPosition(r);
             ds.edit();
@@ -428,12 +465,9 @@ bool CollectionViewByTicks::Narrowing() const
     if (!tabFilteredBy || !tabFilteredBy->isActive())
         return false;
     const DataSet &ds = *tabFilteredBy;
-    const int idField = ds.fieldIndex(QStringLiteral("ID"));
     const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
-    for (int r = 0; r < ds.recordCount(); ++r)
-        if (ds.valueAt(r, idField).toString().trimmed() == AllText)
-            return !ticked(ds.valueAt(r, checkField));
-    return true;
+    const int all = allRow(ds);
+    return all < 0 || !ticked(ds.valueAt(all, checkField));
 }
 
 namespace {
@@ -445,9 +479,16 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         QVariant v = vx::DataSetModel::data(index, role);
-        if (role != Qt::DisplayRole || !index.isValid() || !dataSet())
+        if (!index.isValid() || !dataSet())
             return v;
         const DataSet &ds = *dataSet();
+        if (role == Qt::FontRole && index.row() < ds.recordCount() && sortOf(ds, index.row()) < 0) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (role != Qt::DisplayRole)
+            return v;
         if (headerData(index.column(), Qt::Horizontal, vx::GridFieldNameRole).toString() != QLatin1String("NAME"))
             return v;
         const qint64 count = ds.valueAt(index.row(), ds.fieldIndex(QStringLiteral("REC_COUNT"))).toLongLong();

@@ -76,6 +76,8 @@ public:
     QString TicksCaption(const QString &ItemCaption) const;
     // Ticks "all" alone.
     void ClearTicks();
+    // The value rows of the last rebuild (without the two fixed rows).
+    int ValueRowCount() const { return m_valueRows; }
     // Whether the ticks narrow the page now ("all" missing or unticked in an open list).
     bool Narrowing() const;
 
@@ -85,6 +87,9 @@ signals:
     // other condition is set (TickedRowsCount(false)), else -1. Emitted while the window shows
     // that it is busy.
     void ticksApplied(int TickedCount);
+
+private:
+    int m_valueRows = 0;
 };
 
 // The view-by list's model: the name column shows the row's count after the name.

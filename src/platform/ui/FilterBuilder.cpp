@@ -1,0 +1,317 @@
+// The filter builder's tree view: a row per group (AND / OR, NOT) and per condition (field,
+// operator, one or two values; a list of values separated by ";").
+#include "platform/ui/FilterBuilder.h"
+
+#include "platform/i18n/Translator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+enum Column { ColField = 0, ColOperator = 1, ColValue1 = 2, ColValue2 = 3 };
+constexpr int KindRole = Qt::UserRole + 1; // "group" or "condition"
+
+bool isGroup(const QTreeWidgetItem *item)
+{
+    return item && item->data(0, KindRole).toString() == QLatin1String("group");
+}
+
+} // namespace
+
+FilterBuilder::FilterBuilder(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FilterBuilder"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("filterTree"));
+    m_tree->setColumnCount(4);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->header()->setStretchLastSection(true);
+    m_tree->setColumnWidth(ColField, 200);
+    m_tree->setColumnWidth(ColOperator, 150);
+    m_tree->setColumnWidth(ColValue1, 110);
+    layout->addWidget(m_tree, 1);
+    auto *buttons = new QHBoxLayout;
+    btnAddCondition = new QPushButton(translate(QStringLiteral("rsFilterAddCondition"), QStringLiteral("Add Condition")), this);
+    btnAddCondition->setObjectName(QStringLiteral("btnAddCondition"));
+    btnAddGroup = new QPushButton(translate(QStringLiteral("rsFilterAddGroup"), QStringLiteral("Add Group")), this);
+    btnAddGroup->setObjectName(QStringLiteral("btnAddGroup"));
+    btnRemove = new QPushButton(translate(QStringLiteral("rsFilterRemove"), QStringLiteral("Remove")), this);
+    btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    buttons->addWidget(btnAddCondition);
+    buttons->addWidget(btnAddGroup);
+    buttons->addWidget(btnRemove);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(btnAddCondition, &QPushButton::clicked, this, [this] { addCondition(); });
+    connect(btnAddGroup, &QPushButton::clicked, this, [this] { addGroup(); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { removeItem(m_tree->currentItem()); });
+    clear();
+}
+
+void FilterBuilder::setFields(const QList<FilterField> &fields)
+{
+    const FilterNode kept = criteria();
+    m_fields = fields;
+    setCriteria(kept);
+}
+
+int FilterBuilder::fieldIndex(const QString &expression) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).expression == expression)
+            return i;
+    return -1;
+}
+
+void FilterBuilder::clear()
+{
+    m_tree->clear();
+    auto *root = new QTreeWidgetItem(m_tree);
+    decorateGroup(root, false, false);
+    m_tree->setCurrentItem(root);
+    emit changed();
+}
+
+QTreeWidgetItem *FilterBuilder::groupOfItem(QTreeWidgetItem *item) const
+{
+    if (!item)
+        item = m_tree->currentItem();
+    if (!item)
+        item = m_tree->topLevelItem(0);
+    while (item && !isGroup(item))
+        item = item->parent();
+    return item ? item : m_tree->topLevelItem(0);
+}
+
+void FilterBuilder::decorateGroup(QTreeWidgetItem *item, bool orGroup, bool negated)
+{
+    item->setData(0, KindRole, QStringLiteral("group"));
+    auto *box = new QWidget(m_tree);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *op = new QComboBox(box);
+    op->setObjectName(QStringLiteral("groupOperator"));
+    op->addItem(translate(QStringLiteral("rsFilterGroupAnd"), QStringLiteral("AND")));
+    op->addItem(translate(QStringLiteral("rsFilterGroupOr"), QStringLiteral("OR")));
+    op->setCurrentIndex(orGroup ? 1 : 0);
+    auto *negate = new QCheckBox(translate(QStringLiteral("rsFilterGroupNot"), QStringLiteral("NOT")), box);
+    negate->setObjectName(QStringLiteral("groupNot"));
+    negate->setChecked(negated);
+    row->addWidget(op);
+    row->addWidget(negate);
+    row->addStretch(1);
+    m_tree->setItemWidget(item, ColField, box);
+    connect(op, &QComboBox::currentIndexChanged, this, &FilterBuilder::changed);
+    connect(negate, &QCheckBox::toggled, this, &FilterBuilder::changed);
+    item->setExpanded(true);
+}
+
+void FilterBuilder::decorateCondition(QTreeWidgetItem *item)
+{
+    item->setData(0, KindRole, QStringLiteral("condition"));
+    auto *field = new QComboBox(m_tree);
+    field->setObjectName(QStringLiteral("conditionField"));
+    for (const FilterField &f : m_fields)
+        field->addItem(f.caption, f.expression);
+    auto *op = new QComboBox(m_tree);
+    op->setObjectName(QStringLiteral("conditionOperator"));
+    auto *value1 = new QLineEdit(m_tree);
+    value1->setObjectName(QStringLiteral("conditionValue1"));
+    auto *value2 = new QLineEdit(m_tree);
+    value2->setObjectName(QStringLiteral("conditionValue2"));
+    m_tree->setItemWidget(item, ColField, field);
+    m_tree->setItemWidget(item, ColOperator, op);
+    m_tree->setItemWidget(item, ColValue1, value1);
+    m_tree->setItemWidget(item, ColValue2, value2);
+    fieldChanged(item);
+    connect(field, &QComboBox::currentIndexChanged, this, [this, item] {
+        fieldChanged(item);
+        emit changed();
+    });
+    connect(op, &QComboBox::currentIndexChanged, this, [this, item] {
+        operatorChanged(item);
+        emit changed();
+    });
+    connect(value1, &QLineEdit::textChanged, this, &FilterBuilder::changed);
+    connect(value2, &QLineEdit::textChanged, this, &FilterBuilder::changed);
+}
+
+void FilterBuilder::fieldChanged(QTreeWidgetItem *item)
+{
+    auto *field = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColField));
+    auto *op = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
+    if (!field || !op)
+        return;
+    const int index = fieldIndex(field->currentData().toString());
+    const FilterValueKind kind = index >= 0 ? m_fields.at(index).kind : FilterValueKind::Text;
+    const QVariant was = op->currentData();
+    {
+        const QSignalBlocker quiet(op);
+        op->clear();
+        for (FilterOperator o : filterOperators(kind))
+            op->addItem(filterOperatorCaption(o), int(o));
+        const int keep = op->findData(was);
+        op->setCurrentIndex(keep >= 0 ? keep : 0);
+    }
+    const bool date = index >= 0 && m_fields.at(index).editor == FilterEditorKind::Date;
+    for (int c : {ColValue1, ColValue2})
+        if (auto *edit = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, c)))
+            edit->setPlaceholderText(date ? QStringLiteral("yyyy-mm-dd") : QString());
+    operatorChanged(item);
+}
+
+void FilterBuilder::operatorChanged(QTreeWidgetItem *item)
+{
+    auto *op = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
+    auto *value1 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue1));
+    auto *value2 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue2));
+    if (!op || !value1 || !value2)
+        return;
+    const int count = filterOperatorValueCount(FilterOperator(op->currentData().toInt()));
+    value1->setVisible(count != 0);
+    value2->setVisible(count == 2);
+    value1->setToolTip(count == -1 ? translate(QStringLiteral("rsFilterListHint"), QStringLiteral("Values separated by \";\""))
+                                   : QString());
+}
+
+QTreeWidgetItem *FilterBuilder::addCondition(QTreeWidgetItem *group)
+{
+    QTreeWidgetItem *parent = groupOfItem(group);
+    auto *item = new QTreeWidgetItem(parent);
+    decorateCondition(item);
+    parent->setExpanded(true);
+    m_tree->setCurrentItem(item);
+    emit changed();
+    return item;
+}
+
+QTreeWidgetItem *FilterBuilder::addGroup(QTreeWidgetItem *group)
+{
+    QTreeWidgetItem *parent = groupOfItem(group);
+    auto *item = new QTreeWidgetItem(parent);
+    decorateGroup(item, false, false);
+    parent->setExpanded(true);
+    m_tree->setCurrentItem(item);
+    emit changed();
+    return item;
+}
+
+void FilterBuilder::removeItem(QTreeWidgetItem *item)
+{
+    if (!item || item == m_tree->topLevelItem(0))
+        return;
+    QTreeWidgetItem *parent = item->parent();
+    delete item;
+    m_tree->setCurrentItem(parent);
+    emit changed();
+}
+
+void FilterBuilder::setCondition(QTreeWidgetItem *item, const QString &expression, FilterOperator op,
+                                 const QStringList &values)
+{
+    auto *field = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColField));
+    auto *ops = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
+    auto *value1 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue1));
+    auto *value2 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue2));
+    if (!field || !ops || !value1 || !value2)
+        return;
+    field->setCurrentIndex(field->findData(expression));
+    ops->setCurrentIndex(ops->findData(int(op)));
+    if (filterOperatorValueCount(op) == -1) {
+        value1->setText(values.join(QStringLiteral("; ")));
+        value2->clear();
+    } else {
+        value1->setText(values.value(0));
+        value2->setText(values.value(1));
+    }
+}
+
+void FilterBuilder::fillItem(QTreeWidgetItem *item, const FilterNode &node)
+{
+    for (const FilterNode &child : node.children) {
+        if (child.group) {
+            auto *g = new QTreeWidgetItem(item);
+            decorateGroup(g, child.orGroup, child.negated);
+            fillItem(g, child);
+        } else if (fieldIndex(child.expression) >= 0) {
+            auto *c = new QTreeWidgetItem(item);
+            decorateCondition(c);
+            setCondition(c, child.expression, child.op, child.values);
+        }
+    }
+    item->setExpanded(true);
+}
+
+void FilterBuilder::setCriteria(const FilterNode &root)
+{
+    m_tree->clear();
+    auto *top = new QTreeWidgetItem(m_tree);
+    decorateGroup(top, root.orGroup, root.negated);
+    fillItem(top, root);
+    m_tree->setCurrentItem(top);
+    emit changed();
+}
+
+bool FilterBuilder::loadCriteria(const QByteArray &data)
+{
+    const std::optional<FilterNode> root = filterFromJson(data);
+    if (!root)
+        return false;
+    setCriteria(*root);
+    return true;
+}
+
+FilterNode FilterBuilder::nodeOf(QTreeWidgetItem *item) const
+{
+    FilterNode node;
+    if (isGroup(item)) {
+        QWidget *box = m_tree->itemWidget(item, ColField);
+        auto *op = box ? box->findChild<QComboBox *>() : nullptr;
+        auto *negate = box ? box->findChild<QCheckBox *>() : nullptr;
+        node.orGroup = op && op->currentIndex() == 1;
+        node.negated = negate && negate->isChecked();
+        for (int i = 0; i < item->childCount(); ++i)
+            node.children << nodeOf(item->child(i));
+        return node;
+    }
+    node.group = false;
+    auto *field = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColField));
+    auto *op = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
+    auto *value1 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue1));
+    auto *value2 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue2));
+    node.expression = field ? field->currentData().toString() : QString();
+    node.op = op ? FilterOperator(op->currentData().toInt()) : FilterOperator::Equal;
+    const int count = filterOperatorValueCount(node.op);
+    if (count == -1) {
+        for (const QString &v : value1->text().split(u';'))
+            if (!v.trimmed().isEmpty())
+                node.values << v.trimmed();
+    } else if (count >= 1) {
+        node.values << value1->text();
+        if (count == 2)
+            node.values << value2->text();
+    }
+    return node;
+}
+
+FilterNode FilterBuilder::criteria() const
+{
+    QTreeWidgetItem *top = m_tree->topLevelItem(0);
+    return top ? nodeOf(top) : FilterNode();
+}
+
+} // namespace vx

@@ -1,0 +1,126 @@
+// The filter builder: the SQL text, the caption and the saved form of its tree, and its editor.
+#include "TestSupport.h"
+
+#include "platform/ui/FilterBuilder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QList<FilterField> fields()
+{
+    FilterField country{QStringLiteral("COL.COU_NAME"), QStringLiteral("Country"), FilterEditorKind::Text, FilterValueKind::Text, true};
+    FilterField index{QStringLiteral("RIGHT('0000000' || COL.ID, 7)"), QStringLiteral("Auto Index")};
+    FilterField year{QStringLiteral("COL.ISSUED_YEAR"), QStringLiteral("Year of Issue"), FilterEditorKind::Text, FilterValueKind::Number};
+    FilterField date{QStringLiteral("COL.FIRST_ISSUED_DATE"), QStringLiteral("First Date of Issue"), FilterEditorKind::Date, FilterValueKind::Date};
+    FilterField added{QStringLiteral("COL.RECORD_ADDED"), QStringLiteral("Record Added"), FilterEditorKind::Date, FilterValueKind::Timestamp};
+    return {country, index, year, date, added};
+}
+
+FilterNode one(const QString &expression, FilterOperator op, const QStringList &values)
+{
+    return FilterNode::groupOf(false, {FilterNode::condition(expression, op, values)});
+}
+
+TEST(FilterBuilder, ConditionsBecomeSqlWithCheckedValuesAndQuotedText)
+{
+    const QString c = QStringLiteral("COL.COU_NAME");
+    const QString y = QStringLiteral("COL.ISSUED_YEAR");
+    const QString d = QStringLiteral("COL.FIRST_ISSUED_DATE");
+    struct Case {
+        FilterNode node;
+        const char *sql;
+    } cases[] = {
+        {one(c, FilterOperator::Equal, {QStringLiteral("Côte d'Ivoire")}), "(COL.COU_NAME COLLATE UNICODE_CI = 'Côte d''Ivoire')"},
+        {one(c, FilterOperator::Contains, {QStringLiteral("a'b")}), "(COL.COU_NAME COLLATE UNICODE_CI LIKE '%a''b%')"},
+        {one(c, FilterOperator::NotBeginsWith, {QStringLiteral("Au")}), "(COL.COU_NAME COLLATE UNICODE_CI NOT LIKE 'Au%')"},
+        {one(c, FilterOperator::Like, {QStringLiteral("A%a")}), "(COL.COU_NAME COLLATE UNICODE_CI LIKE 'A%a')"},
+        {one(c, FilterOperator::InList, {QStringLiteral("A"), QStringLiteral(" "), QStringLiteral("B")}), "(COL.COU_NAME COLLATE UNICODE_CI IN ('A', 'B'))"},
+        {one(c, FilterOperator::IsEmpty, {}), "((COL.COU_NAME IS NULL OR COL.COU_NAME = ''))"},
+        {one(QStringLiteral("RIGHT('0000000' || COL.ID, 7)"), FilterOperator::EndsWith, {QStringLiteral("7")}),
+         "(RIGHT('0000000' || COL.ID, 7) LIKE '%7')"},
+        {one(y, FilterOperator::Between, {QStringLiteral(" 1900"), QStringLiteral("1950 ")}), "(COL.ISSUED_YEAR BETWEEN 1900 AND 1950)"},
+        {one(y, FilterOperator::IsNotEmpty, {}), "(COL.ISSUED_YEAR IS NOT NULL)"},
+        {one(d, FilterOperator::GreaterOrEqual, {QStringLiteral("2001-02-03")}), "(COL.FIRST_ISSUED_DATE >= '2001-02-03')"},
+        {one(QStringLiteral("COL.RECORD_ADDED"), FilterOperator::Equal, {QStringLiteral("2020-01-31")}),
+         "(CAST(COL.RECORD_ADDED AS DATE) = '2020-01-31')"},
+        {FilterNode::groupOf(true, {FilterNode::condition(c, FilterOperator::Equal, {QStringLiteral("A")}),
+                                    FilterNode::groupOf(false,
+                                                        {FilterNode::condition(y, FilterOperator::Less, {QStringLiteral("1900")}),
+                                                         FilterNode::condition(c, FilterOperator::NotEqual, {QStringLiteral("B")})},
+                                                        true),
+                                    FilterNode::groupOf(false, {})}),
+         "(COL.COU_NAME COLLATE UNICODE_CI = 'A') OR (NOT ((COL.ISSUED_YEAR < 1900) AND (COL.COU_NAME COLLATE UNICODE_CI <> 'B')))"},
+        {FilterNode::groupOf(false, {FilterNode::groupOf(true, {})}), ""},
+    };
+    for (const Case &k : cases) {
+        QString error;
+        const std::optional<QString> sql = filterSql(k.node, fields(), &error);
+        ASSERT_TRUE(sql.has_value()) << k.sql << " " << error.toStdString();
+        EXPECT_EQ(sql->toStdString(), std::string(k.sql));
+    }
+}
+
+TEST(FilterBuilder, ValuesThatDoNotFitTheirFieldAndUnknownFieldsAreRefused)
+{
+    const QString y = QStringLiteral("COL.ISSUED_YEAR");
+    const QString d = QStringLiteral("COL.FIRST_ISSUED_DATE");
+    const FilterNode cases[] = {
+        one(y, FilterOperator::Equal, {QStringLiteral("19x0")}),
+        one(y, FilterOperator::Equal, {QStringLiteral("1900) OR (1=1")}),
+        one(y, FilterOperator::Between, {QStringLiteral("1900")}),
+        one(y, FilterOperator::Contains, {QStringLiteral("19")}),
+        one(d, FilterOperator::Equal, {QStringLiteral("2001-02-30")}),
+        one(d, FilterOperator::Equal, {QStringLiteral("3.2.2001")}),
+        one(QStringLiteral("COL.ID"), FilterOperator::Equal, {QStringLiteral("1")}),
+        one(QStringLiteral("COL.COU_NAME"), FilterOperator::InList, {}),
+    };
+    for (const FilterNode &node : cases) {
+        QString error;
+        EXPECT_FALSE(filterSql(node, fields(), &error).has_value()) << filterCaption(node, fields()).toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(FilterBuilder, TheEditorGivesCaptionAndSavedFormThatRestoreTheSameCondition)
+{
+    FilterBuilder builder;
+    builder.setFields(fields());
+    QTreeWidgetItem *first = builder.addCondition();
+    builder.setCondition(first, QStringLiteral("COL.COU_NAME"), FilterOperator::Equal, {QStringLiteral("Austria")});
+    QTreeWidgetItem *group = builder.addGroup(builder.tree()->topLevelItem(0));
+    QTreeWidgetItem *second = builder.addCondition(group);
+    builder.setCondition(second, QStringLiteral("COL.ISSUED_YEAR"), FilterOperator::InList, {QStringLiteral("1900"), QStringLiteral("1910")});
+    // the number column offers no text operators
+    auto *ops = qobject_cast<QComboBox *>(builder.tree()->itemWidget(second, 1));
+    EXPECT_EQ(ops->findData(int(FilterOperator::Contains)), -1);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(builder.tree()->itemWidget(second, 2))->text(), QStringLiteral("1900; 1910"));
+
+    const QString sql = builder.filterText().value_or(QStringLiteral("refused"));
+    EXPECT_EQ(sql, QStringLiteral("(COL.COU_NAME COLLATE UNICODE_CI = 'Austria') AND ((COL.ISSUED_YEAR IN (1900, 1910)))"));
+    EXPECT_EQ(builder.filterCaption(), QStringLiteral("Country equals Austria and Year of Issue is any of 1900, 1910"));
+
+    const QByteArray saved = builder.saveCriteria();
+    FilterBuilder again;
+    again.setFields(fields());
+    ASSERT_TRUE(again.loadCriteria(saved));
+    EXPECT_EQ(again.filterText().value_or(QString()), sql);
+    EXPECT_FALSE(again.loadCriteria("{\"version\":1,\"root\":{\"type\":\"condition\"}}"));
+    EXPECT_FALSE(again.loadCriteria("not json"));
+    EXPECT_EQ(again.filterText().value_or(QString()), sql) << "a refused load changes nothing";
+
+    // removing the group leaves the first condition; the top group cannot be removed
+    again.removeItem(again.tree()->topLevelItem(0)->child(1));
+    again.removeItem(again.tree()->topLevelItem(0));
+    EXPECT_EQ(again.filterText().value_or(QString()), QStringLiteral("(COL.COU_NAME COLLATE UNICODE_CI = 'Austria')"));
+    again.clear();
+    EXPECT_TRUE(again.criteria().isEmpty());
+    EXPECT_EQ(again.filterText().value_or(QStringLiteral("refused")), QString());
+}
+
+} // namespace
