@@ -9,6 +9,7 @@
 // usage: vx_make_resources TABLE ISO_JSON_DIR LOCALE_DIR OUT_DIR
 
 #include "CatalogueTable.h"
+#include "data/SampleDataFile.h"
 #include "data/VarnexDataBaseManagment.h"
 
 #include <QBuffer>
@@ -373,12 +374,11 @@ const vxtest::CatalogueEntry &countryOf(const vxtest::CatalogueTable &table, con
 
 void writeSampleData(const vxtest::CatalogueTable &table, const QString &path)
 {
-    CodedFile out(path);
+    QList<SampleDataRecord> records;
     for (const SampleNote &note : Notes) {
         const vxtest::CatalogueEntry &country = countryOf(table, QString::fromLatin1(note.countryCode));
-        const QString firstYear = QString::fromLatin1(note.firstDate).left(4);
-        const QString lastYear = QString::fromLatin1(note.lastDate).left(4);
-        const QStringList texts = {
+        SampleDataRecord record;
+        record.Texts = {
             QString::fromLatin1(note.name),
             QString::number(country.number),
             QString::fromLatin1(note.series),
@@ -388,27 +388,23 @@ void writeSampleData(const vxtest::CatalogueTable &table, const QString &path)
             QString::fromLatin1(note.mintage),
             QString::fromLatin1(note.size),
             QString::fromLatin1(note.worldPaperMoney),
-            firstYear,
+            QString::fromLatin1(note.firstDate).left(4),
             QString::fromLatin1(note.firstDate),
-            lastYear,
+            QString::fromLatin1(note.lastDate).left(4),
             QString::fromLatin1(note.lastDate),
             QString::number(note.uniqueNumber),
             numbersOf(table, QString::fromLatin1(note.keywords)),
             QString::fromLatin1(note.statuses),
         };
-        QStringList fields;
-        for (const QString &t : texts)
-            fields << EncodeResourceText(t);
+        int p = 0;
         for (const bool front : {true, false})
             for (const int width : {240, 640})
-                fields << QString::fromLatin1(jpegBytes(drawNote(note, country.englishName, front, width), width > 300 ? 82 : 88).toBase64());
-        // a record over lines of at most 120 symbols, closed by a line "-----"
-        const QString record = fields.join(QLatin1Char(';'));
-        for (qsizetype at = 0; at < record.size(); at += 120)
-            out.raw(record.mid(at, 120));
-        out.raw(QStringLiteral("-----"));
+                record.Pictures[size_t(p++)] = jpegBytes(drawNote(note, country.englishName, front, width), width > 300 ? 82 : 88);
+        records << record;
     }
-    out.commit();
+    QString error;
+    if (!WriteSampleDataFile(path, records, &error))
+        throw std::runtime_error(("cannot write " + path + ": " + error).toStdString());
 }
 
 } // namespace

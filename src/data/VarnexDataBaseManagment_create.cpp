@@ -1,5 +1,6 @@
 // A new collection database: the sample items of SampleData.dat and the creation of the file.
 #include "VarnexDataBaseManagment.h"
+#include "SampleDataFile.h"
 
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
@@ -216,7 +217,7 @@ void ImportSampleData(vx::FbConnection &Connection, const QString &FileName)
         for (const QStringList &record : records) {
             QStringList text;
             for (int i = 0; i < 16; ++i)
-                text << DecodeResourceText(record.at(i)).trimmed();
+                text << DecodeSampleText(record.at(i)).trimmed();
             auto given = [&](int i) { return !text.at(i).isEmpty(); };
 
             items.append();

@@ -8,6 +8,7 @@
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
+#include "data/SampleDataFile.h"
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
@@ -408,4 +409,34 @@ TEST_F(DatabaseCreationTest, TheNextCreationRemovesWhatAKilledCreationLeft)
     EXPECT_TRUE(QFileInfo::exists(second + QStringLiteral(".creating")));
     inUse.close();
     EXPECT_FALSE(FbConnection::isInUse(second + QStringLiteral(".creating")));
+}
+
+TEST_F(DatabaseCreationTest, ANewDatabaseReadsBackTheSampleItemsThatTheWriterWrote)
+{
+    const vxtest::CatalogueEntry &country = vxtest::catalogueCountries().first();
+    const vxtest::CatalogueEntry &keyword = vxtest::catalogueKeywords().first();
+    QList<SampleDataRecord> records(3);
+    records[0].Texts[0] = QStringLiteral("Рубль \u0627\u0644\u062F\u064A\u0646\u0627\u0631 \u4EBA\u6C11\u5E01 \u201Cq\u201D C:\\n");
+    records[0].Texts[1] = QString::number(country.number);
+    records[0].Texts[14] = QString::number(keyword.number);
+    records[0].Texts[15] = QStringLiteral("%1,%2").arg(NewDatabaseStatusId(1)).arg(NewDatabaseStatusId(4));
+    records[1].Texts[0] = QStringLiteral("Without country");
+    records[2].Texts[0] = QStringLiteral("Third");
+    records[2].Texts[15] = QString::number(NewDatabaseStatusId(2));
+    const QString sampleFile = vxtest::tempPath(QStringLiteral("SampleData.dat"));
+    ASSERT_TRUE(WriteSampleDataFile(sampleFile, records));
+    const QString db = vxtest::copyTemplateDatabase();
+    {
+        FbConnection c(db);
+        ImportSampleData(c, sampleFile);
+    }
+    EXPECT_EQ(scalarIn(db, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 3);
+    EXPECT_EQ(scalarIn(db, QStringLiteral("SELECT NAME FROM BAN_COLLECTION WHERE COU_ID IS NOT NULL")).toString(), records[0].Texts[0]);
+    EXPECT_EQ(scalarIn(db, QStringLiteral("SELECT K.UNIQUE_NUMBER FROM BAN_COL_KEY_LINK L JOIN BAN_KEYWORDS K ON K.ID = L.KEY_ID"))
+                  .toInt(),
+              keyword.number);
+    EXPECT_EQ(scalarIn(db, QStringLiteral("SELECT LIST(S.SYS_INDEX) FROM (SELECT S.SYS_INDEX FROM BAN_COL_STA_LINK L JOIN BAN_STATUS S "
+                                          "ON S.ID = L.STA_ID ORDER BY S.SYS_INDEX) S"))
+                  .toString(),
+              QStringLiteral("1,2,4"));
 }

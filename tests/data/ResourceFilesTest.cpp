@@ -138,6 +138,16 @@ TEST(ShippedDatabaseInfo, LoadsIntoANewCollectionWithNamesBeyondLatin1)
 
 TEST(ShippedSampleData, NotesOfSeveralCountriesStatusesAndKeywordsWithPictures)
 {
+    // the layout the program's writer gives: CR LF lines, coded texts ending in ";", Base64 lines of
+    // at most 76 characters
+    {
+        QFile file(SampleDataFileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+        for (const QByteArray &line : bytes.split('\n'))
+            EXPECT_LE(line.size(), 78); // 76 and ";" and the CR
+    }
     QStringList records;
     QString current;
     for (const QString &line : fileLines(SampleDataFileName())) {
