@@ -83,6 +83,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateHandoffCommands();
     CreateMultiEditCommands();
     CreateKeywordCommands();
+    CreateDebugTab();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();

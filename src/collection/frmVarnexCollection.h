@@ -42,6 +42,8 @@ class QTimer;
 class QToolButton;
 class QAction;
 class QPushButton;
+class QPlainTextEdit;
+struct SampleDataRecord;
 class QTabWidget;
 class QCheckBox;
 class QComboBox;
@@ -183,6 +185,19 @@ public:
     void EditKeywordsSingle();
     void EditKeywordsMulti(int ACount);
     void acnAdvancedSearchExecute();
+
+    // --- the developer's tab (frmVarnexCollection_debug.cpp) -----------------------------------------
+    QWidget *tsDebugged = nullptr;
+    QPlainTextEdit *dbeDebuggerMemo = nullptr;
+    QPushButton *btnDebugExport = nullptr;
+    QPushButton *btnPosRes = nullptr;
+    void CreateDebugTab();
+    // Writes the items of the page, in its order, as a sample-data file into a chosen folder.
+    void btnDebugExportClick();
+    // The main window's position and size and the desktop's size, into the memo.
+    void btnPosResClick();
+    // The page's items as sample-data records (read by key, pictures included).
+    QList<SampleDataRecord> PageSampleRecords();
 
     // --- views ------------------------------------------------------------------------------------
     vx::GridView *GridView(int View) const;

@@ -13,6 +13,11 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
+#include "data/SampleDataFile.h"
+#include "data/VarnexDataBaseManagment.h"
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxSettings.h"
@@ -1868,4 +1873,45 @@ TEST_F(BrowserTest, TheAdvancedFilterButtonIsDownWhileThePanelIsOpenAndAutoWidth
     f->ShowGridView(TfrmVarnexCollection::gvCardDetails);
     f->acnAutoWidth->trigger();
     EXPECT_NE(f->tvListCardDetails->cardAutoWidth(), cards);
+}
+
+TEST_F(BrowserTest, TheDebugTabWritesThePageAsSampleDataThatANewDatabaseReadsBack)
+{
+    addItems(3, 2); // items 0 and 2 with pictures; item 1 linked to Have and Trade, without pictures
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET NAME = 'Рубль \u201Cнов\u201D' WHERE NAME = 'Item 002'"));
+    // a status of the user's own is not written: a new database would not have it
+    exec(QStringLiteral("INSERT INTO BAN_STATUS (ID, NAME, GROUP_ID, IS_GROUP, POS, SYS) VALUES (50, 'Mine', 6, 0, 2, 0)"));
+    exec(QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) SELECT ID, 50 FROM BAN_COLLECTION WHERE NAME = 'Item 001'"));
+    TfrmVarnexCollection *f = open();
+    EXPECT_FALSE(f->PC1->isTabVisible(f->PC1->indexOf(f->tsDebugged)));
+
+    const QString folder = vxtest::tempPath(QStringLiteral("debug"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.expectPath(Dialogs::Kind::Folder, folder);
+    f->btnDebugExport->click();
+    const QVector<QStringList> records = ReadSampleDataRecords(folder + QStringLiteral("/SampleData.dat"));
+    ASSERT_EQ(records.size(), 3);
+    QStringList names, statuses;
+    for (const QStringList &r : records) {
+        names << DecodeSampleText(r[0]);
+        statuses << DecodeSampleText(r[15]);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Item 000"), QStringLiteral("Item 001"), QStringLiteral("Рубль \u201Cнов\u201D")}));
+    EXPECT_EQ(statuses, (QStringList{QString(), QStringLiteral("2,4"), QString()}));
+    EXPECT_TRUE(records[1].mid(16).join(QString()).isEmpty());
+    EXPECT_TRUE(QByteArray::fromBase64(records[2][17].toLatin1()).startsWith("\xFF\xD8"));
+
+    // a folder that cannot be written: the message, and no file
+    dialogs.expectPath(Dialogs::Kind::Folder, folder + QStringLiteral("/missing/deeper"));
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    f->btnDebugExport->click();
+    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Could not create file: SampleData.dat"));
+
+    f->btnPosRes->click();
+    QStringList memo = f->dbeDebuggerMemo->toPlainText().split(u'\n');
+    ASSERT_GE(memo.size(), 9);
+    memo = memo.mid(memo.size() - 9);
+    EXPECT_TRUE(memo[0] == QLatin1String("Normal") || memo[0] == QLatin1String("Maximized"));
+    EXPECT_TRUE(memo[3].startsWith(QLatin1String("Client Width: ")));
+    EXPECT_EQ(memo[7], QStringLiteral("Screen Width: 1920"));
 }
