@@ -462,36 +462,7 @@ void TfrmVarnexUpdateDataFromWeb::SearchRecordsForUpdate()
     showPage(1);
     QCoreApplication::processEvents();
 
-    // the chosen items that carry a catalogue number
-    QString condition;
-    if (rbPar11->isChecked()) {
-        condition = FsMainFormFilter.trimmed();
-    } else if (rbPar13->isChecked()) {
-        QList<qint64> ids;
-        for (const QString &id : FstRecSelectedIDs) {
-            bool ok = false;
-            const qint64 n = id.trimmed().toLongLong(&ok);
-            if (ok)
-                ids << n;
-        }
-        const QString list = CollectionSql::idList(QStringLiteral("COL.ID"), ids);
-        if (!list.isEmpty())
-            condition = QStringLiteral("WHERE (") + list + u')';
-    }
-    condition = condition.isEmpty() ? QStringLiteral("WHERE (COL.UNIQUE_NUMBER IS NOT NULL)")
-                                    : u' ' + condition + QStringLiteral(" AND (COL.UNIQUE_NUMBER IS NOT NULL)");
-    QStringList numbers;
-    {
-        vx::FbConnection &c = connection();
-        c.ensureOpen();
-        vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
-        vx::FbStatement st(tr, QStringLiteral("SELECT COL.UNIQUE_NUMBER FROM BAN_COLLECTION COL ") + condition
-                                   + QStringLiteral(" ORDER BY COL.UNIQUE_NUMBER"));
-        st.execute();
-        while (st.fetch())
-            numbers << st.value(0).toString();
-        tr.commit();
-    }
+    const QVector<qint64> numbers = ReadChosenNumbers();
     FstRecForUpdateIDs.clear();
     const int total = int(numbers.size());
     setStepProgress(ProgressBar, labPage2A, 0, total);
@@ -502,12 +473,11 @@ void TfrmVarnexUpdateDataFromWeb::SearchRecordsForUpdate()
     for (int i = 0; i < total; ++i) {
         if (stopConfirmed())
             return;
-        const QString &number = numbers.at(i);
+        const QString number = QString::number(numbers.at(i));
         if (everything) {
-            if (!listed.contains(number)) {
-                listed.insert(number);
+            // sorted: a number held twice comes twice in a row
+            if (FstRecForUpdateIDs.isEmpty() || FstRecForUpdateIDs.constLast() != number)
                 FstRecForUpdateIDs << number;
-            }
         } else {
             batch << number;
             if (batch.size() == kSearchBatch || i == total - 1) {
@@ -531,6 +501,46 @@ void TfrmVarnexUpdateDataFromWeb::SearchRecordsForUpdate()
             pollStop();
         }
     }
+}
+
+QVector<qint64> TfrmVarnexUpdateDataFromWeb::ReadChosenNumbers()
+{
+    QString condition;
+    if (rbPar11->isChecked()) {
+        // the browser's condition kept whole, whatever its terms, before the test is added
+        condition = FsMainFormFilter.trimmed();
+        if (condition.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive))
+            condition = condition.mid(5).trimmed();
+    } else if (rbPar13->isChecked()) {
+        QList<qint64> ids;
+        for (const QString &id : FstRecSelectedIDs) {
+            bool ok = false;
+            const qint64 n = id.trimmed().toLongLong(&ok);
+            if (ok)
+                ids << n;
+        }
+        condition = CollectionSql::idList(QStringLiteral("COL.ID"), ids);
+    }
+    condition = condition.isEmpty() ? QStringLiteral("WHERE (COL.UNIQUE_NUMBER IS NOT NULL)")
+                                    : QStringLiteral("WHERE (") + condition + QStringLiteral(") AND (COL.UNIQUE_NUMBER IS NOT NULL)");
+    // read in the table's order and sorted here: the engine would sort through the number's
+    // index, visiting the items in an order that reads the file at random
+    QVector<qint64> values;
+    {
+        vx::FbConnection &c = connection();
+        c.ensureOpen();
+        vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
+        vx::FbStatement st(tr, QStringLiteral("SELECT COL.UNIQUE_NUMBER FROM BAN_COLLECTION COL ") + condition);
+        st.execute();
+        while (st.fetch()) {
+            values << st.value(0).toLongLong();
+            if (values.size() % 1000 == 0)
+                pollStop(); // the window answers while a large collection is read
+        }
+        tr.commit();
+    }
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 QString TfrmVarnexUpdateDataFromWeb::logHeader() const
@@ -629,18 +639,24 @@ bool TfrmVarnexUpdateDataFromWeb::updateBatch(const QStringList &numbers, const 
         QStringList columns;
         for (const char *col : kItemColumns)
             columns << quotedColumn(QLatin1String(col));
-        vx::FbStatement st(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE UNIQUE_NUMBER IN (%2) ORDER BY ID")
-                                   .arg(columns.join(u','), list));
+        // found through the number's index; the lowest ID of a number is kept here rather than
+        // asked of the engine, whose order by ID would walk the whole key index
+        vx::FbStatement st(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE UNIQUE_NUMBER IN (%2)").arg(columns.join(u','), list));
         st.execute();
         QHash<qint64, QString> numberOf;
         while (st.fetch()) {
             const QString number = st.value(1).toString();
-            if (items.contains(number))
-                continue;
+            const qint64 id = st.value(0).toLongLong();
+            const auto held = items.constFind(number);
+            if (held != items.constEnd()) {
+                if (held->value("ID").toLongLong() < id)
+                    continue;
+                numberOf.remove(held->value("ID").toLongLong());
+            }
             WebUpdateItem item;
             for (int k = 0; k < int(std::size(kItemColumns)); ++k)
                 item.values.insert(QLatin1String(kItemColumns[k]), st.value(k));
-            numberOf.insert(st.value(0).toLongLong(), number);
+            numberOf.insert(id, number);
             items.insert(number, item);
         }
         if (!numberOf.isEmpty()) {

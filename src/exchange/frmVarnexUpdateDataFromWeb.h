@@ -74,6 +74,8 @@ public:
     void SetFieldsDefault();
     void SearchRecordsForUpdate();
     void UpdateRecords();
+    // The catalogue numbers of the chosen items, in ascending order, one for each item.
+    QVector<qint64> ReadChosenNumbers();
     QString GetRecordsForUpdateQuery(const QString &batch) const;
     QString GetUpdateLogQuery(int count) const;
     // The days value of the requests: the period's while "In Last:" is chosen, else the whole days

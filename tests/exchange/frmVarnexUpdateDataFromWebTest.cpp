@@ -376,3 +376,33 @@ TEST_F(WebUpdateTest, TheLogViewerListsRunsNewestFirstWithTheirText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WebUpdateTest, OfTwoItemsWithOneNumberTheFirstIsUpdatedAndAnOlderFileGetsTheNumberIndex)
+{
+    const QStringList numbers = holdBulk(1, {QStringLiteral("First")});
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", UNIQUE_NUMBER) VALUES ('Second', %1)").arg(numbers[0]));
+    auto w = wizard();
+    searchAndUpdate(*w);
+    EXPECT_EQ(text(QStringLiteral("SELECT LIST(\"NAME\", '|') FROM (SELECT \"NAME\" FROM BAN_COLLECTION ORDER BY ID)")),
+              QStringLiteral("Bulk note 1|Second"));
+    w->btnCancel->click();
+
+    // the browser's condition stays whole when the number test is added to it
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('Unnumbered')"));
+    TfrmVarnexUpdateDataFromWeb chosen;
+    chosen.FsMainFormFilter = QStringLiteral(" WHERE COL.\"NAME\" = 'Second' OR COL.\"NAME\" = 'Unnumbered' ");
+    EXPECT_EQ(chosen.ReadChosenNumbers(), QVector<qint64>{numbers[0].toLongLong()});
+
+    // a file made before the index opens with it
+    const QString indexed = QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_BAN_COLLECTION11'");
+    exec(QStringLiteral("DROP INDEX IDX_BAN_COLLECTION11"));
+    ASSERT_EQ(count(indexed), 0);
+    dm->ADConnection1->Close();
+    dm->ADConnection2->Close();
+    ASSERT_TRUE(dm->SetConnection(path));
+    EXPECT_EQ(count(indexed), 1);
+}
+
+} // namespace
