@@ -25,6 +25,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "BenchSql.h"
+#include "BenchWizard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,13 +40,12 @@
 
 using namespace vx;
 using vxbench::seconds;
+using vxbench::benchDir;
+using vxbench::EventGap;
+using vxbench::peakKb;
+using vxbench::sourceCollection;
 
 namespace {
-
-QString benchDir()
-{
-    return qEnvironmentVariableIsSet("VX_BENCH_DIR") ? qEnvironmentVariable("VX_BENCH_DIR") : QStringLiteral("/tmp");
-}
 
 QString textFile(int items)
 {
@@ -63,38 +63,6 @@ QString textFile(int items)
     QFile::rename(path + QStringLiteral(".part"), path);
     return path;
 }
-
-QString sourceCollection(int items)
-{
-    return vxtest::cachedCollection(QStringLiteral("%1/varnex-browse-%2.fdb").arg(benchDir()).arg(items), items);
-}
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// The longest time the event loop waited while work ran: how long a click on Cancel waits.
-struct EventGap {
-    EventGap()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (last.isValid())
-                longest = std::max(longest, seconds(last));
-            last.restart();
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QElapsedTimer last;
-    double longest = 0;
-};
 
 // --- the program -------------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
 #include "BenchSql.h"
+#include "BenchWizard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,47 +41,14 @@
 
 using namespace vx;
 using vxbench::seconds;
+using vxbench::benchDir;
+using vxbench::EventGap;
+using vxbench::peakKb;
+using vxbench::sourceCollection;
 
 namespace {
 
 constexpr int kChanged = 2000;
-
-QString benchDir()
-{
-    return qEnvironmentVariableIsSet("VX_BENCH_DIR") ? qEnvironmentVariable("VX_BENCH_DIR") : QStringLiteral("/tmp");
-}
-
-QString sourceCollection(int items)
-{
-    return vxtest::cachedCollection(QStringLiteral("%1/varnex-browse-%2.fdb").arg(benchDir()).arg(items), items);
-}
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// The longest time the event loop waited while work ran: how long a click on Cancel waits.
-struct EventGap {
-    EventGap()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (last.isValid())
-                longest = std::max(longest, seconds(last));
-            last.restart();
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QElapsedTimer last;
-    double longest = 0;
-};
 
 // The copy to update: every item numbered, the changed ones spread evenly over the file.
 void numberItems(const QString &database, int items, bool index)
