@@ -43,7 +43,7 @@ TfrmVarnexUpdateDataFromWebLog::TfrmVarnexUpdateDataFromWebLog(QWidget *parent) 
     dbgLog->setModel(m_model);
     GridColumn date{QStringLiteral("colUPDATE_DATE"), QStringLiteral("UPDATE_DATE"), QStringLiteral("Date"), 72};
     date.kind = GridColumnKind::Date;
-    GridColumn count{QStringLiteral("colRECORDS_UPDATED_COUNT"), QStringLiteral("RECORDS_UPDATED_COUNT"), QStringLiteral("Updated Count"), 86};
+    GridColumn count{QStringLiteral("colRECORDS_UPDATED_COUNT"), QStringLiteral("RECORDS_UPDATED_COUNT"), QStringLiteral("Updated Count"), 96};
     count.kind = GridColumnKind::Number;
     count.format = QStringLiteral(",0;-,0");
     dbgLog->setColumns({date, count});
@@ -55,7 +55,7 @@ TfrmVarnexUpdateDataFromWebLog::TfrmVarnexUpdateDataFromWebLog(QWidget *parent) 
     dbeLog->setMinimumWidth(100);
     splRightDetail->addWidget(dbgLog);
     splRightDetail->addWidget(dbeLog);
-    splRightDetail->setSizes({161, 560});
+    splRightDetail->setSizes({180, 540});
     splRightDetail->setStretchFactor(1, 1);
     outer->addWidget(splRightDetail, 1);
     m_link = new vx::DataLink(tabUpdateLog, this);
