@@ -12,7 +12,11 @@
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/frmVarnexDlgDownload.h"
 #include "exchange/ExportFieldPickers.h"
+#include "exchange/frmVarnexExportDataToHTML.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
+#include "exchange/frmVarnexExportImages.h"
+#include "exchange/frmVarnexExportLoadSettings.h"
+#include "exchange/frmVarnexExportSaveSettings.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "exchange/frmVarnexImportDataFromWeb.h"
@@ -95,6 +99,10 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexMultiSelectStatus", make<TfrmVarnexMultiSelectStatus>},
         // the export windows
         {"frmVarnexExportDataToTXT", make<TfrmVarnexExportDataToTXT>},
+        {"frmVarnexExportDataToHTML", make<TfrmVarnexExportDataToHTML>},
+        {"frmVarnexExportImages", make<TfrmVarnexExportImages>},
+        {"frmVarnexExportSaveSettings", make<TfrmVarnexExportSaveSettings>},
+        {"frmVarnexExportLoadSettings", make<TfrmVarnexExportLoadSettings>},
         // the import wizards
         {"frmVarnexImportDataFromTXT", make<TfrmVarnexImportDataFromTXT>},
         {"frmVarnexImportDataFromDatabase", make<TfrmVarnexImportDataFromDatabase>},

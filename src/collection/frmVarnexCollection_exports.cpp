@@ -89,6 +89,20 @@ void fillExportInputs(Window &w, int mainFormItems, const QString &filter, const
     w.FsMainFormFilter = filter;
 }
 
+// The fields of the view's visible columns or card rows in display order; a status column counts
+// as the status names it shows.
+QStringList handOffFields(const vx::GridView *view)
+{
+    QStringList fields;
+    if (!view)
+        return fields;
+    for (int c : view->visibleColumns()) {
+        const vx::GridColumn &column = view->column(c);
+        fields << (column.kind == vx::GridColumnKind::StatusIcons && !column.textField.isEmpty() ? column.textField : column.field);
+    }
+    return fields;
+}
+
 // The frame of a hand-off: a visible download window is hidden first (the download goes on in
 // the main window's panel); the window is filled under the wait cursor and shown modally.
 template <typename Window, typename Fill>
@@ -111,8 +125,7 @@ void handOff(Fill fill)
 void TfrmVarnexCollection::acnExportDataToTXTExecute()
 {
     handOff<TfrmVarnexExportDataToTXT>([this](TfrmVarnexExportDataToTXT &w) {
-        if (vx::GridView *view = ActiveGridView())
-            w.FstExportFieldsMainForm = view->visibleFields();
+        w.FstExportFieldsMainForm = handOffFields(ActiveGridView());
         // the holdings columns the bottom grids show
         const auto shown = [](const vx::GridView *grid) { return grid ? grid->visibleFields() : QStringList(); };
         w.FstExportFieldsQuantitiesMainForm = shown(dbgQuantites);
@@ -126,8 +139,7 @@ void TfrmVarnexCollection::acnExportDataToTXTExecute()
 void TfrmVarnexCollection::acnExportDataToHTMLExecute()
 {
     handOff<TfrmVarnexExportDataToHTML>([this](TfrmVarnexExportDataToHTML &w) {
-        if (vx::GridView *view = ActiveGridView())
-            w.FstMainFormExportFields = view->visibleFields();
+        w.FstMainFormExportFields = handOffFields(ActiveGridView());
         w.FsMainFormSortOrder = GetMainFormSortOrder();
         fillExportInputs(w, FRecCount, GetMainFormFilter(), SelectedItemIDs());
     });
@@ -136,8 +148,7 @@ void TfrmVarnexCollection::acnExportDataToHTMLExecute()
 void TfrmVarnexCollection::acnExportImagesExecute()
 {
     handOff<TfrmVarnexExportImages>([this](TfrmVarnexExportImages &w) {
-        if (vx::GridView *view = ActiveGridView())
-            w.FstMainFormSortFields = view->visibleFields();
+        w.FstMainFormSortFields = handOffFields(ActiveGridView());
         fillExportInputs(w, FRecCount, GetMainFormFilter(), SelectedItemIDs());
     });
 }

@@ -31,3 +31,26 @@ inline void setRecordCounts(QRadioButton *mainForm, QRadioButton *all, QRadioBut
         selected->setText(selected->text() + QStringLiteral(" (%1)").arg(selectedItems));
     selected->setEnabled(selectedItems != 0);
 }
+
+// The digit of a group's checked button in saved settings: "1" for the first, "2" for the second...
+inline QChar checkedDigit(std::initializer_list<QRadioButton *> group)
+{
+    int n = 1;
+    for (QRadioButton *b : group) {
+        if (b->isChecked())
+            return QChar(u'0' + n);
+        ++n;
+    }
+    return QLatin1Char('1');
+}
+
+// Checks the button a saved digit names ("1" the first ...); any other character leaves the group
+// as it was. Returns whether a button was checked.
+inline bool checkDigit(QChar digit, std::initializer_list<QRadioButton *> group)
+{
+    const int n = digit.unicode() - u'1';
+    if (n < 0 || n >= int(group.size()))
+        return false;
+    group.begin()[n]->setChecked(true);
+    return true;
+}

@@ -9,6 +9,8 @@
 #include "exchange/ExportFieldPickers.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/ExportItemQuery.h"
+#include "exchange/ExportSettings.h"
+#include "exchange/ExportSettingsCommands.h"
 #include "exchange/ExportTextLines.h"
 #include "exchange/OptionWidgets.h"
 #include "forms/ListWindowRibbon.h"
@@ -74,7 +76,8 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
     dxRibbon1 = makeListRibbon(this, {{"rbActions", QStringLiteral("Actions"),
                                        {{&acnExport, "acnExport", QStringLiteral("Export"), [this] { acnExportExecute(); }},
                                         {&acnCancelClose, "acnCancelClose", QStringLiteral("Cancel and Close"),
-                                         [this] { acnCancelCloseExecute(); }}}}});
+                                         [this] { acnCancelCloseExecute(); }}}},
+                                      exportSettingsCommands(this, acnSaveExportSettings, acnLoadExportSettings)});
     outer->addWidget(dxRibbon1);
 
     auto *body = new QWidget(this);
@@ -234,10 +237,7 @@ void TfrmVarnexExportDataToHTML::rbFieldToExportClick()
 {
     btnFieldsExportMain->setEnabled(!rbPar21->isChecked());
     if (rbPar22->isChecked() && FstAllExportFields.isEmpty()) {
-        vx::DataSet &set = *parameters().cdsExportFieldParametersMain;
-        const int field = set.fieldIndex(QStringLiteral("ParameterFieldName"));
-        for (int row = 0; row < set.recordCount(); ++row)
-            FstAllExportFields << set.valueAt(row, field).toString();
+        FstAllExportFields = ExportSettings::ParameterFieldNames(*parameters().cdsExportFieldParametersMain);
     } else if (rbPar23->isChecked() && FstCustomExportFields.isEmpty()) {
         FstCustomExportFields = kDefaultFields;
     }

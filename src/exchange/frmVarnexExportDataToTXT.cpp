@@ -8,6 +8,8 @@
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/ExportFieldPickers.h"
 #include "exchange/ExportItemQuery.h"
+#include "exchange/ExportSettings.h"
+#include "exchange/ExportSettingsCommands.h"
 #include "exchange/ExportTextLines.h"
 #include "exchange/OptionWidgets.h"
 #include "forms/ListWindowRibbon.h"
@@ -54,15 +56,6 @@ constexpr int kPreviewItems = 15;
 constexpr int kMessagesEvery = 30;
 
 // Every column name of a parameter set, in its order.
-QStringList allFields(vx::DataSet &set)
-{
-    QStringList out;
-    const int field = set.fieldIndex(QStringLiteral("ParameterFieldName"));
-    for (int row = 0; row < set.recordCount(); ++row)
-        out << set.valueAt(row, field).toString();
-    return out;
-}
-
 void fillWhenEmpty(QStringList &list, const QStringList &with)
 {
     if (list.isEmpty())
@@ -83,7 +76,8 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     dxRibbon1 = makeListRibbon(this, {{"rbActions", QStringLiteral("Actions"),
                                        {{&acnExport, "acnExport", QStringLiteral("Export"), [this] { acnExportExecute(); }},
                                         {&acnCancelClose, "acnCancelClose", QStringLiteral("Cancel and Close"),
-                                         [this] { acnCancelCloseExecute(); }}}}});
+                                         [this] { acnCancelCloseExecute(); }}}},
+                                      exportSettingsCommands(this, acnSaveExportSettings, acnLoadExportSettings)});
     outer->addWidget(dxRibbon1);
 
     auto *body = new QWidget(this);
@@ -266,10 +260,10 @@ void TfrmVarnexExportDataToTXT::rbFieldToExportClick()
     btnFieldsExportAdditional->setEnabled(!mainForm && chkIncludeAdditionalTables->isChecked());
     if (rbPar22->isChecked()) {
         TDMVarnexTemp &p = parameters();
-        fillWhenEmpty(FstExportFieldsAll, allFields(*p.cdsExportFieldParametersMain));
-        fillWhenEmpty(FstExportFieldsQuantitiesAll, allFields(*p.cdsExportFieldParametersQuantites));
-        fillWhenEmpty(FstExportFieldsPurchasesAll, allFields(*p.cdsExportFieldParametersPurchase));
-        fillWhenEmpty(FstExportFieldsSalesAll, allFields(*p.cdsExportFieldParametersSales));
+        fillWhenEmpty(FstExportFieldsAll, ExportSettings::ParameterFieldNames(*p.cdsExportFieldParametersMain));
+        fillWhenEmpty(FstExportFieldsQuantitiesAll, ExportSettings::ParameterFieldNames(*p.cdsExportFieldParametersQuantites));
+        fillWhenEmpty(FstExportFieldsPurchasesAll, ExportSettings::ParameterFieldNames(*p.cdsExportFieldParametersPurchase));
+        fillWhenEmpty(FstExportFieldsSalesAll, ExportSettings::ParameterFieldNames(*p.cdsExportFieldParametersSales));
     } else if (rbPar23->isChecked()) {
         fillWhenEmpty(FstExportFieldsCustom, kDefaultMain);
         fillWhenEmpty(FstExportFieldsQuantitiesCustom, kDefaultQuantities);

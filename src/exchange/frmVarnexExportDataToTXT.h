@@ -66,10 +66,15 @@ public:
     QProgressBar *ProgressBar = nullptr;
     QAction *acnExport = nullptr;
     QAction *acnCancelClose = nullptr;
+    QAction *acnSaveExportSettings = nullptr;
+    QAction *acnLoadExportSettings = nullptr;
 
     // Handlers.
     void FormShow();
     void SetDefaults();
+    // The options saved under a name in the settings file of the export, and loaded again.
+    void acnSaveExportSettingsExecute();
+    void acnLoadExportSettingsExecute();
     void ExportData(int mode);
     void acnExportExecute();
     void rbItemsToExportClick() { ExportData(1); }

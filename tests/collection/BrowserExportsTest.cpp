@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -424,6 +425,13 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
     const auto idOf = [&](int row) {
         return QString::number(f->tabCollectionList->valueAt(row, f->tabCollectionList->fieldIndex(QStringLiteral("ID"))).toLongLong());
     };
+    // the visible fields, the status column as the names it shows
+    const auto shownFields = [](GridView *v) {
+        QStringList fields = v->visibleFields();
+        fields.replaceInStrings(QRegularExpression(QStringLiteral("^STATUS_ID$")), QStringLiteral("STATUS_NAME"));
+        return fields;
+    };
+    ASSERT_TRUE(view->visibleFields().contains(QStringLiteral("STATUS_ID")));
     struct Seen {
         QStringList fields, ids;
         int selected = -1, all = -1, items = -1;
@@ -456,7 +464,7 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
         dialogs.expectExec(record(seen));
         action->trigger();
         EXPECT_EQ(host.downloadWindowVisible, false) << "the download window is hidden first";
-        EXPECT_EQ(seen.fields, view->visibleFields());
+        EXPECT_EQ(seen.fields, shownFields(view));
         EXPECT_EQ(seen.ids, (QStringList{idOf(2), idOf(0)}));
         EXPECT_EQ(seen.selected, 2);
         EXPECT_EQ(seen.all, 4);
@@ -480,8 +488,8 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
     Seen seen;
     dialogs.expectExec(record(seen));
     f->acnExportDataToHTML->trigger();
-    EXPECT_EQ(seen.fields, f->tvListCardDetails->visibleFields());
-    EXPECT_NE(seen.fields, view->visibleFields());
+    EXPECT_EQ(seen.fields, shownFields(f->tvListCardDetails));
+    EXPECT_NE(seen.fields, shownFields(view));
     EXPECT_TRUE(seen.ids.isEmpty());
     EXPECT_EQ(seen.selected, 0);
 

@@ -259,7 +259,9 @@ TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
         EXPECT_EQ(w->FiSelectedItems, 1);
         EXPECT_EQ(w->FstItemsIDs, QStringList{idOf(7)});
         EXPECT_EQ(w->FsMainFormSortOrder, f->GetMainFormSortOrder());
-        EXPECT_EQ(w->FstExportFieldsMainForm, view->visibleFields());
+        QStringList fields = view->visibleFields(); // the status column as the names it shows
+        fields.replaceInStrings(QStringLiteral("STATUS_ID"), QStringLiteral("STATUS_NAME"));
+        EXPECT_EQ(w->FstExportFieldsMainForm, fields);
         EXPECT_EQ(w->FstExportFieldsQuantitiesMainForm, f->dbgQuantites->visibleFields());
         EXPECT_FALSE(w->FstExportFieldsQuantitiesMainForm.isEmpty());
         EXPECT_TRUE(w->rbPar13->isEnabled());
