@@ -170,6 +170,30 @@ public:
     void RefreshAfterDataChange();
     QAction *acnImportDataFromTXT = nullptr;
     QAction *acnImportDataFromDatabase = nullptr;
+    // "Update Banknotes Automatically": the selected items (or those of the filter) from the catalogue.
+    QAction *acnUpdateRecordsWeb = nullptr;
+    void acnUpdateRecordsWebExecute();
+    // "Go to Colnect" (Ctrl+Alt+C): the collectors' page of the current item; enabled for items of
+    // the catalogue.
+    QAction *acnGoToColnect = nullptr;
+    void acnGoToColnectExecute();
+    // The "Quick online search" panel at the bottom of the navigation panel.
+    QFrame *panQuickOnlineSearch = nullptr;
+    QWidget *panQuickOnlineSearchButtons = nullptr;
+    QToolButton *imgQuickOnlineSearch = nullptr; // collapses (Tag 1) and expands (Tag 0) the panel
+    QToolButton *btnQuickOnlineSearchbidStart = nullptr;
+    QToolButton *btnQuickOnlineSearchDelcampe = nullptr;
+    QToolButton *btnQuickOnlineSearcheBay = nullptr;
+    QToolButton *btnQuickOnlineSearchColnect = nullptr;
+    std::array<QAction *, 4> acnQuickOnlineSearchPar{};
+    void CreateQuickOnlineSearch();
+    void imgQuickOnlineSearchClick();
+    // The current item's search words by Parameters (1 country, series, year; 2 country, year;
+    // 3 country, catalogue number; 4 series, year); empty without a current item.
+    QString QuickOnlineSearchText(int Parameters) const;
+    // Target 2 bidStart, 3 Delcampe, 4 eBay (others open nothing).
+    void QuickOnlineSearch(int Target, int Parameters);
+    int FQuickSearchTarget = 0; // the site whose drop-down menu is open
 
     // --- keywords and the record group's view commands (frmVarnexCollection_keywords.cpp) ----------
     // "Edit Keyword": the picker for the current item, or for the selected items when two or more

@@ -1,18 +1,30 @@
-// The browser's hand-off to the import windows.
+// The browser's hand-offs: the import and update windows, the collectors' item page and the quick
+// searches on auction sites.
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
 #include "core/BusyWindows.h"
+#include "core/KvxWebService.h"
 #include "core/ModuleContracts.h"
+#include "core/WebLinks.h"
+#include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
+#include "exchange/frmVarnexUpdateDataFromWeb.h"
+#include "platform/i18n/Translator.h"
+#include "platform/net/ServiceAddresses.h"
 #include "forms/CollectionStatusLists.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -27,6 +39,25 @@ bool catalogueDownloadRunning()
     return true;
 }
 
+// The internet connection (Retry or Cancel while it fails) and the maker's published message.
+bool online(QWidget *parent)
+{
+    while (!IsInternetConnection())
+        if (!vx::Dialogs::retryCancel(parent, vx::translate(QStringLiteral("rsServerUnavailable"),
+                                                            QStringLiteral("Server unavailable. Please check your internet connection."))))
+            return false;
+    return ShowMessageForClient();
+}
+
+// The item count of the database, read afresh.
+int databaseItemCount()
+{
+    vx::DataSet *statistics = DMVarnex().tabStatistics;
+    statistics->close();
+    statistics->open();
+    return statistics->isEmpty() ? 0 : statistics->value(QStringLiteral("REC_COUNT")).toInt();
+}
+
 } // namespace
 
 void TfrmVarnexCollection::CreateHandoffCommands()
@@ -38,6 +69,167 @@ void TfrmVarnexCollection::CreateHandoffCommands()
     acnImportDataFromDatabase->setObjectName(QStringLiteral("acnImportDataFromDatabase"));
     connect(acnImportDataFromDatabase, &QAction::triggered, this,
             vx::guard(this, &TfrmVarnexCollection::acnImportDataFromDatabaseExecute));
+    acnUpdateRecordsWeb = new QAction(QStringLiteral("Update Banknotes Automatically"), this);
+    acnUpdateRecordsWeb->setObjectName(QStringLiteral("acnUpdateRecordsWeb"));
+    connect(acnUpdateRecordsWeb, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnUpdateRecordsWebExecute));
+    acnGoToColnect = new QAction(QStringLiteral("Go to Colnect"), this);
+    acnGoToColnect->setObjectName(QStringLiteral("acnGoToColnect"));
+    acnGoToColnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    acnGoToColnect->setEnabled(false); // the row handling enables it for items of the catalogue
+    addAction(acnGoToColnect);
+    connect(acnGoToColnect, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnGoToColnectExecute));
+    connect(FRecordEvents, &CollectionRecordEvents::cataloguePageAvailable, acnGoToColnect, &QAction::setEnabled);
+    CreateQuickOnlineSearch();
+}
+
+void TfrmVarnexCollection::acnUpdateRecordsWebExecute()
+{
+    if (catalogueDownloadRunning() || !online(this))
+        return;
+    int updated = 0;
+    {
+        KvxWaitCursor hourglass;
+        TfrmVarnexUpdateDataFromWeb w;
+        const QStringList selected = SelectedItemIDs();
+        w.FiAllItems = databaseItemCount();
+        w.FiMainFormItems = FRecCount;
+        w.FiSelectedItems = int(selected.size());
+        w.FsMainFormFilter = GetMainFormFilter();
+        // one selected item is the current one; none leaves the list empty
+        w.FstRecSelectedIDs = selected;
+        hourglass.release();
+        vx::Dialogs::exec(&w);
+        updated = w.FiRecUpdatedCount;
+    }
+    if (updated > 0)
+        RefreshAfterDataChange();
+}
+
+void TfrmVarnexCollection::acnGoToColnectExecute()
+{
+    if (!tabCollectionList->isActive() || tabCollectionList->isEmpty())
+        return;
+    const QString number = tabCollectionList->value(QStringLiteral("UNIQUE_NUMBER")).toString().trimmed();
+    if (number.isEmpty()) {
+        acnGoToColnect->setEnabled(false);
+        return;
+    }
+    OpenCheckedWebLink(this, vx::ServiceAddresses::collectorsSite() + QStringLiteral("en/banknotes/banknote/") + number);
+}
+
+void TfrmVarnexCollection::CreateQuickOnlineSearch()
+{
+    panQuickOnlineSearch = new QFrame(pnlNavBar);
+    panQuickOnlineSearch->setObjectName(QStringLiteral("panQuickOnlineSearch"));
+    panQuickOnlineSearch->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(panQuickOnlineSearch);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto *head = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Quick online search"), panQuickOnlineSearch);
+    caption->setObjectName(QStringLiteral("labQuickOnlineSearch"));
+    imgQuickOnlineSearch = new QToolButton(panQuickOnlineSearch);
+    imgQuickOnlineSearch->setObjectName(QStringLiteral("imgQuickOnlineSearch"));
+    imgQuickOnlineSearch->setAutoRaise(true);
+    imgQuickOnlineSearch->setProperty("Tag", 0);
+    imgQuickOnlineSearch->setArrowType(Qt::UpArrow);
+    connect(imgQuickOnlineSearch, &QToolButton::clicked, this, vx::guard(this, &TfrmVarnexCollection::imgQuickOnlineSearchClick));
+    head->addWidget(caption, 1);
+    head->addWidget(imgQuickOnlineSearch);
+    layout->addLayout(head);
+
+    const char *captions[] = {"Country + Series + Year of Issue", "Country + Year of Issue", "Country + World Paper M. No.",
+                              "Series + Year of Issue"};
+    for (int p = 0; p < 4; ++p) {
+        QAction *&a = acnQuickOnlineSearchPar[size_t(p)];
+        a = new QAction(QString::fromLatin1(captions[p]), this);
+        a->setObjectName(QStringLiteral("acnQuickOnlineSearchPar%1").arg(p + 1));
+        connect(a, &QAction::triggered, this, vx::guard([this, p] { QuickOnlineSearch(FQuickSearchTarget, p + 1); }));
+    }
+    // two rows of two: the sites' names stay whole in the narrow panel
+    auto *buttons = new QGridLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    int at = 0;
+    const struct {
+        QToolButton *TfrmVarnexCollection::*button;
+        const char *name;
+        const char *caption;
+        int target;
+    } sites[] = {{&TfrmVarnexCollection::btnQuickOnlineSearchbidStart, "btnQuickOnlineSearchbidStart", "bidStart", 2},
+                 {&TfrmVarnexCollection::btnQuickOnlineSearchDelcampe, "btnQuickOnlineSearchDelcampe", "Delcampe", 3},
+                 {&TfrmVarnexCollection::btnQuickOnlineSearcheBay, "btnQuickOnlineSearcheBay", "eBay", 4}};
+    for (const auto &site : sites) {
+        auto *b = new QToolButton(panQuickOnlineSearch);
+        this->*site.button = b;
+        b->setObjectName(QLatin1String(site.name));
+        b->setText(QLatin1String(site.caption));
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // the menu's entries search on the site whose button opened it
+        auto *menu = new QMenu(b);
+        menu->setObjectName(QLatin1String(site.name) + QStringLiteral("Menu"));
+        menu->addSection(QStringLiteral("Search by"));
+        for (int p : {1, 0, 2, 3})
+            menu->addAction(acnQuickOnlineSearchPar[size_t(p)]);
+        b->setMenu(menu);
+        const int target = site.target;
+        connect(menu, &QMenu::aboutToShow, this, [this, target] { FQuickSearchTarget = target; });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            // the entry's action runs after the menu has closed
+            QTimer::singleShot(0, this, [this] { FQuickSearchTarget = 0; });
+        });
+        connect(b, &QToolButton::clicked, this, vx::guard([this, target] { QuickOnlineSearch(target, 2); }));
+        b->setEnabled(false); // no site search address yet
+        buttons->addWidget(b, at / 2, at % 2);
+        ++at;
+    }
+    btnQuickOnlineSearchColnect = new QToolButton(panQuickOnlineSearch);
+    btnQuickOnlineSearchColnect->setObjectName(QStringLiteral("btnQuickOnlineSearchColnect"));
+    btnQuickOnlineSearchColnect->setDefaultAction(acnGoToColnect);
+    btnQuickOnlineSearchColnect->setText(QStringLiteral("Colnect"));
+    btnQuickOnlineSearchColnect->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(acnGoToColnect, &QAction::changed, btnQuickOnlineSearchColnect,
+            [this] { btnQuickOnlineSearchColnect->setText(QStringLiteral("Colnect")); });
+    buttons->addWidget(btnQuickOnlineSearchColnect, 1, 1);
+    panQuickOnlineSearchButtons = new QWidget(panQuickOnlineSearch);
+    panQuickOnlineSearchButtons->setLayout(buttons);
+    layout->addWidget(panQuickOnlineSearchButtons);
+    panQuickOnlineSearch->setFixedHeight(89);
+    if (auto *nav = qobject_cast<QVBoxLayout *>(pnlNavBar->layout()))
+        nav->addWidget(panQuickOnlineSearch);
+}
+
+void TfrmVarnexCollection::imgQuickOnlineSearchClick()
+{
+    const bool collapse = imgQuickOnlineSearch->property("Tag").toInt() == 0;
+    imgQuickOnlineSearch->setProperty("Tag", collapse ? 1 : 0);
+    imgQuickOnlineSearch->setArrowType(collapse ? Qt::DownArrow : Qt::UpArrow);
+    panQuickOnlineSearchButtons->setVisible(!collapse);
+    panQuickOnlineSearch->setFixedHeight(collapse ? 20 : 89);
+}
+
+QString TfrmVarnexCollection::QuickOnlineSearchText(int Parameters) const
+{
+    if (!tabCollectionList->isActive() || tabCollectionList->isEmpty())
+        return QString();
+    const auto field = [this](const char *name) { return tabCollectionList->value(QLatin1String(name)).toString(); };
+    QStringList parts;
+    switch (Parameters) {
+    case 1: parts = {field("COU_NAME"), field("SERIES"), field("ISSUED_YEAR")}; break;
+    case 2: parts = {field("COU_NAME"), field("ISSUED_YEAR")}; break;
+    case 3: parts = {field("COU_NAME"), field("WORLD_PAPER_MONEY_NUMBER")}; break;
+    case 4: parts = {field("SERIES"), field("ISSUED_YEAR")}; break;
+    default: return QString();
+    }
+    // an empty field leaves its double blank inside the text
+    return parts.join(QLatin1Char(' ')).trimmed();
+}
+
+void TfrmVarnexCollection::QuickOnlineSearch(int Target, int Parameters)
+{
+    const QString text = QuickOnlineSearchText(Parameters);
+    if (text.isEmpty() || Target < 2 || Target > 4)
+        return;
 }
 
 void TfrmVarnexCollection::acnImportDataFromDatabaseExecute()

@@ -313,6 +313,8 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnCollectionAddWebSearch, acnAddWebSearch},
         {B::btnCollectionEditKeywords, acnEditKeywords},
         {B::btnCollectionAdvancedSearch, acnAdvancedSearch},
+        {B::btnCollectionUpdateRecordsWeb, acnUpdateRecordsWeb},
+        {B::btnCollectionGoToColnect, acnGoToColnect},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

@@ -63,6 +63,8 @@ enum class CollectionRibbonButton {
     btnCollectionAddWebSearch,
     btnCollectionEditKeywords,
     btnCollectionAdvancedSearch,
+    btnCollectionUpdateRecordsWeb,
+    btnCollectionGoToColnect,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its

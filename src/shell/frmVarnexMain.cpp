@@ -224,6 +224,9 @@ void TfrmVarnexMain::CreateRibbon()
     btnCollectionEditSingle = command("btnCollectionEditSingle", QStringLiteral("Edit Banknotes"), "document-edit");
     btnCollectionDelete = command("btnCollectionDelete", QStringLiteral("Delete Banknotes"), "edit-delete");
     btnCollectionEditKeywords = command("btnCollectionEditKeywords", QStringLiteral("Edit Keyword"), "tag");
+    btnCollectionUpdateRecordsWeb =
+        command("btnCollectionUpdateRecordsWeb", QStringLiteral("Update Banknotes Automatically"), "view-refresh");
+    btnCollectionGoToColnect = command("btnCollectionGoToColnect", QStringLiteral("Go to Colnect"), "internet-web-browser");
     vx::RibbonGroup *layout = rtModulCollections->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
     btnSubCollectionPictureSize =
         layout->addSubMenu(QStringLiteral("btnSubCollectionPictureSize"), QStringLiteral("Picture Size"));
@@ -507,6 +510,8 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnCollectionAddWebSearch: return btnCollectionAddWebSearch;
     case B::btnCollectionEditKeywords: return btnCollectionEditKeywords;
     case B::btnCollectionAdvancedSearch: return btnCollectionAdvancedSearch;
+    case B::btnCollectionUpdateRecordsWeb: return btnCollectionUpdateRecordsWeb;
+    case B::btnCollectionGoToColnect: return btnCollectionGoToColnect;
     }
     return nullptr;
 }

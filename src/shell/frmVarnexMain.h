@@ -287,6 +287,8 @@ public:
     vx::RibbonItem *btnCollectionDelete = nullptr;
     vx::RibbonItem *btnCollectionAddWebSearch = nullptr;
     vx::RibbonItem *btnCollectionEditKeywords = nullptr;
+    vx::RibbonItem *btnCollectionUpdateRecordsWeb = nullptr;
+    vx::RibbonItem *btnCollectionGoToColnect = nullptr;
     vx::RibbonItem *btnStatisticsViewBar = nullptr;
     vx::RibbonItem *btnStatisticsViewColumn = nullptr;
     vx::RibbonItem *btnStatisticsViewLine = nullptr;

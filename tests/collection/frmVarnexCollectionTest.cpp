@@ -14,6 +14,10 @@
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
 #include "data/SampleDataFile.h"
+#include "exchange/frmVarnexUpdateDataFromWeb.h"
+#include "FakeCatalogueService.h"
+#include "OpenedUrls.h"
+#include <QToolButton>
 #include "data/VarnexDataBaseManagment.h"
 #include <QDir>
 #include <QPlainTextEdit>
@@ -1916,4 +1920,63 @@ TEST_F(BrowserTest, TheDebugTabWritesThePageAsSampleDataThatANewDatabaseReadsBac
     EXPECT_TRUE(memo[0] == QLatin1String("Normal") || memo[0] == QLatin1String("Maximized"));
     EXPECT_TRUE(memo[3].startsWith(QLatin1String("Client Width: ")));
     EXPECT_EQ(memo[7], QStringLiteral("Screen Width: 1920"));
+}
+
+TEST_F(BrowserTest, TheUpdateGetsTheSelectedItemsAndGoToColnectTheItemsPage)
+{
+    vxtest::FakeCatalogueService service;
+    vxtest::OpenedUrls opened;
+    addItems(5, 0);
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET UNIQUE_NUMBER = 4711 WHERE NAME = 'Item 000'"));
+    TfrmVarnexCollection *f = open();
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    GridView *view = f->GridView(TfrmVarnexCollection::gvDetails);
+    const auto idAt = [f](int row) {
+        return f->tabCollectionList->valueAt(row, f->tabCollectionList->fieldIndex(QStringLiteral("ID"))).toString();
+    };
+    struct Handed {
+        int all = -1, matching = -1, selected = -1;
+        QStringList ids;
+    };
+    const auto update = [&](const QList<int> &rows) {
+        view->selectRows(rows);
+        Handed h;
+        dialogs.expectExec([&h](QDialog *d) {
+            auto *w = qobject_cast<TfrmVarnexUpdateDataFromWeb *>(d);
+            EXPECT_NE(w, nullptr);
+            h = {w->FiAllItems, w->FiMainFormItems, w->FiSelectedItems, w->FstRecSelectedIDs};
+            return int(QDialog::Rejected);
+        });
+        f->acnUpdateRecordsWeb->trigger();
+        return h;
+    };
+    Handed none = update({});
+    EXPECT_EQ(none.all, 5);
+    EXPECT_EQ(none.matching, 5);
+    EXPECT_EQ(none.selected, 0);
+    EXPECT_TRUE(none.ids.isEmpty());
+    Handed one = update({2});
+    EXPECT_EQ(one.selected, 1);
+    EXPECT_EQ(one.ids, QStringList{idAt(2)});
+    Handed three = update({4, 1, 2});
+    EXPECT_EQ(three.selected, 3);
+    EXPECT_EQ(three.ids, (QStringList{idAt(4), idAt(1), idAt(2)}));
+
+    // the collectors' page of an item of the catalogue; an item of the user's own has none
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 000")));
+    ASSERT_TRUE(f->acnGoToColnect->isEnabled());
+    f->btnQuickOnlineSearchColnect->click();
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toString(), service.baseUrl() + QStringLiteral("en/banknotes/banknote/4711"));
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 001")));
+    EXPECT_FALSE(f->acnGoToColnect->isEnabled());
+
+    // the quick searches' words: an empty field keeps its place
+    EXPECT_EQ(f->QuickOnlineSearchText(1), QStringLiteral("Country  1901"));
+    EXPECT_EQ(f->QuickOnlineSearchText(4), QStringLiteral("1901"));
+    f->imgQuickOnlineSearch->click();
+    EXPECT_EQ(f->panQuickOnlineSearch->height(), 20);
+    EXPECT_EQ(f->imgQuickOnlineSearch->property("Tag").toInt(), 1);
+    f->imgQuickOnlineSearch->click();
+    EXPECT_EQ(f->panQuickOnlineSearch->height(), 89);
 }
