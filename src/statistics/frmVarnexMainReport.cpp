@@ -4,6 +4,7 @@
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "core/Services.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
@@ -352,6 +353,9 @@ void TfrmVarnexMainReport::showEvent(QShowEvent *event)
 
 void TfrmVarnexMainReport::FormShow()
 {
+    // centred on the main window
+    if (QWidget *main = vx::dialogParent(); main && main != this && main->isVisible())
+        move(main->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     setHoverFocus(true);
     tmrFormShow->start();
 }

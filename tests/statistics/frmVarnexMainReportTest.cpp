@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace vx;
@@ -284,4 +286,37 @@ TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)
     const QString greatest = scalar(QStringLiteral("SELECT FIRST 1 NAME FROM BAN_COLLECTION ORDER BY NAME DESC")).toString();
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_TRUE(rows.first().contains(greatest)) << rows.first().toStdString();
+}
+
+TEST_F(ReportWindowTest, ZoomStepsKeepThePlaceDownToThreeQuartersAndTheMouseGivesThePreviewTheKeys)
+{
+    vxtest::fillCollection(*dm->ADConnection1, {200, 9, false});
+    TfrmVarnexMainReport w;
+    open(w);
+    ASSERT_GT(w.preparedDocument()->pageCount(), 2);
+    w.acn100Percent->trigger();
+    w.frxPreview->pageView()->goToPage(1, 80);
+    w.acnZoomOut->trigger();
+    EXPECT_DOUBLE_EQ(w.frxPreview->zoom(), 0.75);
+    EXPECT_EQ(w.frxPreview->currentPage(), 1);
+    EXPECT_NEAR(w.frxPreview->pageView()->offsetInPage(), 80, 1);
+    w.acnZoomOut->trigger();
+    EXPECT_DOUBLE_EQ(w.frxPreview->zoom(), 0.5);
+    EXPECT_EQ(w.frxPreview->currentPage(), 1);
+    EXPECT_NEAR(w.frxPreview->pageView()->offsetInPage(), 0, 1);
+
+    // a mouse move anywhere gives the preview the keys; the wheel over the page bar scrolls it
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.edtPageCount->setFocusPolicy(Qt::StrongFocus);
+    w.edtPageCount->setFocus();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w.labPage->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.labPage, &move);
+    EXPECT_TRUE(w.frxPreview->pageView()->hasFocus());
+    QScrollBar *bar = w.frxPreview->pageView()->verticalScrollBar();
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(5, 5), w.labPage->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.labPage, &wheel);
+    EXPECT_EQ(bar->value(), before + 120);
 }
