@@ -7,6 +7,9 @@
 //   pages a second;
 //   resident memory growth while preparing (target <= 150 MB, not growing with the item count);
 //   stop: time from the stop request to the end of preparing (target <= 0.5 s).
+// Then the report window's own sets, without a filter and with a "Wish" status filter:
+//   time until the sets are ready (statements prepared; target <= 1 s);
+//   time to the last page against the engine's bare fetch of the same statements (target <= 1.3 x).
 //
 // Usage: bench_report [items ...]   (collections are made once in /tmp and reused)
 #include "platform/db/FbConnection.h"
@@ -20,6 +23,7 @@
 #include "BenchSql.h"
 #include "CollectionFiller.h"
 #include "ReportSets.h"
+#include "statistics/ReportWindowSets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,6 +117,29 @@ void benchTemplate(SqlReportDataSource &source, const char *name, bool compare)
                 stopTimer.isValid() ? vxbench::seconds(stopTimer) : -1.0, document.pageCount());
 }
 
+// The report window's sets over a condition: ready time, and the list template against the fetch.
+void benchWindowSets(FbConnection &db, const char *label, const QString &where)
+{
+    QElapsedTimer timer;
+    timer.start();
+    SqlReportDataSource source(db);
+    ReportWindowSets::addTo(source, where, QStringLiteral(" ORDER BY COL.NAME"), {});
+    source.sets();
+    const double ready = vxbench::seconds(timer);
+    for (const char *name : {"Banknote List", "Inventory by Country"}) {
+        const ReportTemplate t = shipped(name);
+        const double fetch = fetchSeconds(source, t);
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        PreparedDocument document;
+        timer.restart();
+        engine.prepare(t, &document);
+        const double prepare = vxbench::seconds(timer);
+        std::printf("  window sets, %-12s %-22s ready in %.2f s (target <= 1); %6d pages in %6.2f s; / fetch %.2f s = %.2f (target <= 1.3)\n",
+                    label, name, ready, document.pageCount(), prepare, fetch, prepare / qMax(0.001, fetch));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,6 +165,9 @@ int main(int argc, char **argv)
             benchTemplate(source, "Banknote List", true);
             benchTemplate(source, "Inventory by Country", false);
             benchTemplate(source, "Banknote List with Pictures", false);
+            benchWindowSets(db, "no filter", QString());
+            benchWindowSets(db, "Wish status", QStringLiteral(" WHERE EXISTS (SELECT 1 FROM BAN_COL_STA_LINK LNK INNER JOIN BAN_STATUS STA "
+                                                              "ON STA.ID = LNK.STA_ID WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1 AND STA.SYS_INDEX = 2)"));
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
