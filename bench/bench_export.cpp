@@ -1,6 +1,8 @@
-// The text export of a large collection, through its window as the user runs it.
+// The text, HTML and picture exports of a large collection, through their windows as the user runs
+// them.
 //
-//   bench_export [items]   (default: 50000 and 200000, each in a process of its own)
+//   bench_export [items] [--files]   (default: 50000 and 200000, each in a process of its own;
+//                                      --files: only the HTML and picture cases)
 //
 // Cases: (a) every item with the default custom fields and order; (b) every item with all fields,
 // the keywords and the three holdings tables. Printed per case: the program's seconds (the
@@ -10,12 +12,20 @@
 // 15-item preview of case (b) is timed too. Targets: program / (engine + loop) <= 1.3; 200,000
 // items at most 4.5 x the time of 50,000; the added memory the same at both sizes (within 20%);
 // the preview <= 0.5 s at 200,000 items.
+//
+// Cases (c) the HTML export of every item (small pictures, the default fields and order) and (d)
+// the picture export of every item, each against a bare loop: the engine's own fetch of the same
+// identifiers and picture columns (and, for the HTML, of the item statement) plus plain writes of
+// the same files. Targets: program / bare <= 1.3; 200,000 items at most 4.5 x the time of 50,000;
+// the added memory the same at both sizes (within 20%): pictures stream one row at a time.
 #include "BenchSql.h"
 #include "CollectionFiller.h"
 
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/ExportItemQuery.h"
+#include "exchange/frmVarnexExportDataToHTML.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
+#include "exchange/frmVarnexExportImages.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -25,9 +35,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -125,7 +137,108 @@ double pagedStatements(FbConnection &db, const QString &statement, int items)
     return seconds(t);
 }
 
-int runOne(int items)
+// The bare side of the HTML and picture exports: the engine's own fetch of the item statement (HTML
+// only), of the identifiers and the small picture columns in one cursor, and plain writes of the
+// same files (both sides for every item in the HTML export, the stored pictures only in the picture
+// export; the HTML index copied).
+double bareFiles(FbConnection &db, const QString &itemStatement, bool everySide, const QString &index, const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    QDir().mkpath(folder);
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    if (!itemStatement.isEmpty()) {
+        FbStatement items(tr, itemStatement);
+        items.execute();
+        while (items.fetch())
+            for (int c = 0; c < items.columnCount(); ++c)
+                items.value(c);
+    }
+    FbStatement pictures(tr, QStringLiteral("SELECT COL.ID, COL.IMAGE_FRONT_SMALL, COL.IMAGE_BACK_SMALL FROM BAN_COLLECTION COL ORDER BY COL.ID"));
+    pictures.execute();
+    while (pictures.fetch()) {
+        const QString stem = folder + QStringLiteral("/%1").arg(pictures.value(0).toLongLong(), 7, 10, QChar(u'0'));
+        for (int side = 0; side < 2; ++side) {
+            if (!everySide && pictures.isNull(side + 1))
+                continue;
+            QFile out(stem + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg")));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(pictures.value(side + 1).toByteArray());
+        }
+    }
+    pictures.closeCursor();
+    if (!index.isEmpty()) {
+        QFile in(index);
+        QFile out(folder + QStringLiteral("/index.html"));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
+    }
+    return seconds(t);
+}
+
+// Runs one of the two windows' export of every item into an empty folder; the program's seconds
+// and the peak resident memory the export added (KiB).
+template <typename Window>
+std::pair<double, long> timedExport(Window &w, vx::QueuedDialogResponder &dialogs)
+{
+    dialogs.expectMessage(vx::Dialogs::Kind::Information);
+    QCoreApplication::processEvents();
+    const long before = memoryKiB("VmRSS:");
+    resetPeakMemory();
+    QElapsedTimer t;
+    t.start();
+    w.acnExport->trigger();
+    return {seconds(t), memoryKiB("VmHWM:") - before};
+}
+
+void runPictureCases(FbConnection &db, TDMVarnexTemp &temp, int items, const QTemporaryDir &dir,
+                     vx::QueuedDialogResponder &dialogs)
+{
+    const auto print = [items](const char *name, double program, double bare, long added) {
+        std::printf("%7d  %-30s %9.2f %9.2f %7.2f %9ld\n", items, name, program, bare, program / bare, added / 1024);
+        std::fflush(stdout);
+    };
+    {
+        // (c) HTML: small pictures, the default fields and order
+        TfrmVarnexExportDataToHTML w;
+        w.setSources(&db, &temp);
+        w.FiAllItems = items;
+        w.FiMainFormItems = items;
+        w.show();
+        w.rbPar12->click();
+        w.rbPar23->click();
+        const QString folder = dir.filePath(QStringLiteral("html"));
+        w.dbeDestinationPath->setText(folder);
+        const auto [program, added] = timedExport(w, dialogs);
+        ExportItemQuery query(db);
+        query.setRecords(ExportItemQuery::Records::All, QString(), {});
+        query.setOrder(w.FsMainFormSortOrder);
+        const double bare = bareFiles(db, query.statement(), true, folder + QStringLiteral("/index.html"),
+                                      dir.filePath(QStringLiteral("html-bare")));
+        print("(c) HTML, small pictures", program, bare, added);
+        QDir(folder).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("html-bare"))).removeRecursively();
+    }
+    {
+        // (d) the pictures of every item
+        TfrmVarnexExportImages w;
+        w.setSources(&db);
+        w.FiAllItems = items;
+        w.FiMainFormItems = items;
+        w.show();
+        w.rbPar12->click();
+        const QString folder = dir.filePath(QStringLiteral("pictures"));
+        QDir().mkpath(folder);
+        w.dbeDestinationPath->setText(folder);
+        const auto [program, added] = timedExport(w, dialogs);
+        const double bare = bareFiles(db, QString(), false, QString(), dir.filePath(QStringLiteral("pictures-bare")));
+        print("(d) pictures of every item", program, bare, added);
+        QDir(folder).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("pictures-bare"))).removeRecursively();
+    }
+}
+
+int runOne(int items, bool filesOnly)
 {
     const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
     FbConnection db(path);
@@ -139,6 +252,8 @@ int runOne(int items)
         bool everything;
     };
     for (const Case &c : {Case{"(a) custom fields", false}, Case{"(b) all + keywords + holdings", true}}) {
+        if (filesOnly)
+            break;
         TfrmVarnexExportDataToTXT w;
         w.setSources(&db, &temp);
         w.FiAllItems = items;
@@ -182,6 +297,7 @@ int runOne(int items)
         std::fflush(stdout);
         QFile::remove(out);
     }
+    runPictureCases(db, temp, items, dir, dialogs);
     db.close();
     return 0;
 }
@@ -194,8 +310,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rc = 0;
-    if (argc > 1) {
-        rc = runOne(QString::fromLocal8Bit(argv[1]).toInt());
+    const QStringList args = app.arguments().mid(1);
+    const bool filesOnly = args.contains(QStringLiteral("--files"));
+    const QStringList sizes = QStringList(args).filter(QRegularExpression(QStringLiteral("^\\d+$")));
+    if (!sizes.isEmpty()) {
+        rc = runOne(sizes.first().toInt(), filesOnly);
     } else {
         std::printf("%7s  %-30s %9s %9s %7s %9s %9s %9s\n", "items", "case", "program s", "engine s", "ratio", "+MiB peak",
                     "preview s", "paged s");
@@ -204,12 +323,13 @@ int main(int argc, char **argv)
             // each size in a process of its own, so the memory figures do not mix
             QProcess p;
             p.setProcessChannelMode(QProcess::ForwardedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {QString::number(items)});
+            p.start(QCoreApplication::applicationFilePath(),
+                    filesOnly ? QStringList{QString::number(items), QStringLiteral("--files")} : QStringList{QString::number(items)});
             p.waitForFinished(-1);
             rc |= p.exitCode();
         }
         std::printf("targets: ratio <= 1.30; 200000 <= 4.5 x 50000; memory the same at both sizes (within 20%%); "
-                    "preview <= 0.5 s at 200000\n");
+                    "preview <= 0.5 s at 200000 (text); for (c) and (d) the second time column is the bare loop's\n");
     }
     FbEnvironment::shutdown();
     return rc;

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+
+#include <filesystem>
 
 QString exportFolderText(const QString &typed)
 {
@@ -27,14 +29,22 @@ QString exportPictureStem(qint64 id)
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // A picture export writes one or two files per item. Each goes to a name of its own beside the
+    // target and is renamed into place once written, without forcing it to the disk file by file
+    // (that made a large export wait on the disk for every picture).
+    const QFileInfo info(path);
+    const QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    QFile file(part);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(path.toStdU16String()), error);
+    if (!written || error) {
+        QFile::remove(part);
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 QString htmlEscaped(const QString &text)

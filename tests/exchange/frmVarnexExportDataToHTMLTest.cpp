@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WriteProtection.h"
 
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/ExportFiles.h"
@@ -220,6 +221,26 @@ TEST(ExportFiles, NamesAndSources)
     EXPECT_EQ(htmlFileSource("/home/u/pics/0000001_F.jpg"), "/home/u/pics/0000001_F.jpg");
     EXPECT_EQ(htmlFileSource("/a b/#?%\"<>&"), "/a%20b/%23%3F%25%22%3C%3E%26");
     EXPECT_EQ(htmlEscaped("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+}
+
+TEST(ExportFiles, AWholeFileReplacesTheEarlierOneOrLeavesItAsItWas)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("whole"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/0000001_F.jpg");
+    ASSERT_TRUE(writeWholeFile(file, "first"));
+    ASSERT_TRUE(writeWholeFile(file, "second"));
+    EXPECT_EQ(vxtest::readFileBytes(file), "second");
+    EXPECT_TRUE(writeWholeFile(folder + QStringLiteral("/0000001_B.jpg"), QByteArray())); // a missing picture: an empty file
+    {
+        vxtest::WriteProtection locked(folder);
+        if (!locked.active())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        EXPECT_FALSE(writeWholeFile(file, "third"));
+    }
+    EXPECT_EQ(vxtest::readFileBytes(file), "second");
+    EXPECT_FALSE(writeWholeFile(folder + QStringLiteral("/gone/0000002_F.jpg"), "x"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"0000001_B.jpg", "0000001_F.jpg"}));
 }
 
 } // namespace
