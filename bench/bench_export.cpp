@@ -176,8 +176,7 @@ double bareFiles(FbConnection &db, const QString &itemStatement, bool everySide,
     return seconds(t);
 }
 
-// Runs one of the two windows' export of every item into an empty folder; the program's seconds
-// and the peak resident memory the export added (KiB).
+// Runs a window's export; the program's seconds and the peak resident memory the export added (KiB).
 template <typename Window>
 std::pair<double, long> timedExport(Window &w, vx::QueuedDialogResponder &dialogs)
 {
@@ -272,15 +271,7 @@ int runOne(int items, bool filesOnly)
         const double previewSeconds = seconds(preview);
         const QString out = dir.filePath(QStringLiteral("out-%1.txt").arg(c.everything));
         w.dbeDestinationFile->setText(out);
-        dialogs.expectMessage(vx::Dialogs::Kind::Information);
-        QCoreApplication::processEvents();
-        const long before = memoryKiB("VmRSS:");
-        resetPeakMemory();
-        QElapsedTimer t;
-        t.start();
-        w.acnExport->trigger();
-        const double program = seconds(t);
-        const long added = memoryKiB("VmHWM:") - before;
+        const auto [program, added] = timedExport(w, dialogs);
 
         // the statement the window ran, rebuilt with the same options
         ExportItemQuery query(db);
