@@ -834,14 +834,15 @@ bool TfrmVarnexCollectionMultiEditTable::SaveData()
         tr.commit();
         ds.commitUpdates();
         saved = true;
+        // an open list is read again at once, a closed one when it is first used
         if (TDMVarnexList *lists = lookupLists()) {
             if (bCountry) {
-                lists->SetDataSetCountry(true);
-                lists->SetDataSetCountryInColl(true);
+                lists->SetDataSetCountry(lists->tabCountry->isActive());
+                lists->SetDataSetCountryInColl(lists->tabCountryInColl->isActive());
             }
             for (const ValueList &l : kLists)
                 if (this->*(l.flag))
-                    (lists->*(l.open))(true);
+                    (lists->*(l.open))((lists->*(l.set))->isActive());
         }
     } catch (const std::exception &) {
         // rolled back; the rows keep every change so that the user can correct them and save again

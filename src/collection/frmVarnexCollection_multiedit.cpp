@@ -61,31 +61,48 @@ const QStringList &catalogueColumns()
     return columns;
 }
 
-// A column of the items with its view-by index (-1: none) and the routines that re-read its lists.
+// A lookup list and the routine that rebuilds it.
+struct LookupList {
+    vx::DataSet *TDMVarnexList::*set;
+    void (TDMVarnexList::*open)(bool);
+};
+
+// Rebuilds lists after their data changed: one that is open is read again at once, a closed one
+// stays closed and reads the new data when it is first used.
+void refreshLists(const QList<LookupList> &ALists)
+{
+    TDMVarnexList &lists = DMVarnexList();
+    for (const LookupList &l : ALists) {
+        vx::DataSet *set = lists.*(l.set);
+        (lists.*(l.open))(set && set->isActive());
+    }
+}
+
+// A column of the items with its view-by index (-1: none) and the lists that follow it.
 struct ListedColumn {
     const char *column;
     int viewBy;
-    QList<void (TDMVarnexList::*)(bool)> lists;
+    QList<LookupList> lists;
 };
 
 const QList<ListedColumn> &listedColumns()
 {
     using L = TDMVarnexList;
     static const QList<ListedColumn> columns = {
-        {"COU_ID", 0, {&L::SetDataSetCountry, &L::SetDataSetCountryInColl}},
-        {"SERIES", 1, {&L::SetDataSetSeries}},
+        {"COU_ID", 0, {{&L::tabCountry, &L::SetDataSetCountry}, {&L::tabCountryInColl, &L::SetDataSetCountryInColl}}},
+        {"SERIES", 1, {{&L::tabSeries, &L::SetDataSetSeries}}},
         {"ISSUED_YEAR", 2, {}},
         {"FIRST_ISSUED_YEAR", 3, {}},
         {"LAST_ISSUED_YEAR", 4, {}},
-        {"DENOMINATION", 6, {&L::SetDataSetDenomination}},
-        {"CURRENCY", 7, {&L::SetDataSetCurrency}},
-        {"COMPOSITION", 8, {&L::SetDataSetComposition}},
-        {"SIZE", 9, {&L::SetDataSetSize}},
-        {"SHAPE", 10, {&L::SetDataSetShape}},
-        {"PRINTER", 11, {&L::SetDataSetPrinter}},
-        {"SIGNATURE", 12, {&L::SetDataSetSignature}},
-        {"GROUP_NAME", 13, {&L::SetDataSetGroupName}},
-        {"CUSTOM3", 14, {&L::SetDataSetCustom3}},
+        {"DENOMINATION", 6, {{&L::tabDenomination, &L::SetDataSetDenomination}}},
+        {"CURRENCY", 7, {{&L::tabCurrency, &L::SetDataSetCurrency}}},
+        {"COMPOSITION", 8, {{&L::tabComposition, &L::SetDataSetComposition}}},
+        {"SIZE", 9, {{&L::tabSize, &L::SetDataSetSize}}},
+        {"SHAPE", 10, {{&L::tabShape, &L::SetDataSetShape}}},
+        {"PRINTER", 11, {{&L::tabPrinter, &L::SetDataSetPrinter}}},
+        {"SIGNATURE", 12, {{&L::tabSignature, &L::SetDataSetSignature}}},
+        {"GROUP_NAME", 13, {{&L::tabGroup, &L::SetDataSetGroupName}}},
+        {"CUSTOM3", 14, {{&L::tabCustom3, &L::SetDataSetCustom3}}},
     };
     return columns;
 }
@@ -437,11 +454,9 @@ void TfrmVarnexCollection::acnEditMultiExecute()
                     tr.commit();
                     page.commitUpdates();
                     saved = true;
-                    TDMVarnexList &lists = DMVarnexList();
                     for (const ListedColumn &c : listedColumns())
                         if (ticked.contains(QLatin1String(c.column)))
-                            for (auto open : c.lists)
-                                (lists.*open)(true);
+                            refreshLists(c.lists);
                     busy.window().setProgressPosition(busy.window().progressPosition() + n + 1);
                 } catch (const std::exception &) {
                     QString message = vx::exceptionMessage(std::current_exception());
@@ -540,13 +555,13 @@ void TfrmVarnexCollection::acnEditMultiQuantitesExecute()
                 MngGridEvents(true);
             }
             // the value lists the dialog may have grown, and the view-by list when it groups by them
-            TDMVarnexList &lists = DMVarnexList();
+            using L = TDMVarnexList;
             if (certified)
-                lists.SetDataSetCertifiedBy(true);
+                refreshLists({{&L::tabCertifiedBy, &L::SetDataSetCertifiedBy}});
             if (album)
-                lists.SetDataSetAlbum(true);
+                refreshLists({{&L::tabAlbum, &L::SetDataSetAlbum}});
             if (location)
-                lists.SetDataSetLocation1(true);
+                refreshLists({{&L::tabLocation1, &L::SetDataSetLocation1}});
             const int viewBy = GetViewByIndex();
             if ((certified && viewBy == 16) || (album && viewBy == 17) || (location && viewBy == 18) ||
                 (!condition.isEmpty() && viewBy == 15))
