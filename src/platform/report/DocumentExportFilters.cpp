@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -110,6 +111,41 @@ QByteArray picturePng(const ReportItem &item, const PageRenderer &renderer)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+PngPictures::Picture PngPictures::of(const ReportItem &item, bool *isNew)
+{
+    QByteArray key = item.pictureBytes;
+    if (key.isEmpty() && !item.pictureKey.isNull()) {
+        const PictureKey &k = item.pictureKey;
+        // a leading zero byte keeps keys apart from picture bytes
+        key = QByteArray(1, '\0') + k.table.toUtf8() + '\0' + k.column.toUtf8() + '\0' + k.rowKey.toString().toUtf8();
+    }
+    if (isNew)
+        *isNew = false;
+    if (key.isEmpty())
+        return Picture();
+    const auto it = m_known.constFind(key);
+    if (it != m_known.cend())
+        return it.value();
+    Picture picture;
+    picture.png = picturePng(item, m_renderer);
+    if (picture.png.isEmpty())
+        return picture;
+    QBuffer buffer(&picture.png);
+    buffer.open(QIODevice::ReadOnly);
+    picture.size = QImageReader(&buffer, "png").size();
+    if (picture.size.isEmpty())
+        return Picture();
+    picture.number = ++m_count;
+    if (isNew)
+        *isNew = true;
+    const qint64 cost = picture.png.size() + (item.pictureBytes.isEmpty() ? key.size() : 0);
+    if (m_bytes + cost <= Budget) {
+        m_bytes += cost;
+        m_known.insert(key, picture);
+    }
+    return picture;
 }
 
 // --- the tabular frame ---------------------------------------------------------------------------
@@ -483,7 +519,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
         *error = pictures.errorString();
         return false;
     }
-    int pictureCount = 0;
+    PngPictures pngs(renderer);
     {
         QFile out(target.temporaryPath());
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -531,14 +567,17 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                     break;
                 }
                 case ReportItem::Kind::Picture: {
-                    const QByteArray png = picturePng(item, renderer);
-                    if (png.isEmpty())
+                    bool isNew = false;
+                    const PngPictures::Picture picture = pngs.of(item, &isNew);
+                    if (picture.png.isEmpty())
                         break;
-                    const QString name = QStringLiteral("%1.png").arg(++pictureCount);
-                    QFile file(pictures.filePath(name));
-                    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
-                        *error = file.errorString();
-                        return false;
+                    const QString name = QStringLiteral("%1.png").arg(picture.number);
+                    if (isNew) {
+                        QFile file(pictures.filePath(name));
+                        if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
+                            *error = file.errorString();
+                            return false;
+                        }
                     }
                     html += QStringLiteral("<img src=\"%1/%2\" alt=\"\" style=\"%3;object-fit:%4%5\">\n")
                                 .arg(xmlEscaped(folderName), name, cssBox(item.rect),
@@ -565,7 +604,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
     QDir dir;
     const QString aside = folder + QStringLiteral(".old");
     const bool hadFolder = QFileInfo::exists(folder);
-    if (pictureCount > 0) {
+    if (pngs.count() > 0) {
         QDir(aside).removeRecursively();
         if (hadFolder && !dir.rename(folder, aside)) {
             *error = vx::translate(QStringLiteral("rsExportFolderBusy"), QStringLiteral("The folder \"%1\" cannot be replaced."))
@@ -582,7 +621,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
         pictures.setAutoRemove(false);
     }
     if (!target.commit()) {
-        if (pictureCount > 0) {
+        if (pngs.count() > 0) {
             QDir(folder).removeRecursively();
             if (hadFolder)
                 dir.rename(aside, folder);
@@ -653,12 +692,17 @@ bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &
     }
     // The fonts of the pages first: RTF names them once, ahead of the text.
     QStringList fonts{QStringLiteral("Arial")};
-    for (int index : pages) {
-        const ReportPage page = document.page(index);
-        for (const ReportItem &item : page.items())
-            if (item.kind == ReportItem::Kind::Text && !fonts.contains(item.font.family))
-                fonts << item.font.family;
-    }
+    for (int index : pages)
+        for (int name : document.fontFamilies(index)) {
+            const QString family = document.summaryName(name);
+            if (!fonts.contains(family))
+                fonts << family;
+        }
+    PngPictures pngs(renderer);
+    // the pictures' hex text too, up to a budget
+    constexpr qint64 HexBudget = 64 * 1024 * 1024;
+    QHash<int, QByteArray> hexes;
+    qint64 hexBytes = 0;
     {
         QFile out(target.temporaryPath());
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -706,13 +750,20 @@ bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &
                         rtf += "\\ul";
                     rtf += " " + rtfText(item.text) + "\\par}\n";
                 } else if (item.kind == ReportItem::Kind::Picture) {
-                    const QByteArray png = picturePng(item, renderer);
-                    const QImage image = QImage::fromData(png);
-                    if (png.isEmpty() || image.isNull())
+                    const PngPictures::Picture picture = pngs.of(item);
+                    if (picture.png.isEmpty())
                         continue;
-                    rtf += "{" + frame + "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich"
-                        + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(twips(r.width()))
-                        + "\\pichgoal" + QByteArray::number(twips(r.height())) + "\n" + png.toHex() + "}\\par}\n";
+                    QByteArray hex = hexes.value(picture.number);
+                    if (hex.isEmpty()) {
+                        hex = picture.png.toHex();
+                        if (hexBytes + hex.size() <= HexBudget) {
+                            hexBytes += hex.size();
+                            hexes.insert(picture.number, hex);
+                        }
+                    }
+                    rtf += "{" + frame + "{\\pict\\pngblip\\picw" + QByteArray::number(picture.size.width()) + "\\pich"
+                        + QByteArray::number(picture.size.height()) + "\\picwgoal" + QByteArray::number(twips(r.width()))
+                        + "\\pichgoal" + QByteArray::number(twips(r.height())) + "\n" + hex + "}\\par}\n";
                 }
             }
             if (!put(out, rtf, error))

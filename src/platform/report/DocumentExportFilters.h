@@ -9,7 +9,9 @@
 #include "platform/report/ExportFilter.h"
 #include "platform/report/LayoutGrid.h"
 
+#include <QHash>
 #include <QIODevice>
+#include <QSize>
 
 namespace vx {
 
@@ -139,5 +141,31 @@ QString xmlValidText(const QString &text);
 // The PNG bytes of a picture item (its own bytes or its key's, through the renderer's provider);
 // empty when there is no picture.
 QByteArray picturePng(const ReportItem &item, const PageRenderer &renderer);
+
+// The pictures of one export as PNG: each distinct picture (by its bytes or its key) is fetched and
+// converted once however often the pages show it, and numbered from 1 in the order it first
+// appears. Beyond a memory budget further pictures are converted each time and numbered anew.
+class PngPictures
+{
+public:
+    struct Picture
+    {
+        QByteArray png; // empty: no picture
+        QSize size; // in pixels
+        int number = 0;
+    };
+
+    explicit PngPictures(const PageRenderer &renderer) : m_renderer(renderer) {}
+    // The item's picture; *isNew tells whether its number was given just now.
+    Picture of(const ReportItem &item, bool *isNew = nullptr);
+    int count() const { return m_count; }
+
+private:
+    static constexpr qint64 Budget = 64 * 1024 * 1024;
+    const PageRenderer &m_renderer;
+    QHash<QByteArray, Picture> m_known; // by the item's bytes, or by its key's text
+    qint64 m_bytes = 0;
+    int m_count = 0;
+};
 
 } // namespace vx

@@ -40,19 +40,16 @@ QString singleLine(const QString &text)
 
 LayoutGrid LayoutGrid::build(const PreparedDocument &document, const QList<int> &pages)
 {
+    // From the pages' summaries, which the document made when it stored them.
     QMap<int, EdgeStats> edges; // by left edge in tenths of a millimetre
     for (int index : pages) {
-        const ReportPage page = document.page(index);
-        for (const ReportItem &item : page.items()) {
-            if (item.kind != ReportItem::Kind::Text || item.text.isEmpty())
-                continue;
-            EdgeStats &s = edges[qRound(item.rect.left() * 10)];
-            s.right = qMax(s.right, item.rect.right());
-            const QString line = singleLine(item.text);
-            s.chars = qMax(s.chars, int(line.size()));
-            s.bytes = qMax(s.bytes, int(line.toUtf8().size()));
-            if (!item.field.isEmpty())
-                ++s.fields[item.field];
+        for (const PreparedDocument::TextEdge &edge : document.textEdges(index)) {
+            EdgeStats &s = edges[edge.left];
+            s.right = qMax(s.right, edge.right);
+            s.chars = qMax(s.chars, edge.characters);
+            s.bytes = qMax(s.bytes, edge.bytes);
+            for (const auto &field : edge.fields)
+                s.fields[document.summaryName(field.first)] += field.second;
         }
     }
     LayoutGrid grid;

@@ -33,7 +33,7 @@ using LayoutRow = QList<LayoutCell>; // one cell per column
 class LayoutGrid
 {
 public:
-    // Columns from every text item of the pages (read once here).
+    // Columns from every text item of the pages (from the summaries the document keeps of them).
     static LayoutGrid build(const PreparedDocument &document, const QList<int> &pages);
 
     int columnCount() const { return int(m_lefts.size()); }

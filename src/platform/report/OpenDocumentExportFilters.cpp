@@ -221,6 +221,7 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
     if (!put(content, head, error))
         return false;
     QStringList pictures;
+    PngPictures pngs(renderer);
     int frame = 0;
     for (int i = 0; i < pages.size(); ++i) {
         const ReportPage page = document.page(pages[i]);
@@ -241,16 +242,19 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
                     style += QLatin1Char('B');
                 xml += QStringLiteral("<draw:frame %1><draw:text-box>%2</draw:text-box></draw:frame>").arg(place, paragraphs(item.text, style));
             } else {
-                const QByteArray png = picturePng(item, renderer);
-                if (png.isEmpty())
+                bool isNew = false;
+                const PngPictures::Picture picture = pngs.of(item, &isNew);
+                if (picture.png.isEmpty())
                     continue;
-                const QString name = QStringLiteral("%1.png").arg(pictures.size() + 1);
-                QFile file(pictureFolder.filePath(name));
-                if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
-                    *error = file.errorString();
-                    return false;
+                const QString name = QStringLiteral("%1.png").arg(picture.number);
+                if (isNew) {
+                    QFile file(pictureFolder.filePath(name));
+                    if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
+                        *error = file.errorString();
+                        return false;
+                    }
+                    pictures << name;
                 }
-                pictures << name;
                 xml += QStringLiteral("<draw:frame %1><draw:image xlink:href=\"Pictures/%2\" xlink:type=\"simple\" xlink:show=\"embed\" "
                                       "xlink:actuate=\"onLoad\"/></draw:frame>")
                            .arg(place, name);

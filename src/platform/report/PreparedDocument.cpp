@@ -21,6 +21,7 @@ void PreparedDocument::appendPage(const ReportPage &page)
 {
     Entry entry;
     entry.size = page.size();
+    summarize(entry, page);
     m_entries.push_back(std::move(entry));
     store(m_entries.back(), serializePage(page));
     spillOverLimit();
@@ -33,6 +34,7 @@ void PreparedDocument::replacePage(int index, const ReportPage &page)
         return;
     Entry &entry = m_entries[size_t(index)];
     entry.size = page.size();
+    summarize(entry, page);
     QByteArray bytes = serializePage(page);
     if (entry.offset >= 0) {
         // The page lives in the file already: its new bytes go to the file's end.
@@ -62,6 +64,8 @@ void PreparedDocument::clear()
     m_memoryUsed = 0;
     m_firstInMemory = 0;
     m_spill.reset(); // removes the file
+    m_names.clear();
+    m_nameIndexes.clear();
     emit cleared();
 }
 
@@ -98,6 +102,108 @@ bool PreparedDocument::writeToSpill(Entry &entry)
     entry.length = entry.bytes.size();
     entry.bytes = QByteArray();
     return true;
+}
+
+namespace {
+
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3; // a lone half of a pair becomes a replacement character of three bytes
+    }
+    return bytes;
+}
+
+} // namespace
+
+int PreparedDocument::nameIndex(const QString &name)
+{
+    const auto it = m_nameIndexes.constFind(name);
+    if (it != m_nameIndexes.cend())
+        return it.value();
+    m_names << name;
+    m_nameIndexes.insert(name, int(m_names.size()) - 1);
+    return int(m_names.size()) - 1;
+}
+
+void PreparedDocument::summarize(Entry &entry, const ReportPage &page)
+{
+    entry.edges.clear();
+    entry.marked.clear();
+    entry.fonts.clear();
+    const QString &mark = Paginator::TotalPagesMark;
+    for (const ReportItem &item : page.items()) {
+        if (item.kind != ReportItem::Kind::Text)
+            continue;
+        const int font = nameIndex(item.font.family);
+        if (!entry.fonts.contains(font))
+            entry.fonts << font;
+        if (item.text.isEmpty())
+            continue;
+        const int left = qRound(item.rect.left() * 10);
+        int e = 0;
+        while (e < entry.edges.size() && entry.edges.at(e).left != left)
+            ++e;
+        if (e == entry.edges.size()) {
+            entry.edges.append(TextEdge());
+            entry.edges.last().left = left;
+        }
+        TextEdge &edge = entry.edges[e];
+        edge.right = qMax(edge.right, item.rect.right());
+        // as one line: a CR LF pair becomes one blank, other breaks and tabs a blank each
+        const qsizetype pairs = item.text.count(QLatin1String("\r\n"));
+        const int characters = int(item.text.size() - pairs);
+        const int bytes = int(utf8Length(item.text) - pairs);
+        const int marks = int(item.text.count(mark));
+        if (marks > 0)
+            entry.marked.append({e, characters - marks * int(mark.size()), bytes - marks * int(mark.size()), marks});
+        else {
+            edge.characters = qMax(edge.characters, characters);
+            edge.bytes = qMax(edge.bytes, bytes);
+        }
+        if (!item.field.isEmpty()) {
+            const int field = nameIndex(item.field);
+            auto f = edge.fields.begin();
+            while (f != edge.fields.end() && f->first != field)
+                ++f;
+            if (f == edge.fields.end())
+                edge.fields.append({field, 1});
+            else
+                ++f->second;
+        }
+    }
+}
+
+QList<PreparedDocument::TextEdge> PreparedDocument::textEdges(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return {};
+    const Entry &entry = m_entries[size_t(index)];
+    QList<TextEdge> edges = entry.edges;
+    const int digits = entry.total > 0 ? int(QString::number(entry.total).size()) : int(Paginator::TotalPagesMark.size());
+    for (const Entry::MarkedText &m : entry.marked) {
+        TextEdge &edge = edges[m.edge];
+        edge.characters = qMax(edge.characters, m.characters + m.marks * digits);
+        edge.bytes = qMax(edge.bytes, m.bytes + m.marks * digits);
+    }
+    return edges;
+}
+
+QList<int> PreparedDocument::fontFamilies(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return {};
+    return m_entries[size_t(index)].fonts;
 }
 
 void PreparedDocument::setPageTotal(int index, int total)

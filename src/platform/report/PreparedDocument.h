@@ -6,9 +6,14 @@
 // limit; beyond it the oldest pages move to a temporary file, so a document of many thousand pages
 // keeps a bounded footprint. Any page can be read back in any order. The temporary file is removed
 // when the document is cleared or destroyed.
+//
+// Beside its bytes each page keeps a small summary of its texts (left and right edges, lengths,
+// fields, font families), made when the page is stored, so the exports learn the document's columns
+// without reading every page a second time.
 
 #include "platform/report/ReportPage.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSizeF>
 
@@ -54,6 +59,21 @@ public:
     bool hasSpilled() const { return m_spill != nullptr; }
     QString spillFileName() const;
 
+    // The texts of a page, summed up by their left edges (in tenths of a millimetre), as they read
+    // with the page total put in.
+    struct TextEdge {
+        int left = 0;
+        double right = 0;
+        int characters = 0; // the longest text as one line
+        int bytes = 0; // ... and in UTF-8
+        QList<QPair<int, int>> fields; // name index, count of texts
+    };
+    QList<TextEdge> textEdges(int index) const;
+    // The font families of a page's texts, as name indexes.
+    QList<int> fontFamilies(int index) const;
+    // The field or font family name of an index the summaries give.
+    QString summaryName(int nameIndex) const { return m_names.value(nameIndex); }
+
     // Descriptive properties carried into exports.
     void setTitle(const QString &title) { m_title = title; }
     QString title() const { return m_title; }
@@ -69,7 +89,20 @@ private:
         qint64 offset = -1; // in the temporary file, else -1
         qint64 length = 0;
         int total = 0; // the page total its texts show; 0: none
+        // The summary of the page's texts; texts holding the page total mark are kept apart with
+        // their lengths without the marks and the count of marks, as the total is known later.
+        struct MarkedText {
+            int edge = 0;
+            int characters = 0;
+            int bytes = 0;
+            int marks = 0;
+        };
+        QList<TextEdge> edges;
+        QList<MarkedText> marked;
+        QList<int> fonts;
     };
+    void summarize(Entry &entry, const ReportPage &page);
+    int nameIndex(const QString &name);
     void store(Entry &entry, QByteArray bytes);
     void spillOverLimit();
     bool writeToSpill(Entry &entry);
@@ -80,6 +113,8 @@ private:
     size_t m_firstInMemory = 0; // pages before this index were moved out (unless replaced since)
     std::unique_ptr<QTemporaryFile> m_spill;
     QString m_title;
+    QStringList m_names;
+    QHash<QString, int> m_nameIndexes;
 };
 
 } // namespace vx

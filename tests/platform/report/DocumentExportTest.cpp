@@ -6,6 +6,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/report/PreparedDocument.h"
+#include "platform/report/Paginator.h"
 
 #include "TestPictures.h"
 #include "TestSupport.h"
@@ -307,6 +308,41 @@ TEST(DocumentExport, OpenDocumentPackagesReadBackWithOdfpy)
     EXPECT_EQ(paragraphs, QStringLiteral("Name|Price|Date|Dollar|1,234.50|2024-03-01|semi;colon \"quoted\"|break|7.00|2024-03-02|"
                                          "%1 %2|0.50|Name|Price|Date|Tab\there|3.00\n")
                               .arg(kArabic, kChinese));
+}
+
+TEST(DocumentExport, APictureOnEveryPageIsStoredOnceAndPageTotalsCountAsPrinted)
+{
+    // three pages showing one picture, a footer with the page total in the name column
+    PreparedDocument document;
+    const QByteArray jpeg = vxtest::pictureBytes(vxtest::quadrantPicture(40, 30), "JPG");
+    for (int i = 0; i < 3; ++i) {
+        ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+        page.addItem(cell(10, 10, i, QStringLiteral("row %1").arg(i)));
+        page.addItem(ReportItem::makePicture(QRectF(160, 10, 20, 15), jpeg));
+        page.addItem(cell(10, 280, -1, QStringLiteral("of ") + Paginator::TotalPagesMark));
+        document.appendPage(page);
+    }
+    // the mark (13 characters) still stands until the total is known
+    EXPECT_EQ(LayoutGrid::build(document, allPages(document)).maxCharacters(0), 16);
+    for (int i = 0; i < 3; ++i)
+        document.setPageTotal(i, 3);
+    EXPECT_EQ(LayoutGrid::build(document, allPages(document)).maxCharacters(0), 5); // "row 0"; "of 3" is shorter
+
+    HtmlExportFilter html;
+    const QString htmlFile = exportTo(html, document, QStringLiteral("shared.html"));
+    EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(htmlFile)).count(QStringLiteral("shared_files/1.png")), 3);
+    EXPECT_EQ(QDir(HtmlExportFilter::picturesFolder(htmlFile)).entryList(QDir::Files), QStringList{QStringLiteral("1.png")});
+
+    OdtExportFilter odt;
+    EXPECT_EQ(python(QStringLiteral("import sys, zipfile\n"
+                                    "z = zipfile.ZipFile(sys.argv[1])\n"
+                                    "print([n for n in z.namelist() if n.startswith('Pictures/')], "
+                                    "z.read('content.xml').count(b'Pictures/1.png'))\n"),
+                     exportTo(odt, document, QStringLiteral("shared.odt"))),
+              QStringLiteral("['Pictures/1.png'] 3\n"));
+
+    RtfExportFilter rtf;
+    EXPECT_EQ(vxtest::readFileBytes(exportTo(rtf, document, QStringLiteral("shared.rtf"))).count("\\pngblip\\picw40\\pich30"), 3);
 }
 
 TEST(DocumentExport, WorkbookReadsBackWithXlrdAndGoesOnToANewSheetPastTheRowLimit)
