@@ -153,7 +153,6 @@ PngPictures::Picture PngPictures::of(const ReportItem &item, bool *isNew)
 bool GridExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
                              const PageRenderer &renderer, const ExportProgress &progress, QString *error)
 {
-    Q_UNUSED(renderer);
     m_written.clear();
     FileReplacement target(fileName);
     if (!target.isValid()) {
@@ -162,6 +161,7 @@ bool GridExportFilter::write(const PreparedDocument &document, const QList<int> 
     }
     const LayoutGrid grid = LayoutGrid::build(document, pages);
     m_grid = &grid;
+    m_renderer = &renderer;
     bool ok = false;
     {
         QFile out(target.temporaryPath());
@@ -172,7 +172,7 @@ bool GridExportFilter::write(const PreparedDocument &document, const QList<int> 
         }
         ok = begin(out, grid, document, error);
         for (int i = 0; ok && i < pages.size(); ++i) {
-            ok = writeRows(out, grid.rows(document.page(pages[i])), error);
+            ok = writePage(out, document.page(pages[i]), error);
             if (ok && stopped(progress, i + 1, int(pages.size()))) {
                 error->clear();
                 ok = false;
@@ -185,6 +185,7 @@ bool GridExportFilter::write(const PreparedDocument &document, const QList<int> 
         }
     }
     m_grid = nullptr;
+    m_renderer = nullptr;
     if (!ok)
         return false;
     return commitTarget(target, error);
@@ -193,6 +194,11 @@ bool GridExportFilter::write(const PreparedDocument &document, const QList<int> 
 bool GridExportFilter::begin(QIODevice &, const LayoutGrid &, const PreparedDocument &, QString *)
 {
     return true;
+}
+
+bool GridExportFilter::writePage(QIODevice &out, const ReportPage &page, QString *error)
+{
+    return writeRows(out, m_grid->rows(page), error);
 }
 
 bool GridExportFilter::finish(QIODevice &, QString *)

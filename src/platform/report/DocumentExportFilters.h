@@ -31,10 +31,13 @@ protected:
     // False with *error set when writing failed.
     virtual bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error);
     virtual bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) = 0;
+    // A page: its rows by default.
+    virtual bool writePage(QIODevice &out, const ReportPage &page, QString *error);
     virtual bool finish(QIODevice &out, QString *error);
 
     QString m_creator;
     const LayoutGrid *m_grid = nullptr;
+    const PageRenderer *m_renderer = nullptr; // while writing
 };
 
 // One line per row, ";" between values, quotes only where a value needs them, UTF-8.

@@ -94,7 +94,7 @@ int LayoutGrid::columnOf(double left) const
     return qMax(0, int(it - m_lefts.cbegin()) - 1);
 }
 
-QList<LayoutRow> LayoutGrid::rows(const ReportPage &page) const
+QList<LayoutRow> LayoutGrid::rows(const ReportPage &page, QList<double> *tops) const
 {
     QList<const ReportItem *> items;
     for (const ReportItem &item : page.items())
@@ -113,6 +113,8 @@ QList<LayoutRow> LayoutGrid::rows(const ReportPage &page) const
             rows.append(LayoutRow(columnCount()));
             rowBand = item->bandRow;
             rowTop = item->rect.top();
+            if (tops)
+                tops->append(rowTop);
         }
         if (columnCount() == 0)
             continue;

@@ -46,8 +46,8 @@ public:
     // The field most of the column's items came from (empty when none did).
     QString columnField(int column) const { return m_fields.at(column); }
 
-    // The rows of one page, top to bottom.
-    QList<LayoutRow> rows(const ReportPage &page) const;
+    // The rows of one page, top to bottom; *tops gets each row's top in millimetres.
+    QList<LayoutRow> rows(const ReportPage &page, QList<double> *tops = nullptr) const;
 
     int columnOf(double left) const;
 

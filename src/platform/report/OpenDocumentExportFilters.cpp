@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -114,7 +116,11 @@ bool OdsExportFilter::begin(QIODevice &, const LayoutGrid &grid, const PreparedD
 {
     m_title = document.title();
     m_content = std::make_unique<QTemporaryFile>();
-    if (!m_content->open()) {
+    m_pictureFolder = std::make_unique<QTemporaryDir>();
+    m_pngs = std::make_unique<PngPictures>(*m_renderer);
+    m_pictures.clear();
+    m_frames = 0;
+    if (!m_content->open() || !m_pictureFolder->isValid()) {
         *error = m_content->errorString();
         return false;
     }
@@ -137,12 +143,67 @@ bool OdsExportFilter::begin(QIODevice &, const LayoutGrid &grid, const PreparedD
 
 bool OdsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QString *error)
 {
+    return put(*m_content, rowsXml(rows, {}), error);
+}
+
+bool OdsExportFilter::writePage(QIODevice &, const ReportPage &page, QString *error)
+{
+    QList<double> tops;
+    QList<LayoutRow> rows = m_grid->rows(page, &tops);
+    QHash<QPair<int, int>, QString> frames;
+    for (const ReportItem &item : page.items()) {
+        if (item.kind != ReportItem::Kind::Picture)
+            continue;
+        bool isNew = false;
+        const PngPictures::Picture picture = m_pngs->of(item, &isNew);
+        if (picture.png.isEmpty())
+            continue;
+        const QString name = QStringLiteral("%1.png").arg(picture.number);
+        if (isNew) {
+            QFile file(m_pictureFolder->filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
+                *error = file.errorString();
+                return false;
+            }
+            m_pictures << name;
+        }
+        const QRectF r = item.rect.normalized();
+        // the last row starting above the picture's top (a row of its own when none does)
+        int row = int(std::upper_bound(tops.cbegin(), tops.cend(), r.top() + 0.5) - tops.cbegin()) - 1;
+        if (row < 0) {
+            row = 0;
+            rows.prepend(LayoutRow(m_grid->columnCount()));
+            tops.prepend(r.top());
+            QHash<QPair<int, int>, QString> moved;
+            for (auto f = frames.cbegin(); f != frames.cend(); ++f)
+                moved.insert({f.key().first + 1, f.key().second}, f.value());
+            frames = moved;
+        }
+        const int column = m_grid->columnCount() > 0 ? m_grid->columnOf(r.left()) : 0;
+        if (rows[row].size() <= column)
+            rows[row].resize(column + 1);
+        const double x = m_grid->columnCount() > 0 ? qMax(0.0, r.left() - m_grid->columnLeft(column)) : 0.0;
+        frames[{row, column}] += QStringLiteral("<draw:frame draw:name=\"p%1\" draw:z-index=\"%1\" svg:x=\"%2\" svg:y=\"%3\" svg:width=\"%4\" "
+                                                "svg:height=\"%5\"><draw:image xlink:href=\"Pictures/%6\" xlink:type=\"simple\" "
+                                                "xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>")
+                                     .arg(++m_frames)
+                                     .arg(cm(x), cm(qMax(0.0, r.top() - tops.at(row))), cm(r.width()), cm(r.height()), name);
+    }
+    return put(*m_content, rowsXml(rows, frames), error);
+}
+
+QString OdsExportFilter::rowsXml(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames) const
+{
     QString xml;
-    for (const LayoutRow &row : rows) {
+    for (int r = 0; r < rows.size(); ++r) {
+        const LayoutRow &row = rows.at(r);
         xml += QLatin1String("<table:table-row>");
-        for (const LayoutCell &cell : row) {
+        for (int c = 0; c < row.size(); ++c) {
+            const LayoutCell &cell = row.at(c);
+            const QString frame = frames.value({r, c});
             if (cell.isEmpty()) {
-                xml += QLatin1String("<table:table-cell/>");
+                xml += frame.isEmpty() ? QStringLiteral("<table:table-cell/>")
+                                       : QStringLiteral("<table:table-cell>") + frame + QStringLiteral("</table:table-cell>");
                 continue;
             }
             const bool date = cell.type == LayoutCell::Type::Date;
@@ -161,11 +222,11 @@ bool OdsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QStri
             default:
                 xml += QStringLiteral("<table:table-cell%1 office:value-type=\"string\">").arg(style);
             }
-            xml += paragraphs(cell.text) + QLatin1String("</table:table-cell>");
+            xml += frame + paragraphs(cell.text) + QLatin1String("</table:table-cell>");
         }
         xml += QLatin1String("</table:table-row>\n");
     }
-    return put(*m_content, xml, error);
+    return xml;
 }
 
 bool OdsExportFilter::finish(QIODevice &out, QString *error)
@@ -176,8 +237,10 @@ bool OdsExportFilter::finish(QIODevice &out, QString *error)
                                           "<office:styles/></office:document-styles>\n")
                                .arg(kNamespaces);
     ok = ok && writePackage(out, QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), *m_content, styles,
-                            metaXml(m_creator, m_title), {}, QString(), error);
+                            metaXml(m_creator, m_title), m_pictures, m_pictureFolder->path(), error);
     m_content.reset();
+    m_pngs.reset();
+    m_pictureFolder.reset();
     return ok;
 }
 

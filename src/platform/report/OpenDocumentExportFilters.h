@@ -5,6 +5,7 @@
 
 #include "platform/report/DocumentExportFilters.h"
 
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -20,10 +21,19 @@ public:
 protected:
     bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
     bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+    // Pictures sit in the cell where they start.
+    bool writePage(QIODevice &out, const ReportPage &page, QString *error) override;
     bool finish(QIODevice &out, QString *error) override;
 
 private:
+    // Cells of the rows; frames holds the picture frames of cells by row and column.
+    QString rowsXml(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames) const;
+
     std::unique_ptr<QTemporaryFile> m_content;
+    std::unique_ptr<QTemporaryDir> m_pictureFolder;
+    std::unique_ptr<PngPictures> m_pngs;
+    QStringList m_pictures;
+    int m_frames = 0;
     QString m_title;
 };
 

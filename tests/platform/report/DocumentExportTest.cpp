@@ -275,7 +275,15 @@ TEST(DocumentExport, OpenDocumentPackagesReadBackWithOdfpy)
     const QString odsFile = exportTo(ods, document, QStringLiteral("list.ods"));
     EXPECT_EQ(python(packageCheck, odsFile),
               QStringLiteral("mimetype True application/vnd.oasis.opendocument.spreadsheet\n"
-                             "['META-INF/manifest.xml', 'content.xml', 'meta.xml', 'mimetype', 'styles.xml']\n0\nVarnex 2015\n"));
+                             "['META-INF/manifest.xml', 'content.xml', 'meta.xml', 'mimetype', 'styles.xml']\n1\nVarnex 2015\n"));
+    // the picture sits in the cell where it starts: the first item's row, the date column
+    EXPECT_EQ(python(QStringLiteral("import sys\nfrom odf.opendocument import load\nfrom odf.table import TableRow, TableCell\nfrom odf.draw import Image\n"
+                                    "d = load(sys.argv[1])\n"
+                                    "for r, row in enumerate(d.spreadsheet.getElementsByType(TableRow)):\n"
+                                    "    for c, cell in enumerate(row.getElementsByType(TableCell)):\n"
+                                    "        for i in cell.getElementsByType(Image): print(r, c, i.getAttribute('href'))\n"),
+                     odsFile),
+              QStringLiteral("1 2 Pictures/1.png\n"));
     const QString cells = python(QStringLiteral(
         "import sys\nfrom odf.opendocument import load\nfrom odf.table import TableRow, TableCell\nfrom odf.text import P\nfrom odf import teletype\n"
         "d = load(sys.argv[1])\n"
@@ -333,13 +341,14 @@ TEST(DocumentExport, APictureOnEveryPageIsStoredOnceAndPageTotalsCountAsPrinted)
     EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(htmlFile)).count(QStringLiteral("shared_files/1.png")), 3);
     EXPECT_EQ(QDir(HtmlExportFilter::picturesFolder(htmlFile)).entryList(QDir::Files), QStringList{QStringLiteral("1.png")});
 
+    const QString packagePictures = QStringLiteral("import sys, zipfile\n"
+                                                   "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                   "print([n for n in z.namelist() if n.startswith('Pictures/')], "
+                                                   "z.read('content.xml').count(b'Pictures/1.png'))\n");
     OdtExportFilter odt;
-    EXPECT_EQ(python(QStringLiteral("import sys, zipfile\n"
-                                    "z = zipfile.ZipFile(sys.argv[1])\n"
-                                    "print([n for n in z.namelist() if n.startswith('Pictures/')], "
-                                    "z.read('content.xml').count(b'Pictures/1.png'))\n"),
-                     exportTo(odt, document, QStringLiteral("shared.odt"))),
-              QStringLiteral("['Pictures/1.png'] 3\n"));
+    EXPECT_EQ(python(packagePictures, exportTo(odt, document, QStringLiteral("shared.odt"))), QStringLiteral("['Pictures/1.png'] 3\n"));
+    OdsExportFilter ods;
+    EXPECT_EQ(python(packagePictures, exportTo(ods, document, QStringLiteral("shared.ods"))), QStringLiteral("['Pictures/1.png'] 3\n"));
 
     RtfExportFilter rtf;
     EXPECT_EQ(vxtest::readFileBytes(exportTo(rtf, document, QStringLiteral("shared.rtf"))).count("\\pngblip\\picw40\\pich30"), 3);
