@@ -60,6 +60,8 @@ class StatusTreeModel;
 
 namespace vx {
 class DataSet;
+struct GridPrintSettings;
+class PreparedDocument;
 struct TextTable;
 class FbTransaction;
 class GridView;
@@ -194,6 +196,14 @@ public:
     // Target 2 bidStart, 3 Delcampe, 4 eBay (others open nothing).
     void QuickOnlineSearch(int Target, int Parameters);
     int FQuickSearchTarget = 0; // the site whose drop-down menu is open
+    // "Print Current View" and "Print Cumulative View": the grid's pages in the print preview.
+    QAction *acnPrintCurrentView = nullptr;
+    QAction *acnPrintCurrentViewCumulative = nullptr;
+    void acnPrintCurrentViewExecute();
+    void acnPrintCurrentViewCumulativeExecute();
+    void ShowGridPrintPreview(vx::GridView *AView, const vx::GridPrintSettings &ASettings);
+    // The pages of a grid of the browser, status cells worded per view and every picture read.
+    void PrintGridView(vx::GridView *AView, const vx::GridPrintSettings &ASettings, vx::PreparedDocument *ADocument);
 
     // --- keywords and the record group's view commands (frmVarnexCollection_keywords.cpp) ----------
     // "Edit Keyword": the picker for the current item, or for the selected items when two or more

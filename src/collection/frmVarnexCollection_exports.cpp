@@ -326,6 +326,33 @@ void TfrmVarnexCollection::ExportViewTable(int AFormat)
     vx::Dialogs::information(this, exportSuccessText());
 }
 
+void TfrmVarnexCollection::PrintGridView(vx::GridView *AView, const vx::GridPrintSettings &ASettings, vx::PreparedDocument *ADocument)
+{
+    vx::GridPrinter printer(*AView, ASettings);
+    BrowserPrintCells cells(ShownGridView());
+    printer.setStatusCellText(&cells);
+    const int shown = ShownGridView();
+    if (AView != GridView(shown)) {
+        printer.print(ADocument);
+        return;
+    }
+    // every row's pictures are read now, not only those on screen; the cache's signals stay
+    // quiet meanwhile, so nothing drops the rows off screen or repaints the view
+    const QSignalBlocker quiet(FPictures);
+    const auto onScreen = [this, shown](int row, int column, const QSize &size) { return GridPicture(shown, row, column, size); };
+    AView->setPictureProvider([this, onScreen](int row, int column, const QSize &size) {
+        QPixmap picture = onScreen(row, column, size);
+        if (FPictures->hasPending() || FPictures->decodingCount() > 0) {
+            FPictures->fetchPending();
+            FPictures->waitForDecoded();
+            picture = onScreen(row, column, size);
+        }
+        return picture;
+    });
+    printer.print(ADocument);
+    AView->setPictureProvider(onScreen);
+}
+
 void TfrmVarnexCollection::ExportViewPictures(bool AJpeg)
 {
     vx::GridView *view = ActiveGridView();
@@ -351,25 +378,7 @@ void TfrmVarnexCollection::ExportViewPictures(bool AJpeg)
         settings.landscape = true;
         settings.columnHeaders = false;
         settings.footers = false;
-        vx::GridPrinter printer(*view, settings);
-        BrowserPrintCells cells(ShownGridView());
-        printer.setStatusCellText(&cells);
-        // every row's pictures are read now, not only those on screen; the cache's signals stay
-        // quiet meanwhile, so nothing drops the rows off screen or repaints the view
-        const QSignalBlocker quiet(FPictures);
-        const int shown = ShownGridView();
-        const auto onScreen = [this, shown](int row, int column, const QSize &size) { return GridPicture(shown, row, column, size); };
-        view->setPictureProvider([this, onScreen](int row, int column, const QSize &size) {
-            QPixmap picture = onScreen(row, column, size);
-            if (FPictures->hasPending() || FPictures->decodingCount() > 0) {
-                FPictures->fetchPending();
-                FPictures->waitForDecoded();
-                picture = onScreen(row, column, size);
-            }
-            return picture;
-        });
-        printer.print(&document);
-        view->setPictureProvider(onScreen);
+        PrintGridView(view, settings, &document);
     }
     QList<int> pages;
     bool existing = false;

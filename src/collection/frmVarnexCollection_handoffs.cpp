@@ -14,6 +14,10 @@
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
+#include "platform/report/GridPrinter.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/PrintPreviewDialog.h"
+#include "platform/ui/GridView.h"
 #include "forms/CollectionStatusLists.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
@@ -80,6 +84,48 @@ void TfrmVarnexCollection::CreateHandoffCommands()
     connect(acnGoToColnect, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnGoToColnectExecute));
     connect(FRecordEvents, &CollectionRecordEvents::cataloguePageAvailable, acnGoToColnect, &QAction::setEnabled);
     CreateQuickOnlineSearch();
+    acnPrintCurrentView = new QAction(QStringLiteral("Print Current View"), this);
+    acnPrintCurrentView->setObjectName(QStringLiteral("acnPrintCurrentView"));
+    connect(acnPrintCurrentView, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnPrintCurrentViewExecute));
+    acnPrintCurrentViewCumulative = new QAction(QStringLiteral("Print Cumulative View"), this);
+    acnPrintCurrentViewCumulative->setObjectName(QStringLiteral("acnPrintCurrentViewCumulative"));
+    connect(acnPrintCurrentViewCumulative, &QAction::triggered, this,
+            vx::guard(this, &TfrmVarnexCollection::acnPrintCurrentViewCumulativeExecute));
+}
+
+void TfrmVarnexCollection::ShowGridPrintPreview(vx::GridView *AView, const vx::GridPrintSettings &ASettings)
+{
+    vx::PreparedDocument document;
+    {
+        KvxWaitCursor hourglass;
+        PrintGridView(AView, ASettings, &document);
+    }
+    vx::PrintPreviewDialog preview(&document, this);
+    vx::Dialogs::exec(&preview);
+}
+
+void TfrmVarnexCollection::acnPrintCurrentViewExecute()
+{
+    vx::GridView *view = ActiveGridView();
+    if (!view)
+        return;
+    // tables across the page with their footers as shown; cards down the page
+    const bool table = ShownGridView() <= gvDetailsPicture;
+    vx::GridPrintSettings settings;
+    settings.landscape = table;
+    settings.footers = table && view->footerVisible();
+    ShowGridPrintPreview(view, settings);
+}
+
+void TfrmVarnexCollection::acnPrintCurrentViewCumulativeExecute()
+{
+    // the sums are computed only while their tab shows: a print of them computes them first
+    if (!tabCumulative->isActive())
+        SetDataSetCumulative();
+    vx::GridPrintSettings settings;
+    settings.landscape = true;
+    settings.footers = true;
+    ShowGridPrintPreview(dbgCumulative, settings);
 }
 
 void TfrmVarnexCollection::acnUpdateRecordsWebExecute()

@@ -306,6 +306,8 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnExportViewJPG, acnExportViewJPG},
         {B::btnExportViewBMP, acnExportViewBMP},
         {B::btnCollectionPrintPreview, acnPrintPreview},
+        {B::btnCollectionPrintCurrentView, acnPrintCurrentView},
+        {B::btnCollectionPrintCurrentViewCumulative, acnPrintCurrentViewCumulative},
         {B::btnCollectionAddSingle, acnAddSingle},
         {B::btnCollectionAddSingleClone, acnAddSingleClone},
         {B::btnCollectionEditSingle, acnEditSingle},

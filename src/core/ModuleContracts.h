@@ -55,6 +55,8 @@ enum class CollectionRibbonButton {
     btnExportViewBMP,
     // the report window over the browser's items
     btnCollectionPrintPreview,
+    btnCollectionPrintCurrentView,
+    btnCollectionPrintCurrentViewCumulative,
     // the record commands and the filter panel's toggle (down while the panel is open)
     btnCollectionAddSingle,
     btnCollectionAddSingleClone,

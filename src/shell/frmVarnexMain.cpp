@@ -215,6 +215,13 @@ void TfrmVarnexMain::CreateRibbon()
     btnExportViewBMP = viewExport("btnExportViewBMP", QStringLiteral("Export to BMP Image"), "image-bmp");
     btnCollectionPrintPreview = unbound(view->addLargeButton(QStringLiteral("btnCollectionPrintPreview"), QStringLiteral("Print Preview"))->item(),
                                         false, vx::themeIcon(QStringLiteral("document-print-preview")));
+    btnCollectionPrintCurrentView = unbound(
+        view->addLargeButton(QStringLiteral("btnCollectionPrintCurrentView"), QStringLiteral("Print Current View"))->item(), false,
+        vx::themeIcon(QStringLiteral("document-print")));
+    btnCollectionPrintCurrentViewCumulative =
+        unbound(view->addLargeButton(QStringLiteral("btnCollectionPrintCurrentViewCumulative"), QStringLiteral("Print Cumulative View"))
+                    ->item(),
+                false, vx::themeIcon(QStringLiteral("document-print")));
     const auto command = [&](const char *name, const QString &caption, const char *icon) {
         return unbound(records->addLargeButton(QLatin1String(name), caption)->item(), false, vx::themeIcon(QLatin1String(icon)));
     };
@@ -503,6 +510,8 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnExportViewJPG: return btnExportViewJPG;
     case B::btnExportViewBMP: return btnExportViewBMP;
     case B::btnCollectionPrintPreview: return btnCollectionPrintPreview;
+    case B::btnCollectionPrintCurrentView: return btnCollectionPrintCurrentView;
+    case B::btnCollectionPrintCurrentViewCumulative: return btnCollectionPrintCurrentViewCumulative;
     case B::btnCollectionAddSingle: return btnCollectionAddSingle;
     case B::btnCollectionAddSingleClone: return btnCollectionAddSingleClone;
     case B::btnCollectionEditSingle: return btnCollectionEditSingle;

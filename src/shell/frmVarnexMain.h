@@ -269,6 +269,8 @@ public:
     // and whose down and enabled states they set; disabled until bound.
     vx::RibbonItem *btnCollectionShowDetail = nullptr;
     vx::RibbonItem *btnCollectionPrintPreview = nullptr;
+    vx::RibbonItem *btnCollectionPrintCurrentView = nullptr;
+    vx::RibbonItem *btnCollectionPrintCurrentViewCumulative = nullptr;
     vx::RibbonItem *btnCollectionShowDetailsBottom = nullptr;
     vx::RibbonSubMenu *btnSubCollectionPictureSize = nullptr;
     vx::RibbonItem *btnGridPictureSmall = nullptr;

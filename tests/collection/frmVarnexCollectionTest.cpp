@@ -15,6 +15,9 @@
 #include "forms/frmVarnexMultiSelectKeywords.h"
 #include "data/SampleDataFile.h"
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
+#include "platform/report/PreparedDocument.h"
+#include "platform/report/PrintPreviewDialog.h"
+#include "platform/report/ReportPreview.h"
 #include "FakeCatalogueService.h"
 #include "OpenedUrls.h"
 #include <QToolButton>
@@ -1979,4 +1982,42 @@ TEST_F(BrowserTest, TheUpdateGetsTheSelectedItemsAndGoToColnectTheItemsPage)
     EXPECT_EQ(f->imgQuickOnlineSearch->property("Tag").toInt(), 1);
     f->imgQuickOnlineSearch->click();
     EXPECT_EQ(f->panQuickOnlineSearch->height(), 89);
+}
+
+TEST_F(BrowserTest, PrintingAViewShowsItsPagesTablesAcrossCardsDownAndTheSumsComputedFirst)
+{
+    addItems(4, 0);
+    TfrmVarnexCollection *f = open();
+    struct Shown {
+        int pages = 0;
+        bool landscape = false;
+    };
+    const auto printed = [&](QAction *action) {
+        Shown s;
+        dialogs.expectExec([&s](QDialog *d) {
+            auto *preview = qobject_cast<PrintPreviewDialog *>(d);
+            EXPECT_NE(preview, nullptr);
+            PreparedDocument *doc = preview->preview()->document();
+            s.pages = doc->pageCount();
+            if (s.pages > 0)
+                s.landscape = doc->pageSize(0).width() > doc->pageSize(0).height();
+            return int(QDialog::Rejected);
+        });
+        action->trigger();
+        return s;
+    };
+    f->ShowGridView(TfrmVarnexCollection::gvDetails);
+    Shown table = printed(f->acnPrintCurrentView);
+    EXPECT_GE(table.pages, 1);
+    EXPECT_TRUE(table.landscape);
+    f->ShowGridView(TfrmVarnexCollection::gvCardDetails);
+    Shown cards = printed(f->acnPrintCurrentView);
+    EXPECT_GE(cards.pages, 1);
+    EXPECT_FALSE(cards.landscape);
+    // the cumulative tab was never opened: its sums are computed for the print
+    ASSERT_FALSE(f->tabCumulative->isActive());
+    Shown sums = printed(f->acnPrintCurrentViewCumulative);
+    EXPECT_TRUE(f->tabCumulative->isActive());
+    EXPECT_GE(sums.pages, 1);
+    EXPECT_TRUE(sums.landscape);
 }
