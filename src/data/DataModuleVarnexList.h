@@ -147,8 +147,11 @@ private:
     // language: the translation stored in the language table, else the English name. The list, the
     // system list and (when it was open) the in-collection list are read again.
     using ListRoutine = void (TDMVarnexList::*)(bool);
-    void updateListLanguage(const QString &table, const QString &languageTable, ListRoutine list, ListRoutine sysList,
+    // Answers whether a row got another name.
+    bool updateListLanguage(const QString &table, const QString &languageTable, ListRoutine list, ListRoutine sysList,
                             vx::DataSet *inCollection, ListRoutine inCollectionList);
+    // Set by the country step of a language update: some system country got another name.
+    bool m_countryNamesChanged = true;
     // Opens set on the stored names of one language of a language table, ready for cached changes.
     void openLanguageTable(vx::DataSet *set, const QString &languageTable, const QString &language);
 

@@ -166,14 +166,16 @@ void applyOrRaise(TDMVarnex &dm, vx::DataSet &set)
         throw EError(failure);
 }
 
-// NAME of the current row, changed only when it differs (an unchanged row is not written).
-void renameCurrentRow(vx::DataSet &set, const QString &name)
+// NAME of the current row, changed only when it differs (an unchanged row is not written); answers
+// whether it changed.
+bool renameCurrentRow(vx::DataSet &set, const QString &name)
 {
     if (set.value(NAME).toString() == name)
-        return;
+        return false;
     set.edit();
     set.setValue(NAME, name);
     set.post();
+    return true;
 }
 
 // Gives the items of every country whose COU_NAME differs from the country's NAME that name: one
@@ -329,10 +331,11 @@ void TDMVarnexList::UpdateStatusLanguage()
     SetDataSetStatusSys(true);
 }
 
-void TDMVarnexList::updateListLanguage(const QString &table, const QString &languageTable, ListRoutine list,
+bool TDMVarnexList::updateListLanguage(const QString &table, const QString &languageTable, ListRoutine list,
                                        ListRoutine sysList, vx::DataSet *inCollection, ListRoutine inCollectionList)
 {
     const bool inCollectionShown = inCollection->isActive();
+    bool renamed = false;
     // the lists show the names as they are afterwards, also after a failure
     const auto readAgain = [&] {
         (this->*list)(true);
@@ -354,8 +357,8 @@ void TDMVarnexList::updateListLanguage(const QString &table, const QString &lang
             if (!number.isNull() && stored.contains(number.toInt()))
                 name = stored.value(number.toInt());
             // a row without an English name keeps the name it has
-            if (!name.isEmpty())
-                renameCurrentRow(*tabTemp, name);
+            if (!name.isEmpty() && renameCurrentRow(*tabTemp, name))
+                renamed = true;
         }
         applyOrRaise(m_dm, *tabTemp);
     } catch (...) {
@@ -363,11 +366,14 @@ void TDMVarnexList::updateListLanguage(const QString &table, const QString &lang
         throw;
     }
     readAgain();
+    return renamed;
 }
 
 void TDMVarnexList::UpdateCountryLanguage()
 {
-    updateListLanguage(QStringLiteral("BAN_COUNTRY"), QStringLiteral("BAN_COUNTRY_LANGUAGE"), &TDMVarnexList::SetDataSetCountry,
+    // until the step has gone through, the items are taken to need their names again
+    m_countryNamesChanged = true;
+    m_countryNamesChanged = updateListLanguage(QStringLiteral("BAN_COUNTRY"), QStringLiteral("BAN_COUNTRY_LANGUAGE"), &TDMVarnexList::SetDataSetCountry,
                        &TDMVarnexList::SetDataSetCountrySys, tabCountryInColl, &TDMVarnexList::SetDataSetCountryInColl);
 }
 
@@ -379,13 +385,23 @@ void TDMVarnexList::UpdateKeywordsLanguage()
 
 void TDMVarnexList::UpdateMainTableLanguage()
 {
+    const QString language = LanguageCode(Settings().ApplicationLanguage).trimmed();
+    // The items and the stored lookup language are written in one transaction, so a database that
+    // already holds this language and whose countries kept their names has every item named: reading
+    // all the items again would find nothing to write.
+    if (!m_countryNamesChanged) {
+        vx::FbTransaction tr(*m_dm.ADConnection1, vx::FbTransaction::Mode::ReadOnly);
+        const QVariant stored = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE"));
+        if (!stored.isNull() && stored.toString().trimmed() == language)
+            return;
+    }
     try {
         std::unique_ptr<vx::IBusyWindow> busy =
             vx::AppContext::current().busy().show(vx::IBusyService::Kind::Progress, RS(SiLang::rsTranslating));
         vx::FbTransaction tr(*m_dm.ADConnection1);
         rewriteItemCountryNames(tr, busy.get());
         vx::FbStatement::exec(tr, QStringLiteral("UPDATE COM_DATABASE SET COLNECT_LOOKUP_LANGUAGE = ?"),
-                              {LanguageCode(Settings().ApplicationLanguage).trimmed()});
+                              {language});
         tr.commit();
     } catch (...) {
         m_dm.SetDataSetDatabaseInfo();

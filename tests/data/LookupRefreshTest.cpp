@@ -222,4 +222,21 @@ TEST_F(LookupRefreshTest, ALanguageChangeRenamesSystemRowsAndItemsAndBack)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString().trimmed(), QStringLiteral("en"));
 }
 
+TEST_F(LookupRefreshTest, ASwitchToTheStoredLanguageWithNothingRenamedLeavesTheItemsUnlessTheLastSwitchWasCutShort)
+{
+    ASSERT_TRUE(dm->SetConnection(path));
+    list->SetDataSetApplicationStart();
+    const int number = first.number;
+    addItems(number, 1, QStringLiteral("Stale"));
+    ctx.settings().ApplicationLanguage = langEnglish;
+    list->UpdateLanguage(); // the stored language is English and no country changes name
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE COU_NAME = 'Stale'")).toInt(), 1);
+
+    // a switch whose item names were never written keeps its old lookup language: the next one writes them
+    exec(QStringLiteral("UPDATE COM_DATABASE SET COLNECT_LOOKUP_LANGUAGE = 'de'"));
+    list->UpdateLanguage();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE COU_NAME = 'Stale'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString().trimmed(), QStringLiteral("en"));
+}
+
 } // namespace
