@@ -54,7 +54,7 @@ QHash<QByteArray, QByteArray> readMoFile(const QString &path)
         return messages;
     auto word = [&](qsizetype at) -> quint32 {
         if (at < 0 || at + 4 > data.size())
-            throw std::runtime_error(("damaged message catalogue " + path).toStdString());
+            throw std::runtime_error((QStringLiteral("damaged message catalogue ") + path).toStdString());
         const uchar *b = p + at;
         return little ? (b[0] | (b[1] << 8) | (b[2] << 16) | (quint32(b[3]) << 24))
                       : (b[3] | (b[2] << 8) | (b[1] << 16) | (quint32(b[0]) << 24));
@@ -63,7 +63,7 @@ QHash<QByteArray, QByteArray> readMoFile(const QString &path)
         const quint32 length = word(entry);
         const quint32 offset = word(entry + 4);
         if (qsizetype(offset) + length > data.size())
-            throw std::runtime_error(("damaged message catalogue " + path).toStdString());
+            throw std::runtime_error((QStringLiteral("damaged message catalogue ") + path).toStdString());
         return data.mid(offset, length);
     };
     const quint32 count = word(8);
@@ -82,10 +82,10 @@ QJsonArray readIsoList(const QString &path, const char *key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("cannot read " + path).toStdString());
+        throw std::runtime_error((QStringLiteral("cannot read ") + path).toStdString());
     const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(key)).toArray();
     if (list.isEmpty())
-        throw std::runtime_error(("no countries in " + path).toStdString());
+        throw std::runtime_error((QStringLiteral("no countries in ") + path).toStdString());
     return list;
 }
 
@@ -145,7 +145,7 @@ public:
     explicit CodedFile(const QString &path) : m_file(path)
     {
         if (!m_file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(("cannot write " + path).toStdString());
+            throw std::runtime_error((QStringLiteral("cannot write ") + path).toStdString());
     }
     void line(const QString &text) { raw(EncodeResourceText(text)); }
     void raw(const QString &symbols)
@@ -156,7 +156,7 @@ public:
     void commit()
     {
         if (!m_file.commit())
-            throw std::runtime_error(("cannot write " + m_file.fileName()).toStdString());
+            throw std::runtime_error((QStringLiteral("cannot write ") + m_file.fileName()).toStdString());
     }
 
 private:
@@ -258,7 +258,7 @@ QByteArray jpegBytes(const QImage &image, int quality)
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
     if (!writer.write(image))
-        throw std::runtime_error(("cannot write a JPEG picture: " + writer.errorString()).toStdString());
+        throw std::runtime_error((QStringLiteral("cannot write a JPEG picture: ") + writer.errorString()).toStdString());
     return bytes;
 }
 
@@ -359,7 +359,7 @@ QString numbersOf(const vxtest::CatalogueTable &table, const QString &codes)
                 found = true;
             }
         if (!found)
-            throw std::runtime_error(("no keyword " + code + " in the catalogue table").toStdString());
+            throw std::runtime_error((QStringLiteral("no keyword ") + code + QStringLiteral(" in the catalogue table")).toStdString());
     }
     return numbers.join(QLatin1Char(','));
 }
@@ -369,7 +369,7 @@ const vxtest::CatalogueEntry &countryOf(const vxtest::CatalogueTable &table, con
     for (const vxtest::CatalogueEntry &c : table.countries)
         if (c.code == code)
             return c;
-    throw std::runtime_error(("no country " + code + " in the catalogue table").toStdString());
+    throw std::runtime_error((QStringLiteral("no country ") + code + QStringLiteral(" in the catalogue table")).toStdString());
 }
 
 void writeSampleData(const vxtest::CatalogueTable &table, const QString &path)
@@ -425,7 +425,7 @@ int main(int argc, char **argv)
             throw std::runtime_error("the catalogue table's first language must be English");
         const QDir outDir(args[4]);
         if (!QDir().mkpath(outDir.path()))
-            throw std::runtime_error(("cannot make " + outDir.path()).toStdString());
+            throw std::runtime_error((QStringLiteral("cannot make ") + outDir.path()).toStdString());
         writeDatabaseInfo(table, args[2], args[3], outDir.filePath(QStringLiteral("DatabaseInfo.dat")));
         writeSampleData(table, outDir.filePath(QStringLiteral("SampleData.dat")));
     } catch (const std::exception &e) {

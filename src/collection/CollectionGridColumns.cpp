@@ -65,17 +65,17 @@ const FieldEntry kFields[] = {
 };
 
 // Fields shown at first, per view; the others are offered hidden (the user shows them).
-const QStringList kDetailsShown = {"INDEX_AUTO_SHOW", "NAME", "COU_NAME", "DENOMINATION", "CURRENCY",
-                                   "ISSUED_YEAR", "SERIES", "WORLD_PAPER_MONEY_NUMBER", "CATALOG_NUMBER",
-                                   "SUM_QUANTITY_HAVE", "SUM_QUANTITY_WISH", "SUM_QUANTITY_TRADE",
-                                   "SUM_QUANTITY_SELL", "SUM_VALUE_SELL", "SUM_VALUE_PRICE",
-                                   "SUM_VALUE_ESTIMATE_VALUE", "SUM_VALUE_CATALOG", "SUM_VALUE_CATALOG_2",
-                                   "SUM_PURCHASE_SUM", "SUM_SALE_SUM"};
-const QStringList kPictureTableShown = {"NAME", "COU_NAME", "DENOMINATION", "CURRENCY", "ISSUED_YEAR", "SERIES",
-                                        "WORLD_PAPER_MONEY_NUMBER", "SUM_QUANTITY_HAVE", "SUM_VALUE_PRICE",
-                                        "SUM_VALUE_CATALOG"};
-const QStringList kCardDetailsShown = {"NAME", "COU_NAME", "DENOMINATION", "CURRENCY", "ISSUED_YEAR", "SERIES",
-                                       "WORLD_PAPER_MONEY_NUMBER", "CATALOG_NUMBER", "SUM_QUANTITY_HAVE"};
+const QStringList kDetailsShown = {QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("NAME"), QStringLiteral("COU_NAME"), QStringLiteral("DENOMINATION"), QStringLiteral("CURRENCY"),
+                                   QStringLiteral("ISSUED_YEAR"), QStringLiteral("SERIES"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("CATALOG_NUMBER"),
+                                   QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("SUM_QUANTITY_WISH"), QStringLiteral("SUM_QUANTITY_TRADE"),
+                                   QStringLiteral("SUM_QUANTITY_SELL"), QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("SUM_VALUE_PRICE"),
+                                   QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"), QStringLiteral("SUM_VALUE_CATALOG"), QStringLiteral("SUM_VALUE_CATALOG_2"),
+                                   QStringLiteral("SUM_PURCHASE_SUM"), QStringLiteral("SUM_SALE_SUM")};
+const QStringList kPictureTableShown = {QStringLiteral("NAME"), QStringLiteral("COU_NAME"), QStringLiteral("DENOMINATION"), QStringLiteral("CURRENCY"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("SERIES"),
+                                        QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("SUM_VALUE_PRICE"),
+                                        QStringLiteral("SUM_VALUE_CATALOG")};
+const QStringList kCardDetailsShown = {QStringLiteral("NAME"), QStringLiteral("COU_NAME"), QStringLiteral("DENOMINATION"), QStringLiteral("CURRENCY"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("SERIES"),
+                                       QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("CATALOG_NUMBER"), QStringLiteral("SUM_QUANTITY_HAVE")};
 
 GridColumn fieldColumn(const QString &view, const FieldEntry &f, bool visible)
 {
@@ -147,16 +147,16 @@ QString ViewName(int view)
 
 const QStringList &MoneyFields()
 {
-    static const QStringList fields = {"SUM_VALUE_SELL", "SUM_VALUE_PRICE", "SUM_VALUE_ESTIMATE_VALUE",
-                                       "SUM_VALUE_CATALOG", "SUM_VALUE_CATALOG_2", "SUM_PURCHASE_SUM",
-                                       "SUM_SALE_SUM"};
+    static const QStringList fields = {QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"),
+                                       QStringLiteral("SUM_VALUE_CATALOG"), QStringLiteral("SUM_VALUE_CATALOG_2"), QStringLiteral("SUM_PURCHASE_SUM"),
+                                       QStringLiteral("SUM_SALE_SUM")};
     return fields;
 }
 
 const QStringList &QuantitySumFields()
 {
-    static const QStringList fields = {"SUM_QUANTITY_HAVE", "SUM_QUANTITY_WISH", "SUM_QUANTITY_TRADE",
-                                       "SUM_QUANTITY_SELL"};
+    static const QStringList fields = {QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("SUM_QUANTITY_WISH"), QStringLiteral("SUM_QUANTITY_TRADE"),
+                                       QStringLiteral("SUM_QUANTITY_SELL")};
     return fields;
 }
 

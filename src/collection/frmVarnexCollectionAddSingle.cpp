@@ -13,6 +13,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ini/IniFile.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
@@ -911,16 +912,6 @@ void TfrmVarnexCollectionAddSingle::SetCustomFieldName()
     }
 }
 
-namespace {
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-} // namespace
-
 void TfrmVarnexCollectionAddSingle::ManageGridLayouts(int AType, int AView)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -930,21 +921,19 @@ void TfrmVarnexCollectionAddSingle::ManageGridLayouts(int AType, int AView)
         if (AType == 1) {
             // the layouts as built are the factory layouts; the user's own are put on top
             if (!factory.isEmpty()) {
-                QString text = readText(factory);
+                QString text = vx::readTextFile(factory);
                 for (vx::GridView *g : views)
                     g->storeLayout(text);
-                QFile f(factory);
-                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    f.write(text.toUtf8());
+                vx::writeTextFile(factory, text);
             }
             const QString user = Settings().IniGridUserSettings;
             if (!user.isEmpty() && QFile::exists(user)) {
-                const QString text = readText(user);
+                const QString text = vx::readTextFile(user);
                 for (vx::GridView *g : views)
                     g->restoreLayout(text);
             }
         } else if (AType == 2 && AView >= 1 && AView <= views.size() && QFile::exists(factory)) {
-            views[AView - 1]->restoreLayout(readText(factory));
+            views[AView - 1]->restoreLayout(vx::readTextFile(factory));
         }
     } catch (...) {
         // a layout that cannot be stored or read leaves the grids as they are

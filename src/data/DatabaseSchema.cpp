@@ -230,7 +230,7 @@ TableStatements tableStatements(const QString &table, const TableVariant &varian
 {
     const TableDef *d = findDefinition(table);
     if (!d)
-        throw std::invalid_argument(("Unknown table " + table).toStdString());
+        throw std::invalid_argument((QStringLiteral("Unknown table ") + table).toStdString());
     const QString name = QLatin1String(d->table.name);
     TableStatements out;
     QStringList cols;

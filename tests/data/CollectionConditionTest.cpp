@@ -166,7 +166,7 @@ TEST(CollectionConditionTest, SortOrderKeepsKnownNamesAndEndsWithTheIdentifier)
         {{QStringLiteral("IMAGE_FRONT_SMALL")}, {}, QStringLiteral(" ORDER BY COL.ID")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BuildCollectionSortOrder(c.fields, c.desc), c.order) << c.fields.join(',').toStdString();
+        EXPECT_EQ(BuildCollectionSortOrder(c.fields, c.desc), c.order) << c.fields.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(KnownCollectionSortFields({QStringLiteral("name_year"), QStringLiteral("BOGUS"), QStringLiteral("NAME_YEAR"), QStringLiteral("CUSTOM1")}),
               QStringList({QStringLiteral("NAME_YEAR"), QStringLiteral("CUSTOM1")}));
 }

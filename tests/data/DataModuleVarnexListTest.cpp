@@ -79,31 +79,31 @@ struct ListCase {
 const QVector<ListCase> &listCases()
 {
     static const QVector<ListCase> cases = {
-        {LIST(SetDataSetCountry, tabCountry, "NAME"), {"austria", "Belgium", "Chile"}},
-        {LIST(SetDataSetKeywords, tabKeywords, "NAME"), {"Animals", "birds", "Ships"}},
-        {LIST(SetDataSetPeople, tabPeople, "NAME"), {"ann", "Bob O'Neil", "Carl", "Zed"}},
-        {LIST(SetDataSetCountrySys, tabCountrySys, "NAME"), {"Belgium", "Chile"}},
-        {LIST(SetDataSetKeywordsSys, tabKeywordsSys, "NAME"), {"birds", "Ships"}},
-        {LIST(SetDataSetCountryInColl, tabCountryInColl, "NAME"), {"Belgium", "Chile"}},
-        {LIST(SetDataSetKeywordsInColl, tabKeywordsInColl, "NAME"), {"birds", "Ships"}},
-        {LIST(SetDataSetPeopleInColl, tabPeopleInColl, "NAME"), {"ann", "Zed"}},
-        {LIST(SetDataSetPeoplePurchaseFromInColl, tabPeoplePurchaseFromInColl, "NAME"), {"Zed"}},
-        {LIST(SetDataSetPeopleSoldToInColl, tabPeopleSoldToInColl, "NAME"), {"ann"}},
-        {LIST(SetDataSetConditionInColl, tabConditionInColl, "CONDITION"), {"Fine (F)"}},
-        {LIST(SetDataSetAlbum, tabAlbum, "LOCATION_ALBUM"), {"A1", "A2"}},
-        {LIST(SetDataSetLocation1, tabLocation1, "LOCATION1"), {"Box"}},
-        {LIST(SetDataSetSeries, tabSeries, "SERIES"), {"S1", "S2"}},
+        {LIST(SetDataSetCountry, tabCountry, "NAME"), {QStringLiteral("austria"), QStringLiteral("Belgium"), QStringLiteral("Chile")}},
+        {LIST(SetDataSetKeywords, tabKeywords, "NAME"), {QStringLiteral("Animals"), QStringLiteral("birds"), QStringLiteral("Ships")}},
+        {LIST(SetDataSetPeople, tabPeople, "NAME"), {QStringLiteral("ann"), QStringLiteral("Bob O'Neil"), QStringLiteral("Carl"), QStringLiteral("Zed")}},
+        {LIST(SetDataSetCountrySys, tabCountrySys, "NAME"), {QStringLiteral("Belgium"), QStringLiteral("Chile")}},
+        {LIST(SetDataSetKeywordsSys, tabKeywordsSys, "NAME"), {QStringLiteral("birds"), QStringLiteral("Ships")}},
+        {LIST(SetDataSetCountryInColl, tabCountryInColl, "NAME"), {QStringLiteral("Belgium"), QStringLiteral("Chile")}},
+        {LIST(SetDataSetKeywordsInColl, tabKeywordsInColl, "NAME"), {QStringLiteral("birds"), QStringLiteral("Ships")}},
+        {LIST(SetDataSetPeopleInColl, tabPeopleInColl, "NAME"), {QStringLiteral("ann"), QStringLiteral("Zed")}},
+        {LIST(SetDataSetPeoplePurchaseFromInColl, tabPeoplePurchaseFromInColl, "NAME"), {QStringLiteral("Zed")}},
+        {LIST(SetDataSetPeopleSoldToInColl, tabPeopleSoldToInColl, "NAME"), {QStringLiteral("ann")}},
+        {LIST(SetDataSetConditionInColl, tabConditionInColl, "CONDITION"), {QStringLiteral("Fine (F)")}},
+        {LIST(SetDataSetAlbum, tabAlbum, "LOCATION_ALBUM"), {QStringLiteral("A1"), QStringLiteral("A2")}},
+        {LIST(SetDataSetLocation1, tabLocation1, "LOCATION1"), {QStringLiteral("Box")}},
+        {LIST(SetDataSetSeries, tabSeries, "SERIES"), {QStringLiteral("S1"), QStringLiteral("S2")}},
         // by the numeric sort key, not by the text
-        {LIST(SetDataSetDenomination, tabDenomination, "DENOMINATION"), {"1/2", "5", "10"}},
-        {LIST(SetDataSetCurrency, tabCurrency, "CURRENCY"), {"Franc", "Peso"}},
-        {LIST(SetDataSetSize, tabSize, "SIZE"), {"70x140"}},
-        {LIST(SetDataSetComposition, tabComposition, "COMPOSITION"), {"Paper"}},
-        {LIST(SetDataSetPrinter, tabPrinter, "PRINTER"), {"TDLR"}},
-        {LIST(SetDataSetSignature, tabSignature, "SIGNATURE"), {"Smith"}},
-        {LIST(SetDataSetGroupName, tabGroup, "GROUP_NAME"), {"G1"}},
-        {LIST(SetDataSetCustom3, tabCustom3, "CUSTOM3"), {"c3"}},
-        {LIST(SetDataSetShape, tabShape, "SHAPE"), {"Rectangle"}},
-        {LIST(SetDataSetCertifiedBy, tabCertifiedBy, "CERTIFIED_BY"), {"PMG"}},
+        {LIST(SetDataSetDenomination, tabDenomination, "DENOMINATION"), {QStringLiteral("1/2"), QStringLiteral("5"), QStringLiteral("10")}},
+        {LIST(SetDataSetCurrency, tabCurrency, "CURRENCY"), {QStringLiteral("Franc"), QStringLiteral("Peso")}},
+        {LIST(SetDataSetSize, tabSize, "SIZE"), {QStringLiteral("70x140")}},
+        {LIST(SetDataSetComposition, tabComposition, "COMPOSITION"), {QStringLiteral("Paper")}},
+        {LIST(SetDataSetPrinter, tabPrinter, "PRINTER"), {QStringLiteral("TDLR")}},
+        {LIST(SetDataSetSignature, tabSignature, "SIGNATURE"), {QStringLiteral("Smith")}},
+        {LIST(SetDataSetGroupName, tabGroup, "GROUP_NAME"), {QStringLiteral("G1")}},
+        {LIST(SetDataSetCustom3, tabCustom3, "CUSTOM3"), {QStringLiteral("c3")}},
+        {LIST(SetDataSetShape, tabShape, "SHAPE"), {QStringLiteral("Rectangle")}},
+        {LIST(SetDataSetCertifiedBy, tabCertifiedBy, "CERTIFIED_BY"), {QStringLiteral("PMG")}},
     };
     return cases;
 }
@@ -160,7 +160,7 @@ TEST_F(DataModuleVarnexListTest, EveryListOpensOnANewFile)
     EXPECT_EQ(names.first(), sorted.first());
     list->SetDataSetStatusSys(true);
     EXPECT_EQ(column(*list->tabStatusSys, QStringLiteral("NAME")),
-              (QStringList{"Status", "Have", "Wish", "Trade", "Sell"}));
+              (QStringList{QStringLiteral("Status"), QStringLiteral("Have"), QStringLiteral("Wish"), QStringLiteral("Trade"), QStringLiteral("Sell")}));
 }
 
 TEST_F(DataModuleVarnexListTest, EveryListReturnsItsRowsInItsOrder)
@@ -188,12 +188,12 @@ TEST_F(DataModuleVarnexListTest, PeopleFilterMatchesItsTextLiterallyInAnyColumn)
     fillCollection(path);
     ASSERT_TRUE(dm->SetConnection(path));
     const QVector<QPair<QString, QStringList>> cases = {
-        {QStringLiteral("   "), {"ann", "Bob O'Neil", "Carl", "Zed"}},
-        {QStringLiteral("o'n"), {"Bob O'Neil"}},
-        {QStringLiteral("ANN"), {"ann", "Carl"}},   // the name, and a note
-        {QStringLiteral("  fair"), {"ann"}},        // leading blanks are dropped
+        {QStringLiteral("   "), {QStringLiteral("ann"), QStringLiteral("Bob O'Neil"), QStringLiteral("Carl"), QStringLiteral("Zed")}},
+        {QStringLiteral("o'n"), {QStringLiteral("Bob O'Neil")}},
+        {QStringLiteral("ANN"), {QStringLiteral("ann"), QStringLiteral("Carl")}},   // the name, and a note
+        {QStringLiteral("  fair"), {QStringLiteral("ann")}},        // leading blanks are dropped
         {QStringLiteral("ann "), {}},               // trailing ones are searched for
-        {QStringLiteral("bob "), {"Bob O'Neil"}},
+        {QStringLiteral("bob "), {QStringLiteral("Bob O'Neil")}},
         {QStringLiteral("') OR (1=1"), {}},
     };
     for (const auto &c : cases) {
@@ -227,6 +227,6 @@ TEST_F(DataModuleVarnexListTest, ApplicationStartOpensTheReferenceListsAndPrepar
     list->SetDataSetSeries(true);
     dm->ADConnection1->executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", SERIES) VALUES (4, 'Four', 'S0')"));
     list->SetDataSetTagsDoDefault();
-    EXPECT_EQ(column(*list->tabSeries, QStringLiteral("SERIES")), (QStringList{"S0", "S1", "S2"}));
+    EXPECT_EQ(column(*list->tabSeries, QStringLiteral("SERIES")), (QStringList{QStringLiteral("S0"), QStringLiteral("S1"), QStringLiteral("S2")}));
     EXPECT_FALSE(list->tabCurrency->isActive());
 }

@@ -64,7 +64,7 @@ TEST(ShippedDatabaseInfo, HoldsTheCatalogueTableWithNamesInTheProgramsLanguages)
         else if (row.Section == disKeywords)
             keywords.insert(row.Number, row.Name);
         else
-            EXPECT_TRUE(QStringList({"sl", "es", "pt", "fr", "hr", "sr", "it", "pl", "de", "ar", "zt"}).contains(row.Language))
+            EXPECT_TRUE(QStringList({QStringLiteral("sl"), QStringLiteral("es"), QStringLiteral("pt"), QStringLiteral("fr"), QStringLiteral("hr"), QStringLiteral("sr"), QStringLiteral("it"), QStringLiteral("pl"), QStringLiteral("de"), QStringLiteral("ar"), QStringLiteral("zt")}).contains(row.Language))
                 << qPrintable(row.Language);
         if (row.Section == disCountryLanguage)
             countryLanguages[row.Language].insert(row.Number);
@@ -177,7 +177,7 @@ TEST(ShippedSampleData, NotesOfSeveralCountriesStatusesAndKeywordsWithPictures)
             keywords << k;
         }
         for (const QString &s : text[15].split(QLatin1Char(','))) {
-            EXPECT_TRUE(QStringList({"2", "3", "4", "5", "7"}).contains(s)) << qPrintable(s);
+            EXPECT_TRUE(QStringList({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("7")}).contains(s)) << qPrintable(s);
             statuses << s;
         }
         EXPECT_TRUE(QDate::fromString(text[10], Qt::ISODate).isValid()) << qPrintable(text[10]);

@@ -32,7 +32,7 @@ public:
         link(3, wish);
         link(1, 502);
         lists.dbeFilterParStatus = &statusFilter;
-        QObject::connect(&lists, &CollectionStatusLists::ticksApplied, [this] { calls << QStringLiteral("ticksApplied"); });
+        QObject::connect(&lists, &CollectionStatusLists::ticksApplied, [this] { calls << "ticksApplied"; });
     }
     int statusId(const char *name)
     {
@@ -82,8 +82,8 @@ TEST_F(CollectionStatusListsTest, ViewByStatusListShowsOnlyStatusesInUseWithThei
 {
     EXPECT_TRUE(lists.SetViewByStatusGrid(false));
     EXPECT_EQ(column(*lists.tabViewByStatusList, "NAME_SHOW"),
-              (QStringList{"Have (2)", "Wish (1)", "Collector's choice (1)", "all", "undefined"}));
-    EXPECT_EQ(ticked(), QStringList{"all"});
+              (QStringList{QStringLiteral("Have (2)"), QStringLiteral("Wish (1)"), QStringLiteral("Collector's choice (1)"), QStringLiteral("all"), QStringLiteral("undefined")}));
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
     const QStringList groups = column(*lists.tabViewByStatusGroup, "NAME");
     EXPECT_TRUE(groups.contains(QStringLiteral("Mine")));
     EXPECT_FALSE(groups.contains(QStringLiteral("Empty")));
@@ -137,7 +137,7 @@ TEST_F(CollectionStatusListsTest, TicksKeepAllAndUndefinedConsistent)
 {
     lists.SetViewByStatusGrid(false);
     EXPECT_TRUE(click(have)); // ticking Have unticks all
-    EXPECT_EQ(ticked(), QStringList{"Have"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("Have")});
     EXPECT_TRUE(click(CollectionStatusLists::UndefinedId));
     CollectionFilterState s;
     lists.ReadStatusTicks(s);
@@ -146,12 +146,12 @@ TEST_F(CollectionStatusListsTest, TicksKeepAllAndUndefinedConsistent)
     EXPECT_FALSE(s.statusAllTicked);
 
     EXPECT_TRUE(click(CollectionStatusLists::AllId)); // ticking all unticks both and reloads
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
     EXPECT_FALSE(click(CollectionStatusLists::AllId)); // all cannot be unticked directly
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
     EXPECT_TRUE(click(wish));
     EXPECT_TRUE(click(wish)); // unticking the last tick ticks all again
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
     EXPECT_EQ(lists.tabViewByStatusList->value(QStringLiteral("ID")).toInt(), wish); // back on the clicked row
 
     // the pause merges ticks into one reload
@@ -165,7 +165,7 @@ TEST_F(CollectionStatusListsTest, TicksKeepAllAndUndefinedConsistent)
     l.setValue(QStringLiteral("CHECKED"), 0); // Have unticked again: all comes back
     l.post();
     lists.tmrViewByListStatusTimer();
-    EXPECT_EQ(calls, QStringList{"ticksApplied"});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("ticksApplied")});
 }
 
 TEST_F(CollectionStatusListsTest, ReloadKeepsTicksOfStatusesStillInUse)
@@ -175,12 +175,12 @@ TEST_F(CollectionStatusListsTest, ReloadKeepsTicksOfStatusesStillInUse)
     click(have);
     exec(QStringLiteral("DELETE FROM BAN_COL_STA_LINK WHERE STA_ID = %1").arg(wish));
     EXPECT_TRUE(lists.SetViewByStatusGrid(true));
-    EXPECT_EQ(ticked(), QStringList{"Have"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("Have")});
     EXPECT_EQ(lists.tabViewByStatusList->value(QStringLiteral("ID")).toInt(), have);
 
     exec(QStringLiteral("DELETE FROM BAN_COL_STA_LINK WHERE STA_ID = %1").arg(have));
     EXPECT_FALSE(lists.SetViewByStatusGrid(true)); // nothing to tick again: all stays
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
 }
 
 TEST_F(CollectionStatusListsTest, FilterPanelListKeepsItsChecksAcrossRefills)

@@ -69,7 +69,7 @@ TEST_F(CollectionViewByTicksTest, TickingValuesUnticksAllAndCountsFromTheList)
     EXPECT_TRUE(ticks.ManageViewByListChecks());
     click("102");
     EXPECT_TRUE(ticks.ManageViewByListChecks());
-    EXPECT_EQ(ticked(), (QStringList{"101", "102"}));
+    EXPECT_EQ(ticked(), (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
     EXPECT_EQ(list.value(QStringLiteral("ID")).toString(), QStringLiteral("102")); // back on the clicked row
 
     ticks.tmrViewByListTimer();
@@ -79,7 +79,7 @@ TEST_F(CollectionViewByTicksTest, TickingValuesUnticksAllAndCountsFromTheList)
     CollectionFilterState s;
     ticks.ReadViewByTicks(s);
     EXPECT_FALSE(s.viewByAllTicked);
-    EXPECT_EQ(s.viewByValues, (QStringList{"101", "102"}));
+    EXPECT_EQ(s.viewByValues, (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
 }
 
 // The sum is the count only where it is exact; otherwise the page is counted again.
@@ -123,14 +123,14 @@ TEST_F(CollectionViewByTicksTest, AllRowStaysConsistent)
     // clicking "all" while it is the only tick: stays ticked, no reload
     click("all");
     EXPECT_FALSE(ticks.ManageViewByListChecks());
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
 
     // unticking the only value ticks "all" again and reloads
     click("101");
     EXPECT_TRUE(ticks.ManageViewByListChecks());
     click("101");
     EXPECT_TRUE(ticks.ManageViewByListChecks());
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
 
     // ticking "all" unticks every other row and reloads
     click("101");
@@ -139,7 +139,7 @@ TEST_F(CollectionViewByTicksTest, AllRowStaysConsistent)
     ticks.ManageViewByListChecks();
     click("all");
     EXPECT_TRUE(ticks.ManageViewByListChecks());
-    EXPECT_EQ(ticked(), QStringList{"all"});
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("all")});
 
     // the timer merges a burst of ticks into one reload, and does nothing when none is needed
     ticks.tmrViewByList->setInterval(0);

@@ -65,45 +65,45 @@ TEST_F(ConditionListTest, EveryCommandIsStoredAtOnceAndPositionsStayOneToN)
              choose(QStringLiteral("Fine (F)"));
              window->acnInsert->trigger();
          },
-         {"1:Fine (F)", "2:A", "3:B", "4:C", "5:D"}},
+         {QStringLiteral("1:Fine (F)"), QStringLiteral("2:A"), QStringLiteral("3:B"), QStringLiteral("4:C"), QStringLiteral("5:D")}},
         {"delete at 2",
          [&] {
              at(2);
              dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
              window->acnDelete->trigger();
          },
-         {"1:Fine (F)", "2:B", "3:C", "4:D"}},
+         {QStringLiteral("1:Fine (F)"), QStringLiteral("2:B"), QStringLiteral("3:C"), QStringLiteral("4:D")}},
         {"move the first up",
          [&] {
              at(1);
              window->acnMoveRecordUp->trigger();
          },
-         {"1:Fine (F)", "2:B", "3:C", "4:D"}},
+         {QStringLiteral("1:Fine (F)"), QStringLiteral("2:B"), QStringLiteral("3:C"), QStringLiteral("4:D")}},
         {"move the last down",
          [&] {
              at(4);
              window->acnMoveRecordDown->trigger();
          },
-         {"1:Fine (F)", "2:B", "3:C", "4:D"}},
+         {QStringLiteral("1:Fine (F)"), QStringLiteral("2:B"), QStringLiteral("3:C"), QStringLiteral("4:D")}},
         {"move 3 up",
          [&] {
              at(3);
              window->acnMoveRecordUp->trigger();
              EXPECT_EQ(window->tabQuantity->value(QStringLiteral("CONDITION")).toString(), QStringLiteral("C")) << "stays current";
          },
-         {"1:Fine (F)", "2:C", "3:B", "4:D"}},
+         {QStringLiteral("1:Fine (F)"), QStringLiteral("2:C"), QStringLiteral("3:B"), QStringLiteral("4:D")}},
         {"move 1 down",
          [&] {
              at(1);
              window->acnMoveRecordDown->trigger();
          },
-         {"1:C", "2:Fine (F)", "3:B", "4:D"}},
+         {QStringLiteral("1:C"), QStringLiteral("2:Fine (F)"), QStringLiteral("3:B"), QStringLiteral("4:D")}},
         {"add",
          [&] {
              choose(QStringLiteral("Poor (PR)"));
              window->acnAdd->trigger();
          },
-         {"1:C", "2:Fine (F)", "3:B", "4:D", "5:Poor (PR)"}},
+         {QStringLiteral("1:C"), QStringLiteral("2:Fine (F)"), QStringLiteral("3:B"), QStringLiteral("4:D"), QStringLiteral("5:Poor (PR)")}},
         {"edit with the empty entry",
          [&] {
              at(2);
@@ -112,14 +112,14 @@ TEST_F(ConditionListTest, EveryCommandIsStoredAtOnceAndPositionsStayOneToN)
              window->acnEdit->trigger();
              EXPECT_EQ(shown, QStringLiteral("Fine (F)")) << "the dialog starts with the current condition";
          },
-         {"1:C", "2:Fine (F)", "3:B", "4:D", "5:Poor (PR)"}},
+         {QStringLiteral("1:C"), QStringLiteral("2:Fine (F)"), QStringLiteral("3:B"), QStringLiteral("4:D"), QStringLiteral("5:Poor (PR)")}},
         {"edit",
          [&] {
              at(2);
              choose(QStringLiteral("Good (G)"));
              window->acnEdit->trigger();
          },
-         {"1:C", "2:Good (G)", "3:B", "4:D", "5:Poor (PR)"}},
+         {QStringLiteral("1:C"), QStringLiteral("2:Good (G)"), QStringLiteral("3:B"), QStringLiteral("4:D"), QStringLiteral("5:Poor (PR)")}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);

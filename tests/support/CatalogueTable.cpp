@@ -29,7 +29,7 @@ CatalogueTable readCatalogueTable(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(("Cannot read " + path).toStdString());
+        throw std::runtime_error((QStringLiteral("Cannot read ") + path).toStdString());
     CatalogueTable table;
     QStringList &languages = table.languages;
     QTextStream in(&file);

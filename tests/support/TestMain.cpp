@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             f.write(R"({"screens":[{"name":"screen0","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalDpiX":96,"logicalDpiY":96}]})");
     }
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig).toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + screenConfig).toLocal8Bit());
 
     // No test reaches a real host or waits on a name lookup: until a test starts the fake
     // catalogue service, the service addresses lead to a closed loopback port.

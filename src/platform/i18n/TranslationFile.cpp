@@ -121,7 +121,7 @@ QString TranslationFile::unescape(const QString &text)
         if (c == QLatin1Char('\\') && i + 1 < text.size()) {
             const QChar d = text.at(i + 1);
             if (d == QLatin1Char('\\') || d == QLatin1Char('t') || d == QLatin1Char('n') || d == QLatin1Char('r')) {
-                out += d == QLatin1Char('\\') ? QChar('\\') : d == QLatin1Char('t') ? QChar('\t') : d == QLatin1Char('n') ? QChar('\n') : QChar('\r');
+                out += d == QLatin1Char('\\') ? QChar(u'\\') : d == QLatin1Char('t') ? QChar(u'\t') : d == QLatin1Char('n') ? QChar(u'\n') : QChar(u'\r');
                 ++i;
                 continue;
             }

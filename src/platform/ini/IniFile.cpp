@@ -245,4 +245,16 @@ bool IniFile::updateFile()
     return true;
 }
 
+QString readTextFile(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool writeTextFile(const QString &fileName, const QString &text)
+{
+    QSaveFile f(fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
+}
+
 } // namespace vx

@@ -70,4 +70,11 @@ private:
     bool m_writeFailed = false;
 };
 
+// The whole text of a file (UTF-8); empty when it cannot be read.
+QString readTextFile(const QString &fileName);
+
+// Writes a file's whole text (UTF-8) through a save file: the file is replaced only once the text
+// is written completely, so a failed write keeps the old file. False when the write failed.
+bool writeTextFile(const QString &fileName, const QString &text);
+
 } // namespace vx

@@ -17,7 +17,7 @@ Dialogs::Responder *g_responder = nullptr;
 // A real modal window on the offscreen platform can never be answered.
 [[noreturn]] void abortOffscreen(const Dialogs::Request &request)
 {
-    const QByteArray text = ("A dialog was opened without a responder on the offscreen platform: "
+    const QByteArray text = (QStringLiteral("A dialog was opened without a responder on the offscreen platform: ")
                              + request.describe()).toUtf8();
     std::fputs(text.constData(), stderr);
     std::fputc('\n', stderr);

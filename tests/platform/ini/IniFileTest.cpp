@@ -1,7 +1,9 @@
 #include "TestSupport.h"
+#include "WriteProtection.h"
 
 #include "platform/ini/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,25 @@ void writeAll(const QString &path, const QByteArray &data)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(data);
+}
+
+TEST(IniFile, AWholeTextReplacesTheFileOrAFailedWriteKeepsTheOldOne)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("layouts"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Grid.ini");
+    ASSERT_TRUE(vx::writeTextFile(path, QStringLiteral("[View]\nWidth=1\n")));
+    ASSERT_TRUE(vx::writeTextFile(path, QStringLiteral("[View]\nWidth=\u00e9\n")));
+    EXPECT_EQ(vx::readTextFile(path), QStringLiteral("[View]\nWidth=\u00e9\n"));
+    {
+        vxtest::WriteProtection locked(folder);
+        if (!locked.active())
+            GTEST_SKIP() << "the folder cannot be write-protected here";
+        EXPECT_FALSE(vx::writeTextFile(path, QStringLiteral("[View]\nWidth=2\n")));
+    }
+    EXPECT_EQ(vx::readTextFile(path), QStringLiteral("[View]\nWidth=\u00e9\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Grid.ini")}); // no half-written file is left
+    EXPECT_EQ(vx::readTextFile(folder + QStringLiteral("/Missing.ini")), QString());
 }
 
 TEST(IniFile, ReadsForeignFilesCaseInsensitivelyAndKeepsWhatItDoesNotTouch)

@@ -137,8 +137,8 @@ TEST(ReportEngine, GroupsBreakOnTheValueItselfWithFooterSums)
     MemoryReportDataSource data = source({{1, QStringLiteral("a"), QStringLiteral("US"), 1.0, QVariant()},
                                           {2, QStringLiteral("b"), QStringLiteral("US"), 2.0, QVariant()},
                                           {3, QStringLiteral("c"), QVariant(), 4.0, QVariant()},
-                                          {4, QStringLiteral("d"), QString(""), 8.0, QVariant()},
-                                          {5, QStringLiteral("e"), QString(""), QVariant(), QVariant()}});
+                                          {4, QStringLiteral("d"), QString(QStringLiteral("")), 8.0, QVariant()},
+                                          {5, QStringLiteral("e"), QString(QStringLiteral("")), QVariant(), QVariant()}});
     ReportTemplate t;
     ReportBand header = band(ReportBand::Kind::GroupHeader, 6, {textObject(QStringLiteral("<[items.\"COUNTRY\"]>"))});
     header.condition = QStringLiteral("[items.\"COUNTRY\"]");

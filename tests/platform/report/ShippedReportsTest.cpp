@@ -74,14 +74,14 @@ TEST_F(ShippedReports, EveryShippedTemplatePreparesWithoutWarnings)
         const char *file;
         QStringList firstPage;
     } cases[] = {
-        {"Banknote List", {"Banknote List", "Shelf", "Ten Dollars  (1990 - 1999)", "Box 1", "Page 1 of 1", "Items: 3"}},
-        {"Banknote List with Pictures", {"Shelf: Box 1", "Grade: ", "10 Units"}},
-        {"Inventory by Country", {"United States", "UNC", "Total United States", "3.00", "4.00", "Items: 3"}},
-        {"Inventory All Quantities", {"UNC", "VF", "Five Pesos  (1990 - 1999)"}},
-        {"Album Locations", {"Album A"}},
-        {"Values for Sale", {"5.00"}},
-        {"Personal Values", {"3.00", "4.00"}},
-        {"Purchases and Sales", {"Dealer Smith", "8.00", "6.00", "-2.00"}},
+        {"Banknote List", {QStringLiteral("Banknote List"), QStringLiteral("Shelf"), QStringLiteral("Ten Dollars  (1990 - 1999)"), QStringLiteral("Box 1"), QStringLiteral("Page 1 of 1"), QStringLiteral("Items: 3")}},
+        {"Banknote List with Pictures", {QStringLiteral("Shelf: Box 1"), QStringLiteral("Grade: "), QStringLiteral("10 Units")}},
+        {"Inventory by Country", {QStringLiteral("United States"), QStringLiteral("UNC"), QStringLiteral("Total United States"), QStringLiteral("3.00"), QStringLiteral("4.00"), QStringLiteral("Items: 3")}},
+        {"Inventory All Quantities", {QStringLiteral("UNC"), QStringLiteral("VF"), QStringLiteral("Five Pesos  (1990 - 1999)")}},
+        {"Album Locations", {QStringLiteral("Album A")}},
+        {"Values for Sale", {QStringLiteral("5.00")}},
+        {"Personal Values", {QStringLiteral("3.00"), QStringLiteral("4.00")}},
+        {"Purchases and Sales", {QStringLiteral("Dealer Smith"), QStringLiteral("8.00"), QStringLiteral("6.00"), QStringLiteral("-2.00")}},
     };
     const QStringList shipped = QDir(folder).entryList({QStringLiteral("*.fr3")}, QDir::Files);
     EXPECT_EQ(shipped.size(), int(std::size(cases)));

@@ -84,13 +84,13 @@ TEST(Scanner, EveryKindOfFrameMakesThePictureOfItsSize)
         QSize size;
         QImage::Format format;
     } cases[] = {
-        {"line art, 1 = black", {{"depth", 1}}, {157, 196}, QImage::Format_Grayscale8},
-        {"grey 16 bits", {{"depth", 16}}, {157, 196}, QImage::Format_Grayscale16},
-        {"colour", {{"mode", "Color"}}, {157, 196}, QImage::Format_RGB888},
-        {"colour 16 bits", {{"mode", "Color"}, {"depth", 16}}, {157, 196}, QImage::Format_RGBX64},
-        {"three frames", {{"mode", "Color"}, {"three-pass", true}, {"three-pass-order", "GBR"}}, {157, 196}, QImage::Format_RGB888},
-        {"height unknown before the end", {{"hand-scanner", true}}, {216, 334}, QImage::Format_Grayscale8},
-        {"padded lines", {{"ppl-loss", 7}}, {150, 196}, QImage::Format_Grayscale8},
+        {"line art, 1 = black", {{QStringLiteral("depth"), 1}}, {157, 196}, QImage::Format_Grayscale8},
+        {"grey 16 bits", {{QStringLiteral("depth"), 16}}, {157, 196}, QImage::Format_Grayscale16},
+        {"colour", {{QStringLiteral("mode"), QStringLiteral("Color")}}, {157, 196}, QImage::Format_RGB888},
+        {"colour 16 bits", {{QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("depth"), 16}}, {157, 196}, QImage::Format_RGBX64},
+        {"three frames", {{QStringLiteral("mode"), QStringLiteral("Color")}, {QStringLiteral("three-pass"), true}, {QStringLiteral("three-pass-order"), QStringLiteral("GBR")}}, {157, 196}, QImage::Format_RGB888},
+        {"height unknown before the end", {{QStringLiteral("hand-scanner"), true}}, {216, 334}, QImage::Format_Grayscale8},
+        {"padded lines", {{QStringLiteral("ppl-loss"), 7}}, {150, 196}, QImage::Format_Grayscale8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

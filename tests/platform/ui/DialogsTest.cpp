@@ -76,7 +76,7 @@ TEST(DialogsTest, QueuedAnswersAreGivenInOrderAndRecorded)
         EXPECT_EQ(r.requests()[3].filter, QStringLiteral("Varnex Database (*.fdb)"));
         EXPECT_EQ(r.pending(), 0);
     }
-    EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join('\n').toStdString();
+    EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Dialogs::responder(), nullptr);
 }
 
@@ -125,5 +125,5 @@ TEST(DialogsTest, ModalDialogsAreShownAndAnsweredWithoutALoop)
     EXPECT_EQ(dlg.shown, 2);
     EXPECT_EQ(r.requests()[0].dialog, &dlg);
     r.verifyDone();
-    EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join('\n').toStdString();
+    EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join(QLatin1Char('\n')).toStdString();
 }

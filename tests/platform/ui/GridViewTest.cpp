@@ -146,10 +146,10 @@ TEST(GridViewTest, ExportTextsFollowVisibleColumnsAndFormats)
     g.view.setColumnVisible(6, false);
     g.view.setColumnVisible(7, false);
 
-    EXPECT_EQ(g.view.visibleFields(), (QStringList{"VALUE_PRICE", "NAME", "QUANTITY", "ISSUED", "STATUS_ID"}));
-    EXPECT_EQ(g.view.visibleCaptions(), (QStringList{"Price", "Name", "Quantity", "Issued", "Status"}));
-    EXPECT_EQ(g.view.exportRowTexts(0), (QStringList{"1,000.50 €", "Note 1", "", "2020-01-01", ""}));
-    EXPECT_EQ(g.view.exportRowTexts(1), (QStringList{"2,001.00 €", "Note 2", "1", "2020-01-02", "Have/ Trade"}));
+    EXPECT_EQ(g.view.visibleFields(), (QStringList{QStringLiteral("VALUE_PRICE"), QStringLiteral("NAME"), QStringLiteral("QUANTITY"), QStringLiteral("ISSUED"), QStringLiteral("STATUS_ID")}));
+    EXPECT_EQ(g.view.visibleCaptions(), (QStringList{QStringLiteral("Price"), QStringLiteral("Name"), QStringLiteral("Quantity"), QStringLiteral("Issued"), QStringLiteral("Status")}));
+    EXPECT_EQ(g.view.exportRowTexts(0), (QStringList{QStringLiteral("1,000.50 €"), QStringLiteral("Note 1"), QStringLiteral(""), QStringLiteral("2020-01-01"), QStringLiteral("")}));
+    EXPECT_EQ(g.view.exportRowTexts(1), (QStringList{QStringLiteral("2,001.00 €"), QStringLiteral("Note 2"), QStringLiteral("1"), QStringLiteral("2020-01-02"), QStringLiteral("Have/ Trade")}));
     // On screen the status cell is drawn as icons, not text.
     EXPECT_EQ(g.view.cellText(1, 5), QString());
     EXPECT_EQ(g.view.columnModel()->index(1, 2).data().toString(), QStringLiteral("2,001.00 €"));
