@@ -38,6 +38,11 @@
 #include "shell/frmVarnexDatabaseManage.h"
 #include "forms/frmVarnexMultiSelectStatus.h"
 #include "shell/frmVarnexDefaultValues.h"
+#include "shell/frmVarnexDlgAbout.h"
+#include "shell/frmVarnexHome.h"
+#include "shell/frmVarnexDlgFirstStart.h"
+#include "shell/frmVarnexDlgStartApplication.h"
+#include "shell/frmVarnexUpdateCheck.h"
 #include "shell/frmVarnexSettings.h"
 #include "shell/frmVarnexMain.h"
 #include "statistics/frmVarnexDlgMsgWithStopButton.h"
@@ -93,6 +98,14 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDatabaseManage", make<TfrmVarnexDatabaseManage>},
         {"frmVarnexDatabaseBackupRestore", make<TfrmVarnexDatabaseBackupRestore>},
         {"frmVarnexSettings", make<TfrmVarnexSettings>},
+        // the start, welcome and about windows and the upgrade windows
+        {"frmVarnexDlgStartApplication", make<TfrmVarnexDlgStartApplication>},
+        // the home page, without a database
+        {"frmVarnexHome", make<TfrmVarnexHome>},
+        {"frmVarnexDlgFirstStart", make<TfrmVarnexDlgFirstStart>},
+        {"frmVarnexDlgAbout", make<TfrmVarnexDlgAbout>},
+        {"frmVarnexUpdateCheck", make<TfrmVarnexUpdateCheck>},
+        {"frmVarnexUpdateCheckUpdate", make<TfrmVarnexUpdateCheckUpdate>},
         {"frmVarnexListStatus", make<TfrmVarnexListStatus>},
         {"frmVarnexListStatusAddGroup", make<TfrmVarnexListStatusAddGroup>},
         {"frmVarnexListStatusAddStatus", make<TfrmVarnexListStatusAddStatus>},

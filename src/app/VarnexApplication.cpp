@@ -18,6 +18,7 @@
 #include "platform/db/FbEnvironment.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/frmVarnexDlgFirstStart.h"
 #include "shell/frmVarnexMain.h"
 
 #include <QDebug>
@@ -49,6 +50,8 @@ StartUpParts ProgramStartUpParts()
         windowParts.CreateCollectionAddSingle = [] { return static_cast<QWidget *>(new TfrmVarnexCollectionAddSingle); };
         // the catalogue search's result window: made once and kept as well
         windowParts.CreateImportDataFromWeb = [] { return static_cast<QWidget *>(new TfrmVarnexImportDataFromWeb); };
+        windowParts.CheckIfUpdateAvailable = [] { frmVarnexMain().CheckIfUpdateAvailable(); };
+        windowParts.ShowWelcome = ShowWelcomeWindow;
         auto *window = ctx.own(new TfrmVarnexMain(std::move(windowParts)));
         ctx.own(new DatabaseFileWatch(*ctx.DMVarnex));
         window->show();

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "core/ModuleContracts.h"
 #include "core/WebLinks.h"
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
@@ -176,6 +177,9 @@ void CollectionRecordEvents::tabCollectionListAfterInsert(DataSet &ds)
     setIfPresent(ds, "NEW_SORT", 0);
     setIfPresent(ds, "UNIQUE_GUID", Rules::NewGuidText());
     emit itemAdded();
+    // the home page shows the new item the next time it is activated
+    if (vx::IModuleHost *host = vx::ModuleHost())
+        host->FbHomeLatestAddedRefresh = true;
     ApplyDefaultValues();
 }
 

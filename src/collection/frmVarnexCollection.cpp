@@ -308,19 +308,25 @@ void TfrmVarnexCollection::FormActivate(bool AForceRefresh)
 void TfrmVarnexCollection::tmrExecuteExternalCallTimer()
 {
     tmrExecuteExternalCall->stop();
-    struct Finally {
-        TfrmVarnexCollection *f;
-        ~Finally() { f->bCollectionAdvancedSearch = f->bCollectionAddSingel = f->bCollectionAddAutomatic = false; }
-    } finally{this};
-    if (bCollectionAdvancedSearch) {
+    // The home page's requests live in the module host: one is served, all three are cleared. The
+    // search opens the filter panel, add single runs acnAddSingle, add automatic is handed on with
+    // addWebSearchRequested().
+    vx::IModuleHost *host = vx::ModuleHost();
+    if (!host)
+        return;
+    const bool search = host->bCollectionAdvancedSearch;
+    const bool single = host->bCollectionAddSingel;
+    const bool automatic = host->bCollectionAddAutomatic;
+    host->bCollectionAdvancedSearch = host->bCollectionAddSingel = host->bCollectionAddAutomatic = false;
+    if (search) {
         if (!FFilterPanel->IsOpened())
             FFilterPanel->SetOpened(true);
         SetRibbonButtonDown(vx::CollectionRibbonButton::btnCollectionAdvancedSearch, true);
-        if (QWidget *search = FFilterPanel->dbeFilterString; search->isEnabled() && search->isVisible())
-            search->setFocus();
-    } else if (bCollectionAddSingel) {
+        if (QWidget *box = FFilterPanel->dbeFilterString; box->isEnabled() && box->isVisible())
+            box->setFocus();
+    } else if (single) {
         acnAddSingle->trigger();
-    } else if (bCollectionAddAutomatic) {
+    } else if (automatic) {
         emit addWebSearchRequested();
     }
 }

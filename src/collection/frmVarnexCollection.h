@@ -368,13 +368,6 @@ public:
     bool FBottomCollapsed = false; // the bottom detail panel is collapsed to its caption strip
     bool FViewChosen = true; // false while a stored view out of range left the design's view
 
-    // The home page's three requests: advanced search, add single, add automatic (set by the main
-    // window; cleared after one is served). The search opens the filter panel, add single runs
-    // acnAddSingle, add automatic is handed on with addWebSearchRequested().
-    bool bCollectionAdvancedSearch = false;
-    bool bCollectionAddSingel = false;
-    bool bCollectionAddAutomatic = false;
-
     // --- record commands (frmVarnexCollection_commands.cpp) ---------------------------------------
     QAction *acnAddSingle = nullptr;
     QAction *acnAddSingleClone = nullptr;

@@ -154,6 +154,13 @@ public:
 class IModuleHost {
 public:
     virtual ~IModuleHost() = default;
+    // The home page's requests, carried out by the collection browser once it is active and then
+    // cleared all three: open the search, add one item, add items from the catalogue search.
+    bool bCollectionAdvancedSearch = false;
+    bool bCollectionAddSingel = false;
+    bool bCollectionAddAutomatic = false;
+    // An item was added: the home page reads its latest items again when it is next activated.
+    bool FbHomeLatestAddedRefresh = false;
     // The module forms opened so far (null until first opened).
     virtual ICollectionBrowser *CollectionBrowser() const = 0;
     virtual IStatisticsForm *StatisticsForm() const = 0;

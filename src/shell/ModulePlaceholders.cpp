@@ -2,6 +2,7 @@
 
 #include "collection/frmVarnexCollection.h"
 #include "platform/i18n/Translator.h"
+#include "shell/frmVarnexHome.h"
 #include "statistics/frmVarnexStatistics.h"
 
 #include <QLabel>
@@ -66,7 +67,7 @@ TfrmVarnexStatisticsPlaceholder::TfrmVarnexStatisticsPlaceholder(QWidget *parent
 TKvxFormClass ModuleFormClass(vx::ModuleGroup Group)
 {
     switch (Group) {
-    case vx::ModuleHome: return FormClassOf<TfrmVarnexHomePlaceholder>();
+    case vx::ModuleHome: return FormClassOf<TfrmVarnexHome>();
     case vx::ModuleCollection: return FormClassOf<TfrmVarnexCollection>();
     case vx::ModuleStatistics: return FormClassOf<TfrmVarnexStatistics>();
     }

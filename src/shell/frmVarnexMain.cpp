@@ -2,6 +2,8 @@
 // panel and status bar.
 #include "shell/frmVarnexMain.h"
 
+#include "shell/frmVarnexDlgAbout.h"
+
 #include "exchange/CataloguePictureFiles.h"
 
 #include "exchange/frmVarnexDlgDownload.h"
@@ -122,6 +124,7 @@ void TfrmVarnexMain::CreateActions()
     connect(acnHelpFile, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnHelpFileExecute));
     connect(acnOnlineSupport, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnOnlineSupportExecute));
     connect(acnHomepage, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnHomepageExecute));
+    connect(acnAbout, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnAboutExecute));
     connect(acnContactUs, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnContactUsExecute));
     connect(acnDatabaseManage, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseManageExecute));
     connect(acnDatabaseBackup, &QAction::triggered, this, vx::guard(this, &TfrmVarnexMain::acnDatabaseBackupExecute));
@@ -362,7 +365,11 @@ void TfrmVarnexMain::CreateBackstage()
     labVersion1->setObjectName(QStringLiteral("labVersion1"));
     labVersion2 = new QLabel(help);
     labVersion2->setObjectName(QStringLiteral("labVersion2"));
-    for (QLabel *l : {labAboutApp, labVersion1, labVersion2})
+    auto *poweredDatabase = new QLabel(TfrmVarnexDlgAbout::EngineLine(), help);
+    poweredDatabase->setObjectName(QStringLiteral("labPoweredDatabase"));
+    auto *poweredImport = new QLabel(QStringLiteral("Automatic import powered by Colnect - free online database."), help);
+    poweredImport->setObjectName(QStringLiteral("labPoweredImport"));
+    for (QLabel *l : {labAboutApp, labVersion1, labVersion2, poweredDatabase, poweredImport})
         help->addWidget(l);
 
     BackstageView->addButton(QStringLiteral("bvbSettings"), QStringLiteral("Settings"), acnSettings);

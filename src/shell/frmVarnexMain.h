@@ -29,6 +29,7 @@ class QTimer;
 class QWidget;
 class CataloguePictureFiles;
 class TfrmVarnexDlgDownload;
+class TUpgradeAutoCheck;
 
 namespace vx {
 class NavigationBar;
@@ -182,6 +183,13 @@ public:
     void acnOnlineSupportExecute();
     void acnHomepageExecute();
     void acnContactUsExecute();
+    // The about window, modal.
+    void acnAboutExecute();
+    // The user's upgrade check: the connection test (Retry or Cancel), then the check window.
+    void CheckForUpdate();
+    // The automatic upgrade check after the first show: runs in the background (FUpgradeAutoCheck).
+    void CheckIfUpdateAvailable();
+    QPointer<TUpgradeAutoCheck> FUpgradeAutoCheck;
     // Database switching by the three lists; every item holds its database's path as its data.
     void cbDatabaseListChange();
     void cbDatabaseListBottomPropertiesChange();
@@ -314,10 +322,6 @@ public:
     bool FForceClose = false;
     bool FRibbonChange = true;
     bool FbDatabaseManage = false;
-    bool bCollectionAddSingel = false;
-    bool bCollectionAddAutomatic = false;
-    bool bCollectionAdvancedSearch = false;
-    bool FbHomeLatestAddedRefresh = false;
     QPointer<QWidget> FfrmVarnexHome;
     QPointer<QWidget> FfrmVarnexCollection;
     QPointer<QWidget> FfrmVarnexStatistics;

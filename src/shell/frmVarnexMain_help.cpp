@@ -1,8 +1,12 @@
-// The main window's help commands: the help pages shipped with the program and the maker's web
-// pages.
+// The main window's help commands: the help pages shipped with the program, the maker's web
+// pages, the about window and the upgrade checks.
 #include "shell/frmVarnexMain.h"
 
+#include "core/KvxWebService.h"
 #include "core/WebLinks.h"
+#include "shell/UpgradeAutoCheck.h"
+#include "shell/frmVarnexDlgAbout.h"
+#include "shell/frmVarnexUpdateCheck.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
 #include "platform/ui/Dialogs.h"
@@ -44,4 +48,31 @@ void TfrmVarnexMain::acnHomepageExecute()
 void TfrmVarnexMain::acnContactUsExecute()
 {
     OpenCheckedWebLink(this, QStringLiteral("mailto:") + vx::ServiceAddresses::supportMail());
+}
+
+void TfrmVarnexMain::acnAboutExecute()
+{
+    TfrmVarnexDlgAbout about(this);
+    vx::Dialogs::exec(&about);
+}
+
+void TfrmVarnexMain::CheckForUpdate()
+{
+    while (!IsInternetConnection()) {
+        if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsServerUnavailable"),
+                                                          QStringLiteral("Server unavailable. Please check your "
+                                                                         "internet connection."))))
+            return;
+    }
+    TfrmVarnexUpdateCheck check(this);
+    vx::Dialogs::exec(&check);
+}
+
+void TfrmVarnexMain::CheckIfUpdateAvailable()
+{
+    if (!FUpgradeAutoCheck) {
+        FUpgradeAutoCheck = new TUpgradeAutoCheck(this);
+        FUpgradeAutoCheck->OnUpgradeWanted = [this] { CheckForUpdate(); };
+    }
+    FUpgradeAutoCheck->start();
 }

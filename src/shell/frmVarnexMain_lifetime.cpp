@@ -3,6 +3,7 @@
 #include "shell/frmVarnexMain.h"
 
 #include "exchange/CataloguePictureFiles.h"
+#include "shell/frmVarnexDlgStartApplication.h"
 
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
@@ -41,26 +42,6 @@ namespace {
 QString ProductName() { return vx::translate(QStringLiteral("rsProductName"), QStringLiteral("Varnex")); }
 QString YearGroup() { return vx::translate(QStringLiteral("rsYearGroup"), QStringLiteral("2015")); }
 QString ApplicationTitle() { return ProductName() + QLatin1Char(' ') + YearGroup(); }
-
-// The start window until the program's own takes its place: the title and "Loading ...".
-QWidget *PlainStartWindow()
-{
-    auto *w = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
-    w->setObjectName(QStringLiteral("frmVarnexDlgStartApplication"));
-    auto *layout = new QVBoxLayout(w);
-    auto *title = new QLabel(ApplicationTitle(), w);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 2);
-    f.setBold(true);
-    title->setFont(f);
-    title->setAlignment(Qt::AlignCenter);
-    auto *status = new QLabel(vx::translate(QStringLiteral("rsLoading"), QStringLiteral("Loading ...")), w);
-    status->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addWidget(status);
-    w->resize(420, 180);
-    return w;
-}
 
 void Repaint(QWidget *w)
 {
@@ -131,7 +112,7 @@ void TfrmVarnexMain::FormCreate()
 
 void TfrmVarnexMain::SetApplicationStart()
 {
-    std::unique_ptr<QWidget> start(FParts.CreateStartWindow ? FParts.CreateStartWindow() : PlainStartWindow());
+    std::unique_ptr<QWidget> start(FParts.CreateStartWindow ? FParts.CreateStartWindow() : new TfrmVarnexDlgStartApplication);
     if (start)
         start->show();
     LoadStartSettings();

@@ -1,5 +1,7 @@
 #include "shell/frmVarnexSettings.h"
 
+#include "shell/frmVarnexHome.h"
+
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/DataModuleKovalt.h"
@@ -538,8 +540,8 @@ void TfrmVarnexSettings::dbeBackupFolderPropertiesButtonClick()
 
 void TfrmVarnexSettings::btnCheckForUpdateClick()
 {
-    if (FfrmVarnexMain && FfrmVarnexMain->parts().CheckIfUpdateAvailable)
-        FfrmVarnexMain->parts().CheckIfUpdateAvailable();
+    if (FfrmVarnexMain)
+        FfrmVarnexMain->CheckForUpdate();
 }
 
 void TfrmVarnexSettings::btnApplyClick()
@@ -561,6 +563,9 @@ void TfrmVarnexSettings::btnOKClick()
     vx::IStatisticsForm *statistics = h ? h->StatisticsForm() : nullptr;
     if (s.Currency != FCurrency && browser)
         browser->SetCurrencyFormat();
+    if (FfrmVarnexMain)
+        if (auto *home = qobject_cast<TfrmVarnexHome *>(FfrmVarnexMain->FfrmVarnexHome.data()))
+            home->chkShowHomeModule->setChecked(chkStartHomeModule->isChecked());
     if (s.RenameCustom1 != FRenameCustom1 || s.RenameCustom2 != FRenameCustom2 || s.RenameCustom3 != FRenameCustom3) {
         if (browser) {
             browser->SetCustomFieldName();

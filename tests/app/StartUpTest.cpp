@@ -304,6 +304,7 @@ TEST_F(StartUpTest, AListedFileThatAnotherProgramHoldsIsReportedOnce)
         AppContext local;
         QueuedDialogResponder answers{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
         answers.expectMessage(Dialogs::Kind::Error);
+        answers.expectExec(QDialog::Accepted); // the welcome window of the first run
         StartUpParts parts = ProgramStartUpParts();
         parts.runMessageLoop = [] {
             // long enough for the main window's work after its first show
@@ -316,7 +317,7 @@ TEST_F(StartUpTest, AListedFileThatAnotherProgramHoldsIsReportedOnce)
         const StartUpResult r = RunStartUp(local, parts);
         EXPECT_TRUE(r.goOn);
         EXPECT_NE(r.mainWindow, nullptr);
-        ASSERT_EQ(answers.requests().size(), 1);
+        ASSERT_EQ(answers.requests().size(), 2);
         EXPECT_TRUE(answers.requests().first().text.contains(
             QStringLiteral("The database %1 is open in another program.").arg(held)))
             << answers.requests().first().text.toStdString();

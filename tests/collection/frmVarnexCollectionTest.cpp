@@ -715,8 +715,37 @@ TEST_F(BrowserTest, ActivationReloadsOnlyWhenClosedForcedOrOnAnotherDatabase)
     EXPECT_EQ(form->FPictures->cachedCount(), 0) << "items of the other file keep no pictures";
 }
 
+namespace {
+
+// The module host's side of the home page's requests; nothing else of a main window.
+struct RequestHost : vx::IModuleHost {
+    vx::ICollectionBrowser *CollectionBrowser() const override { return nullptr; }
+    vx::IStatisticsForm *StatisticsForm() const override { return nullptr; }
+    void RefreshActiveForm() override {}
+    bool Downloading(bool) override { return false; }
+    void ShowCatalogueSearch() override {}
+    bool DatabaseManage() const override { return false; }
+    void SetDatabaseManage(bool) override {}
+    void ExecuteDataStatus() override {}
+    bool CAPISearchExists() const override { return false; }
+    bool CAPIDownloadWindowVisible() const override { return false; }
+    void ShowCAPISearch() override {}
+    void StartCAPIDownload(const QString &, const QString &, const QString &, int) override {}
+    void HideCAPIDownloadWindow() override {}
+};
+
+} // namespace
+
 TEST_F(BrowserTest, HomePageRequestsServeOneInOrderAndAreClearedAfterAFailure)
 {
+    RequestHost host;
+    ctx.setModuleHost(&host);
+    open();
+    // a new row of the page asks the home page for a new list
+    form->tabCollectionList->append();
+    EXPECT_TRUE(host.FbHomeLatestAddedRefresh);
+    form->tabCollectionList->cancel();
+
     form = std::make_unique<TfrmVarnexCollection>();
     QStringList served;
     QObject::connect(form->acnAddSingle, &QAction::triggered, vx::guard([&] {
@@ -724,18 +753,22 @@ TEST_F(BrowserTest, HomePageRequestsServeOneInOrderAndAreClearedAfterAFailure)
                          throw std::runtime_error("failed");
                      }));
     QObject::connect(form.get(), &TfrmVarnexCollection::addWebSearchRequested, [&] { served << "web"; });
-    form->bCollectionAdvancedSearch = form->bCollectionAddSingel = form->bCollectionAddAutomatic = true;
+    host.bCollectionAdvancedSearch = host.bCollectionAddSingel = host.bCollectionAddAutomatic = true;
     form->tmrExecuteExternalCallTimer();
     EXPECT_TRUE(form->FFilterPanel->IsOpened()) << "the search opens the filter panel";
     EXPECT_TRUE(served.isEmpty()) << "one request is served at a time";
-    form->bCollectionAddSingel = form->bCollectionAddAutomatic = true;
+    host.bCollectionAddSingel = host.bCollectionAddAutomatic = true;
     dialogs.expectMessage(Dialogs::Kind::Error);
     form->tmrExecuteExternalCallTimer();
-    EXPECT_FALSE(form->bCollectionAddSingel || form->bCollectionAddAutomatic || form->bCollectionAdvancedSearch);
+    EXPECT_FALSE(host.bCollectionAddSingel || host.bCollectionAddAutomatic || host.bCollectionAdvancedSearch);
     EXPECT_EQ(served, QStringList({"single"}));
-    form->bCollectionAddAutomatic = true;
+    host.bCollectionAddAutomatic = true;
+    // the browser's own web search asks for the server first (none here)
+    dialogs.expectMessage(Dialogs::Kind::RetryCancel, DialogButton::Cancel);
     form->tmrExecuteExternalCallTimer();
     EXPECT_EQ(served.last(), QStringLiteral("web"));
+    form.reset();
+    ctx.setModuleHost(nullptr);
 }
 
 TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)

@@ -166,10 +166,10 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
         int pages;
         bool exchangeMenus;
     } steps[] = {
-        {w->acnModuleHome, 0, "TfrmVarnexHomePlaceholder", w->rtModulHome, 2, false},
+        {w->acnModuleHome, 0, "TfrmVarnexHome", w->rtModulHome, 2, false},
         {w->acnModuleStatistics, 2, "TfrmVarnexStatistics", w->rtModulStatistics, 3, false},
         {w->acnModuleCollection, 1, "TfrmVarnexCollectionPlaceholder", w->rtModulCollections, 3, true},
-        {w->acnModuleHome, 0, "TfrmVarnexHomePlaceholder", w->rtModulHome, 3, false},
+        {w->acnModuleHome, 0, "TfrmVarnexHome", w->rtModulHome, 3, false},
         {w->acnModuleCollection, 1, "TfrmVarnexCollectionPlaceholder", w->rtModulCollections, 3, true},
     };
     RibbonItem *buttons[] = {w->btnModuleHome, w->btnModuleCollection, w->btnModuleStatistics};

@@ -1,7 +1,9 @@
 #include "ProgramProcess.h"
 #include "TestSupport.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 namespace vxtest {
@@ -77,6 +79,16 @@ QString listADatabase(const QString &home, const QString &fileName)
     if (!writeFileBytes(ProgramProcess::userFolder(home) + QStringLiteral("Database.ini"),
                         QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(db).toUtf8()))
         ADD_FAILURE() << "the database list cannot be written";
+    // past its first run, and no upgrade check due: the program opens no window of its own over
+    // the main window (a modal window without an answer ends a program on the offscreen platform)
+    const QString general = ProgramProcess::userFolder(home) + QStringLiteral("General.ini");
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (!QFileInfo::exists(general)
+        && !writeFileBytes(general, QStringLiteral("[Main]\nFIRTS_RUN=0\nCHECK_UPDATE=4\nCHECK_UPDATE_LAST_NEW_FORMAT=0\n"
+                                                   "CHECK_UPDATE_LAST=%1\nLAST_INSTALL_SEND=%1\n")
+                                        .arg(today)
+                                        .toUtf8()))
+        ADD_FAILURE() << "the settings file cannot be written";
     return db;
 }
 

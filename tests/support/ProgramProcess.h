@@ -49,7 +49,8 @@ public:
     QProcess process;
 };
 
-// A user folder whose database list names a fresh copy of the template database; its path.
+// A user folder whose database list names a fresh copy of the template database (and whose
+// settings are past the first run, with no upgrade check due); the database's path.
 QString listADatabase(const QString &home, const QString &fileName);
 
 } // namespace vxtest

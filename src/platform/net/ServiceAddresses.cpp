@@ -7,7 +7,7 @@ namespace vx::ServiceAddresses {
 namespace {
 
 // Shipped defaults; a deployment sets the real hosts through the environment variables.
-constexpr const char *kMakerServer = "http://www.varnex.example/";
+constexpr const char *kMakerServer = "https://www.varnex.example/";
 constexpr const char *kCollectorsSite = "https://collectors.varnex.example/";
 constexpr const char *kUploadHost = "ftp://upload.varnex.example/";
 constexpr const char *kSupportMail = "support@varnex.example";

@@ -1,0 +1,91 @@
+#include "shell/frmVarnexDlgFirstStart.h"
+
+#include "core/KvxFunctions.h"
+#include "data/DataModuleVarnexSiLangStrings.h"
+#include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/ShellArtwork.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmVarnexDlgFirstStart::TfrmVarnexDlgFirstStart(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVarnexDlgFirstStart"));
+    setFixedSize(FormWidth, FormHeight);
+    auto *layout = new QVBoxLayout(this);
+    labCaption = new QLabel(QStringLiteral("Varnex starting tips"), this);
+    labCaption->setObjectName(QStringLiteral("labCaption"));
+    QFont big = labCaption->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    labCaption->setFont(big);
+    labTip = new QLabel(this);
+    labTip->setObjectName(QStringLiteral("labTip"));
+    labTip->setWordWrap(true);
+    cxImage5 = new QLabel(this);
+    cxImage5->setObjectName(QStringLiteral("cxImage5"));
+    cxImage5->setAlignment(Qt::AlignCenter);
+    labTipA = new QLabel(this);
+    labTipA->setObjectName(QStringLiteral("labTipA"));
+    labTipA->setAlignment(Qt::AlignCenter);
+    QFont slogan = labTipA->font();
+    slogan.setItalic(true);
+    labTipA->setFont(slogan);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
+    layout->addWidget(labCaption);
+    layout->addWidget(labTip);
+    layout->addWidget(cxImage5, 1);
+    layout->addWidget(labTipA);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+    connect(btnClose, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexDlgFirstStart::btnCloseClick));
+    vx::translateForm(this);
+    FormCreate();
+}
+
+void TfrmVarnexDlgFirstStart::FormCreate()
+{
+    setWindowTitle(vx::translate(QStringLiteral("rsWelcomeTo"), QStringLiteral("Welcome to")) + QLatin1Char(' ')
+                   + RS(SiLang::rsProductName) + QLatin1Char(' ') + RS(SiLang::rsYearGroup));
+    labTip->setText(vx::translate(QStringLiteral("rsStartingTip1"),
+                                  QStringLiteral("Varnex has three main windows: Home, Collection and Statistic."))
+                    + QLatin1Char('\n')
+                    + vx::translate(QStringLiteral("rsStartingTip2"),
+                                    QStringLiteral("To navigate through them use the buttons as marked in the "
+                                                   "picture below.")));
+    labTipA->setText(vx::translate(QStringLiteral("rsSlogan"), QStringLiteral("Every note in its place.")));
+    cxImage5->setPixmap(QPixmap::fromImage(
+        WelcomePicture(QSize(FormWidth - 40, 340), vx::translate(QStringLiteral("rsModuleHome"), QStringLiteral("Home")),
+                       vx::translate(QStringLiteral("rsModuleCollection"), QStringLiteral("Collection")),
+                       vx::translate(QStringLiteral("rsModuleStatistics"), QStringLiteral("Statistics")))));
+}
+
+void TfrmVarnexDlgFirstStart::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    vx::runGuarded([this] { FormShow(); });
+}
+
+void TfrmVarnexDlgFirstStart::FormShow()
+{
+    SetButtonHints(this);
+}
+
+void TfrmVarnexDlgFirstStart::btnCloseClick()
+{
+    done(QDialog::Accepted);
+}
+
+void ShowWelcomeWindow(QWidget *Parent)
+{
+    TfrmVarnexDlgFirstStart dialog(Parent);
+    vx::Dialogs::exec(&dialog);
+}
