@@ -317,6 +317,11 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnCollectionAdvancedSearch, acnAdvancedSearch},
         {B::btnCollectionUpdateRecordsWeb, acnUpdateRecordsWeb},
         {B::btnCollectionGoToColnect, acnGoToColnect},
+        {B::btnCollectionClearSearch, acnClearSearch},
+        {B::btnCollectionFilterBuilder, acnFilterBuilder},
+        {B::btnCollectionAdvancedSort, acnAdvancedSort},
+        {B::btnCollectionGridRestoreDefaults, acnGridRestoreDefaults},
+        {B::btnCollectionGridViewColumnCustomization, acnGridViewColumnCustomization},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

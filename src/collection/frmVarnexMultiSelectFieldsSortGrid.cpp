@@ -9,6 +9,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/GridViewParts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -56,11 +57,12 @@ TfrmVarnexMultiSelectFieldsSortGrid::TfrmVarnexMultiSelectFieldsSortGrid(QWidget
     tvList->setModel(m_model);
     vx::GridColumn selected{QStringLiteral("tvListSelected"), kSelected, QString(), 28};
     selected.kind = vx::GridColumnKind::Check;
-    vx::GridColumn name{QStringLiteral("tvListParameterName"), kName, QString(), 220};
-    vx::GridColumn order{QStringLiteral("tvListSortOrder"), kOrder, QString(), 40};
+    vx::GridColumn name{QStringLiteral("tvListParameterName"), kName, QString(), 190};
+    vx::GridColumn order{QStringLiteral("tvListSortOrder"), kOrder, QString(), 36};
     tvList->setColumns({selected, name, order});
     tvList->setEditable(true);
     tvList->setShowGridLines(false);
+    tvList->header()->hide();
     row->addWidget(tvList, 1);
     auto *moves = new QVBoxLayout;
     const auto move = [this, moves](QAction *&action, const char *name, const QString &caption, int mode) {
@@ -136,8 +138,11 @@ void TfrmVarnexMultiSelectFieldsSortGrid::FillFieldList()
             if (field.isEmpty() || field == QLatin1String("STATUS_NAME") || field == QLatin1String("IMAGE_FRONT_SMALL")
                 || field == QLatin1String("IMAGE_BACK_SMALL"))
                 continue;
+            // columns that sort nothing (the status icons, the pictures) are not offered
             const QString key = CollectionSortKey(field, flags);
-            const int i = key.isEmpty() ? -1 : int(FSortFields.indexOf(key));
+            if (key.isEmpty())
+                continue;
+            const int i = int(FSortFields.indexOf(key));
             if (i >= 0)
                 ds.appendRow({true, col.caption, field, FSortDescFields.contains(key) ? 2 : 1, i + 1});
             else

@@ -67,6 +67,13 @@ enum class CollectionRibbonButton {
     btnCollectionAdvancedSearch,
     btnCollectionUpdateRecordsWeb,
     btnCollectionGoToColnect,
+    // the search and layout commands: filters cleared, the filter builder, the sort dialog, the
+    // factory layout of the active view, its column chooser
+    btnCollectionClearSearch,
+    btnCollectionFilterBuilder,
+    btnCollectionAdvancedSort,
+    btnCollectionGridRestoreDefaults,
+    btnCollectionGridViewColumnCustomization,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its

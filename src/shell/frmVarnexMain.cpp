@@ -260,6 +260,16 @@ void TfrmVarnexMain::CreateRibbon()
     vx::RibbonGroup *search = rtModulCollections->addGroup(QStringLiteral("rbgCollectionSearch"), QStringLiteral("Search"));
     btnCollectionAdvancedSearch =
         large(search, "btnCollectionAdvancedSearch", QStringLiteral("Advanced Search"), true, 83);
+    const auto groupCommand = [&](vx::RibbonGroup *g, const char *name, const QString &caption, const char *icon) {
+        return unbound(g->addLargeButton(QLatin1String(name), caption)->item(), false, vx::themeIcon(QLatin1String(icon)));
+    };
+    btnCollectionClearSearch = groupCommand(search, "btnCollectionClearSearch", QStringLiteral("Clear Filter"), "edit-clear");
+    btnCollectionFilterBuilder = groupCommand(search, "btnCollectionFilterBuilder", QStringLiteral("Filter Builder"), "view-filter");
+    btnCollectionAdvancedSort = groupCommand(search, "btnCollectionAdvancedSort", QStringLiteral("Advanced Sort"), "view-sort-ascending");
+    btnCollectionGridRestoreDefaults =
+        groupCommand(layout, "btnCollectionGridRestoreDefaults", QStringLiteral("Restore Defaults"), "edit-undo");
+    btnCollectionGridViewColumnCustomization = groupCommand(layout, "btnCollectionGridViewColumnCustomization",
+                                                       QStringLiteral("Column Customization"), "view-list-details");
     vx::RibbonGroup *holdings =
         rtModulCollections->addGroup(QStringLiteral("rbgCollectionHoldings"), QStringLiteral("Purchases / Sales"));
     btnCollectionPurchaseAddMulti = unbound(holdings->addLargeButton(QStringLiteral("btnCollectionPurchaseAddMulti"),
@@ -528,6 +538,11 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnCollectionAdvancedSearch: return btnCollectionAdvancedSearch;
     case B::btnCollectionUpdateRecordsWeb: return btnCollectionUpdateRecordsWeb;
     case B::btnCollectionGoToColnect: return btnCollectionGoToColnect;
+    case B::btnCollectionClearSearch: return btnCollectionClearSearch;
+    case B::btnCollectionFilterBuilder: return btnCollectionFilterBuilder;
+    case B::btnCollectionAdvancedSort: return btnCollectionAdvancedSort;
+    case B::btnCollectionGridRestoreDefaults: return btnCollectionGridRestoreDefaults;
+    case B::btnCollectionGridViewColumnCustomization: return btnCollectionGridViewColumnCustomization;
     }
     return nullptr;
 }

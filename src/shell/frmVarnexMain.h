@@ -291,6 +291,11 @@ public:
     vx::RibbonItem *btnCollectionShowIndicator = nullptr;
     vx::RibbonItem *btnCollectionGridShowFooter = nullptr;
     vx::RibbonItem *btnCollectionAdvancedSearch = nullptr;
+    vx::RibbonItem *btnCollectionClearSearch = nullptr;
+    vx::RibbonItem *btnCollectionFilterBuilder = nullptr;
+    vx::RibbonItem *btnCollectionAdvancedSort = nullptr;
+    vx::RibbonItem *btnCollectionGridRestoreDefaults = nullptr;
+    vx::RibbonItem *btnCollectionGridViewColumnCustomization = nullptr;
     vx::RibbonItem *btnCollectionAddSingle = nullptr;
     vx::RibbonItem *btnCollectionAddSingleClone = nullptr;
     vx::RibbonItem *btnCollectionEditSingle = nullptr;

@@ -18,7 +18,7 @@ namespace vx {
 
 namespace {
 
-enum Column { ColField = 0, ColOperator = 1, ColValue1 = 2, ColValue2 = 3 };
+enum Column { ColField = 0, ColOperator = 1, ColValues = 2 };
 constexpr int KindRole = Qt::UserRole + 1; // "group" or "condition"
 
 bool isGroup(const QTreeWidgetItem *item)
@@ -35,14 +35,13 @@ FilterBuilder::FilterBuilder(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("filterTree"));
-    m_tree->setColumnCount(4);
+    m_tree->setColumnCount(3);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->header()->setStretchLastSection(true);
-    m_tree->setColumnWidth(ColField, 200);
-    m_tree->setColumnWidth(ColOperator, 150);
-    m_tree->setColumnWidth(ColValue1, 110);
+    m_tree->setColumnWidth(ColField, 170);
+    m_tree->setColumnWidth(ColOperator, 140);
     layout->addWidget(m_tree, 1);
     auto *buttons = new QHBoxLayout;
     btnAddCondition = new QPushButton(translate(QStringLiteral("rsFilterAddCondition"), QStringLiteral("Add Condition")), this);
@@ -129,14 +128,20 @@ void FilterBuilder::decorateCondition(QTreeWidgetItem *item)
         field->addItem(f.caption, f.expression);
     auto *op = new QComboBox(m_tree);
     op->setObjectName(QStringLiteral("conditionOperator"));
-    auto *value1 = new QLineEdit(m_tree);
+    // the values side by side: the second one only for "between"
+    auto *values = new QWidget(m_tree);
+    auto *row = new QHBoxLayout(values);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto *value1 = new QLineEdit(values);
     value1->setObjectName(QStringLiteral("conditionValue1"));
-    auto *value2 = new QLineEdit(m_tree);
+    auto *value2 = new QLineEdit(values);
     value2->setObjectName(QStringLiteral("conditionValue2"));
+    row->addWidget(value1);
+    row->addWidget(value2);
     m_tree->setItemWidget(item, ColField, field);
     m_tree->setItemWidget(item, ColOperator, op);
-    m_tree->setItemWidget(item, ColValue1, value1);
-    m_tree->setItemWidget(item, ColValue2, value2);
+    m_tree->setItemWidget(item, ColValues, values);
     fieldChanged(item);
     connect(field, &QComboBox::currentIndexChanged, this, [this, item] {
         fieldChanged(item);
@@ -168,8 +173,8 @@ void FilterBuilder::fieldChanged(QTreeWidgetItem *item)
         op->setCurrentIndex(keep >= 0 ? keep : 0);
     }
     const bool date = index >= 0 && m_fields.at(index).editor == FilterEditorKind::Date;
-    for (int c : {ColValue1, ColValue2})
-        if (auto *edit = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, c)))
+    for (QLineEdit *edit : valueEditors(item))
+        if (edit)
             edit->setPlaceholderText(date ? QStringLiteral("yyyy-mm-dd") : QString());
     operatorChanged(item);
 }
@@ -177,8 +182,7 @@ void FilterBuilder::fieldChanged(QTreeWidgetItem *item)
 void FilterBuilder::operatorChanged(QTreeWidgetItem *item)
 {
     auto *op = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
-    auto *value1 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue1));
-    auto *value2 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue2));
+    const auto [value1, value2] = valueEditors(item);
     if (!op || !value1 || !value2)
         return;
     const int count = filterOperatorValueCount(FilterOperator(op->currentData().toInt()));
@@ -186,6 +190,15 @@ void FilterBuilder::operatorChanged(QTreeWidgetItem *item)
     value2->setVisible(count == 2);
     value1->setToolTip(count == -1 ? translate(QStringLiteral("rsFilterListHint"), QStringLiteral("Values separated by \";\""))
                                    : QString());
+}
+
+std::array<QLineEdit *, 2> FilterBuilder::valueEditors(QTreeWidgetItem *item) const
+{
+    QWidget *values = m_tree->itemWidget(item, ColValues);
+    if (!values)
+        return {nullptr, nullptr};
+    return {values->findChild<QLineEdit *>(QStringLiteral("conditionValue1")),
+            values->findChild<QLineEdit *>(QStringLiteral("conditionValue2"))};
 }
 
 QTreeWidgetItem *FilterBuilder::addCondition(QTreeWidgetItem *group)
@@ -225,8 +238,7 @@ void FilterBuilder::setCondition(QTreeWidgetItem *item, const QString &expressio
 {
     auto *field = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColField));
     auto *ops = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
-    auto *value1 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue1));
-    auto *value2 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue2));
+    const auto [value1, value2] = valueEditors(item);
     if (!field || !ops || !value1 || !value2)
         return;
     field->setCurrentIndex(field->findData(expression));
@@ -291,8 +303,7 @@ FilterNode FilterBuilder::nodeOf(QTreeWidgetItem *item) const
     node.group = false;
     auto *field = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColField));
     auto *op = qobject_cast<QComboBox *>(m_tree->itemWidget(item, ColOperator));
-    auto *value1 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue1));
-    auto *value2 = qobject_cast<QLineEdit *>(m_tree->itemWidget(item, ColValue2));
+    const auto [value1, value2] = valueEditors(item);
     node.expression = field ? field->currentData().toString() : QString();
     node.op = op ? FilterOperator(op->currentData().toInt()) : FilterOperator::Equal;
     const int count = filterOperatorValueCount(node.op);

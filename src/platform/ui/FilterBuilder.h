@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -126,6 +128,8 @@ signals:
 
 private:
     QTreeWidgetItem *groupOfItem(QTreeWidgetItem *item) const;
+    // The one or two value editors of a condition row.
+    std::array<QLineEdit *, 2> valueEditors(QTreeWidgetItem *item) const;
     void decorateGroup(QTreeWidgetItem *item, bool orGroup, bool negated);
     void decorateCondition(QTreeWidgetItem *item);
     void fieldChanged(QTreeWidgetItem *item);

@@ -99,7 +99,8 @@ TEST(FilterBuilder, TheEditorGivesCaptionAndSavedFormThatRestoreTheSameCondition
     // the number column offers no text operators
     auto *ops = qobject_cast<QComboBox *>(builder.tree()->itemWidget(second, 1));
     EXPECT_EQ(ops->findData(int(FilterOperator::Contains)), -1);
-    EXPECT_EQ(qobject_cast<QLineEdit *>(builder.tree()->itemWidget(second, 2))->text(), QStringLiteral("1900; 1910"));
+    EXPECT_EQ(builder.tree()->itemWidget(second, 2)->findChild<QLineEdit *>(QStringLiteral("conditionValue1"))->text(),
+              QStringLiteral("1900; 1910"));
 
     const QString sql = builder.filterText().value_or(QStringLiteral("refused"));
     EXPECT_EQ(sql, QStringLiteral("(COL.COU_NAME COLLATE UNICODE_CI = 'Austria') AND ((COL.ISSUED_YEAR IN (1900, 1910)))"));
