@@ -5,6 +5,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/FilterBuilder.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -363,6 +364,8 @@ CollectionFilterState browseCaseState(const BrowseCase &c)
         s.quickFilters[0].listValues = {QString::number(c.keywordId)};
     }
     s.searchText = c.search;
+    s.filterBuilderEnabled = !c.builderText.isEmpty();
+    s.filterBuilderText = c.builderText;
     return s;
 }
 
@@ -392,6 +395,19 @@ QList<BrowseCase> browseCases(int haveStatusId, int keywordId, const QString &ra
             out << BrowseCase{QStringLiteral("search %1 word, by %2").arg(word == rareWord ? QStringLiteral("rare") : QStringLiteral("common"),
                                                                          QString::fromLatin1(sort).toLower()),
                               writtenSearchAllFields(word), {QString::fromLatin1(sort)}, {}, false, 0, 0, word};
+    // the filter builder: a country or a name that holds a word
+    using vx::FilterNode;
+    vx::FilterField country{QStringLiteral("COL.COU_NAME"), QStringLiteral("Country")};
+    vx::FilterField name{QStringLiteral("COL.NAME"), QStringLiteral("Name")};
+    country.caseInsensitive = name.caseInsensitive = true;
+    const QString builder =
+        vx::filterSql(FilterNode::groupOf(true, {FilterNode::condition(country.expression, vx::FilterOperator::Equal, {rareWord}),
+                                                 FilterNode::condition(name.expression, vx::FilterOperator::Contains, {QStringLiteral("Republic")})}),
+                      {country, name})
+            .value_or(QString());
+    BrowseCase byBuilder{QStringLiteral("builder: country or name word"), QStringLiteral(" WHERE (") + builder + u')', {}, {}, false, 0, 0, {}};
+    byBuilder.builderText = builder;
+    out << byBuilder;
     out << BrowseCase{QStringLiteral("last page by name"), {}, {QStringLiteral("NAME")}, {}, true, 0, 0, {}};
     out << BrowseCase{QStringLiteral("last page by printer desc"), {}, {QStringLiteral("PRINTER")}, {QStringLiteral("PRINTER")}, true, 0, 0, {}};
     return out;

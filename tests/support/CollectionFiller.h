@@ -65,6 +65,7 @@ struct BrowseCase {
     int statusId = 0;   // ticked in the view-by-status list
     int keywordId = 0;  // ticked in quick filter 1
     QString search;     // search in all fields
+    QString builderText{}; // the filter builder's condition
 };
 // The browser's filter state for a case.
 CollectionFilterState browseCaseState(const BrowseCase &c);
