@@ -219,6 +219,9 @@ public:
     void EditKeywordsSingle();
     void EditKeywordsMulti(int ACount);
     void acnAdvancedSearchExecute();
+    // Auctions: the auction-search window for the current item.
+    QAction *acnAuctions = nullptr;
+    void acnAuctionsExecute();
 
     // --- the developer's tab (frmVarnexCollection_debug.cpp) -----------------------------------------
     QWidget *tsDebugged = nullptr;

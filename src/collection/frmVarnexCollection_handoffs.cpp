@@ -9,6 +9,7 @@
 #include "core/WebLinks.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
+#include "exchange/frmVarnexDlgOnlineAuctions.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
@@ -83,6 +84,9 @@ void TfrmVarnexCollection::CreateHandoffCommands()
     addAction(acnGoToColnect);
     connect(acnGoToColnect, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnGoToColnectExecute));
     connect(FRecordEvents, &CollectionRecordEvents::cataloguePageAvailable, acnGoToColnect, &QAction::setEnabled);
+    acnAuctions = new QAction(QStringLiteral("Auctions"), this);
+    acnAuctions->setObjectName(QStringLiteral("acnAuctions"));
+    connect(acnAuctions, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnAuctionsExecute));
     CreateQuickOnlineSearch();
     acnPrintCurrentView = new QAction(QStringLiteral("Print Current View"), this);
     acnPrintCurrentView->setObjectName(QStringLiteral("acnPrintCurrentView"));
@@ -312,6 +316,17 @@ void TfrmVarnexCollection::acnImportDataFromDatabaseExecute()
         host->RefreshActiveForm();
     else
         FormActivate(true);
+}
+
+void TfrmVarnexCollection::acnAuctionsExecute()
+{
+    if (!tabCollectionList->isActive() || tabCollectionList->isEmpty())
+        return;
+    TfrmVarnexDlgOnlineAuctions w;
+    w.FCountry = tabCollectionList->value(QStringLiteral("COU_NAME")).toString();
+    w.FYear = tabCollectionList->value(QStringLiteral("ISSUED_YEAR")).toString();
+    w.FWorldPaperMoneyNo = tabCollectionList->value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER")).toString();
+    vx::Dialogs::exec(&w);
 }
 
 void TfrmVarnexCollection::acnImportDataFromTXTExecute()

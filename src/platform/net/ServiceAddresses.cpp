@@ -28,6 +28,9 @@ QString makerServer() { return address("VARNEX_SERVER_URL", QString::fromLatin1(
 QString catalogueService() { return address("VARNEX_CATALOGUE_URL", makerServer()); }
 QString collectorsSite() { return address("VARNEX_COLLECTORS_URL", QString::fromLatin1(kCollectorsSite)); }
 QString uploadHost() { return address("VARNEX_UPLOAD_URL", QString::fromLatin1(kUploadHost)); }
+QString eBaySite() { return address("VARNEX_EBAY_URL", QStringLiteral("https://www.ebay.com/")); }
+QString bidStartSite() { return address("VARNEX_BIDSTART_URL", QStringLiteral("https://www.bidstart.com/")); }
+QString delcampeSite() { return address("VARNEX_DELCAMPE_URL", QStringLiteral("https://www.delcampe.net/")); }
 QString supportPage() { return makerServer() + QStringLiteral("Support/"); }
 QString supportMail()
 {

@@ -9,6 +9,7 @@
 //   VARNEX_COLLECTORS_URL  the collectors' public site (member pages)
 //   VARNEX_UPLOAD_URL      the upload host for item submissions (ftp)
 //   VARNEX_SUPPORT_MAIL    the maker's support mail address
+//   VARNEX_EBAY_URL, VARNEX_BIDSTART_URL, VARNEX_DELCAMPE_URL   the three auction sites
 //
 // Every address is returned with a trailing "/", ready for a relative path to be appended.
 namespace vx::ServiceAddresses {
@@ -20,6 +21,10 @@ QString uploadHost();
 // The support page of the maker's server, and the support mail address kept beside it
 // (VARNEX_SUPPORT_MAIL; no trailing "/").
 QString supportPage();
+// The public web sites of the three auction sites searched for an item.
+QString eBaySite();
+QString bidStartSite();
+QString delcampeSite();
 QString supportMail();
 
 } // namespace vx::ServiceAddresses
