@@ -1,5 +1,7 @@
 #include "core/BusyWindows.h"
 
+#include "platform/crash/Guard.h"
+
 #include "core/AppContext.h"
 #include "core/Services.h"
 #include "core/KvxFunctions.h"
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -33,6 +36,17 @@ TfrmVarnexDlgBusyBase::TfrmVarnexDlgBusyBase(const QString &formName, QWidget *o
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setCursor(Qt::WaitCursor);
+}
+
+QProgressBar *TfrmVarnexDlgBusyBase::makeProgressBar()
+{
+    auto *bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("ProgressBar"));
+    bar->setGeometry(53, 64, 269, 25);
+    bar->setTextVisible(false);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    return bar;
 }
 
 QLabel *TfrmVarnexDlgBusyBase::makeStatusLabel(const QString &name)
@@ -126,14 +140,24 @@ TfrmVarnexDlgProgress::TfrmVarnexDlgProgress(QWidget *owner, QWidget *popupParen
     : TfrmVarnexDlgBusyBase(QStringLiteral("frmVarnexDlgProgress"), owner, popupParent)
 {
     labStatus = makeStatusLabel(QStringLiteral("labStatus"));
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(53, 64, 269, 25);
-    ProgressBar->setTextVisible(false);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
+    ProgressBar = makeProgressBar();
     vx::translateForm(this);
 }
+
+TfrmVarnexDlgProgressWithStopButton::TfrmVarnexDlgProgressWithStopButton(QWidget *owner, QWidget *popupParent)
+    : TfrmVarnexDlgBusyBase(QStringLiteral("frmVarnexDlgProgressWithStopButton"), owner, popupParent)
+{
+    labStatus = makeStatusLabel(QStringLiteral("labStatus"));
+    ProgressBar = makeProgressBar();
+    btnStop = new QPushButton(QStringLiteral("Cancel"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setGeometry(152, 104, 86, 27);
+    btnStop->setCursor(Qt::ArrowCursor);
+    connect(btnStop, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexDlgProgressWithStopButton::btnStopClick));
+    vx::translateForm(this);
+}
+
+void TfrmVarnexDlgProgressWithStopButton::btnStopClick() { FCancel = true; }
 
 namespace {
 

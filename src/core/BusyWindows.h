@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // Common look: 390 x 149, no border, a background picture, the hourglass cursor and a white italic
 // status label at (31, 33); centred over the owner (or the main window) when shown.
@@ -28,6 +29,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     QLabel *makeStatusLabel(const QString &name);
+    QProgressBar *makeProgressBar();
 
     QPointer<QWidget> FOwner;
 };
@@ -60,6 +62,21 @@ public:
 
     QLabel *labStatus = nullptr;
     QProgressBar *ProgressBar = nullptr;
+};
+
+// The progress window with a Cancel button (btnStop), which only raises FCancel; the work that
+// shows it looks at the flag while it lets messages through.
+class TfrmVarnexDlgProgressWithStopButton : public TfrmVarnexDlgBusyBase {
+    Q_OBJECT
+public:
+    explicit TfrmVarnexDlgProgressWithStopButton(QWidget *owner = nullptr, QWidget *popupParent = nullptr);
+
+    QLabel *labStatus = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QPushButton *btnStop = nullptr;
+    bool FCancel = false;
+
+    void btnStopClick();
 };
 
 // The busy service of the program: makes the windows above (plugged into the AppContext by main()).
