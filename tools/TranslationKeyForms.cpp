@@ -10,7 +10,9 @@
 #include "collection/frmVarnexMultiSelectFieldsSortGrid.h"
 #include "core/BusyWindows.h"
 #include "data/DataModuleVarnexTemp.h"
+#include "exchange/frmVarnexColnectSendData.h"
 #include "exchange/frmVarnexDlgDownload.h"
+#include "exchange/frmVarnexDlgOnlineAuctions.h"
 #include "exchange/ExportFieldPickers.h"
 #include "exchange/frmVarnexExportDataToHTML.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
@@ -24,6 +26,7 @@
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
 #include "exchange/frmVarnexUpdateDataFromWebImportFields.h"
 #include "exchange/frmVarnexUpdateDataFromWebLog.h"
+#include "exchange/frmVarnexImportFromColnectAccount.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
@@ -63,6 +66,7 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexDlgLoading", make<TfrmVarnexDlgLoading>},
         {"frmVarnexDlgLoadingMsgOnly", make<TfrmVarnexDlgLoadingMsgOnly>},
         {"frmVarnexDlgProgress", make<TfrmVarnexDlgProgress>},
+        {"frmVarnexDlgProgressWithStopButton", make<TfrmVarnexDlgProgressWithStopButton>},
         {"frmVarnexDlgStartSelectDatabase", make<TfrmVarnexDlgStartSelectDatabase>},
         {"frmVarnexDlgDatabaseNotExists", make<TfrmVarnexDlgDatabaseNotExists>},
         // ribbon, backstage pages, navigation bar and status bar; without a database
@@ -127,6 +131,10 @@ std::vector<TranslationKeyForm> translationKeyForms()
              return std::unique_ptr<QWidget>(new TfrmVarnexUpdateDataFromWebImportFields(*temp.cdsImportBanknoteFields, WebUpdateFlags()));
          }},
         {"frmVarnexUpdateDataFromWebLog", make<TfrmVarnexUpdateDataFromWebLog>},
+        {"frmVarnexImportFromColnectAccount", make<TfrmVarnexImportFromColnectAccount>},
+        // the collectors-service submission and the auction searches
+        {"frmVarnexColnectSendData", make<TfrmVarnexColnectSendData>},
+        {"frmVarnexDlgOnlineAuctions", make<TfrmVarnexDlgOnlineAuctions>},
         // the catalogue search's windows
         {"frmVarnexImportDataFromWebParams", make<TfrmVarnexImportDataFromWebParams>},
         {"frmVarnexImportDataFromWebDownloadOptions", make<TfrmVarnexImportDataFromWebDownloadOptions>},

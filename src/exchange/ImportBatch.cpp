@@ -170,9 +170,9 @@ void ImportBatch::discard()
         t.rows.clear();
 }
 
-QString ImportBatch::apply(const std::function<void()> &busy)
+QString ImportBatch::apply(const std::function<void()> &busy, const std::function<void(vx::FbTransaction &)> &inTransaction)
 {
-    if (isEmpty())
+    if (isEmpty() && !inTransaction)
         return QString();
     try {
         m_connection.ensureOpen();
@@ -197,6 +197,8 @@ QString ImportBatch::apply(const std::function<void()> &busy)
                     busy();
             }
         }
+        if (inTransaction)
+            inTransaction(tr);
         if (busy)
             busy();
         tr.commit();

@@ -66,7 +66,10 @@ public:
     // transaction is rolled back, the rows are kept (discard() throws them away) and the engine's
     // message is returned; an empty text means the rows are stored.
     // busy runs now and then while the rows are written (the interface's messages).
-    QString apply(const std::function<void()> &busy = {});
+    // inTransaction, when given, runs after the rows in the same transaction (statements that belong
+    // with the batch's rows); what it raises rolls the batch back too.
+    QString apply(const std::function<void()> &busy = {},
+                  const std::function<void(vx::FbTransaction &)> &inTransaction = {});
     void discard();
 
 private:

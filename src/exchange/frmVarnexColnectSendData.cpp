@@ -48,14 +48,9 @@ T *named(T *object, const char *name)
     return object;
 }
 
-QString tr_(const char *key, const char *english)
-{
-    return vx::translate(QLatin1String(key), QLatin1String(english));
-}
-
 QString serverUnavailableText()
 {
-    return tr_("rsServerUnavailable", "Server unavailable. Please check your internet connection.");
+    return vx::translate(QStringLiteral("rsServerUnavailable"), QStringLiteral("Server unavailable. Please check your internet connection."));
 }
 
 // Ids of the selection as the condition takes them: whole numbers only.
@@ -257,7 +252,7 @@ void TfrmVarnexColnectSendData::SetStep(int step, const QString &text)
     if (!FfrmVarnexDlgProgressWithStopButton)
         return;
     FfrmVarnexDlgProgressWithStopButton->labStatus->setText(
-        QStringLiteral("%1 %2 %3 5  %4").arg(tr_("rsStep", "Step")).arg(step).arg(tr_("rsOf", "of"), text));
+        QStringLiteral("%1 %2 %3 5  %4").arg(vx::translate(QStringLiteral("rsStep"), QStringLiteral("Step"))).arg(step).arg(vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")), text));
     QCoreApplication::processEvents();
 }
 
@@ -280,7 +275,7 @@ bool TfrmVarnexColnectSendData::CheckConnection()
 void TfrmVarnexColnectSendData::acnExportSubmitExecute()
 {
     if (FiRecCount <= 0) {
-        vx::Dialogs::warning(this, tr_("rsNoRecordsToSubmit", "No records to submit!"));
+        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsNoRecordsToSubmit"), QStringLiteral("No records to submit!")));
         return;
     }
     if (!CheckConnection())
@@ -307,20 +302,19 @@ void TfrmVarnexColnectSendData::acnExportSubmitExecute()
     wait.release();
     switch (outcome) {
     case Outcome::Cancelled:
-        vx::Dialogs::information(this, tr_("rsSubmittingCancelled", "Submitting cancelled."));
+        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSubmittingCancelled"), QStringLiteral("Submitting cancelled.")));
         break;
     case Outcome::Completed:
         FiRecCount = 0;
         labSubmitRecordsCount->setText(QStringLiteral("0"));
-        vx::Dialogs::information(this, tr_("rsSubmittingCompleted", "Submitting successfully completed."));
+        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSubmittingCompleted"), QStringLiteral("Submitting successfully completed.")));
         break;
     case Outcome::MarkingFailed:
-        vx::Dialogs::warning(this, tr_("rsSubmittedNotMarked",
-                                       "The items were submitted, but they could not be marked as submitted.")
+        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsSubmittedNotMarked"), QStringLiteral("The items were submitted, but they could not be marked as submitted."))
                                        + QLatin1Char('\n') + FMarkingError);
         break;
     case Outcome::Failed:
-        vx::Dialogs::information(this, tr_("rsSubmittingFailed", "Submitting failed."));
+        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSubmittingFailed"), QStringLiteral("Submitting failed.")));
         break;
     }
 }
@@ -335,7 +329,7 @@ TfrmVarnexColnectSendData::Outcome TfrmVarnexColnectSendData::Submit()
         return Outcome::Failed;
     }
     const auto dropFolder = [this, &folder] {
-        SetStep(4, tr_("rsDeletingTemporaryFiles", "Deleting Temporary Files..."));
+        SetStep(4, vx::translate(QStringLiteral("rsDeletingTemporaryFiles"), QStringLiteral("Deleting Temporary Files...")));
         DeleteDirectory(folder);
     };
     QVector<qint64> written;
@@ -359,7 +353,7 @@ TfrmVarnexColnectSendData::Outcome TfrmVarnexColnectSendData::Submit()
         dropFolder();
         return Outcome::Cancelled;
     }
-    SetStep(4, tr_("rsDeletingTemporaryFiles", "Deleting Temporary Files..."));
+    SetStep(4, vx::translate(QStringLiteral("rsDeletingTemporaryFiles"), QStringLiteral("Deleting Temporary Files...")));
     FfrmVarnexDlgProgressWithStopButton->ProgressBar->hide();
     try {
         HttpGetText(MakerServerUrl(QStringLiteral("Common/MoveUploadedFile.php?&p1=")
@@ -370,7 +364,7 @@ TfrmVarnexColnectSendData::Outcome TfrmVarnexColnectSendData::Submit()
     DeleteDirectory(folder);
     if (!uploaded)
         return Outcome::Failed;
-    SetStep(5, tr_("rsUpdatingRecords", "Updating Records..."));
+    SetStep(5, vx::translate(QStringLiteral("rsUpdatingRecords"), QStringLiteral("Updating Records...")));
     FMarkingError = MarkSubmitted(written);
     return FMarkingError.isEmpty() ? Outcome::Completed : Outcome::MarkingFailed;
 }
@@ -506,7 +500,7 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
 
 bool TfrmVarnexColnectSendData::PackFolder(const QString &folder, const QString &zipPath)
 {
-    SetStep(2, tr_("rsCompressingData", "Compressing Data..."));
+    SetStep(2, vx::translate(QStringLiteral("rsCompressingData"), QStringLiteral("Compressing Data...")));
     QProgressBar *bar = FfrmVarnexDlgProgressWithStopButton->ProgressBar;
     bar->setRange(0, 100);
     bar->setValue(0);
@@ -534,7 +528,7 @@ bool TfrmVarnexColnectSendData::UploadZip(const QString &zipPath)
 {
     vx::FtpUploader uploader;
     for (;;) {
-        SetStep(3, tr_("rsUploadingData", "Uploading Data..."));
+        SetStep(3, vx::translate(QStringLiteral("rsUploadingData"), QStringLiteral("Uploading Data...")));
         QProgressBar *bar = FfrmVarnexDlgProgressWithStopButton->ProgressBar;
         bar->setValue(0);
         try {
