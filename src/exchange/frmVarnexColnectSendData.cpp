@@ -8,6 +8,7 @@
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "exchange/ColnectNewItemsFile.h"
 #include "exchange/OptionWidgets.h"
+#include "exchange/WebRequestRunner.h"
 #include "platform/crash/Guard.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -46,11 +47,6 @@ T *named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
     return object;
-}
-
-QString serverUnavailableText()
-{
-    return vx::translate(QStringLiteral("rsServerUnavailable"), QStringLiteral("Server unavailable. Please check your internet connection."));
 }
 
 // Ids of the selection as the condition takes them: whole numbers only.
@@ -267,7 +263,7 @@ bool TfrmVarnexColnectSendData::PollCancel()
 bool TfrmVarnexColnectSendData::CheckConnection()
 {
     while (!IsInternetConnection())
-        if (!vx::Dialogs::retryCancel(this, serverUnavailableText()))
+        if (!vx::Dialogs::retryCancel(this, WebRequestRunner::serverUnavailableText()))
             return false;
     return true;
 }
@@ -544,7 +540,7 @@ bool TfrmVarnexColnectSendData::UploadZip(const QString &zipPath)
         } catch (const vx::FtpError &e) {
             if (FbSubmitCancel || e.aborted())
                 return false;
-            if (!vx::Dialogs::retryCancel(this, serverUnavailableText()))
+            if (!vx::Dialogs::retryCancel(this, WebRequestRunner::serverUnavailableText()))
                 return false;
         }
     }

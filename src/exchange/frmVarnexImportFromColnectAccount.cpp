@@ -11,6 +11,7 @@
 #include "exchange/CatalogueRecord.h"
 #include "exchange/ImportBatch.h"
 #include "exchange/ImportTexts.h"
+#include "exchange/WebRequestRunner.h"
 #include "platform/crash/Guard.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -258,15 +259,17 @@ void TfrmVarnexImportFromColnectAccount::nextClicked()
 
 bool TfrmVarnexImportFromColnectAccount::Request(const QString &url, QString &answer, bool records)
 {
+    WebRequestRunner runner(this, [this] { return stopRequested(); });
     for (;;) {
-        try {
-            answer = HttpGetText(url, nullptr, records ? vx::HttpRequestKind::Records : vx::HttpRequestKind::Text).trimmed();
+        const WebRequestRunner::Answer got = runner.get(url, records ? vx::HttpRequestKind::Records : vx::HttpRequestKind::Text);
+        if (got.ok()) {
+            answer = got.text.trimmed();
             pollStop(true);
             return true;
-        } catch (const vx::HttpError &) {
-            if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsServerUnavailable"), QStringLiteral("Server unavailable. Please check your internet connection."))))
-                return false;
         }
+        // Cancel while the request waited: asked as between items; No sends it again
+        if (got.result != WebRequestRunner::Result::Stopped || CancelConfirmed())
+            return false;
     }
 }
 
@@ -302,7 +305,7 @@ void TfrmVarnexImportFromColnectAccount::LookUpMember()
                 memberPage = QStringLiteral("404 Page not found");
                 break;
             }
-            if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsServerUnavailable"), QStringLiteral("Server unavailable. Please check your internet connection."))))
+            if (!vx::Dialogs::retryCancel(this, WebRequestRunner::serverUnavailableText()))
                 return;
         }
     }

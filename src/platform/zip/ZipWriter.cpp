@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -116,7 +117,7 @@ bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, c
 {
     if (m_failed || m_finished)
         return false;
-    if (m_entries.empty()) {
+    if (m_count == 0) {
         const QDate d = m_when.date();
         const QTime t = m_when.time();
         m_dosDate = quint16(((qMax(1980, d.year()) - 1980) << 9) | (d.month() << 5) | d.day());
@@ -163,49 +164,106 @@ bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, c
     const qint64 end = m_device->pos();
     if (!m_device->seek(qint64(e.offset)) || !write(localHeader(e)) || !m_device->seek(end))
         return fail(m_device->errorString());
-    m_entries.push_back(e);
-    return true;
+    return addDirectoryRecord(e);
 }
 
 bool ZipWriter::addFolder(const QString &folder, const QString &base, const QStringList &skip,
                           const std::function<bool(int percent)> &percent, Method method)
 {
-    QStringList files;
     QSet<QString> left;
     for (const QString &path : skip)
         left.insert(QFileInfo(path).absoluteFilePath());
+    // Two walks over the folder, one for the total and one for the entries, so that no list of a
+    // folder of many files is held.
+    const auto walk = [&](const std::function<bool(const QFileInfo &)> &take) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (!left.contains(info.absoluteFilePath()) && !take(info))
+                return false;
+        }
+        return true;
+    };
     qint64 total = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (left.contains(info.absoluteFilePath()))
-            continue;
-        files.append(info.absoluteFilePath());
+    walk([&total](const QFileInfo &info) {
         total += info.size();
-    }
-    files.sort();
+        return true;
+    });
     const QDir baseDir(base);
     qint64 before = 0;
     int shown = -1;
     const auto report = [&](qint64 done) {
-        const int now = total > 0 ? int((before + done) * 100 / total) : 100;
+        const int now = total > 0 ? int(qMin<qint64>(100, (before + done) * 100 / total)) : 100;
         if (now == shown || !percent)
             return true;
         shown = now;
         return percent(now);
     };
-    for (const QString &path : files) {
-        QFile file(path);
+    const bool added = walk([&](const QFileInfo &info) {
+        QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             return fail(file.errorString());
-        if (!addFile(baseDir.relativeFilePath(path), file, method, report))
+        if (!addFile(baseDir.relativeFilePath(info.absoluteFilePath()), file, method, report))
             return false;
         before += file.size();
-    }
+        return true;
+    });
+    if (!added)
+        return false;
     if (!report(0)) {
         m_stopped = true;
         return fail(QString());
     }
+    return true;
+}
+
+bool ZipWriter::addDirectoryRecord(const Entry &e)
+{
+    QByteArray extra;
+    if (e.size >= Max32 || e.compressed >= Max32 || e.offset >= Max32) {
+        QByteArray values;
+        if (e.size >= Max32)
+            appendLe64(values, e.size);
+        if (e.compressed >= Max32)
+            appendLe64(values, e.compressed);
+        if (e.offset >= Max32)
+            appendLe64(values, e.offset);
+        appendLe16(extra, 0x0001);
+        appendLe16(extra, quint16(values.size()));
+        extra += values;
+    }
+    QByteArray &d = m_directory;
+    appendLe32(d, 0x02014b50);
+    appendLe16(d, extra.isEmpty() ? 20 : 45); // made by
+    appendLe16(d, extra.isEmpty() ? 20 : 45); // needed
+    appendLe16(d, Utf8Names);
+    appendLe16(d, e.method);
+    appendLe16(d, m_dosTime);
+    appendLe16(d, m_dosDate);
+    appendLe32(d, e.crc);
+    appendLe32(d, quint32(qMin<quint64>(e.compressed, Max32)));
+    appendLe32(d, quint32(qMin<quint64>(e.size, Max32)));
+    appendLe16(d, quint16(e.name.size()));
+    appendLe16(d, quint16(extra.size()));
+    appendLe16(d, 0); // comment
+    appendLe16(d, 0); // disk
+    appendLe16(d, 0); // internal attributes
+    appendLe32(d, 0); // external attributes
+    appendLe32(d, quint32(qMin<quint64>(e.offset, Max32)));
+    d += e.name;
+    d += extra;
+    ++m_count;
+    if (d.size() < 1024 * 1024)
+        return true;
+    if (!m_directorySpill) {
+        m_directorySpill = std::make_unique<QTemporaryFile>();
+        if (!m_directorySpill->open())
+            return fail(m_directorySpill->errorString());
+    }
+    if (m_directorySpill->write(d) != d.size())
+        return fail(m_directorySpill->errorString());
+    d.clear();
     return true;
 }
 
@@ -214,51 +272,22 @@ bool ZipWriter::finish()
     if (m_failed || m_finished)
         return false;
     const quint64 directoryStart = quint64(m_device->pos());
-    QByteArray directory;
-    for (const Entry &e : m_entries) {
-        QByteArray extra;
-        if (e.size >= Max32 || e.compressed >= Max32 || e.offset >= Max32) {
-            QByteArray values;
-            if (e.size >= Max32)
-                appendLe64(values, e.size);
-            if (e.compressed >= Max32)
-                appendLe64(values, e.compressed);
-            if (e.offset >= Max32)
-                appendLe64(values, e.offset);
-            appendLe16(extra, 0x0001);
-            appendLe16(extra, quint16(values.size()));
-            extra += values;
-        }
-        appendLe32(directory, 0x02014b50);
-        appendLe16(directory, extra.isEmpty() ? 20 : 45); // made by
-        appendLe16(directory, extra.isEmpty() ? 20 : 45); // needed
-        appendLe16(directory, Utf8Names);
-        appendLe16(directory, e.method);
-        appendLe16(directory, m_dosTime);
-        appendLe16(directory, m_dosDate);
-        appendLe32(directory, e.crc);
-        appendLe32(directory, quint32(qMin<quint64>(e.compressed, Max32)));
-        appendLe32(directory, quint32(qMin<quint64>(e.size, Max32)));
-        appendLe16(directory, quint16(e.name.size()));
-        appendLe16(directory, quint16(extra.size()));
-        appendLe16(directory, 0); // comment
-        appendLe16(directory, 0); // disk
-        appendLe16(directory, 0); // internal attributes
-        appendLe32(directory, 0); // external attributes
-        appendLe32(directory, quint32(qMin<quint64>(e.offset, Max32)));
-        directory += e.name;
-        directory += extra;
-        if (directory.size() > 1024 * 1024) {
-            if (!write(directory))
+    if (m_directorySpill) {
+        if (!m_directorySpill->seek(0))
+            return fail(m_directorySpill->errorString());
+        while (!m_directorySpill->atEnd()) {
+            const QByteArray chunk = m_directorySpill->read(Chunk);
+            if (chunk.isEmpty())
+                return fail(m_directorySpill->errorString());
+            if (!write(chunk))
                 return false;
-            directory.clear();
         }
     }
-    if (!write(directory))
+    if (!write(m_directory))
         return false;
     const quint64 directoryEnd = quint64(m_device->pos());
     const quint64 directorySize = directoryEnd - directoryStart;
-    const quint64 count = m_entries.size();
+    const quint64 count = quint64(m_count);
     QByteArray end;
     if (count >= 0xFFFF || directorySize >= Max32 || directoryStart >= Max32) {
         // Zip64 end of central directory record and its locator

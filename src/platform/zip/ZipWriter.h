@@ -14,9 +14,10 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
+#include <memory>
 
 class QIODevice;
+class QTemporaryFile;
 
 namespace vx {
 
@@ -39,7 +40,7 @@ public:
     bool addFile(const QString &name, QIODevice &source, Method method = Method::Deflated,
                  const Progress &progress = Progress());
     // Adds every file below folder (recursing, no folder entries), each named by its path relative to
-    // base, in name order; files listed in skip (absolute paths) are left out. percent is told the
+    // base, in the order the folder lists them; files listed in skip (absolute paths) are left out. percent is told the
     // share of the folder's bytes packed (0 to 100) whenever it grows, and stops the packing by
     // returning false.
     bool addFolder(const QString &folder, const QString &base, const QStringList &skip = {},
@@ -47,7 +48,7 @@ public:
     // Writes the central directory. The archive is whole only when this returned true.
     bool finish();
 
-    int entryCount() const { return int(m_entries.size()); }
+    qint64 entryCount() const { return m_count; }
     bool wasStopped() const { return m_stopped; }
     QString errorString() const { return m_error; }
 
@@ -64,9 +65,15 @@ private:
     bool write(const QByteArray &bytes);
     bool fail(const QString &text);
     QByteArray localHeader(const Entry &entry) const;
+    // The entry's record of the central directory, kept aside until finish().
+    bool addDirectoryRecord(const Entry &entry);
 
     QIODevice *m_device;
-    std::vector<Entry> m_entries;
+    // The central directory so far: in memory, and in a temporary file once it grows, so that an
+    // archive of many entries holds no list of them in memory.
+    QByteArray m_directory;
+    std::unique_ptr<QTemporaryFile> m_directorySpill;
+    qint64 m_count = 0;
     QDateTime m_when;
     quint16 m_dosTime = 0;
     quint16 m_dosDate = 0;

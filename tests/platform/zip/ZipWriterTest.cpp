@@ -114,7 +114,7 @@ TEST(ZipWriter, AFolderIsPackedByRelativeNamesWithItsPercentAndAnUnsizedSourceRe
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);
     EXPECT_EQ(vxtest::runPython(QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
-                                               "print(z.testzip(), [(i.filename, i.file_size) for i in z.infolist()])\n"),
+                                               "print(z.testzip(), sorted((i.filename, i.file_size) for i in z.infolist()))\n"),
                                 {file}),
               QStringLiteral("None [('Temp_1/b.csv', 300000), ('Temp_1/sub/a.jpg', 100000), ('piped.bin', 70000)]\n"));
 
