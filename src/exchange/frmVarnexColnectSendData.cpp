@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -552,14 +553,14 @@ QString TfrmVarnexColnectSendData::MarkSubmitted(const QVector<qint64> &written)
     try {
         connection.Open();
         {
+            // one stamp for the whole submission; each written item marked through one prepared statement
             vx::FbTransaction tr(connection);
-            for (qsizetype i = 0; i < written.size(); i += 1000) {
-                QStringList ids;
-                for (qsizetype j = i; j < qMin(written.size(), i + 1000); ++j)
-                    ids.append(QString::number(written[j]));
-                vx::FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET RECORD_LAST_COLNECT_SEND = 'NOW' "
-                                                         "WHERE ID IN (")
-                                              + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+            const QDateTime now = vx::FbStatement::scalar(tr, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
+            vx::FbStatement mark(tr, QStringLiteral("UPDATE BAN_COLLECTION SET RECORD_LAST_COLNECT_SEND = ? WHERE ID = ?"));
+            for (const qint64 id : written) {
+                mark.bind(0, now);
+                mark.bind(1, id);
+                mark.execute();
             }
             tr.commit();
         }
