@@ -5,6 +5,9 @@
 #include "collection/frmVarnexAddPictureFromDevice.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
+#include "collection/frmVarnexCollectionMultiEdit.h"
+#include "collection/frmVarnexCollectionMultiEditQuantity.h"
+#include "collection/frmVarnexCollectionMultiEditTable.h"
 #include "collection/frmVarnexDlgImageQuestion.h"
 #include "collection/frmVarnexListFilterBuilder.h"
 #include "collection/frmVarnexMultiSelectFieldsSortGrid.h"
@@ -75,6 +78,10 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the collection browser with its filter panel and lists, and the item editor
         {"frmVarnexCollection", make<TfrmVarnexCollection>},
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
+        // the multi-edit dialogs: by field, of quantities and in a table
+        {"frmVarnexCollectionMultiEdit", make<TfrmVarnexCollectionMultiEdit>},
+        {"frmVarnexCollectionMultiEditQuantity", make<TfrmVarnexCollectionMultiEditQuantity>},
+        {"frmVarnexCollectionMultiEditTable", make<TfrmVarnexCollectionMultiEditTable>},
         // the statistics form with its filter panel, navigation panel and diagram actions
         {"frmVarnexStatistics", make<TfrmVarnexStatistics>},
         // the report window and its progress window

@@ -194,6 +194,30 @@ void writeText(const QString &fileName, const QString &text)
         f.commit();
 }
 
+// The country column's editor: the fixed list of countries with the button that opens the
+// country list beside it.
+class CountryEditor : public QWidget {
+public:
+    explicit CountryEditor(QWidget *parent) : QWidget(parent), box(new QComboBox(this)), button(new QToolButton(this))
+    {
+        setObjectName(QStringLiteral("CountryEditor"));
+        auto *h = new QHBoxLayout(this);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        box->setObjectName(QStringLiteral("CountryBox"));
+        box->setMaxVisibleItems(15);
+        button->setObjectName(QStringLiteral("CountryButton"));
+        button->setText(QStringLiteral("..."));
+        button->setFocusPolicy(Qt::NoFocus);
+        h->addWidget(box, 1);
+        h->addWidget(button);
+        setFocusProxy(box);
+    }
+
+    QComboBox *const box;
+    QToolButton *const button;
+};
+
 } // namespace
 
 // The editors of the look-up columns: the country (a fixed list with a button that opens the
@@ -209,14 +233,8 @@ public:
             return nullptr;
         TDMVarnexList *lists = lookupLists();
         if (c->editor == EditorKind::Country) {
-            auto *frame = new QWidget(parent);
-            frame->setObjectName(QStringLiteral("CountryEditor"));
-            auto *h = new QHBoxLayout(frame);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(0);
-            auto *box = new QComboBox(frame);
-            box->setObjectName(QStringLiteral("CountryBox"));
-            box->setMaxVisibleItems(15);
+            auto *frame = new CountryEditor(parent);
+            QComboBox *box = frame->box;
             if (lists && lists->tabCountry) {
                 if (!lists->tabCountry->isActive())
                     lists->SetDataSetCountry(true);
@@ -226,14 +244,7 @@ public:
                 for (int r = 0; id >= 0 && name >= 0 && r < s->recordCount(); ++r)
                     box->addItem(s->valueAt(r, name).toString(), s->valueAt(r, id));
             }
-            auto *button = new QToolButton(frame);
-            button->setObjectName(QStringLiteral("CountryButton"));
-            button->setText(QStringLiteral("..."));
-            button->setFocusPolicy(Qt::NoFocus);
-            h->addWidget(box, 1);
-            h->addWidget(button);
-            frame->setFocusProxy(box);
-            QObject::connect(button, &QToolButton::clicked, m_form, vx::guard([this] { m_form->CountryButtonClick(1); }));
+            QObject::connect(frame->button, &QToolButton::clicked, m_form, vx::guard([this] { m_form->CountryButtonClick(1); }));
             return frame;
         }
         if (c->editor == EditorKind::ValueList) {
@@ -260,7 +271,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QVariant value = index.data(vx::GridRawValueRole);
-        if (auto *box = editor->findChild<QComboBox *>(QStringLiteral("CountryBox"))) {
+        if (auto *country = dynamic_cast<CountryEditor *>(editor)) {
+            QComboBox *box = country->box;
             box->setCurrentIndex(vx::isNull(value) ? 0 : qMax(0, box->findData(value.toInt())));
             return;
         }
@@ -273,7 +285,8 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        if (auto *box = editor->findChild<QComboBox *>(QStringLiteral("CountryBox"))) {
+        if (auto *country = dynamic_cast<CountryEditor *>(editor)) {
+            QComboBox *box = country->box;
             model->setData(index, box->currentData(), Qt::EditRole);
             return;
         }

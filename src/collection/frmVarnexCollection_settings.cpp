@@ -322,6 +322,9 @@ void TfrmVarnexCollection::SetModuleFrame(vx::IModuleFrame *Frame)
         {B::btnCollectionAdvancedSort, acnAdvancedSort},
         {B::btnCollectionGridRestoreDefaults, acnGridRestoreDefaults},
         {B::btnCollectionGridViewColumnCustomization, acnGridViewColumnCustomization},
+        {B::btnCollectionEditMulti, acnEditMulti},
+        {B::btnCollectionEditMultiQuantites, acnEditMultiQuantites},
+        {B::btnCollectionEditMultiTable, acnEditMultiTable},
     };
     for (const auto &[button, action] : bindings)
         if (vx::RibbonItem *item = ribbonItem(button))

@@ -74,6 +74,10 @@ enum class CollectionRibbonButton {
     btnCollectionAdvancedSort,
     btnCollectionGridRestoreDefaults,
     btnCollectionGridViewColumnCustomization,
+    // the multi-edit commands on the selected items: by field, of quantities and in a table
+    btnCollectionEditMulti,
+    btnCollectionEditMultiQuantites,
+    btnCollectionEditMultiTable,
 };
 
 // The buttons of the main window's Statistics ribbon tab that the statistics form binds to its

@@ -232,6 +232,11 @@ void TfrmVarnexMain::CreateRibbon()
     btnCollectionAddWebSearch = command("btnCollectionAddWebSearch", QStringLiteral("Add Banknotes Automatically"), "download");
     btnCollectionAddSingleClone = command("btnCollectionAddSingleClone", QStringLiteral("Clone Existing Banknote"), "edit-copy");
     btnCollectionEditSingle = command("btnCollectionEditSingle", QStringLiteral("Edit Banknotes"), "document-edit");
+    btnCollectionEditMulti = command("btnCollectionEditMulti", QStringLiteral("Edit Multi Banknotes"), "edit-select-all");
+    btnCollectionEditMultiQuantites =
+        command("btnCollectionEditMultiQuantites", QStringLiteral("Edit Multi Quantities"), "accessories-calculator");
+    btnCollectionEditMultiTable =
+        command("btnCollectionEditMultiTable", QStringLiteral("Edit Multi Banknotes (Table)"), "table");
     btnCollectionDelete = command("btnCollectionDelete", QStringLiteral("Delete Banknotes"), "edit-delete");
     btnCollectionEditKeywords = command("btnCollectionEditKeywords", QStringLiteral("Edit Keyword"), "tag");
     btnCollectionUpdateRecordsWeb =
@@ -543,6 +548,9 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnCollectionAdvancedSort: return btnCollectionAdvancedSort;
     case B::btnCollectionGridRestoreDefaults: return btnCollectionGridRestoreDefaults;
     case B::btnCollectionGridViewColumnCustomization: return btnCollectionGridViewColumnCustomization;
+    case B::btnCollectionEditMulti: return btnCollectionEditMulti;
+    case B::btnCollectionEditMultiQuantites: return btnCollectionEditMultiQuantites;
+    case B::btnCollectionEditMultiTable: return btnCollectionEditMultiTable;
     }
     return nullptr;
 }

@@ -299,6 +299,9 @@ public:
     vx::RibbonItem *btnCollectionAddSingle = nullptr;
     vx::RibbonItem *btnCollectionAddSingleClone = nullptr;
     vx::RibbonItem *btnCollectionEditSingle = nullptr;
+    vx::RibbonItem *btnCollectionEditMulti = nullptr;
+    vx::RibbonItem *btnCollectionEditMultiQuantites = nullptr;
+    vx::RibbonItem *btnCollectionEditMultiTable = nullptr;
     vx::RibbonItem *btnCollectionDelete = nullptr;
     vx::RibbonItem *btnCollectionAddWebSearch = nullptr;
     vx::RibbonItem *btnCollectionEditKeywords = nullptr;

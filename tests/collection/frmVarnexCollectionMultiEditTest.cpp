@@ -17,9 +17,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,8 +31,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 using namespace vx;
@@ -42,9 +46,15 @@ struct MultiEditTest : ProgramContextTest, IModuleFrame {
     StatusBar *bar = nullptr;
     std::unique_ptr<TfrmVarnexCollection> form;
     QList<qint64> items; // in page order (by name)
+    std::unique_ptr<Ribbon> ribbon; // goes after the form that uses it
+    std::map<CollectionRibbonButton, RibbonItem *> buttons;
 
     void setStatusPanelText(int panel, const QString &text) override { bar->setPanelText(panel, text); }
-    RibbonItem *ribbonItem(CollectionRibbonButton) const override { return nullptr; }
+    RibbonItem *ribbonItem(CollectionRibbonButton button) const override
+    {
+        const auto it = buttons.find(button);
+        return it == buttons.end() ? nullptr : it->second;
+    }
     RibbonItem *ribbonItem(StatisticsRibbonButton) const override { return nullptr; }
 
     void SetUp() override
@@ -64,6 +74,7 @@ struct MultiEditTest : ProgramContextTest, IModuleFrame {
     void TearDown() override
     {
         form.reset();
+        ribbon.reset();
         ProgramContextTest::TearDown();
     }
 
@@ -296,6 +307,32 @@ TEST_F(MultiEditTest, ChosenColumnsReachEverySelectedItemInOneSave)
     EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("COU_NAME")).toString(), countryName);
 }
 
+TEST_F(MultiEditTest, TheRibbonButtonsRunTheThreeCommands)
+{
+    addItems(3);
+    ribbon = std::make_unique<Ribbon>();
+    RibbonGroup *group = ribbon->addTab(QStringLiteral("rtModulCollections"), QStringLiteral("Collection"))
+                             ->addGroup(QStringLiteral("rbgCollectionRecords"), QStringLiteral("Banknotes"));
+    using B = CollectionRibbonButton;
+    for (B b : {B::btnCollectionEditMulti, B::btnCollectionEditMultiQuantites, B::btnCollectionEditMultiTable}) {
+        buttons[b] = group->addLargeButton(QStringLiteral("btn%1").arg(int(b)), QStringLiteral("Edit"))->item();
+        buttons[b]->setEnabled(false);
+    }
+    TfrmVarnexCollection *f = open();
+    EXPECT_EQ(buttons[B::btnCollectionEditMulti]->boundAction(), f->acnEditMulti);
+    EXPECT_EQ(buttons[B::btnCollectionEditMultiQuantites]->boundAction(), f->acnEditMultiQuantites);
+    EXPECT_EQ(buttons[B::btnCollectionEditMultiTable]->boundAction(), f->acnEditMultiTable);
+    for (const auto &[button, item] : buttons)
+        EXPECT_TRUE(item->isEnabled()) << int(button);
+
+    selectRows({0, 2});
+    answerMultiEdit([](TfrmVarnexCollectionMultiEdit &w) { w.dbeSize->setEditText(QStringLiteral("80x160")); });
+    buttons[B::btnCollectionEditMulti]->trigger();
+    EXPECT_EQ(column(items[0], "\"SIZE\"").toString(), QStringLiteral("80x160"));
+    EXPECT_EQ(column(items[2], "\"SIZE\"").toString(), QStringLiteral("80x160"));
+    EXPECT_EQ(column(items[1], "\"SIZE\"").toString(), QStringLiteral("70x140"));
+}
+
 TEST_F(MultiEditTest, PictureBoxesAloneClearPicturesAndChangeNothingElse)
 {
     addItems(3);
@@ -464,6 +501,43 @@ TEST_F(MultiEditTest, TwoThousandSelectedItemsGetTheirQuantityTogether)
     for (int r = 0; r < f->tabCollectionList->recordCount(); ++r)
         summed += f->tabCollectionList->valueAt(r, have).toInt();
     EXPECT_EQ(summed, 2000);
+}
+
+TEST_F(MultiEditTest, TheTablesCountryEditorShowsAndWritesTheCountryOfItsCell)
+{
+    addItems(2);
+    const auto [countryId, countryName] = someCountry();
+    TfrmVarnexCollection *f = open();
+    selectRows({1});
+    answerTable([&, countryId = countryId](TfrmVarnexCollectionMultiEditTable &w) {
+        QTableView *table = w.tvListDetailsPicture->tableView();
+        int country = -1;
+        for (int c = 0; c < w.tvListDetailsPicture->columnCount(); ++c)
+            if (w.tvListDetailsPicture->column(c).field == QLatin1String("COU_ID"))
+                country = c;
+        QAbstractItemModel *m = table->model();
+        const QModelIndex cell = m->index(0, country);
+        QAbstractItemDelegate *delegate = table->itemDelegateForColumn(country);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(table->viewport(), {}, cell));
+        auto *box = editor ? qobject_cast<QComboBox *>(editor->focusProxy()) : nullptr;
+        EXPECT_TRUE(box);
+        if (!box)
+            return int(QDialog::Rejected);
+        delegate->setEditorData(editor.get(), cell);
+        EXPECT_EQ(box->currentIndex(), 0) << "no country yet";
+        box->setCurrentIndex(box->findData(countryId));
+        delegate->setModelData(editor.get(), m, cell);
+        EXPECT_EQ(cell.data(vx::GridRawValueRole).toLongLong(), countryId);
+        box->setCurrentIndex(0);
+        delegate->setEditorData(editor.get(), cell);
+        EXPECT_EQ(box->currentData().toLongLong(), countryId) << "the stored country is shown";
+        w.CollectionList()->post();
+        w.acnSaveClose->trigger();
+        return w.result();
+    });
+    f->acnEditMultiTable->trigger();
+    EXPECT_EQ(column(items[1], "COU_NAME").toString(), countryName);
+    EXPECT_EQ(column(items[0], "COU_NAME").toString(), QStringLiteral("Nowhere"));
 }
 
 TEST_F(MultiEditTest, TheTableEditsTheSelectedRowsWithTheRulesOfEveryItemRow)
