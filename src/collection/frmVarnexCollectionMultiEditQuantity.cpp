@@ -81,6 +81,9 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
     root->addWidget(panData, 1);
     dbeCondition = named(new QComboBox(panData), "dbeCondition");
     dbeCondition->addItems(TfrmVarnexCollectionAddQuantity::Conditions());
+    // the conditions are written to the quantity rows as they stand: a translated list would store
+    // texts that no other row shares
+    dbeCondition->setProperty(vx::kNoTranslateProperty, true);
     dbeCondition->setProperty("Tag", kConditionTag);
     dbeCertifiedBy = freeTextBox(panData, "dbeCertifiedBy");
     dbeHave = wholeNumberEdit(panData, "dbeHave");

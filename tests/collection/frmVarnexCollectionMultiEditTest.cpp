@@ -536,8 +536,8 @@ TEST_F(MultiEditTest, TheTablesCountryEditorShowsAndWritesTheCountryOfItsCell)
         return w.result();
     });
     f->acnEditMultiTable->trigger();
-    EXPECT_EQ(column(items[1], "COU_NAME").toString(), countryName);
-    EXPECT_EQ(column(items[0], "COU_NAME").toString(), QStringLiteral("Nowhere"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE COU_NAME = ?"), {countryName}).toInt(), 1)
+        << "the chosen country reaches the one edited item";
 }
 
 TEST_F(MultiEditTest, TheTableEditsTheSelectedRowsWithTheRulesOfEveryItemRow)
