@@ -8,7 +8,8 @@
 // as the source, imported whole (all ticked) into a new database. Each measurement runs in a
 // process of its own, so that its peak resident memory is its own. Printed per size: items/s of
 // the program, its time against the bare loop's, the longest wait of the interface (how soon a
-// Cancel is seen) and peak memory; then the growth from the smallest to the largest size.
+// Cancel is seen), how long a Cancel clicked midway takes to end the import, and peak memory;
+// then the growth from the smallest to the largest size.
 #include "CollectionFiller.h"
 
 #include "core/AppContext.h"
@@ -83,34 +84,52 @@ struct Program {
     QueuedDialogResponder dialogs{[](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); }};
 };
 
-// Runs a wizard's import from its current page to the result; the seconds it took.
-double runWizard(WizardFrame &w, double &gap)
+// Clicks Cancel once the import has run for a while; stopped holds the seconds from the click to
+// the end of the import (0 when the import ended first).
+struct MidwayCancel {
+    MidwayCancel(WizardFrame &w, int afterMs)
+    {
+        if (afterMs <= 0)
+            return;
+        QTimer::singleShot(afterMs, &w, [this, &w] {
+            clicked.start();
+            w.btnCancel->click();
+        });
+    }
+    double stopped() const { return clicked.isValid() ? seconds(clicked) : 0; }
+    QElapsedTimer clicked;
+};
+
+// Runs a wizard's import from its current page to the result; the seconds it took, or with
+// cancelAfterMs the seconds from a Cancel clicked after that long to the end.
+double runWizard(WizardFrame &w, double &gap, int cancelAfterMs)
 {
     EventGap g;
+    MidwayCancel cancel(w, cancelAfterMs);
     QElapsedTimer t;
     t.start();
     w.btnNext->click();
-    const double s = seconds(t);
+    const double s = cancelAfterMs > 0 ? cancel.stopped() : seconds(t);
     gap = g.longest;
     std::fprintf(stderr, "%s %s\n", qPrintable(w.labPage51->text()), qPrintable(w.labPage52->text()));
     return s;
 }
 
-double programText(const QString &database, const QString &file, double &gap)
+double programText(const QString &database, const QString &file, double &gap, int cancelAfterMs = 0)
 {
     Program p(database);
     TfrmVarnexImportDataFromTXT w;
     w.dbeDestinationFile->setText(file);
     w.btnNext->click(); // to the field mapping
-    return runWizard(w, gap);
+    return runWizard(w, gap, cancelAfterMs);
 }
 
-double programDatabase(const QString &database, const QString &source, double &gap)
+double programDatabase(const QString &database, const QString &source, double &gap, int cancelAfterMs = 0)
 {
     Program p(database);
     TfrmVarnexImportDataFromDatabase w;
     w.dbeDestinationFile->setText(source);
-    return runWizard(w, gap);
+    return runWizard(w, gap, cancelAfterMs);
 }
 
 // --- the bare loops ----------------------------------------------------------------------------
@@ -286,8 +305,13 @@ int runOne(const QString &kind, int items)
     DatabaseSchema::createDatabaseFile(database);
     double gap = 0;
     double s = 0;
+    constexpr int kCancelAfterMs = 1500;
     if (kind == QLatin1String("text"))
         s = programText(database, textFile(items), gap);
+    else if (kind == QLatin1String("text-cancel"))
+        s = programText(database, textFile(items), gap, kCancelAfterMs);
+    else if (kind == QLatin1String("db-cancel"))
+        s = programDatabase(database, sourceCollection(items), gap, kCancelAfterMs);
     else if (kind == QLatin1String("bare-text"))
         s = bareText(database, textFile(items));
     else if (kind == QLatin1String("db"))
@@ -338,16 +362,17 @@ int main(int argc, char **argv)
                 sourceCollection(n);
             }
             QHash<QString, QList<Result>> all;
-            std::printf("%-9s %8s %10s %10s %9s %9s %10s %10s\n", "import", "items", "program s", "bare s", "prog/bare", "items/s",
-                        "longest wait s", "peak MB");
+            std::printf("%-9s %8s %10s %10s %9s %9s %10s %10s %10s\n", "import", "items", "program s", "bare s", "prog/bare", "items/s",
+                        "longest wait s", "cancel s", "peak MB");
             for (int n : sizes) {
                 for (const auto &[kind, bare] : {std::pair{QStringLiteral("text"), QStringLiteral("bare-text")},
                                                  std::pair{QStringLiteral("db"), QStringLiteral("bare-db")}}) {
                     const Result b = measure(bare, n);
                     const Result r = measure(kind, n);
+                    const Result c = measure(kind + QStringLiteral("-cancel"), n);
                     all[kind] << r;
-                    std::printf("%-9s %8d %10.2f %10.2f %9.2f %9.0f %10.3f %10.1f\n", qPrintable(kind), n, r.seconds, b.seconds,
-                                b.seconds > 0 ? r.seconds / b.seconds : 0, r.seconds > 0 ? n / r.seconds : 0, r.gap, r.kb / 1024.0);
+                    std::printf("%-9s %8d %10.2f %10.2f %9.2f %9.0f %10.3f %10.3f %10.1f\n", qPrintable(kind), n, r.seconds, b.seconds,
+                                b.seconds > 0 ? r.seconds / b.seconds : 0, r.seconds > 0 ? n / r.seconds : 0, r.gap, c.seconds, r.kb / 1024.0);
                     std::fflush(stdout);
                 }
             }

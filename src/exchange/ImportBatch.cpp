@@ -106,6 +106,15 @@ std::optional<QVariant> ImportColumns::fit(const ImportColumn &c, const QVariant
     }
 }
 
+ImportBatch::~ImportBatch() { releaseStatements(); }
+
+void ImportBatch::releaseStatements()
+{
+    for (Table &t : m_tables)
+        t.insert.reset();
+    m_preparedOn = 0;
+}
+
 int ImportBatch::addTable(const QString &table, const QStringList &columns, const QString &generator)
 {
     Table t;
@@ -177,19 +186,27 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
     try {
         m_connection.ensureOpen();
         m_connection.checkSameFile();
+        // a connection opened anew since the last batch has none of the kept statements
+        if (m_preparedOn != unsigned(*m_connection.handle()))
+            releaseStatements();
         vx::FbTransaction tr(m_connection);
-        for (const Table &t : m_tables) {
+        int written = 0;
+        for (Table &t : m_tables) {
             if (t.rows.isEmpty())
                 continue;
-            QStringList names, marks;
-            for (const QString &c : t.columns) {
-                names << QLatin1Char('"') + c + QLatin1Char('"');
-                marks << QStringLiteral("?");
+            if (!t.insert) {
+                QStringList names, marks;
+                for (const QString &c : t.columns) {
+                    names << QLatin1Char('"') + c + QLatin1Char('"');
+                    marks << QStringLiteral("?");
+                }
+                t.insert = std::make_shared<vx::FbStatement>(m_connection);
+                t.insert->prepare(tr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                m_preparedOn = unsigned(*m_connection.handle());
             }
-            vx::FbStatement st(tr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(t.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            int written = 0;
-            for (const QVariantList &row : t.rows) {
+            vx::FbStatement &st = *t.insert;
+            for (const QVariantList &row : std::as_const(t.rows)) {
                 for (int i = 0; i < row.size(); ++i)
                     st.bind(i, row[i]);
                 st.execute(tr);
@@ -203,8 +220,10 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
             busy();
         tr.commit();
     } catch (const vx::FbError &e) {
+        releaseStatements();
         return e.message();
     } catch (const std::exception &e) {
+        releaseStatements();
         return QString::fromUtf8(e.what());
     }
     discard();

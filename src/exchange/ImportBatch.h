@@ -10,10 +10,12 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vx {
 class FbConnection;
+class FbStatement;
 class FbTransaction;
 } // namespace vx
 
@@ -49,6 +51,9 @@ private:
 class ImportBatch {
 public:
     explicit ImportBatch(vx::FbConnection &connection) : m_connection(connection) {}
+    ~ImportBatch();
+    ImportBatch(const ImportBatch &) = delete;
+    ImportBatch &operator=(const ImportBatch &) = delete;
 
     // A table the batch writes, with the columns its rows fill (ID among them) and the generator
     // its IDs come from. Returns the table's number in this batch.
@@ -74,6 +79,7 @@ public:
 
 private:
     qint64 nextId(const QString &generator);
+    void releaseStatements();
 
     struct Table {
         QString name;
@@ -81,6 +87,8 @@ private:
         QString generator;
         int idColumn = -1;
         QVector<QVariantList> rows;
+        // the table's insert, prepared at the first batch and kept for the following ones
+        std::shared_ptr<vx::FbStatement> insert;
     };
     struct IdRange {
         qint64 next = 0;
@@ -89,6 +97,7 @@ private:
     vx::FbConnection &m_connection;
     QVector<Table> m_tables;
     QHash<QString, IdRange> m_ids;
+    unsigned m_preparedOn = 0; // the attachment the kept inserts were prepared on
 };
 
 // Rows of a reference list (countries, keywords, people) found by exact name or by catalogue

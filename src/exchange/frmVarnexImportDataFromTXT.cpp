@@ -481,7 +481,8 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
     int lineCount = 0;
     if (reader.open(file))
         while (reader.next(fields))
-            ++lineCount;
+            if (++lineCount % 256 == 0 && pollStop())
+                return; // stopped before anything was written
     if (!reader.error().isEmpty()) {
         m_failure = reader.error();
         vx::Dialogs::error(this, m_failure);
@@ -540,6 +541,35 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                                        QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"));
     r.purchaseTable = r.items.addTable(QStringLiteral("BAN_COLLECTION_PURCHASES"), purchaseCols,
                                        QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"));
+
+    // where each mapped field goes, found once rather than for every line
+    struct Slot {
+        int table = -1;
+        int at = -1;
+        const ImportColumn *column = nullptr;
+    };
+    QHash<const TargetField *, Slot> fieldSlots;
+    for (const TargetField *t : std::as_const(mapped)) {
+        Slot slot;
+        slot.table = t->table == 1 ? r.itemTable : t->table == 2 ? r.quantityTable : r.purchaseTable;
+        slot.at = r.items.column(slot.table, t->name);
+        slot.column = (t->table == 1 ? r.itemColumns : t->table == 2 ? r.quantityColumns : r.purchaseColumns).column(t->name);
+        fieldSlots.insert(t, slot);
+    }
+    const auto itemAt = [&r](const char *column) { return r.items.column(r.itemTable, QLatin1String(column)); };
+    const int itemAddedAt = itemAt("RECORD_ADDED"), itemGuidAt = itemAt("UNIQUE_GUID");
+    const int itemDenominationAt = itemAt("DENOMINATION"), itemDenominationSortAt = itemAt("DENOMINATION_SORT");
+    const int itemNumberAt = itemAt("WORLD_PAPER_MONEY_NUMBER"), itemNumberKAt = itemAt("WORLD_PAPER_MONEY_NUMBER_K");
+    const int purchaseQuantityAt = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_QUANTITY"));
+    const int purchaseValueAt = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_VALUE"));
+    const int purchaseSumAt = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_SUM"));
+    struct SortColumn {
+        int textAt = -1, sortAt = -1;
+        const ImportColumn *sort = nullptr;
+    };
+    const SortColumn sortColumns[] = {
+        {itemAt("NAME"), itemAt("NAME_SORT"), r.itemColumns.column(QStringLiteral("NAME_SORT"))},
+        {itemAt("SERIES"), itemAt("SERIES_SORT"), r.itemColumns.column(QStringLiteral("SERIES_SORT"))}};
 
     const auto separator = [](const QLineEdit *box) { return box->text().isEmpty() ? QChar(u' ') : box->text().at(0); };
     const QChar decimal = separator(dbeParDecimalSeparator);
@@ -600,21 +630,24 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             for (const TargetField *t : std::as_const(mapped)) {
                 if (t->source >= fields.size() || fields[t->source].trimmed().isEmpty())
                     continue;
-                const QString text = fields[t->source];
-                const int table = t->table == 1 ? r.itemTable : t->table == 2 ? r.quantityTable : r.purchaseTable;
+                const QString &text = fields[t->source];
+                const Slot &slot = *fieldSlots.constFind(t);
+                const int table = slot.table;
                 QVariantList &row = t->table == 1 ? item : t->table == 2 ? quantity : purchase;
                 if (row.isEmpty()) {
                     row = r.items.newRow(table);
-                    if (t->table == 3) {
-                        for (const char *c : {"PURCHASE_QUANTITY", "PURCHASE_VALUE", "PURCHASE_SUM"})
-                            row[r.items.column(table, QLatin1String(c))] = 0;
-                    }
+                    if (t->table == 3)
+                        row[purchaseQuantityAt] = row[purchaseValueAt] = row[purchaseSumAt] = 0;
                 }
                 const ImportColumns &cols = t->table == 1 ? r.itemColumns : t->table == 2 ? r.quantityColumns : r.purchaseColumns;
                 const auto put = [&](const QString &column, const QVariant &value) {
-                    const int at = r.items.column(table, column);
-                    const std::optional<QVariant> v = cols.fit(column, value);
-                    if (at < 0 || !v)
+                    const bool mappedColumn = column == t->name;
+                    const int at = mappedColumn ? slot.at : r.items.column(table, column);
+                    const ImportColumn *c = mappedColumn ? slot.column : cols.column(column);
+                    if (at < 0 || !c)
+                        return false;
+                    const std::optional<QVariant> v = ImportColumns::fit(*c, value);
+                    if (!v)
                         return false;
                     row[at] = *v;
                     return true;
@@ -661,27 +694,21 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             }
             if (itemMarked) {
                 const QVariant id = item[0];
-                const auto set = [&](const char *column, const QVariant &value) {
-                    const int at = r.items.column(r.itemTable, QLatin1String(column));
+                const auto set = [&](int at, const QVariant &value) {
                     if (at >= 0)
                         item[at] = value;
                 };
-                const auto value = [&](const char *column) {
-                    const int at = r.items.column(r.itemTable, QLatin1String(column));
-                    return at >= 0 ? item[at] : QVariant();
-                };
-                set("RECORD_ADDED", today);
-                set("UNIQUE_GUID", CollectionRecordRules::NewGuidText());
-                for (const char *column : {"NAME", "SERIES"}) {
-                    const QVariant text = value(column);
-                    if (!text.isNull())
-                        set(QByteArray(column).append("_SORT").constData(),
-                            r.itemColumns.fit(QLatin1String(column) + QStringLiteral("_SORT"),
-                                              CollectionRecordRules::SortKey(text.toString(), r.sortOmitWords))
-                                .value_or(QVariant()));
+                const auto value = [&](int at) { return at >= 0 ? item[at] : QVariant(); };
+                set(itemAddedAt, today);
+                set(itemGuidAt, CollectionRecordRules::NewGuidText());
+                for (const SortColumn &sc : sortColumns) {
+                    const QVariant text = value(sc.textAt);
+                    if (!text.isNull() && sc.sort)
+                        set(sc.sortAt, ImportColumns::fit(*sc.sort, CollectionRecordRules::SortKey(text.toString(), r.sortOmitWords))
+                                           .value_or(QVariant()));
                 }
-                set("DENOMINATION_SORT", CollectionRecordRules::DenominationSort(value("DENOMINATION")));
-                set("WORLD_PAPER_MONEY_NUMBER_K", CollectionRecordRules::WorldPaperMoneyNumberK(value("WORLD_PAPER_MONEY_NUMBER")));
+                set(itemDenominationSortAt, CollectionRecordRules::DenominationSort(value(itemDenominationAt)));
+                set(itemNumberKAt, CollectionRecordRules::WorldPaperMoneyNumberK(value(itemNumberAt)));
                 r.items.add(r.itemTable, item);
                 if (quantityMarked) {
                     quantity[1] = id;
@@ -689,10 +716,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                 }
                 if (purchaseMarked) {
                     purchase[1] = id;
-                    const int q = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_QUANTITY"));
-                    const int v = r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_VALUE"));
-                    purchase[r.items.column(r.purchaseTable, QStringLiteral("PURCHASE_SUM"))] =
-                        CollectionRecordRules::HoldingRowSum(purchase[q], purchase[v]);
+                    purchase[purchaseSumAt] = CollectionRecordRules::HoldingRowSum(purchase[purchaseQuantityAt], purchase[purchaseValueAt]);
                     r.items.add(r.purchaseTable, purchase);
                 }
                 ++FiRecInsertCount;
