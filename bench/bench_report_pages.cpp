@@ -12,7 +12,8 @@
 //                growth <= 50 MB; time <= 2 x one bare pass over the pages plus writing as many
 //                bytes with QFile (CSV and text <= 1.3 x); seconds and pages a second per format
 //
-// Usage: bench_report_pages [pages]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
+// Usage: bench_report_pages [pages [format...]]   (runs offscreen unless QT_QPA_PLATFORM says otherwise)
+//        naming formats (CSV, text, XML, dBase, HTML, RTF, ODS, ODT, XLS) runs only those exports
 #include "platform/image/ImageFormat.h"
 #include "platform/report/DocumentExportFilters.h"
 #include "platform/report/ExportFilter.h"
@@ -109,6 +110,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int pageCount = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
+    QList<QByteArray> only;
+    for (int i = 2; i < argc; ++i)
+        only << QByteArray(argv[i]).toLower();
     const QByteArray picture = samplePicture();
     const QImage decoded = decodeImage(picture);
     QTemporaryDir folder;
@@ -135,95 +139,97 @@ int main(int argc, char **argv)
                 document.hasSpilled() ? "spilled to a temporary file" : "all in memory", mb(afterAppend - before),
                 mb(document.memoryLimit()));
 
-    // --- preview -----------------------------------------------------------------------------
-    const int target = qMin(3999, pageCount - 1);
-    timer.restart();
-    preview.goToPage(target);
-    preview.pageView()->viewport()->repaint();
-    const qint64 openMs = timer.elapsed();
-    const qint64 afterOpen = residentBytes();
-    for (int round = 0; round < 3; ++round)
+    QString error;
+    if (only.isEmpty()) {
+        // --- preview -----------------------------------------------------------------------------
+        const int target = qMin(3999, pageCount - 1);
+        timer.restart();
+        preview.goToPage(target);
+        preview.pageView()->viewport()->repaint();
+        const qint64 openMs = timer.elapsed();
+        const qint64 afterOpen = residentBytes();
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < 60; ++i) {
+                preview.goToPage((i * 97) % pageCount);
+                preview.pageView()->viewport()->repaint();
+            }
+        const qint64 afterPaging = residentBytes();
         for (int i = 0; i < 60; ++i) {
             preview.goToPage((i * 97) % pageCount);
             preview.pageView()->viewport()->repaint();
         }
-    const qint64 afterPaging = residentBytes();
-    for (int i = 0; i < 60; ++i) {
-        preview.goToPage((i * 97) % pageCount);
-        preview.pageView()->viewport()->repaint();
-    }
-    const qint64 afterMorePaging = residentBytes();
-    const qint64 growth = afterAppend - before;
-    std::printf("preview: page %d shown in %lld ms (target <= 100 ms); paging 180 times: resident %+.1f MB, 60 more: %+.1f MB;"
-                " cache %.1f MB of %.1f MB\n",
-                target + 1, (long long)openMs, mb(afterPaging - afterOpen), mb(afterMorePaging - afterPaging),
-                mb(preview.pageView()->cacheBytes()), mb(previewCache));
-    std::printf("memory: growth %.1f MB; allowed %.1f MB (limit + 10 MB + preview cache) -> %s\n", mb(growth),
-                mb(document.memoryLimit() + 10 * 1048576 + previewCache),
-                growth <= document.memoryLimit() + 10 * 1048576 + previewCache ? "within" : "OVER");
+        const qint64 afterMorePaging = residentBytes();
+        const qint64 growth = afterAppend - before;
+        std::printf("preview: page %d shown in %lld ms (target <= 100 ms); paging 180 times: resident %+.1f MB, 60 more: %+.1f MB;"
+                    " cache %.1f MB of %.1f MB\n",
+                    target + 1, (long long)openMs, mb(afterPaging - afterOpen), mb(afterMorePaging - afterPaging),
+                    mb(preview.pageView()->cacheBytes()), mb(previewCache));
+        std::printf("memory: growth %.1f MB; allowed %.1f MB (limit + 10 MB + preview cache) -> %s\n", mb(growth),
+                    mb(document.memoryLimit() + 10 * 1048576 + previewCache),
+                    growth <= document.memoryLimit() + 10 * 1048576 + previewCache ? "within" : "OVER");
 
-    // --- PDF ---------------------------------------------------------------------------------
-    const int pdfPages = qMin(1000, pageCount);
-    QList<int> pages;
-    for (int i = 0; i < pdfPages; ++i)
-        pages << i;
-    PdfExportFilter pdf;
-    QString error;
-    timer.restart();
-    pdf.write(document, pages, folder.filePath(QStringLiteral("report.pdf")), renderer, ExportProgress(), &error);
-    const qint64 pdfMs = timer.elapsed();
-    timer.restart();
-    {
-        QPdfWriter writer(folder.filePath(QStringLiteral("bare.pdf")));
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF());
-        QPainter painter(&writer);
-        for (int i = 0; i < pdfPages; ++i) {
-            if (i > 0)
-                writer.newPage();
-            drawBare(painter, document.page(i), 600 / 25.4, decoded, 600);
+        // --- PDF ---------------------------------------------------------------------------------
+        const int pdfPages = qMin(1000, pageCount);
+        QList<int> pages;
+        for (int i = 0; i < pdfPages; ++i)
+            pages << i;
+        PdfExportFilter pdf;
+        timer.restart();
+        pdf.write(document, pages, folder.filePath(QStringLiteral("report.pdf")), renderer, ExportProgress(), &error);
+        const qint64 pdfMs = timer.elapsed();
+        timer.restart();
+        {
+            QPdfWriter writer(folder.filePath(QStringLiteral("bare.pdf")));
+            writer.setResolution(600);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            for (int i = 0; i < pdfPages; ++i) {
+                if (i > 0)
+                    writer.newPage();
+                drawBare(painter, document.page(i), 600 / 25.4, decoded, 600);
+            }
         }
-    }
-    const qint64 bareMs = timer.elapsed();
-    std::printf("PDF of %d pages: %lld ms; bare QPdfWriter loop %lld ms; ratio %.2f (target <= 1.3)\n", pdfPages,
-                (long long)pdfMs, (long long)bareMs, double(pdfMs) / qMax<qint64>(1, bareMs));
+        const qint64 bareMs = timer.elapsed();
+        std::printf("PDF of %d pages: %lld ms; bare QPdfWriter loop %lld ms; ratio %.2f (target <= 1.3)\n", pdfPages,
+                    (long long)pdfMs, (long long)bareMs, double(pdfMs) / qMax<qint64>(1, bareMs));
 
-    // --- JPEG --------------------------------------------------------------------------------
-    const int jpegPages = qMin(100, pageCount);
-    pages.clear();
-    for (int i = 0; i < jpegPages; ++i)
-        pages << i;
-    PageImageExportFilter jpeg(PageImageExportFilter::Format::Jpeg);
-    timer.restart();
-    jpeg.write(document, pages, folder.filePath(QStringLiteral("page.jpg")), renderer, ExportProgress(), &error);
-    const qint64 jpegMs = timer.elapsed();
-    timer.restart();
-    for (int i = 0; i < jpegPages; ++i) {
-        const double ppm = 96 / 25.4;
-        QImage image((a4PaperSize() * ppm).toSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        drawBare(painter, document.page(i), ppm, decoded, 96);
-        painter.end();
-        QImageWriter writer(folder.filePath(QStringLiteral("bare%1.jpg").arg(i + 1)), "jpeg");
-        writer.setQuality(90);
-        writer.write(image);
-    }
-    const qint64 bareJpegMs = timer.elapsed();
-    std::printf("JPEG of %d pages: %lld ms; bare QImage + QImageWriter loop %lld ms; ratio %.2f (target <= 1.3)\n",
-                jpegPages, (long long)jpegMs, (long long)bareJpegMs, double(jpegMs) / qMax<qint64>(1, bareJpegMs));
+        // --- JPEG --------------------------------------------------------------------------------
+        const int jpegPages = qMin(100, pageCount);
+        pages.clear();
+        for (int i = 0; i < jpegPages; ++i)
+            pages << i;
+        PageImageExportFilter jpeg(PageImageExportFilter::Format::Jpeg);
+        timer.restart();
+        jpeg.write(document, pages, folder.filePath(QStringLiteral("page.jpg")), renderer, ExportProgress(), &error);
+        const qint64 jpegMs = timer.elapsed();
+        timer.restart();
+        for (int i = 0; i < jpegPages; ++i) {
+            const double ppm = 96 / 25.4;
+            QImage image((a4PaperSize() * ppm).toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            drawBare(painter, document.page(i), ppm, decoded, 96);
+            painter.end();
+            QImageWriter writer(folder.filePath(QStringLiteral("bare%1.jpg").arg(i + 1)), "jpeg");
+            writer.setQuality(90);
+            writer.write(image);
+        }
+        const qint64 bareJpegMs = timer.elapsed();
+        std::printf("JPEG of %d pages: %lld ms; bare QImage + QImageWriter loop %lld ms; ratio %.2f (target <= 1.3)\n",
+                    jpegPages, (long long)jpegMs, (long long)bareJpegMs, double(jpegMs) / qMax<qint64>(1, bareJpegMs));
 
-    // --- printing ----------------------------------------------------------------------------
-    const int printed = qMin(200, pageCount);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder.filePath(QStringLiteral("printed.pdf")));
-    timer.restart();
-    printPages(printer, document, renderer, 0, printed - 1);
-    const qint64 printMs = timer.elapsed();
-    std::printf("printing %d pages into a PDF-file printer: %lld ms, %.0f pages/s\n", printed, (long long)printMs,
-                printed * 1000.0 / qMax<qint64>(1, printMs));
+        // --- printing ----------------------------------------------------------------------------
+        const int printed = qMin(200, pageCount);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("printed.pdf")));
+        timer.restart();
+        printPages(printer, document, renderer, 0, printed - 1);
+        const qint64 printMs = timer.elapsed();
+        std::printf("printing %d pages into a PDF-file printer: %lld ms, %.0f pages/s\n", printed, (long long)printMs,
+                    printed * 1000.0 / qMax<qint64>(1, printMs));
+    }
 
     // --- document exports --------------------------------------------------------------------
     QList<int> everyPage;
@@ -245,6 +251,8 @@ int main(int argc, char **argv)
     } formats[] = {{"CSV", &csv, 1.3},  {"text", &text, 1.3}, {"XML", &xml, 2}, {"dBase", &dbf, 2}, {"HTML", &html, 2},
                    {"RTF", &rtf, 2},    {"ODS", &ods, 2},     {"ODT", &odt, 2}, {"XLS", &xls, 2}};
     for (const auto &f : formats) {
+        if (!only.isEmpty() && !only.contains(QByteArray(f.name).toLower()))
+            continue;
         const QString file = folder.filePath(QStringLiteral("report.") + f.filter->defaultSuffix());
         const qint64 rssBefore = residentBytes();
         qint64 rssPeak = rssBefore;

@@ -608,8 +608,12 @@ void TfrmVarnexMainReport::exportWith(ExportFilter &filter, bool openAfterExport
     request.caption = windowTitle();
     request.openAfterExport = openAfterExport;
     request.currentPage = frxPreview->currentPage();
-    if (AppContext::currentOrNull())
+    if (AppContext::currentOrNull()) {
         request.directory = Settings().UserExportsPath;
+        // each format's options, kept from one export to the next
+        if (!Settings().UserStuffPath.isEmpty())
+            request.optionsFile = Settings().UserStuffPath + QStringLiteral("ReportExport.ini");
+    }
     if (runExport(filter, *m_document, m_renderer, request))
         showReport();
 }

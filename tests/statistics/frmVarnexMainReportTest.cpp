@@ -2,6 +2,7 @@
 #include "ProgramContextTest.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/ini/IniFile.h"
 #include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
@@ -16,6 +17,7 @@
 #include "statistics/frmVarnexMainReport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -264,17 +266,21 @@ TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
 TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)
 {
     vxtest::fillCollection(*dm->ADConnection1, {1380, 7, false}); // 1,500 items, more than a browser page
+    ASSERT_TRUE(PrepareUserStuffPath(ctx.settings()));
     TfrmVarnexMainReport w;
     w.FsMainOrderBy = QStringLiteral(" ORDER BY COL.NAME DESC");
     open(w);
     const QString file = vxtest::tempPath(QStringLiteral("list.csv"));
     dialogs.expectExec([](QDialog *d) {
+               d->findChild<QCheckBox *>(QStringLiteral("ForceQuotes"))->setChecked(true);
                qobject_cast<ExportOptionsDialog *>(d)->btnOK->click(); // every page
                return int(QDialog::Accepted);
            })
         .expectPath(Dialogs::Kind::SaveFile, file);
     w.acnExportCSV->trigger();
     ASSERT_EQ(dialogs.pending(), 0);
+    // the format's options are kept in the user's folder for the next export
+    EXPECT_TRUE(IniFile(Settings().UserStuffPath + QStringLiteral("ReportExport.ini")).readBool(QStringLiteral("CSV"), QStringLiteral("ForceQuotes")));
     const QStringList lines = QString::fromUtf8(vxtest::readFileBytes(file)).split(QLatin1Char('\n'));
     // one line a row: the zero-padded index first
     static const QRegularExpression row(QStringLiteral("^\"?\\d{7}\"?[;,]"));

@@ -148,6 +148,12 @@ PngPictures::Picture PngPictures::of(const ReportItem &item, bool *isNew)
     return picture;
 }
 
+ExportOption picturesOption(bool *on)
+{
+    return ExportOption::makeFlag(QStringLiteral("Pictures"),
+                                  vx::translate(QStringLiteral("rsExportOptionPictures"), QStringLiteral("Pictures (PNG)")), on);
+}
+
 // --- the tabular frame ---------------------------------------------------------------------------
 
 bool GridExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
@@ -213,6 +219,14 @@ QString CsvExportFilter::fileFilter() const
     return vx::translate(QStringLiteral("rsExportFilterCsv"), QStringLiteral("CSV file (*.csv)"));
 }
 
+QList<ExportOption> CsvExportFilter::options()
+{
+    return {ExportOption::makeText(QStringLiteral("Separator"),
+                                   vx::translate(QStringLiteral("rsExportOptionSeparator"), QStringLiteral("Separator")), &m_separator, 1),
+            ExportOption::makeFlag(QStringLiteral("ForceQuotes"),
+                                   vx::translate(QStringLiteral("rsExportOptionForceQuotes"), QStringLiteral("Force quotes")), &m_quoteAll)};
+}
+
 bool CsvExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
 {
     QString text;
@@ -243,40 +257,111 @@ QString TextExportFilter::fileFilter() const
     return vx::translate(QStringLiteral("rsExportFilterText"), QStringLiteral("Text file (*.txt)"));
 }
 
-bool TextExportFilter::begin(QIODevice &, const LayoutGrid &, const PreparedDocument &, QString *)
+QList<ExportOption> TextExportFilter::options()
 {
+    return {ExportOption::makeFlag(QStringLiteral("Frames"), vx::translate(QStringLiteral("rsExportOptionFrames"), QStringLiteral("Frames")),
+                                   &m_frames),
+            ExportOption::makeFlag(QStringLiteral("EmptyLines"),
+                                   vx::translate(QStringLiteral("rsExportOptionEmptyLines"), QStringLiteral("Empty lines")), &m_emptyLines),
+            ExportOption::makeFlag(QStringLiteral("DeleteEmptyColumns"),
+                                   vx::translate(QStringLiteral("rsExportOptionDeleteEmptyColumns"), QStringLiteral("Delete empty columns")),
+                                   &m_deleteEmptyColumns)};
+}
+
+bool TextExportFilter::begin(QIODevice &, const LayoutGrid &grid, const PreparedDocument &, QString *)
+{
+    m_widths.clear();
+    m_rule.clear();
+    m_anyLine = false;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        int width = grid.maxCharacters(c);
+        if (!m_deleteEmptyColumns) // the blank space of the page too, at ten characters an inch
+            width = qMax(width, qMax(1, qRound(grid.columnWidth(c) / 2.54)));
+        m_widths << width;
+    }
+    if (m_frames) {
+        m_rule = QStringLiteral("+");
+        for (int width : std::as_const(m_widths))
+            if (width > 0)
+                m_rule += QString(width, QLatin1Char('-')) + QLatin1Char('+');
+    }
     return true;
+}
+
+bool TextExportFilter::writePage(QIODevice &out, const ReportPage &page, QString *error)
+{
+    QList<double> tops;
+    const QList<LayoutRow> rows = m_grid->rows(page, m_emptyLines ? &tops : nullptr);
+    return writeLines(out, rows, tops, error);
 }
 
 bool TextExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
 {
-    QString text;
-    for (const LayoutRow &row : rows) {
-        QString line;
-        bool any = false;
-        for (int c = 0; c < row.size(); ++c) {
-            const int width = m_grid->maxCharacters(c);
+    return writeLines(out, rows, {}, error);
+}
+
+bool TextExportFilter::writeLines(QIODevice &out, const QList<LayoutRow> &rows, const QList<double> &tops, QString *error)
+{
+    // the page's line pitch: the closest two rows
+    double pitch = 0;
+    for (int r = 1; r < tops.size(); ++r) {
+        const double step = tops.at(r) - tops.at(r - 1);
+        if (step > 0.01 && (pitch == 0 || step < pitch))
+            pitch = step;
+    }
+    const auto lineOf = [this](const LayoutRow *row) {
+        QString line = m_frames ? QStringLiteral("|") : QString();
+        for (int c = 0; c < m_widths.size(); ++c) {
+            const int width = m_widths.at(c);
             if (width == 0)
                 continue; // a column without text anywhere
-            if (!line.isEmpty())
+            if (!m_frames && !line.isEmpty())
                 line += QLatin1Char(' ');
-            const LayoutCell &cell = row.at(c);
-            const QString value = singleLine(cell.text);
-            any = any || !value.trimmed().isEmpty();
-            if (cell.alignment & Qt::AlignRight)
+            const LayoutCell *cell = row && c < row->size() ? &row->at(c) : nullptr;
+            const QString value = cell ? singleLine(cell->text) : QString();
+            if (cell && (cell->alignment & Qt::AlignRight))
                 line += value.rightJustified(width);
-            else if (cell.alignment & Qt::AlignHCenter)
+            else if (cell && (cell->alignment & Qt::AlignHCenter))
                 line += QString((width - value.size()) / 2, QLatin1Char(' ')) + value.leftJustified(width - (width - value.size()) / 2);
             else
                 line += value.leftJustified(width);
+            if (m_frames)
+                line += QLatin1Char('|');
         }
-        if (!any)
-            continue;
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
+        if (!m_frames)
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+        return line;
+    };
+    QString text;
+    const auto add = [&](const QString &line) {
+        if (m_frames)
+            text += m_rule + QLatin1Char('\n');
         text += line + QLatin1Char('\n');
+        m_anyLine = true;
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        if (m_emptyLines && r > 0 && r < tops.size() && pitch > 0) {
+            const int blanks = qRound((tops.at(r) - tops.at(r - 1)) / pitch) - 1;
+            for (int b = 0; b < blanks; ++b)
+                add(lineOf(nullptr));
+        }
+        const LayoutRow &row = rows.at(r);
+        bool any = false;
+        for (const LayoutCell &cell : row)
+            any = any || !cell.text.trimmed().isEmpty();
+        if (!any && !m_emptyLines)
+            continue;
+        add(lineOf(&row));
     }
     return put(out, text.toUtf8(), error);
+}
+
+bool TextExportFilter::finish(QIODevice &out, QString *error)
+{
+    if (m_frames && m_anyLine)
+        return put(out, (m_rule + QLatin1Char('\n')).toUtf8(), error);
+    return true;
 }
 
 // --- spreadsheet XML -----------------------------------------------------------------------------
@@ -483,9 +568,18 @@ QString cssFont(const ReportFont &font)
     return css;
 }
 
-QString cssBox(const QRectF &r)
+// Across: millimetres, or parts of the page's width when it is given (a page that follows the window).
+QString across(double millimetres, double pageWidth)
 {
-    return QStringLiteral("left:%1;top:%2;width:%3;height:%4").arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
+    if (pageWidth <= 0)
+        return mm(millimetres);
+    return QString::number(millimetres * 100 / pageWidth, 'f', 3) + QLatin1Char('%');
+}
+
+QString cssBox(const QRectF &r, double pageWidth)
+{
+    return QStringLiteral("left:%1;top:%2;width:%3;height:%4")
+        .arg(across(r.left(), pageWidth), mm(r.top()), across(r.width(), pageWidth), mm(r.height()));
 }
 
 QString cssFrame(const ReportItem &item)
@@ -506,6 +600,13 @@ QString cssFrame(const ReportItem &item)
 }
 
 } // namespace
+
+QList<ExportOption> HtmlExportFilter::options()
+{
+    return {ExportOption::makeFlag(QStringLiteral("FixedWidth"),
+                                   vx::translate(QStringLiteral("rsExportOptionFixedWidth"), QStringLiteral("Fixed width")), &m_fixedWidth),
+            picturesOption(&m_pictures)};
+}
 
 bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
                              const PageRenderer &renderer, const ExportProgress &progress, QString *error)
@@ -545,8 +646,10 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
             return false;
         for (int i = 0; i < pages.size(); ++i) {
             const ReportPage page = document.page(pages[i]);
-            QString html = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
-                               .arg(mm(page.size().width()), mm(page.size().height()));
+            const double fluid = m_fixedWidth ? 0 : page.size().width();
+            QString html = m_fixedWidth ? QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                                              .arg(mm(page.size().width()), mm(page.size().height()))
+                                        : QStringLiteral("<div class=\"page\" style=\"height:%1\">\n").arg(mm(page.size().height()));
             for (const ReportItem &item : page.items()) {
                 switch (item.kind) {
                 case ReportItem::Kind::Text: {
@@ -556,23 +659,25 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                     else if (item.alignment & Qt::AlignHCenter)
                         align = QStringLiteral("center");
                     html += QStringLiteral("<div class=\"t%1\" style=\"%2;%3;text-align:%4;color:%5%6\">%7</div>\n")
-                                .arg(QLatin1String(item.wordWrap ? " w" : ""), cssBox(item.rect), cssFont(item.font), align,
+                                .arg(QLatin1String(item.wordWrap ? " w" : ""), cssBox(item.rect, fluid), cssFont(item.font), align,
                                      cssColour(item.textColor), cssFrame(item), xmlEscaped(item.text));
                     break;
                 }
                 case ReportItem::Kind::Rectangle:
-                    html += QStringLiteral("<div style=\"%1%2\"></div>\n").arg(cssBox(item.rect), cssFrame(item));
+                    html += QStringLiteral("<div style=\"%1%2\"></div>\n").arg(cssBox(item.rect, fluid), cssFrame(item));
                     break;
                 case ReportItem::Kind::Line: {
                     const QRectF r = item.rect.normalized();
                     const bool vertical = r.width() < r.height();
                     html += QStringLiteral("<div style=\"left:%1;top:%2;width:%3;height:%4;%5:%6 solid %7\"></div>\n")
-                                .arg(mm(r.left()), mm(r.top()), mm(vertical ? 0 : r.width()), mm(vertical ? r.height() : 0),
+                                .arg(across(r.left(), fluid), mm(r.top()), across(vertical ? 0 : r.width(), fluid), mm(vertical ? r.height() : 0),
                                      QLatin1String(vertical ? "border-left" : "border-top"), mm(item.frameWidth),
                                      cssColour(item.frameColor));
                     break;
                 }
                 case ReportItem::Kind::Picture: {
+                    if (!m_pictures)
+                        break;
                     bool isNew = false;
                     const PngPictures::Picture picture = pngs.of(item, &isNew);
                     if (picture.png.isEmpty())
@@ -586,7 +691,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                         }
                     }
                     html += QStringLiteral("<img src=\"%1/%2\" alt=\"\" style=\"%3;object-fit:%4%5\">\n")
-                                .arg(xmlEscaped(folderName), name, cssBox(item.rect),
+                                .arg(xmlEscaped(folderName), name, cssBox(item.rect, fluid),
                                      QLatin1String(item.keepAspectRatio ? "contain" : "fill"), cssFrame(item));
                     break;
                 }
@@ -687,6 +792,11 @@ QByteArray rtfInfo(const QString &text)
 
 } // namespace
 
+QList<ExportOption> RtfExportFilter::options()
+{
+    return {picturesOption(&m_pictures)};
+}
+
 bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
                             const PageRenderer &renderer, const ExportProgress &progress, QString *error)
 {
@@ -755,7 +865,7 @@ bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &
                     if (item.font.underline)
                         rtf += "\\ul";
                     rtf += " " + rtfText(item.text) + "\\par}\n";
-                } else if (item.kind == ReportItem::Kind::Picture) {
+                } else if (item.kind == ReportItem::Kind::Picture && m_pictures) {
                     const PngPictures::Picture picture = pngs.of(item);
                     if (picture.png.isEmpty())
                         continue;

@@ -40,7 +40,8 @@ protected:
     const PageRenderer *m_renderer = nullptr; // while writing
 };
 
-// One line per row, ";" between values, quotes only where a value needs them, UTF-8.
+// One line per row, ";" between values, quotes only where a value needs them (or around every
+// value when asked), UTF-8.
 class CsvExportFilter : public GridExportFilter
 {
 public:
@@ -48,25 +49,49 @@ public:
     QString defaultSuffix() const override { return QStringLiteral("csv"); }
     void setSeparator(QChar separator) { m_separator = separator; }
     void setQuoteAll(bool on) { m_quoteAll = on; }
+    QList<ExportOption> options() override;
+    QString optionsSection() const override { return QStringLiteral("CSV"); }
 
 protected:
     bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
 
 private:
-    QChar m_separator = QLatin1Char(';');
+    QString m_separator = QStringLiteral(";"); // one character
     bool m_quoteAll = false;
 };
 
-// Characters on a monospace grid: no frames, empty lines and empty columns left out.
+// Characters on a monospace grid. By default without frames and with the page's white space left
+// out: no empty lines for its vertical gaps, no blank columns for the room between its columns (one
+// blank apart), and columns without any text dropped.
 class TextExportFilter : public GridExportFilter
 {
 public:
     QString fileFilter() const override;
     QString defaultSuffix() const override { return QStringLiteral("txt"); }
+    // Each row between rules of "-" and "+", the columns apart by "|".
+    void setFrames(bool on) { m_frames = on; }
+    // The page's vertical gaps between rows as empty lines (in rows of the page's line pitch).
+    void setEmptyLines(bool on) { m_emptyLines = on; }
+    // Off: each column is as wide as on the page (ten characters an inch) when its texts are narrower.
+    void setDeleteEmptyColumns(bool on) { m_deleteEmptyColumns = on; }
+    QList<ExportOption> options() override;
+    QString optionsSection() const override { return QStringLiteral("TXT"); }
 
 protected:
     bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
+    bool writePage(QIODevice &out, const ReportPage &page, QString *error) override;
     bool writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error) override;
+    bool finish(QIODevice &out, QString *error) override;
+
+private:
+    bool writeLines(QIODevice &out, const QList<LayoutRow> &rows, const QList<double> &tops, QString *error);
+
+    bool m_frames = false;
+    bool m_emptyLines = false;
+    bool m_deleteEmptyColumns = true;
+    QList<int> m_widths; // characters of each column; 0: left out
+    QString m_rule;      // with frames: the line between rows
+    bool m_anyLine = false;
 };
 
 // Spreadsheet XML 2003: one worksheet of typed cells.
@@ -116,8 +141,18 @@ public:
     bool write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
                const PageRenderer &renderer, const ExportProgress &progress, QString *error) override;
     bool writesEmptyDocuments() const override { return true; }
+    // Off: pages as wide as the browser's window, every item placed in parts of the page's width.
+    void setFixedWidth(bool on) { m_fixedWidth = on; }
+    // Off: the pages without their pictures (and no pictures folder).
+    void setPictures(bool on) { m_pictures = on; }
+    QList<ExportOption> options() override;
+    QString optionsSection() const override { return QStringLiteral("HTML"); }
 
     static QString picturesFolder(const QString &fileName);
+
+private:
+    bool m_fixedWidth = true;
+    bool m_pictures = true;
 };
 
 // RTF: each page's items in positioned frames, texts as Unicode escapes, pictures as PNG.
@@ -131,10 +166,18 @@ public:
 
     void setCreator(const QString &creator) { m_creator = creator; }
     bool writesEmptyDocuments() const override { return true; }
+    // Off: the pages without their pictures.
+    void setPictures(bool on) { m_pictures = on; }
+    QList<ExportOption> options() override;
+    QString optionsSection() const override { return QStringLiteral("RTF"); }
 
 private:
     QString m_creator;
+    bool m_pictures = true;
 };
+
+// The option of the formats that carry pictures, as PNG: whether they are written at all.
+ExportOption picturesOption(bool *on);
 
 // Escaping shared by the XML formats: markup characters escaped, characters XML forbids dropped.
 QString xmlEscaped(const QString &text);

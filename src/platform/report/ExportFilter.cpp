@@ -2,6 +2,7 @@
 #include "platform/report/ExportFilter.h"
 
 #include "platform/image/Gif.h"
+#include "platform/ini/IniFile.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
@@ -152,6 +153,61 @@ bool stopped(const ExportProgress &progress, int done, int total)
 }
 
 } // namespace
+
+ExportOption ExportOption::makeFlag(const QString &key, const QString &caption, bool *flag)
+{
+    ExportOption option;
+    option.kind = Kind::Flag;
+    option.key = key;
+    option.caption = caption;
+    option.flag = flag;
+    return option;
+}
+
+ExportOption ExportOption::makeText(const QString &key, const QString &caption, QString *text, int maxLength)
+{
+    ExportOption option = makeFlag(key, caption, nullptr);
+    option.kind = Kind::Text;
+    option.text = text;
+    option.maxLength = maxLength;
+    return option;
+}
+
+void ExportFilter::loadOptions(const IniFile &ini)
+{
+    const QString section = optionsSection();
+    if (section.isEmpty())
+        return;
+    for (const ExportOption &option : options()) {
+        if (!ini.valueExists(section, option.key))
+            continue;
+        if (option.kind == ExportOption::Kind::Flag) {
+            *option.flag = ini.readBool(section, option.key, *option.flag);
+        } else {
+            QString value = ini.readString(section, option.key);
+            // blanks at either end are kept inside quotes
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            if (!value.isEmpty() && (option.maxLength <= 0 || value.size() <= option.maxLength))
+                *option.text = value;
+        }
+    }
+}
+
+void ExportFilter::saveOptions(IniFile &ini)
+{
+    const QString section = optionsSection();
+    if (section.isEmpty())
+        return;
+    for (const ExportOption &option : options()) {
+        if (option.kind == ExportOption::Kind::Flag)
+            ini.writeBool(section, option.key, *option.flag);
+        else if (option.text->trimmed().size() != option.text->size())
+            ini.writeString(section, option.key, QLatin1Char('"') + *option.text + QLatin1Char('"'));
+        else
+            ini.writeString(section, option.key, *option.text);
+    }
+}
 
 bool ExportFilter::commitTarget(FileReplacement &target, QString *error)
 {

@@ -14,6 +14,7 @@
 namespace vx {
 
 class FileReplacement;
+class IniFile;
 class PreparedDocument;
 class PageRenderer;
 
@@ -44,6 +45,23 @@ private:
     QString m_suffix;
 };
 
+// One option of a format's export dialog, bound to a setting of the filter: a flag (a check box)
+// or a short text (a line edit that may not stay empty). The key names it in the options file and
+// is the object name of its widget.
+struct ExportOption
+{
+    enum class Kind { Flag, Text };
+    Kind kind = Kind::Flag;
+    QString key;
+    QString caption;
+    bool *flag = nullptr;
+    QString *text = nullptr;
+    int maxLength = 0; // of a text; 0: any
+
+    static ExportOption makeFlag(const QString &key, const QString &caption, bool *flag);
+    static ExportOption makeText(const QString &key, const QString &caption, QString *text, int maxLength);
+};
+
 class ExportFilter
 {
 public:
@@ -61,6 +79,15 @@ public:
     QStringList writtenFiles() const { return m_written; }
     // Whether a document without pages still makes a (valid, empty) file of the format.
     virtual bool writesEmptyDocuments() const { return false; }
+
+    // The format's own options, shown in its export dialog below the pages; none by default.
+    virtual QList<ExportOption> options() { return {}; }
+    // The section of the options file that keeps them (empty: nothing to keep).
+    virtual QString optionsSection() const { return QString(); }
+    // Takes the kept options from the file; a value that is missing or unusable keeps the default.
+    void loadOptions(const IniFile &ini);
+    // Writes every option of the format into the file's section (the caller writes the file).
+    void saveOptions(IniFile &ini);
 
 protected:
     // Puts the written file in place of the target and notes it; false with *error set when that fails.

@@ -15,8 +15,8 @@
 
 namespace vx {
 
-ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget *parent)
-    : QDialog(parent), m_pageCount(pageCount), m_currentPage(currentPage)
+ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget *parent, const QList<ExportOption> &options)
+    : QDialog(parent), m_options(options), m_pageCount(pageCount), m_currentPage(currentPage)
 {
     setObjectName(QStringLiteral("ExportOptionsDialog"));
     setWindowTitle(vx::translate(QStringLiteral("rsExportTitle"), QStringLiteral("Export")));
@@ -40,6 +40,34 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
     rangeLayout->addWidget(hint, 3, 0, 1, 2);
     connect(pagesEdit, &QLineEdit::textEdited, rangePages, [this] { rangePages->setChecked(true); });
 
+    QGroupBox *optionsBox = nullptr;
+    if (!m_options.isEmpty()) {
+        optionsBox = new QGroupBox(vx::translate(QStringLiteral("rsExportOptions"), QStringLiteral("Options")), this);
+        optionsBox->setObjectName(QStringLiteral("gbOptions"));
+        auto *optionsLayout = new QGridLayout(optionsBox);
+        for (const ExportOption &option : std::as_const(m_options)) {
+            const int row = optionsLayout->rowCount();
+            QWidget *widget = nullptr;
+            if (option.kind == ExportOption::Kind::Flag) {
+                auto *box = new QCheckBox(option.caption, optionsBox);
+                box->setChecked(*option.flag);
+                optionsLayout->addWidget(box, row, 0, 1, 2);
+                widget = box;
+            } else {
+                auto *edit = new QLineEdit(*option.text, optionsBox);
+                if (option.maxLength > 0)
+                    edit->setMaxLength(option.maxLength);
+                auto *label = new QLabel(option.caption, optionsBox);
+                label->setBuddy(edit);
+                optionsLayout->addWidget(label, row, 0);
+                optionsLayout->addWidget(edit, row, 1);
+                widget = edit;
+            }
+            widget->setObjectName(option.key);
+            m_optionWidgets << widget;
+        }
+    }
+
     openAfter = new QCheckBox(vx::translate(QStringLiteral("rsExportOpenAfter"), QStringLiteral("Open after export")), this);
     openAfter->setObjectName(QStringLiteral("openAfter"));
 
@@ -53,6 +81,8 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(range);
+    if (optionsBox)
+        layout->addWidget(optionsBox);
     layout->addWidget(openAfter);
     layout->addWidget(buttons);
 }
@@ -82,6 +112,22 @@ void ExportOptionsDialog::accept()
     } else {
         for (int i = 0; i < m_pageCount; ++i)
             pages << i;
+    }
+    for (int i = 0; i < m_options.size(); ++i) {
+        auto *edit = qobject_cast<QLineEdit *>(m_optionWidgets.at(i));
+        if (edit && edit->text().isEmpty()) {
+            Dialogs::warning(this, vx::translate(QStringLiteral("rsExportOptionEmpty"), QStringLiteral("Enter a value for \"%1\"."))
+                                       .arg(m_options.at(i).caption));
+            edit->setFocus();
+            return;
+        }
+    }
+    for (int i = 0; i < m_options.size(); ++i) {
+        const ExportOption &option = m_options.at(i);
+        if (option.kind == ExportOption::Kind::Flag)
+            *option.flag = qobject_cast<QCheckBox *>(m_optionWidgets.at(i))->isChecked();
+        else
+            *option.text = qobject_cast<QLineEdit *>(m_optionWidgets.at(i))->text();
     }
     m_pages = pages;
     QDialog::accept();

@@ -152,7 +152,7 @@ bool OdsExportFilter::writePage(QIODevice &, const ReportPage &page, QString *er
     QList<LayoutRow> rows = m_grid->rows(page, &tops);
     QHash<QPair<int, int>, QString> frames;
     for (const ReportItem &item : page.items()) {
-        if (item.kind != ReportItem::Kind::Picture)
+        if (item.kind != ReportItem::Kind::Picture || !m_withPictures)
             continue;
         bool isNew = false;
         const PngPictures::Picture picture = m_pngs->of(item, &isNew);
@@ -290,7 +290,7 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
         const ReportPage page = document.page(pages[i]);
         QString xml = i == 0 ? QStringLiteral("<text:p>") : QStringLiteral("<text:p text:style-name=\"Pbreak\">");
         for (const ReportItem &item : page.items()) {
-            if (item.kind != ReportItem::Kind::Text && item.kind != ReportItem::Kind::Picture)
+            if (item.kind != ReportItem::Kind::Text && (item.kind != ReportItem::Kind::Picture || !m_pictures))
                 continue;
             const QRectF r = item.rect;
             const QString place = QStringLiteral("draw:style-name=\"fr\" draw:name=\"f%1\" text:anchor-type=\"paragraph\" svg:x=\"%2\" "

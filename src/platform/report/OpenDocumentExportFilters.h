@@ -17,6 +17,10 @@ class OdsExportFilter : public GridExportFilter
 public:
     QString fileFilter() const override;
     QString defaultSuffix() const override { return QStringLiteral("ods"); }
+    // Off: the sheet without its pictures.
+    void setPictures(bool on) { m_withPictures = on; }
+    QList<ExportOption> options() override { return {picturesOption(&m_withPictures)}; }
+    QString optionsSection() const override { return QStringLiteral("ODS"); }
 
 protected:
     bool begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error) override;
@@ -35,6 +39,7 @@ private:
     QStringList m_pictures;
     int m_frames = 0;
     QString m_title;
+    bool m_withPictures = true;
 };
 
 class OdtExportFilter : public ExportFilter
@@ -47,9 +52,14 @@ public:
 
     void setCreator(const QString &creator) { m_creator = creator; }
     bool writesEmptyDocuments() const override { return true; }
+    // Off: the pages without their pictures.
+    void setPictures(bool on) { m_pictures = on; }
+    QList<ExportOption> options() override { return {picturesOption(&m_pictures)}; }
+    QString optionsSection() const override { return QStringLiteral("ODT"); }
 
 private:
     QString m_creator;
+    bool m_pictures = true;
 };
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportExport.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PreparedDocument.h"
@@ -28,10 +29,19 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
             return false;
         }
     } else {
-        ExportOptionsDialog options(document.pageCount(), request.currentPage, request.parent);
+        const bool keepsOptions = !request.optionsFile.isEmpty() && !filter.optionsSection().isEmpty();
+        if (keepsOptions)
+            filter.loadOptions(IniFile(request.optionsFile));
+        ExportOptionsDialog options(document.pageCount(), request.currentPage, request.parent, filter.options());
         options.setOpenAfterExport(request.openAfterExport);
         if (Dialogs::exec(&options) != QDialog::Accepted)
             return false;
+        if (keepsOptions) {
+            IniFile ini(request.optionsFile);
+            ini.setAutoFlush(false);
+            filter.saveOptions(ini);
+            ini.updateFile(); // a file that cannot be written keeps the older options; the export goes on
+        }
         pages = options.pages();
         openAfter = options.openAfterExport();
         if (pages.isEmpty())

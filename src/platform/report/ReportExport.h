@@ -1,5 +1,6 @@
 #pragma once
-// An export the way the user runs one: the options dialog (pages, open afterwards), the file name,
+// An export the way the user runs one: the options dialog (pages, the format's options, open
+// afterwards), the file name,
 // the pages written under a progress window that can stop them, a message when writing failed, and
 // the written file opened at the end when asked.
 
@@ -20,6 +21,9 @@ struct ExportRequest
     QString directory;             // where the picker starts (a folder or a proposed file)
     bool openAfterExport = false;  // the option's first state
     int currentPage = 0;           // 0-based, for the "current page" range
+    // The file that keeps each format's options between exports (empty: the filter's own settings
+    // serve, and nothing is kept). The options chosen in the dialog are written there whole.
+    QString optionsFile;
 };
 
 // True when the files were written; false when the user cancelled at any point or writing failed

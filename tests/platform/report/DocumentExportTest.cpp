@@ -1,3 +1,4 @@
+#include "platform/ini/IniFile.h"
 #include "platform/report/DocumentExportFilters.h"
 #include "platform/report/OpenDocumentExportFilters.h"
 #include "platform/report/XlsExportFilter.h"
@@ -12,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QDate>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -22,6 +24,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace vx;
 
@@ -402,6 +407,156 @@ TEST(DocumentExport, WorkbookReadsBackWithXlrdAndGoesOnToANewSheetPastTheRowLimi
                                     "s = b.sheets()[1]; print(s.cell_value(s.nrows - 1, 0), s.cell_value(s.nrows - 1, 1))\n"),
                      manyFile),
               QStringLiteral("[('Report', 65536), ('Report 2', 4464)]\nitem 69999 ünïcödé 69999.0\n"));
+}
+
+TEST(DocumentExport, EachFormatsOptionsStartAsStoredReachItsFileAndAreKeptForTheNextExport)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    // rows 6 mm apart with a gap of two, in columns 50 mm apart
+    PreparedDocument spaced;
+    ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    for (const auto &[top, row] : {std::pair{10.0, 1}, std::pair{16.0, 2}, std::pair{28.0, 3}}) {
+        page.addItem(cell(10, top, row, QStringLiteral("r%1").arg(row)));
+        page.addItem(cell(60, top, row, QStringLiteral("x")));
+    }
+    spaced.appendPage(page);
+
+    struct Option {
+        QString name;
+        QVariant stored; // the first state: a flag or a text
+        QVariant chosen;
+    };
+    struct Case {
+        QString section;
+        std::function<std::unique_ptr<ExportFilter>()> make;
+        const PreparedDocument *document;
+        QString file;
+        QList<Option> options;
+        std::function<void(const QString &file)> check; // the chosen options in the written file
+    };
+    const auto text = [](const QString &file) { return QString::fromUtf8(vxtest::readFileBytes(file)); };
+    const auto packageWithoutPictures = [](const QString &file) {
+        EXPECT_EQ(python(QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                                        "print([n for n in z.namelist() if n.startswith('Pictures/')], b'draw:image' in z.read('content.xml'))\n"),
+                         file),
+                  QStringLiteral("[] False\n"));
+    };
+    const QList<Case> cases{
+        {QStringLiteral("CSV"), [] { return std::make_unique<CsvExportFilter>(); }, &document, QStringLiteral("opt.csv"),
+         {{QStringLiteral("Separator"), QStringLiteral(";"), QStringLiteral(" ")}, {QStringLiteral("ForceQuotes"), false, true}},
+         [&](const QString &file) {
+             EXPECT_TRUE(text(file).startsWith(QStringLiteral("\"Name\" \"Price\" \"Date\"\n\"Dollar\" \"1,234.50\" \"2024-03-01\"\n")))
+                 << text(file).toStdString();
+         }},
+        {QStringLiteral("TXT"), [] { return std::make_unique<TextExportFilter>(); }, &spaced, QStringLiteral("opt.txt"),
+         {{QStringLiteral("Frames"), false, false},
+          {QStringLiteral("EmptyLines"), false, true},
+          {QStringLiteral("DeleteEmptyColumns"), true, false}},
+         [&](const QString &file) {
+             const QString gap(18, QLatin1Char(' '));
+             EXPECT_EQ(text(file), QStringLiteral("r1%1 x\nr2%1 x\n\nr3%1 x\n").arg(gap));
+         }},
+        {QStringLiteral("TXT"), [] { return std::make_unique<TextExportFilter>(); }, &spaced, QStringLiteral("framed.txt"),
+         {{QStringLiteral("Frames"), false, true},
+          {QStringLiteral("EmptyLines"), false, false},
+          {QStringLiteral("DeleteEmptyColumns"), true, true}},
+         [&](const QString &file) {
+             const QString rule = QStringLiteral("+--+-+\n");
+             EXPECT_EQ(text(file), rule + QStringLiteral("|r1|x|\n") + rule + QStringLiteral("|r2|x|\n") + rule + QStringLiteral("|r3|x|\n") + rule);
+         }},
+        {QStringLiteral("HTML"), [] { return std::make_unique<HtmlExportFilter>(); }, &document, QStringLiteral("opt.html"),
+         {{QStringLiteral("FixedWidth"), true, false}, {QStringLiteral("Pictures"), true, false}},
+         [&](const QString &file) {
+             const QString html = text(file);
+             EXPECT_FALSE(html.contains(QStringLiteral("<img")));
+             EXPECT_FALSE(html.contains(QStringLiteral("width:210.00mm")));
+             EXPECT_TRUE(html.contains(QStringLiteral("left:38.095%;top:17.00mm;width:18.095%"))) << html.toStdString(); // the price at 80 mm
+             EXPECT_FALSE(QFileInfo::exists(HtmlExportFilter::picturesFolder(file)));
+         }},
+        {QStringLiteral("RTF"), [] { return std::make_unique<RtfExportFilter>(); }, &document, QStringLiteral("opt.rtf"),
+         {{QStringLiteral("Pictures"), true, false}},
+         [&](const QString &file) {
+             const QByteArray rtf = vxtest::readFileBytes(file);
+             EXPECT_TRUE(rtf.contains("Dollar"));
+             EXPECT_FALSE(rtf.contains("\\pict"));
+         }},
+        {QStringLiteral("ODT"), [] { return std::make_unique<OdtExportFilter>(); }, &document, QStringLiteral("opt.odt"),
+         {{QStringLiteral("Pictures"), true, false}},
+         packageWithoutPictures},
+        {QStringLiteral("ODS"), [] { return std::make_unique<OdsExportFilter>(); }, &document, QStringLiteral("opt.ods"),
+         {{QStringLiteral("Pictures"), true, false}},
+         packageWithoutPictures},
+        // the formats without options of their own: the pages and "open after export" only
+        {QString(), [] { return std::make_unique<XlsExportFilter>(); }, &document, QStringLiteral("opt.xls"), {}, {}},
+        {QString(), [] { return std::make_unique<SpreadsheetXmlExportFilter>(); }, &document, QStringLiteral("opt.xml"), {}, {}},
+        {QString(), [] { return std::make_unique<DbfExportFilter>(); }, &document, QStringLiteral("opt.dbf"), {}, {}},
+    };
+
+    const QString optionsFile = vxtest::tempPath(QStringLiteral("ReportExport.ini"));
+    PageRenderer renderer;
+    ExportRequest request;
+    request.optionsFile = optionsFile;
+    QStringList failures;
+    QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        // a fresh file per format: a kept choice of an earlier case must not change the first state
+        QFile::remove(optionsFile);
+        const QString file = vxtest::tempPath(c.file);
+        responder
+            .expectExec([&c](QDialog *d) {
+                EXPECT_EQ(d->findChild<QGroupBox *>(QStringLiteral("gbOptions")) != nullptr, !c.options.isEmpty());
+                for (const Option &o : c.options) {
+                    if (o.stored.typeId() == QMetaType::Bool) {
+                        auto *box = d->findChild<QCheckBox *>(o.name);
+                        EXPECT_EQ(box->isChecked(), o.stored.toBool()) << o.name.toStdString();
+                        box->setChecked(o.chosen.toBool());
+                    } else {
+                        auto *edit = d->findChild<QLineEdit *>(o.name);
+                        EXPECT_EQ(edit->text(), o.stored.toString()) << o.name.toStdString();
+                        edit->setText(QString());
+                        qobject_cast<ExportOptionsDialog *>(d)->btnOK->click(); // refused: a text may not stay empty
+                        EXPECT_TRUE(d->isVisible());
+                        edit->setText(o.chosen.toString());
+                    }
+                }
+                qobject_cast<ExportOptionsDialog *>(d)->btnOK->click();
+                return QDialog::Rejected;
+            });
+        for (const Option &o : c.options)
+            if (o.stored.typeId() != QMetaType::Bool)
+                responder.expectMessage(Dialogs::Kind::Warning);
+        responder.expectPath(Dialogs::Kind::SaveFile, file);
+        std::unique_ptr<ExportFilter> filter = c.make();
+        ASSERT_TRUE(runExport(*filter, *c.document, renderer, request));
+        if (c.check)
+            c.check(file);
+        if (c.section.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(optionsFile));
+            continue;
+        }
+        // written whole: every option of the format, changed or not
+        QStringList keys;
+        for (const Option &o : c.options)
+            keys << o.name;
+        EXPECT_EQ(IniFile(optionsFile).keys(c.section), keys);
+
+        // the next export of the format, with a filter of its own, starts from the kept choice
+        responder.expectExec([&c](QDialog *d) {
+            for (const Option &o : c.options) {
+                if (o.chosen.typeId() == QMetaType::Bool)
+                    EXPECT_EQ(d->findChild<QCheckBox *>(o.name)->isChecked(), o.chosen.toBool()) << o.name.toStdString();
+                else
+                    EXPECT_EQ(d->findChild<QLineEdit *>(o.name)->text(), o.chosen.toString()) << o.name.toStdString();
+            }
+            return QDialog::Rejected;
+        });
+        std::unique_ptr<ExportFilter> next = c.make();
+        EXPECT_FALSE(runExport(*next, *c.document, renderer, request));
+    }
+    responder.verifyDone();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 namespace {
