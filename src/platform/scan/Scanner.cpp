@@ -373,6 +373,11 @@ bool Scanner::acquire(int index, bool showSettings)
             if (status == SANE_STATUS_GOOD)
                 frames << std::move(frame);
         }
+        // a device error arrives while some back-ends' reader threads are still starting up; they
+        // stop that thread the hard way on cancel, which can leave it stuck when it is stopped in the
+        // middle of an allocation, so it gets a moment to reach its transfer first
+        if (status != SANE_STATUS_GOOD && status != SANE_STATUS_CANCELLED && !cancelFlag->load())
+            QThread::msleep(200);
         // one picture is all that is wanted; the source stops here in every case
         api->cancel(handle);
         QImage image;
