@@ -2,8 +2,9 @@
 //
 //   bench_home [items]   (default 200000)
 //
-// The collection comes from the tests' generator (one item in ten with a small front picture; the
-// newest items get large front and back pictures too), kept between runs in the temporary folder.
+// The collection is a copy of the browsing benchmark's (the tests' generator: one item in ten with a
+// small front picture); the newest items get large front and back pictures too. Both files are
+// kept between runs in the temporary folder.
 // Printed: the latest-items read against the original statement as written (a sort of every
 // item with a picture), then the page's activation (labels, counts and the latest items), each
 // with its ratio to its target (a ratio below 1 meets it), and how many pictures the cards read.
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -52,9 +54,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
+    // a copy of the browsing benchmark's collection of this size, made once and kept
     const QString path = QDir::temp().filePath(QStringLiteral("varnex-bench-home-%1.fdb").arg(items));
-    const bool fresh = !QFileInfo::exists(path);
-    vxtest::cachedCollection(path, items);
+    if (!QFileInfo::exists(path)) {
+        const QString source = vxtest::cachedCollection(QDir::temp().filePath(QStringLiteral("varnex-browse-%1.fdb").arg(items)), items);
+        if (!QFile::copy(source, path + QStringLiteral(".part")) || !QFile::rename(path + QStringLiteral(".part"), path)) {
+            std::fprintf(stderr, "the collection could not be copied to %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    bool fresh = false;
+    {
+        FbConnection db(path);
+        fresh = vxbench::fetchAll(db, QStringLiteral("SELECT FIRST 1 ID FROM BAN_COLLECTION WHERE IMAGE_FRONT_LARGE IS NOT NULL")) == 0;
+    }
     if (fresh) { // large pictures on the newest items that have a front picture
         FbConnection db(path);
         FbTransaction tr(db);

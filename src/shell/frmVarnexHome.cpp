@@ -124,7 +124,8 @@ TfrmVarnexHome::TfrmVarnexHome(QWidget *parent) : QWidget(parent)
     imgbtnNavBar = new QToolButton(pnlNavBar);
     imgbtnNavBar->setObjectName(QStringLiteral("imgbtnNavBar"));
     imgbtnNavBar->setAutoRaise(true);
-    navLayout->addWidget(imgbtnNavBar);
+    // the pin keeps to the panel's top right corner however tall the group's area is
+    navLayout->addWidget(imgbtnNavBar, 0, Qt::AlignTop);
     imgPin = PinPicture(true);
     imgUnpin = PinPicture(false);
     connect(imgbtnNavBar, &QToolButton::pressed, this, vx::guard(this, &TfrmVarnexHome::imgbtnNavBarMouseDown));

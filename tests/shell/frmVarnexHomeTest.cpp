@@ -188,6 +188,16 @@ TEST_F(HomeTest, ActivationReloadsTheItemsOnlyWhenNeeded)
     EXPECT_EQ(home->FDatabaseName, QStringLiteral("other.fdb"));
 }
 
+TEST_F(HomeTest, ThePinSitsAtTheTopRightOfATallNavigationPanel)
+{
+    TfrmVarnexHome home;
+    QWidget *panel = home.NavBarControl();
+    panel->layout()->setGeometry(QRect(0, 0, 220, 500));
+    const QRect pin = home.imgbtnNavBar->geometry();
+    EXPECT_LE(pin.top(), 4);
+    EXPECT_GE(pin.right(), 220 - 4 - 1);
+}
+
 TEST_F(HomeTest, TheCheckBoxIsSavedWhenThePageEnds)
 {
     ctx.settings().StartHomeModule = false;
