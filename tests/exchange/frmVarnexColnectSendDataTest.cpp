@@ -7,6 +7,7 @@
 #include "FakeCatalogueService.h"
 #include "LocalFtpServer.h"
 #include "ProgramContextTest.h"
+#include "WriteProtection.h"
 
 #include <QAction>
 #include <QDir>
@@ -242,6 +243,68 @@ TEST_F(ColnectSendDataTest, ARefusedOrDroppedUploadFailsAndMarksNothing)
         EXPECT_EQ(markedCount(), 0);
         EXPECT_TRUE(tempFolders().isEmpty());
     }
+}
+
+TEST_F(ColnectSendDataTest, AReadOnlyUserFolderIsSaidAndNothingIsWrittenSentOrMarked)
+{
+    const int a = country(QStringLiteral("A"), 501);
+    item(QStringLiteral("A"), a, QStringLiteral("Dollar"), QStringLiteral("One"), QString(), noiseBytes(1000));
+    const QString folder = ctx.settings().UserStuffPath;
+    const auto contents = [&folder] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    const QStringList before = contents();
+    {
+        vxtest::WriteProtection readOnly(folder);
+        if (!readOnly.active())
+            GTEST_SKIP() << "the user folder cannot be made read-only here";
+        TfrmVarnexColnectSendData w;
+        open(w);
+        dialogs.expectMessage(Kind::Warning, DialogButton::Ok).expectMessage(Kind::Information, DialogButton::Ok);
+        w.acnExportSubmit->trigger();
+    }
+    ASSERT_EQ(dialogs.texts().size(), 2) << qPrintable(dialogs.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(dialogs.texts()[0].contains(QDir::toNativeSeparators(folder))) << qPrintable(dialogs.texts()[0]);
+    EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Submitting failed."));
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(QDir(ftp.root()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(service.queriesOf(QStringLiteral("Common/MoveUploadedFile.php")).isEmpty());
+    EXPECT_EQ(markedCount(), 0);
+}
+
+TEST_F(ColnectSendDataTest, AMarkingThatFailsAfterTheUploadIsSaidAndLeavesEveryItemUnmarked)
+{
+    const int a = country(QStringLiteral("A"), 501);
+    for (const char *name : {"One", "Two", "Three"})
+        item(QStringLiteral("A"), a, QStringLiteral("Dollar"), QLatin1String(name), QString(), noiseBytes(1000));
+    // the engine refuses to mark the second item written, after the first is already stamped
+    exec(QStringLiteral("CREATE EXCEPTION NO_MARK 'marking refused'"));
+    exec(QStringLiteral("CREATE TRIGGER NO_MARK_TWO FOR BAN_COLLECTION BEFORE UPDATE AS BEGIN "
+                        "IF (NEW.NAME = 'Two' AND NEW.RECORD_LAST_COLNECT_SEND IS NOT NULL) THEN EXCEPTION NO_MARK; END"));
+    const auto items = [this] {
+        return scalar(QStringLiteral("SELECT LIST(NAME || '/' || CAST(RECORD_LAST_COLNECT_DATA_EDIT AS VARCHAR(30)), ',') "
+                                     "FROM (SELECT NAME, RECORD_LAST_COLNECT_DATA_EDIT FROM BAN_COLLECTION ORDER BY ID)"))
+            .toString();
+    };
+    const QString before = items();
+
+    TfrmVarnexColnectSendData w;
+    open(w);
+    dialogs.expectMessage(Kind::Warning, DialogButton::Ok);
+    w.acnExportSubmit->trigger();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("The items were submitted, but they could not be marked as submitted.")))
+        << qPrintable(dialogs.texts()[0]);
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("marking refused"))) << qPrintable(dialogs.texts()[0]);
+    // the upload itself went through and was moved
+    EXPECT_EQ(QDir(ftp.root()).entryList({QStringLiteral("Banknote_*.zip")}).size(), 1);
+    EXPECT_EQ(service.queriesOf(QStringLiteral("Common/MoveUploadedFile.php")).size(), 1);
+    EXPECT_TRUE(tempFolders().isEmpty());
+    // nothing marked, the items as they were, and they are still due
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_EQ(items(), before);
+    w.SetRecordsCount();
+    EXPECT_EQ(w.FiRecCount, 3);
 }
 
 TEST(ColnectNewItems, CellsSizesCurrenciesNamesAndCodePage)
