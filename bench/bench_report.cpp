@@ -9,9 +9,11 @@
 //   stop: time from the stop request to the end of preparing (target <= 0.5 s).
 // Then the report window's own sets, without a filter and with a "Wish" status filter:
 //   time until the sets are ready (statements prepared; target <= 1 s);
-//   time to the last page against the engine's bare fetch of the same statements (target <= 1.3 x).
+//   time to the last page against the engine's bare fetch of the same statements (target <= 1.3 x);
+//   resident memory growth while preparing (target <= 150 MB).
 //
-// Usage: bench_report [items ...]   (collections are made once in /tmp and reused)
+// Usage: bench_report [--window] [items ...]   (collections are made once in /tmp and reused;
+//        --window: only the report window's sets)
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/report/PreparedDocument.h"
@@ -132,11 +134,19 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
         ReportEngine engine;
         engine.setDataSource(&source);
         PreparedDocument document;
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        QObject::connect(&document, &PreparedDocument::pageAdded, [&](int count) {
+            if (count % 200 == 0)
+                peak = qMax(peak, residentBytes());
+        });
         timer.restart();
         engine.prepare(t, &document);
         const double prepare = vxbench::seconds(timer);
-        std::printf("  window sets, %-12s %-22s ready in %.2f s (target <= 1); %6d pages in %6.2f s; / fetch %.2f s = %.2f (target <= 1.3)\n",
-                    label, name, ready, document.pageCount(), prepare, fetch, prepare / qMax(0.001, fetch));
+        peak = qMax(peak, residentBytes());
+        std::printf("  window sets, %-12s %-22s ready in %.2f s (target <= 1); %6d pages in %6.2f s; / fetch %.2f s = %.2f (target <= 1.3); "
+                    "resident growth %5.1f MB (target <= 150)\n",
+                    label, name, ready, document.pageCount(), prepare, fetch, prepare / qMax(0.001, fetch), mb(peak - before));
     }
 }
 
@@ -149,8 +159,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FbEnvironment::initialise();
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    bool windowOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--window")
+            windowOnly = true;
+        else
+            sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    }
     if (sizes.isEmpty())
         sizes = {50000, 200000};
     try {
@@ -162,9 +177,11 @@ int main(int argc, char **argv)
             SqlReportDataSource source(db);
             vxtest::addReportSets(source);
             std::printf("%d items\n", items);
-            benchTemplate(source, "Banknote List", true);
-            benchTemplate(source, "Inventory by Country", false);
-            benchTemplate(source, "Banknote List with Pictures", false);
+            if (!windowOnly) {
+                benchTemplate(source, "Banknote List", true);
+                benchTemplate(source, "Inventory by Country", false);
+                benchTemplate(source, "Banknote List with Pictures", false);
+            }
             benchWindowSets(db, "no filter", QString());
             benchWindowSets(db, "Wish status", QStringLiteral(" WHERE EXISTS (SELECT 1 FROM BAN_COL_STA_LINK LNK INNER JOIN BAN_STATUS STA "
                                                               "ON STA.ID = LNK.STA_ID WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1 AND STA.SYS_INDEX = 2)"));
