@@ -3,6 +3,7 @@
 #include "collection/frmVarnexCollection.h"
 
 #include "forms/CollectionFilterPanel.h"
+#include "forms/KeptChoices.h"
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
@@ -329,6 +330,40 @@ void TfrmVarnexCollection::tmrExecuteExternalCallTimer()
     } else if (automatic) {
         emit addWebSearchRequested();
     }
+}
+
+void TfrmVarnexCollection::KeepChoicesAroundLanguageReload(const std::function<void()> &Reload)
+{
+    KeptChoices kept;
+    holdChoices(kept);
+    for (QComboBox *c : {FFilterPanel->cbParFilterYear, FFilterPanel->cbParFilterDate1, FFilterPanel->cbParFilterDate2,
+                         FFilterPanel->cbFilterParValue1, FFilterPanel->cbFilterParValue2, FFilterPanel->cbFilterParQuantity1})
+        kept.remember(c);
+    for (QLabel *l : {dblNameYear, FFilterPanel->labFilterCaption, FFilterPanel->labItemsCount})
+        kept.remember(l);
+    Reload();
+    SetFilterOptions();
+    kept.restore();
+    FFilterPanel->SetFilterComboHints();
+}
+
+void TfrmVarnexCollection::CustomFieldsRenamed()
+{
+    KeptChoices kept;
+    holdChoices(kept);
+    SetCustomFieldName();
+    SetFilterOptions();
+    kept.restore();
+    FFilterPanel->SetFilterComboHints();
+}
+
+void TfrmVarnexCollection::holdChoices(KeptChoices &kept)
+{
+    kept.hold(FStatusLists->cbViewBy, true);
+    kept.hold(cbCumulativeBy, true);
+    // the quick filters keep their fields by themselves, whatever order the new captions take
+    for (QComboBox *quick : FFilterPanel->cbParFilter)
+        kept.hold(quick);
 }
 
 void TfrmVarnexCollection::LanguageChanged()

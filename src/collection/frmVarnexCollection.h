@@ -71,6 +71,7 @@ class VerticalGrid;
 class DataSetModel;
 } // namespace vx
 
+class KeptChoices;
 class TfrmVarnexCollection : public TKvxTDIChildForm, public vx::ICollectionBrowser {
     Q_OBJECT
 public:
@@ -98,6 +99,8 @@ public:
     void SetFilterOptions() override;
     void LanguageChanged() override;
     void StatusListChanged() override;
+    void KeepChoicesAroundLanguageReload(const std::function<void()> &Reload) override;
+    void CustomFieldsRenamed() override;
 
     // --- lifetime and settings hooks ----------------------------------------------------------
     void FormCreate();
@@ -637,6 +640,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Holds the choice combos' change signals, remembering the view-by choice.
+    void holdChoices(KeptChoices &kept);
     void CreateComponents();
     void CreateViews();
     void CreateTimers();

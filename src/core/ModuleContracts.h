@@ -5,6 +5,8 @@
 // ModuleHost().
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace vx {
@@ -143,6 +145,14 @@ public:
     // The money formats follow Settings.Currency; the custom columns' captions the settings' names.
     virtual void SetCurrencyFormat() = 0;
     virtual void SetCustomFieldName() = 0;
+    // Runs Reload, which makes another language active and the filter fields' captions follow it,
+    // with the change handlers of the form's choice combos held; afterwards each combo shows the
+    // choice it had, in the new language, and the texts the form set itself are back. The handlers
+    // come back also when Reload raises.
+    virtual void KeepChoicesAroundLanguageReload(const std::function<void()> &Reload) = 0;
+    // The settings' custom-field names changed: the captions follow, and a choice of a custom field
+    // (view by, quick filters) stays under its new name, without reloading anything.
+    virtual void CustomFieldsRenamed() = 0;
     // The status list was edited: the status panel, the current item's ticks, the filter panel's
     // status list and the view-by-status list are read again.
     virtual void StatusListChanged() = 0;
@@ -159,6 +169,14 @@ public:
     virtual void SetFilterOptions() = 0;
     virtual void LanguageChanged() = 0;
     virtual void DetachStatusViews() = 0;
+    // Runs Reload, which makes another language active and the filter fields' captions follow it,
+    // with the change handlers of the form's choice combos held; afterwards each combo shows the
+    // choice it had, in the new language, and the texts the form set itself are back. The handlers
+    // come back also when Reload raises.
+    virtual void KeepChoicesAroundLanguageReload(const std::function<void()> &Reload) = 0;
+    // The settings' custom-field names changed: the captions follow, and a choice of a custom field
+    // (view by, quick filters) stays under its new name, without reloading anything.
+    virtual void CustomFieldsRenamed() = 0;
 };
 
 // The main window's side: its module forms and the catalogue search it runs.

@@ -208,48 +208,70 @@ void TDMVarnexTemp::AddFieldParameter(DataSet *Set, const QString &Caption, int 
     AppendRow(*Set, {Caption, FieldName, Type});
 }
 
+namespace {
+
+struct FilterParameterRow {
+    const char *Name;
+    const char *English;
+    const char *Field;
+    int Type;
+};
+
+const FilterParameterRow kFilterParameterRows[] = {
+    {"rsParName", "Name", "COL.NAME", 1},
+    {"rsParCountry", "Country", "COU_NAME", 2},
+    {"rsParSeries", "Series", "COL.SERIES", 1},
+    {"rsParMintage", "Mintage", "COL.MINTAGE", 1},
+    {"rsParDenomination", "Denomination", "COL.DENOMINATION", 2},
+    {"rsParCurrency", "Currency", "COL.CURRENCY", 2},
+    {"rsParSize", "Size", "COL.SIZE", 2},
+    {"rsParShape", "Shape", "COL.SHAPE", 2},
+    {"rsParComposition", "Composition", "COL.COMPOSITION", 2},
+    {"rsParPrinter", "Printer", "COL.PRINTER", 2},
+    {"rsParSignature", "Signature", "COL.SIGNATURE", 2},
+    {"rsParWorldPaperMoneyNo", "World Paper Money No.", "COL.WORLD_PAPER_MONEY_NUMBER", 1},
+    {"rsParCatalogNo", "Catalog No.", "COL.CATALOG_NUMBER", 1},
+    {"rsParGroup", "Group", "COL.GROUP_NAME", 2},
+    {"rsParCustom1", "Custom 1", "COL.CUSTOM1", 1},
+    {"rsParCustom2", "Custom 2", "COL.CUSTOM2", 1},
+    {"rsParCustom3", "Custom 3", "COL.CUSTOM3", 2},
+    {"rsParCertifiedBy", "Certified By", "", 4},
+    {"rsParAlbum", "Album", "", 4},
+    {"rsParLocation", "Location", "", 4},
+    {"rsParPurchaseDate", "Purchase Date", "", 3},
+    {"rsParPurchasedFrom", "Purchased From", "", 4},
+    {"rsParSaleDate", "Sale Date", "", 3},
+    {"rsParSoldTo", "Sold To", "", 4},
+    {"rsParPeople", "People", "", 4},
+    {"rsParKeyword", "Keyword", "", 4},
+    {"rsParCondition", "Condition", "", 2},
+    {"rsParDescription", "Description", "COL.DESCRIPTION", 1},
+    {"rsParNote", "Note", "COL.NOTE", 1},
+};
+
+} // namespace
+
 void TDMVarnexTemp::InsertFilterParameters()
 {
     cdsFilterParameters->emptyDataSet();
-    struct Row {
-        const char *Name;
-        const char *English;
-        const char *Field;
-        int Type;
-    };
-    static const Row rows[] = {
-        {"rsParName", "Name", "COL.NAME", 1},
-        {"rsParCountry", "Country", "COU_NAME", 2},
-        {"rsParSeries", "Series", "COL.SERIES", 1},
-        {"rsParMintage", "Mintage", "COL.MINTAGE", 1},
-        {"rsParDenomination", "Denomination", "COL.DENOMINATION", 2},
-        {"rsParCurrency", "Currency", "COL.CURRENCY", 2},
-        {"rsParSize", "Size", "COL.SIZE", 2},
-        {"rsParShape", "Shape", "COL.SHAPE", 2},
-        {"rsParComposition", "Composition", "COL.COMPOSITION", 2},
-        {"rsParPrinter", "Printer", "COL.PRINTER", 2},
-        {"rsParSignature", "Signature", "COL.SIGNATURE", 2},
-        {"rsParWorldPaperMoneyNo", "World Paper Money No.", "COL.WORLD_PAPER_MONEY_NUMBER", 1},
-        {"rsParCatalogNo", "Catalog No.", "COL.CATALOG_NUMBER", 1},
-        {"rsParGroup", "Group", "COL.GROUP_NAME", 2},
-        {"rsParCustom1", "Custom 1", "COL.CUSTOM1", 1},
-        {"rsParCustom2", "Custom 2", "COL.CUSTOM2", 1},
-        {"rsParCustom3", "Custom 3", "COL.CUSTOM3", 2},
-        {"rsParCertifiedBy", "Certified By", "", 4},
-        {"rsParAlbum", "Album", "", 4},
-        {"rsParLocation", "Location", "", 4},
-        {"rsParPurchaseDate", "Purchase Date", "", 3},
-        {"rsParPurchasedFrom", "Purchased From", "", 4},
-        {"rsParSaleDate", "Sale Date", "", 3},
-        {"rsParSoldTo", "Sold To", "", 4},
-        {"rsParPeople", "People", "", 4},
-        {"rsParKeyword", "Keyword", "", 4},
-        {"rsParCondition", "Condition", "", 2},
-        {"rsParDescription", "Description", "COL.DESCRIPTION", 1},
-        {"rsParNote", "Note", "COL.NOTE", 1},
-    };
-    for (const Row &r : rows)
+    for (const FilterParameterRow &r : kFilterParameterRows)
         AddFilterParameter(Caption(r.Name, r.English), QString::fromLatin1(r.Field), r.Type);
+}
+
+QString TDMVarnexTemp::FilterParameterKey(const QString &Caption)
+{
+    for (const FilterParameterRow &r : kFilterParameterRows)
+        if (::Caption(r.Name, r.English) == Caption)
+            return QLatin1String(r.Name);
+    return QString();
+}
+
+QString TDMVarnexTemp::FilterParameterCaption(const QString &Key)
+{
+    for (const FilterParameterRow &r : kFilterParameterRows)
+        if (Key == QLatin1String(r.Name))
+            return ::Caption(r.Name, r.English);
+    return QString();
 }
 
 void TDMVarnexTemp::InsertImportBanknoteFields()

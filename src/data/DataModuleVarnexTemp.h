@@ -47,6 +47,10 @@ public:
     // Empties the filter fields and adds them again with captions in the active language (after a
     // language change).
     void InsertFilterParameters();
+    // A filter field's key, the same in every language ("rsParCountry"), from its caption in the
+    // active language, and back; empty where none fits.
+    static QString FilterParameterKey(const QString &Caption);
+    static QString FilterParameterCaption(const QString &Key);
     void InsertImportBanknoteFields();
     void InsertExportFieldParametersMain();
     void InsertExportFieldParametersQuantites();

@@ -12,6 +12,7 @@
 #include "platform/ui/SchemeColors.h"
 #include "platform/ui/CheckListCombo.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/i18n/Translator.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -295,6 +296,8 @@ void CollectionFilterPanel::buildControls()
         dbeFilterParCheck[n] = new vx::CheckListCombo(p);
         dbeFilterParCheck[n]->setObjectName(QStringLiteral("dbeFilterPar%1Check").arg(n + 1));
         dbeFilterParCheck[n]->setDelimiter(QStringLiteral(", "));
+        // filled by code in the active language: the dispatcher leaves its items alone
+        cbParFilter[n]->setProperty(vx::kNoTranslateProperty, true);
         connect(cbParFilter[n], &QComboBox::currentIndexChanged, this, [this, n] { cbParFilterPropertiesEditValueChanged(n); });
         connect(dbeFilterParCheck[n], &vx::CheckListCombo::aboutToShowPopup, this, [this, n] { FillQuickFilterCheckList(n); });
         connect(dbeFilterParCheck[n], &vx::CheckListCombo::changed, this,
@@ -468,16 +471,10 @@ void CollectionFilterPanel::InitFilterPanel()
 
 void CollectionFilterPanel::SetQuickFilterDefaults()
 {
-    const QString captions[3] = {ParCountry(), ParDenomination(), ParCurrency()};
+    static const char *const keys[3] = {"rsParCountry", "rsParDenomination", "rsParCurrency"};
     for (int n = 0; n < 3; ++n) {
         const QSignalBlocker block(cbParFilter[n]);
-        const QString shown = shownCaption(captions[n]);
-        int index = cbParFilter[n]->findText(shown);
-        if (index < 0) {
-            cbParFilter[n]->addItem(shown);
-            index = cbParFilter[n]->count() - 1;
-        }
-        cbParFilter[n]->setCurrentIndex(index);
+        selectQuickFilterField(n, QLatin1String(keys[n]));
         dbeFilterParEdit[n]->hide();
         dbeFilterParEdit[n]->clear();
         dbeFilterParCheck[n]->show();
@@ -485,14 +482,34 @@ void CollectionFilterPanel::SetQuickFilterDefaults()
     SetFilterComboHints();
 }
 
+QString CollectionFilterPanel::QuickFilterField(int n) const
+{
+    const QString key = cbParFilter[n]->currentData().toString();
+    if (!key.isEmpty())
+        return key;
+    return TDMVarnexTemp::FilterParameterKey(parameterCaption(cbParFilter[n]->currentText()));
+}
+
+void CollectionFilterPanel::selectQuickFilterField(int n, const QString &key)
+{
+    int index = cbParFilter[n]->findData(key);
+    if (index < 0) {
+        cbParFilter[n]->addItem(shownCaption(TDMVarnexTemp::FilterParameterCaption(key)), key);
+        index = cbParFilter[n]->count() - 1;
+    }
+    cbParFilter[n]->setCurrentIndex(index);
+}
+
 void CollectionFilterPanel::SetFilterOptions()
 {
-    const QString fallback[3] = {ParCountry(), ParLocation(), ParAlbum()};
+    // Each combo keeps its field by the field's key, so that a caption in another language or a
+    // custom field's new name finds it again.
+    static const char *const fallback[3] = {"rsParCountry", "rsParLocation", "rsParAlbum"};
     QString noted[3];
     for (int n = 0; n < 3; ++n) {
-        noted[n] = cbParFilter[n]->currentText();
-        if (noted[n].trimmed().isEmpty())
-            noted[n] = shownCaption(fallback[n]);
+        noted[n] = cbParFilter[n]->currentText().trimmed().isEmpty() ? QString() : QuickFilterField(n);
+        if (noted[n].isEmpty())
+            noted[n] = QLatin1String(fallback[n]);
     }
     TDMVarnexTemp *temp = scratch();
     vx::DataSet *params = temp ? temp->cdsFilterParameters : nullptr;
@@ -501,19 +518,15 @@ void CollectionFilterPanel::SetFilterOptions()
         cbParFilter[n]->clear();
         if (params && params->isActive()) {
             for (int r = 0; r < params->recordCount(); ++r) {
-                const QString caption = shownCaption(params->valueAt(r, params->fieldIndex(QStringLiteral("ParameterName"))).toString());
+                const QString caption = params->valueAt(r, params->fieldIndex(QStringLiteral("ParameterName"))).toString();
                 const int type = params->valueAt(r, params->fieldIndex(QStringLiteral("ParameterType"))).toInt();
-                if (type == 3 || caption == noted[(n + 1) % 3] || caption == noted[(n + 2) % 3])
+                const QString key = TDMVarnexTemp::FilterParameterKey(caption);
+                if (type == 3 || key == noted[(n + 1) % 3] || key == noted[(n + 2) % 3])
                     continue;
-                cbParFilter[n]->addItem(caption);
+                cbParFilter[n]->addItem(shownCaption(caption), key);
             }
         }
-        int index = cbParFilter[n]->findText(noted[n]);
-        if (index < 0) {
-            cbParFilter[n]->addItem(noted[n]);
-            index = cbParFilter[n]->count() - 1;
-        }
-        cbParFilter[n]->setCurrentIndex(index);
+        selectQuickFilterField(n, noted[n]);
     }
 }
 

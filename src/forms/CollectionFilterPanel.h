@@ -97,8 +97,10 @@ public:
     void InitFilterPanel();
     void SetQuickFilterDefaults();
     // Fills the three quick-filter field combos from the filter parameter rows (date rows left out,
-    // each combo without the fields of the other two), keeping each combo's field by its text.
+    // each combo without the fields of the other two), keeping each combo's field.
     void SetFilterOptions();
+    // Quick filter n's field as its key, the same in every language ("rsParCountry").
+    QString QuickFilterField(int n) const;
     void SetFilterComboHints();
     // Highlights the panel when any filter editor holds a non-blank text; returns FMainFilterActive.
     bool SetMainFilterActive();
@@ -160,6 +162,8 @@ private:
     void searchButtonClicked(int index);
     bool readQuickFilter(int n, CollectionQuickFilter &Filter, QString *Error);
     void SetQuickFilterEditor(int n);
+    // Selects the item of the field, added when the combo lacks it.
+    void selectQuickFilterField(int n, const QString &key);
     void dbeFilterStringExit();
 
 public:

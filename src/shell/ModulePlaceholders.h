@@ -66,12 +66,19 @@ public:
     void SetCurrencyFormat() override { ++CurrencyFormatCount; }
     void SetCustomFieldName() override { ++CustomFieldNameCount; }
     void StatusListChanged() override {}
+    void KeepChoicesAroundLanguageReload(const std::function<void()> &Reload) override
+    {
+        ++LanguageReloadCount;
+        Reload();
+    }
+    void CustomFieldsRenamed() override { SetCustomFieldName(); }
 
     vx::IModuleFrame *FModuleFrame = nullptr;
     int FilterOptionsCount = 0;
     int LanguageChangedCount = 0;
     int CurrencyFormatCount = 0;
     int CustomFieldNameCount = 0;
+    int LanguageReloadCount = 0;
     int FGridView = 0;
     int SetButtonsCount = 0;
     bool FGridEvents = true;
@@ -94,6 +101,8 @@ public:
     void SetFilterOptions() override {}
     void LanguageChanged() override {}
     void DetachStatusViews() override { FStatusViewsAttached = false; }
+    void KeepChoicesAroundLanguageReload(const std::function<void()> &Reload) override { Reload(); }
+    void CustomFieldsRenamed() override {}
 
     vx::IModuleFrame *FModuleFrame = nullptr;
     bool FStatusViewsAttached = true;

@@ -442,16 +442,25 @@ void TfrmVarnexSettings::ReloadLanguage()
     const int colour = cbColorSheme->currentIndex();
     const int ribbon = cbRibbonStyle->currentIndex();
     const int language = cbAplicationLanguage->currentIndex();
-    t->setActiveLanguage(cbAplicationLanguage->currentData().toInt());
-    if (busy)
-        busy->setStatus(rsTranslating());
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexTemp)
-        ctx->DMVarnexTemp->InsertFilterParameters();
+    // the new language and the filter fields' captions in it, with each open module form keeping
+    // its choices around
+    std::function<void()> reload = [&] {
+        t->setActiveLanguage(cbAplicationLanguage->currentData().toInt());
+        if (busy)
+            busy->setStatus(rsTranslating());
+        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexTemp)
+            ctx->DMVarnexTemp->InsertFilterParameters();
+    };
+    if (vx::IModuleHost *h = host()) {
+        if (vx::IStatisticsForm *statistics = h->StatisticsForm())
+            reload = [statistics, inner = reload] { statistics->KeepChoicesAroundLanguageReload(inner); };
+        if (vx::ICollectionBrowser *browser = h->CollectionBrowser())
+            reload = [browser, inner = reload] { browser->KeepChoicesAroundLanguageReload(inner); };
+    }
+    reload();
     cbColorSheme->setCurrentIndex(colour);
     cbRibbonStyle->setCurrentIndex(ribbon);
     cbAplicationLanguage->setCurrentIndex(language);
-    if (vx::IModuleHost *h = host(); h && h->CollectionBrowser())
-        h->CollectionBrowser()->SetFilterOptions();
 }
 
 void TfrmVarnexSettings::btnSortOmitWordsAddClick()
@@ -567,14 +576,10 @@ void TfrmVarnexSettings::btnOKClick()
         if (auto *home = qobject_cast<TfrmVarnexHome *>(FfrmVarnexMain->FfrmVarnexHome.data()))
             home->chkShowHomeModule->setChecked(chkStartHomeModule->isChecked());
     if (s.RenameCustom1 != FRenameCustom1 || s.RenameCustom2 != FRenameCustom2 || s.RenameCustom3 != FRenameCustom3) {
-        if (browser) {
-            browser->SetCustomFieldName();
-            browser->SetFilterOptions();
-        }
-        if (statistics) {
-            statistics->SetCustomFieldName();
-            statistics->SetFilterOptions();
-        }
+        if (browser)
+            browser->CustomFieldsRenamed();
+        if (statistics)
+            statistics->CustomFieldsRenamed();
     }
     hide();
     if (FLanguageChanged) {

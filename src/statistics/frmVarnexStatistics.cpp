@@ -3,6 +3,7 @@
 #include "statistics/frmVarnexStatistics.h"
 
 #include "core/AppContext.h"
+#include "forms/KeptChoices.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
@@ -458,6 +459,39 @@ void TfrmVarnexStatistics::LanguageChanged()
     SetDataSetStatistics();
     SetStatusFilter();
     SetStatusFilterCaption();
+}
+
+void TfrmVarnexStatistics::KeepChoicesAroundLanguageReload(const std::function<void()> &Reload)
+{
+    KeptChoices kept;
+    for (QComboBox *c : {parSortBy, parItemsPerPage})
+        kept.hold(c, true);
+    holdChoices(kept);
+    for (QComboBox *c : {panFilter->cbParFilterYear, panFilter->cbParFilterDate1, panFilter->cbParFilterDate2,
+                         panFilter->cbFilterParValue1, panFilter->cbFilterParValue2, panFilter->cbFilterParQuantity1})
+        kept.remember(c);
+    Reload();
+    // the quick filters' captions come in the new language, each on the field it had
+    panFilter->SetFilterOptions();
+    kept.restore();
+    panFilter->SetFilterComboHints();
+}
+
+void TfrmVarnexStatistics::CustomFieldsRenamed()
+{
+    KeptChoices kept;
+    holdChoices(kept);
+    SetCustomFieldName();
+    panFilter->SetFilterOptions();
+    kept.restore();
+    panFilter->SetFilterComboHints();
+}
+
+void TfrmVarnexStatistics::holdChoices(KeptChoices &kept)
+{
+    kept.hold(cbViewBy, true);
+    for (QComboBox *quick : panFilter->cbParFilter)
+        kept.hold(quick);
 }
 
 void TfrmVarnexStatistics::SetCustomFieldName()

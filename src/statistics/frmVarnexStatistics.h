@@ -38,6 +38,7 @@ class DataSetModel;
 class GridView;
 } // namespace vx
 
+class KeptChoices;
 class TfrmVarnexStatistics : public TKvxTDIChildForm, public vx::IStatisticsForm {
     Q_OBJECT
 public:
@@ -53,6 +54,8 @@ public:
     void SetCustomFieldName() override;
     void SetFilterOptions() override;
     void LanguageChanged() override;
+    void KeepChoicesAroundLanguageReload(const std::function<void()> &Reload) override;
+    void CustomFieldsRenamed() override;
     void DetachStatusViews() override;
 
     // --- lifetime -------------------------------------------------------------------------------
@@ -153,6 +156,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Holds the choice combos' change signals, remembering the view-by choice.
+    void holdChoices(KeptChoices &kept);
     void CreateComponents();
     void CreateNavigationPanel();
     void CreateViews();

@@ -3,9 +3,16 @@
 #include "ProgramContextTest.h"
 #include "TestSupport.h"
 
+#include "collection/CollectionBrowserLists.h"
+#include "collection/CollectionGridColumns.h"
+#include "collection/frmVarnexCollection.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "data/CollectionRecordRules.h"
+#include "data/DataModuleVarnexTemp.h"
+#include "forms/CollectionFilterPanel.h"
+#include "platform/ui/GridView.h"
+#include "statistics/frmVarnexStatistics.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModulePlaceholders.h"
@@ -13,7 +20,11 @@
 #include "shell/frmVarnexMain.h"
 #include "shell/frmVarnexSettings.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QDir>
 #include <QAction>
 #include <QFileInfo>
@@ -182,6 +193,7 @@ TEST_F(SettingsTest, TheLanguageIsPreviewedAndOnlyOKKeepsItAndTellsTheForms)
         choose(w, langGerman);
         EXPECT_EQ(t->activeLanguage(), langGerman);
         EXPECT_EQ(main->acnSettings->text(), QStringLiteral("Einstellungen"));
+        EXPECT_EQ(browser->LanguageReloadCount, 1) << "the browser kept its choices around the reload";
         w.btnCancel->click();
     }
     EXPECT_EQ(t->activeLanguage(), langEnglish);
@@ -201,6 +213,176 @@ TEST_F(SettingsTest, TheLanguageIsPreviewedAndOnlyOKKeepsItAndTellsTheForms)
     EXPECT_EQ(browser->CurrencyFormatCount, 1);
     EXPECT_EQ(browser->CustomFieldNameCount, 0) << "no custom name changed";
     t->setActiveLanguage(langEnglish);
+}
+
+// The main window with the real collection browser and statistics form, both opened.
+struct SettingsWithModulesTest : SettingsTest {
+    TfrmVarnexMain *main = nullptr;
+    TfrmVarnexCollection *browser = nullptr;
+    TfrmVarnexStatistics *statistics = nullptr;
+    Translator *t = nullptr;
+
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        ctx.settings().PageSize = 1000;
+        dm->OnUpgradeDatabase = [] {};
+        makeTempModule();
+        t = ctx.DMKovalt->siLangDispatcher;
+        ASSERT_TRUE(t->loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+        t->setActiveLanguage(langEnglish);
+        ctx.settings().ApplicationLanguage = langEnglish;
+        TfrmVarnexMainParts parts;
+        parts.ModuleForms[ModuleCollection] = ModuleFormClass(ModuleCollection);
+        parts.ModuleForms[ModuleStatistics] = ModuleFormClass(ModuleStatistics);
+        parts.ScreenGeometry = [] { return QRect(0, 0, 1920, 1080); };
+        parts.DesktopGeometry = parts.ScreenGeometry;
+        main = ctx.own(new TfrmVarnexMain(parts));
+        main->show();
+        main->acnModuleStatistics->trigger();
+        main->acnModuleCollection->trigger();
+        browser = qobject_cast<TfrmVarnexCollection *>(main->FfrmVarnexCollection);
+        statistics = qobject_cast<TfrmVarnexStatistics *>(main->FfrmVarnexStatistics);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_NE(statistics, nullptr);
+    }
+    void TearDown() override
+    {
+        if (t)
+            t->setActiveLanguage(langEnglish);
+        SettingsTest::TearDown();
+    }
+    // Opens the settings window, lets change do its work and presses OK.
+    template <typename F>
+    void settingsOK(F &&change)
+    {
+        TfrmVarnexSettings w(main);
+        change(w);
+        w.btnOK->click();
+    }
+    static void chooseLanguage(TfrmVarnexSettings &w, int language)
+    {
+        w.cbAplicationLanguage->setCurrentIndex(w.cbAplicationLanguage->findData(language));
+    }
+    static void chooseQuickField(CollectionFilterPanel *panel, int n, const char *key)
+    {
+        QComboBox *c = panel->cbParFilter[size_t(n)];
+        c->setCurrentIndex(c->findData(QLatin1String(key)));
+        ASSERT_EQ(panel->QuickFilterField(n), QLatin1String(key));
+    }
+    // Texts a window shows: captions, hints, combo items.
+    static QStringList shownTexts(QWidget *form)
+    {
+        QStringList out;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            out << w->toolTip();
+            if (auto *l = qobject_cast<QLabel *>(w))
+                out << l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                out << b->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                out << g->title();
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i)
+                    out << c->itemText(i);
+        }
+        out.removeAll(QString());
+        return out;
+    }
+    // The texts of one language that no English text of the file has.
+    QSet<QString> onlyIn(int language) const
+    {
+        QSet<QString> english, other;
+        for (const QString &key : t->file().keys()) {
+            english.insert(t->file().text(key, langEnglish));
+            const QString text = t->file().text(key, language);
+            if (!text.isEmpty())
+                other.insert(text);
+        }
+        return other - english;
+    }
+};
+
+TEST_F(SettingsWithModulesTest, ChoicesStayThroughALanguageSwitchedTwiceAndNoTextOfTheOtherLanguageStays)
+{
+    CollectionFilterPanel *panel = browser->FFilterPanel;
+    QComboBox *viewBy = browser->FStatusLists->cbViewBy;
+    viewBy->setCurrentIndex(5);
+    browser->cbCumulativeBy->setCurrentIndex(2);
+    panel->cbFilterParValue2->setCurrentIndex(1);
+    chooseQuickField(panel, 1, "rsParKeyword");
+    chooseQuickField(statistics->panFilter, 2, "rsParCatalogNo");
+    statistics->parSortBy->setCurrentIndex(1);
+    QSignalSpy viewByChanges(viewBy, &QComboBox::currentIndexChanged);
+    QSignalSpy sortChanges(statistics->parSortBy, &QComboBox::currentIndexChanged);
+
+    // the preview: every choice stays, the quick filters name their fields in the new language
+    {
+        TfrmVarnexSettings w(main);
+        chooseLanguage(w, langGerman);
+        EXPECT_EQ(viewBy->currentIndex(), 5);
+        EXPECT_EQ(browser->cbCumulativeBy->currentIndex(), 2);
+        EXPECT_EQ(panel->cbFilterParValue2->currentIndex(), 1);
+        EXPECT_EQ(statistics->parSortBy->currentIndex(), 1);
+        EXPECT_EQ(viewByChanges.size() + sortChanges.size(), 0) << "no change handler ran";
+        const QString keyword = TDMVarnexTemp::FilterParameterCaption(QStringLiteral("rsParKeyword"));
+        EXPECT_NE(keyword, QStringLiteral("Keyword"));
+        EXPECT_EQ(panel->cbParFilter[1]->currentText(), keyword);
+        EXPECT_EQ(panel->cbParFilter[1]->toolTip(), keyword);
+        EXPECT_EQ(statistics->panFilter->QuickFilterField(2), QStringLiteral("rsParCatalogNo"));
+        for (QComboBox *quick : panel->cbParFilter)
+            EXPECT_EQ(quick->findText(QStringLiteral("Keyword")), -1) << "no caption of the language before";
+        w.btnOK->click();
+    }
+    EXPECT_EQ(t->activeLanguage(), langGerman);
+    settingsOK([](TfrmVarnexSettings &w) { chooseLanguage(w, langEnglish); });
+    EXPECT_EQ(t->activeLanguage(), langEnglish);
+
+    const QSet<QString> german = onlyIn(langGerman);
+    ASSERT_FALSE(german.isEmpty());
+    for (QWidget *form : {static_cast<QWidget *>(browser), static_cast<QWidget *>(statistics)}) {
+        QStringList stale;
+        for (const QString &text : shownTexts(form))
+            if (german.contains(text))
+                stale << text;
+        EXPECT_EQ(stale.join(QStringLiteral(" | ")).toStdString(), "") << form->objectName().toStdString();
+    }
+    EXPECT_EQ(panel->QuickFilterField(0), QStringLiteral("rsParCountry")) << "the reload after OK resets the filters";
+}
+
+TEST_F(SettingsWithModulesTest, ARenamedCustomFieldShowsInCaptionsAndListsAndChoicesStayOnIt)
+{
+    CollectionFilterPanel *panel = browser->FFilterPanel;
+    QComboBox *viewBy = browser->FStatusLists->cbViewBy;
+    viewBy->setCurrentIndex(14); // custom field 3
+    statistics->cbViewBy->setCurrentIndex(15);
+    chooseQuickField(panel, 2, "rsParCustom3");
+    chooseQuickField(statistics->panFilter, 0, "rsParCustom1");
+    QSignalSpy viewByChanges(viewBy, &QComboBox::currentIndexChanged);
+    QSignalSpy quickChanges(panel->cbParFilter[2], &QComboBox::currentIndexChanged);
+
+    settingsOK([](TfrmVarnexSettings &w) {
+        w.dbeRenameCustom1->setText(QStringLiteral("Grade"));
+        w.dbeRenameCustom3->setText(QStringLiteral(" Box "));
+    });
+    EXPECT_EQ(viewByChanges.size() + quickChanges.size(), 0) << "nothing reloaded";
+    EXPECT_EQ(viewBy->currentIndex(), 14);
+    EXPECT_EQ(viewBy->currentText(), QStringLiteral("Box"));
+    EXPECT_EQ(statistics->cbViewBy->currentText(), QStringLiteral("Box"));
+    EXPECT_EQ(panel->cbParFilter[2]->currentText(), QStringLiteral("Box - C3"));
+    EXPECT_EQ(statistics->panFilter->cbParFilter[0]->currentText(), QStringLiteral("Grade - C1"));
+    for (QComboBox *quick : panel->cbParFilter) {
+        EXPECT_EQ(quick->findText(QStringLiteral("Custom 3")), -1);
+        EXPECT_EQ(quick->findText(QStringLiteral("Custom 1")), -1);
+    }
+    EXPECT_EQ(panel->dbeFilterFields->itemText(11), QStringLiteral("Box"));
+    EXPECT_EQ(statistics->panFilter->dbeFilterFields->itemText(9), QStringLiteral("Grade"));
+    for (int v = 0; v < 4; ++v) {
+        GridView *view = browser->GridView(v);
+        const int c = view->columnIndex(CollectionGrid::ViewName(v) + QStringLiteral("CUSTOM3"));
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(view->column(c).caption, QStringLiteral("Box")) << v;
+    }
 }
 
 } // namespace
