@@ -12,17 +12,33 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <cmath>
 
 namespace CollectionHoldings {
 
 namespace {
 
+constexpr int kTypedLength = 9;
+const char *const kShownText = "shownText";
+const char *const kShownNumber = "shownNumber";
+
+// Puts the display text of a number into an editor: the text may be longer than what can be typed
+// (group separators, the currency), so the length limit does not cut it; editorNumber reads the
+// number back from it.
+void setDisplayText(QLineEdit *editor, const QVariant &number, const QString &text)
+{
+    editor->setMaxLength(qMax(kTypedLength, int(text.size())));
+    editor->setText(text);
+    editor->setProperty(kShownText, text);
+    editor->setProperty(kShownNumber, number);
+}
+
 QLineEdit *numberEdit(QWidget *parent, const char *name, bool whole)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(9);
+    edit->setMaxLength(kTypedLength);
     edit->setAlignment(Qt::AlignRight);
     edit->setProperty("wholeNumber", whole);
     // a sign, digits and (money) one decimal separator of the locale or a point with four decimals
@@ -76,6 +92,8 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
 
 QVariant editorNumber(const QLineEdit *editor)
 {
+    if (!editor->text().isEmpty() && editor->text() == editor->property(kShownText).toString())
+        return editor->property(kShownNumber);
     QString text = editor->text().trimmed();
     if (text.isEmpty() || text == QLatin1String("-"))
         return QVariant();
@@ -101,7 +119,7 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
         else if (editor->hasFocus())
             editor->setText(editText(v, whole));
         else
-            editor->setText(vx::formatNumber(v.toDouble(), displayFormat));
+            setDisplayText(editor, v, vx::formatNumber(v.toDouble(), displayFormat));
     };
     link.bind(editor, field, show, [editor]() -> QVariant { return editorNumber(editor); });
     QObject::connect(editor, &QLineEdit::textEdited, &link, [&link, editor] { link.notifyEdited(editor); });
@@ -109,7 +127,7 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
         const QVariant v = editorNumber(editor);
         link.commit();
         if (v.isValid())
-            editor->setText(vx::formatNumber(v.toDouble(), displayFormat));
+            setDisplayText(editor, v, vx::formatNumber(v.toDouble(), displayFormat));
     });
     // typing starts from the plain number
     class FocusIn : public QObject {
@@ -117,8 +135,11 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
         FocusIn(QLineEdit *e, bool whole) : QObject(e), m_edit(e), m_whole(whole) { e->installEventFilter(this); }
         bool eventFilter(QObject *, QEvent *ev) override
         {
-            if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly())
-                m_edit->setText(editText(editorNumberOrField(), m_whole));
+            if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly()) {
+                const QString typed = editText(editorNumberOrField(), m_whole);
+                m_edit->setMaxLength(kTypedLength);
+                m_edit->setText(typed);
+            }
             return false;
         }
 
@@ -132,6 +153,53 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
         bool m_whole;
     };
     new FocusIn(editor, whole);
+}
+
+void showNumberFormatted(QLineEdit *editor, const QString &displayFormat)
+{
+    // the editor's own text changes between display and typing; listeners see only what the user
+    // typed
+    class Display : public QObject {
+    public:
+        Display(QLineEdit *e) : QObject(e), m_edit(e)
+        {
+            setObjectName(QStringLiteral("numberDisplay"));
+            e->installEventFilter(this);
+        }
+        QString m_format;
+        bool eventFilter(QObject *, QEvent *ev) override
+        {
+            if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly())
+                typing();
+            else if (ev->type() == QEvent::FocusOut)
+                display();
+            return false;
+        }
+        void display()
+        {
+            const QVariant v = editorNumber(m_edit);
+            if (!v.isValid() || v.isNull())
+                return;
+            const QSignalBlocker quiet(m_edit);
+            setDisplayText(m_edit, v, vx::formatNumber(v.toDouble(), m_format));
+        }
+
+    private:
+        void typing()
+        {
+            const QVariant v = editorNumber(m_edit);
+            const QSignalBlocker quiet(m_edit);
+            m_edit->setMaxLength(kTypedLength);
+            if (v.isValid() && !v.isNull())
+                m_edit->setText(editText(v, m_edit->property("wholeNumber").toBool()));
+        }
+        QLineEdit *m_edit;
+    };
+    // shown again with another format (the currency changed): one display, the new format
+    QObject *shown = editor->findChild<QObject *>(QStringLiteral("numberDisplay"), Qt::FindDirectChildrenOnly);
+    auto *display = shown ? static_cast<Display *>(shown) : new Display(editor);
+    display->m_format = displayFormat;
+    display->display();
 }
 
 void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field)

@@ -33,8 +33,14 @@ void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field);
 // Fills a keyed box from a list set (ID, NAME), keeping the shown key.
 void fillKeyedList(QComboBox *box, vx::DataSet *list);
 
-// The number a number editor holds now (its text as typed); null when it is blank or no number.
+// The number a number editor holds now (its text as typed, or the number its display text shows);
+// null when it is blank or no number.
 QVariant editorNumber(const QLineEdit *editor);
+
+// For a number editor bound to no field: shows its number in displayFormat while it has no focus
+// and as the plain number while the user types; the display itself is no edit (textChanged is not
+// sent for it). Applies the format at once.
+void showNumberFormatted(QLineEdit *editor, const QString &displayFormat);
 
 // The row sum of a purchase or sale: value × quantity when the value is above 0 (a quantity that
 // is empty or 0 counts as 1, a fraction is cut to a whole number), else 0.

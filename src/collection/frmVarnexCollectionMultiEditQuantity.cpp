@@ -269,6 +269,11 @@ void TfrmVarnexCollectionMultiEditQuantity::showEvent(QShowEvent *event)
 
 void TfrmVarnexCollectionMultiEditQuantity::FormShow()
 {
+    // whole numbers with group separators, money with up to four decimals and the currency
+    const QString money = TfrmVarnexCollection::CurrencyDisplayFormat(Settings().Currency);
+    for (const Column &c : m_columns)
+        if (c.number)
+            showNumberFormatted(static_cast<QLineEdit *>(c.editor), c.money ? money : QStringLiteral(",0;-,0"));
     SetLabelHints(this);
     SetButtonHints(this);
     dbeCondition->setFocus();

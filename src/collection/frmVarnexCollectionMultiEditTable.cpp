@@ -500,31 +500,82 @@ void TfrmVarnexCollectionMultiEditTable::createSidePanel()
     vgDetails = new vx::VerticalGrid(tsDetails);
     vgDetails->setObjectName(QStringLiteral("vgDetails"));
     details->addWidget(vgDetails);
-    static const std::pair<const char *, const char *> rows[] = {
-        {"#", "General"}, {"NAME", "Name"}, {"COU_NAME", "Country"}, {"SERIES", "Series"}, {"ISSUED_YEAR", "Year of Issue"},
-        {"DENOMINATION", "Denomination"}, {"CURRENCY", "Currency"}, {"MINTAGE", "Mintage"},
-        {"#", "Catalog"}, {"WORLD_PAPER_MONEY_NUMBER", "World Paper M. No."}, {"CATALOG_NUMBER", "Catalog No."},
-        {"#", "Size / Shape"}, {"COMPOSITION", "Composition"}, {"SIZE", "Size"}, {"SHAPE", "Shape"}, {"PRINTER", "Printer"},
-        {"SIGNATURE", "Signature"},
-        {"#", "Issued / Expiry"}, {"FIRST_ISSUED_YEAR", "First Year of Issue"}, {"FIRST_ISSUED_DATE", "First Date of Issue"},
-        {"LAST_ISSUED_YEAR", "Last Year of Issue"}, {"LAST_ISSUED_DATE", "Last Date of Issue"},
-        {"#", "Index"}, {"INDEX_AUTO_SHOW", "Auto Index"}, {"INDEX_CUSTOM", "Custom Index"}, {"UNIQUE_NUMBER", "Colnect No."},
-        {"#", "Custom"}, {"GROUP_NAME", "Group"}, {"CUSTOM1", "Custom 1"}, {"CUSTOM2", "Custom 2"}, {"CUSTOM3", "Custom 3"},
-        {"#", "Link"}, {"WEB_LINK1", "Web Link 1"}, {"WEB_LINK2", "Web Link 2"},
-        {"#", "Notes"}, {"DESCRIPTION", "Description"}, {"NOTE", "Note"}};
-    for (const auto &[field, caption] : rows) {
-        if (qstrcmp(field, "#") == 0) {
-            vgDetails->addCategory(QLatin1String(caption));
+    // Rows: the caption, and for an editable row its editor and most characters. The catalogue's
+    // identity (name, country, series, year, denomination, currency, mintage, catalogue numbers) and
+    // the program's own numbers are shown only; they are edited in the table.
+    struct DetailRow {
+        const char *field;
+        const char *caption;
+        EditorKind editor;
+        int limit;
+    };
+    using E = EditorKind;
+    static const DetailRow rows[] = {
+        {"#", "General", E::None, 0}, {"NAME", "Name", E::ReadOnly, 0}, {"COU_NAME", "Country", E::ReadOnly, 0},
+        {"SERIES", "Series", E::ReadOnly, 0}, {"ISSUED_YEAR", "Year of Issue", E::ReadOnly, 0},
+        {"DENOMINATION", "Denomination", E::ReadOnly, 0}, {"CURRENCY", "Currency", E::ReadOnly, 0},
+        {"MINTAGE", "Mintage", E::ReadOnly, 0},
+        {"#", "Catalog", E::None, 0}, {"WORLD_PAPER_MONEY_NUMBER", "World Paper M. No.", E::ReadOnly, 0},
+        {"CATALOG_NUMBER", "Catalog No.", E::ReadOnly, 0},
+        {"#", "Size / Shape", E::None, 0}, {"COMPOSITION", "Composition", E::ValueList, 150}, {"SIZE", "Size", E::ValueList, 50},
+        {"SHAPE", "Shape", E::ValueList, 50}, {"PRINTER", "Printer", E::ValueList, 500}, {"SIGNATURE", "Signature", E::ValueList, 500},
+        {"#", "Issued / Expiry", E::None, 0}, {"FIRST_ISSUED_YEAR", "First Year of Issue", E::Number, 4},
+        {"FIRST_ISSUED_DATE", "First Date of Issue", E::Date, 0}, {"LAST_ISSUED_YEAR", "Last Year of Issue", E::Number, 4},
+        {"LAST_ISSUED_DATE", "Last Date of Issue", E::Date, 0},
+        {"#", "Index", E::None, 0}, {"INDEX_AUTO_SHOW", "Auto Index", E::ReadOnly, 0}, {"INDEX_CUSTOM", "Custom Index", E::Text, 30},
+        {"UNIQUE_NUMBER", "Colnect No.", E::ReadOnly, 0},
+        {"#", "Custom", E::None, 0}, {"GROUP_NAME", "Group", E::ValueList, 100}, {"CUSTOM1", "Custom 1", E::Text, 50},
+        {"CUSTOM2", "Custom 2", E::Text, 50}, {"CUSTOM3", "Custom 3", E::ValueList, 150},
+        {"#", "Link", E::None, 0}, {"WEB_LINK1", "Web Link 1", E::Link, 150}, {"WEB_LINK2", "Web Link 2", E::Link, 150},
+        {"#", "Notes", E::None, 0}, {"DESCRIPTION", "Description", E::Text, 4000}, {"NOTE", "Note", E::Text, 4000}};
+    const QString renamed[] = {Settings().RenameCustom1, Settings().RenameCustom2, Settings().RenameCustom3};
+    for (const DetailRow &r : rows) {
+        if (qstrcmp(r.field, "#") == 0) {
+            vgDetails->addCategory(QLatin1String(r.caption));
             continue;
         }
         vx::VerticalGridRow row;
-        row.name = QStringLiteral("vgDetails") + QLatin1String(field);
-        row.caption = QLatin1String(caption);
-        row.field = QLatin1String(field);
-        row.neverEditable = true;
+        row.name = QStringLiteral("vgDetails") + QLatin1String(r.field);
+        row.caption = QLatin1String(r.caption);
+        row.field = QLatin1String(r.field);
+        row.neverEditable = r.editor == E::ReadOnly;
+        row.maxLength = r.limit;
+        const QByteArray field(r.field);
+        if (field.startsWith("CUSTOM") && !renamed[field.back() - '1'].trimmed().isEmpty())
+            row.caption = renamed[field.back() - '1'].trimmed();
+        if (field == "DESCRIPTION" || field == "NOTE")
+            row.kind = vx::VerticalGridRow::Kind::Memo;
+        else if (r.editor == E::Link)
+            row.kind = vx::VerticalGridRow::Kind::Link;
+        else if (r.editor == E::Date)
+            row.kind = vx::VerticalGridRow::Kind::Date;
+        else if (r.editor == E::Number)
+            row.pattern = QStringLiteral("-?\\d{0,4}");
+        if (const ValueList *l = r.editor == E::ValueList ? valueListOf(row.field) : nullptr) {
+            // the value list of the column, with the values rows posted meanwhile
+            row.kind = vx::VerticalGridRow::Kind::ValueList;
+            row.values = [l] {
+                QStringList values;
+                TDMVarnexList *lists = lookupLists();
+                DataSet *set = lists ? lists->*(l->set) : nullptr;
+                const int f = set && set->isActive() ? set->fieldIndex(QLatin1String(l->field)) : -1;
+                for (int i = 0; f >= 0 && i < set->recordCount(); ++i)
+                    if (const QVariant v = set->valueAt(i, f); !vx::isNull(v))
+                        values << v.toString();
+                return values;
+            };
+        }
         vgDetails->addRow(row);
+        vgDetails->setRowEditable(row.name, !row.neverEditable);
     }
-    vgDetails->setAllReadOnly();
+    // a value list is read when its row is first edited
+    connect(vgDetails, &vx::VerticalGrid::editing, this, vx::guard([](const QString &name) {
+                const ValueList *l = valueListOf(name.mid(int(qstrlen("vgDetails"))));
+                TDMVarnexList *lists = lookupLists();
+                if (l && lists && lists->*(l->set) && !(lists->*(l->set))->isActive())
+                    (lists->*(l->open))(true);
+            }));
+    connect(vgDetails, &vx::VerticalGrid::rowDoubleClicked, this, vx::guard([this](const QString &name) { EditDetail(name); }));
 
     auto *keywords = new QVBoxLayout(tsKeywords);
     auto *assigned = named(new QLabel(QStringLiteral("Assigned Keywords"), tsKeywords), "labAssignedKeywordsGroup");
@@ -717,6 +768,12 @@ void TfrmVarnexCollectionMultiEditTable::CountryButtonClick(int AButtonIndex)
     vx::Dialogs::exec(&window);
 }
 
+void TfrmVarnexCollectionMultiEditTable::EditDetail(const QString &ARow)
+{
+    if (FCollectionList && vgDetails->isRowEditable(ARow))
+        vgDetails->editRow(ARow);
+}
+
 void TfrmVarnexCollectionMultiEditTable::tmrDetailsTimer()
 {
     tmrDetails->stop();
@@ -822,6 +879,7 @@ bool TfrmVarnexCollectionMultiEditTable::changesPending() const
 
 void TfrmVarnexCollectionMultiEditTable::cancelChanges()
 {
+    vgDetails->closeEditor();
     if (!FCollectionList)
         return;
     if (FCollectionList->isEditing())
@@ -871,6 +929,7 @@ bool TfrmVarnexCollectionMultiEditTable::SaveData()
 void TfrmVarnexCollectionMultiEditTable::acnSaveCloseExecute()
 {
     // the editor being typed in hands over its value
+    vgDetails->commitEditor();
     tvListDetailsPicture->tableView()->setFocus();
     focusNextChild();
     if (FCollectionList)

@@ -69,6 +69,8 @@ public:
     // user's; 2: restore the factory layout.
     void ManageGridLayouts(int AType);
     void CountryButtonClick(int AButtonIndex);
+    // Opens the editor of a details row that may be edited (a double click on it).
+    void EditDetail(const QString &ARow);
     void ImageClick();
 
     void acnSaveCloseExecute();

@@ -19,6 +19,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/VerticalGrid.h"
 
 #include <QAction>
 #include <QAbstractItemDelegate>
@@ -432,6 +433,40 @@ TEST_F(MultiEditTest, TheQuantitiesDialogStartsAtZeroAndTicksWhatIsTyped)
     }
 }
 
+TEST_F(MultiEditTest, TheQuantitiesDialogShowsNumbersInTheCurrencyFormatAndAnswersTheNumber)
+{
+    makeListModule();
+    TfrmVarnexCollectionMultiEditQuantity w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    // shown: money with the currency, whole numbers plain; showing ticks nothing
+    EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("0.00 EUR"));
+    EXPECT_EQ(w.dbeValueEstValue->text(), QStringLiteral("0.00 EUR"));
+    EXPECT_EQ(w.dbeHave->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w.CheckedTags().isEmpty());
+
+    // typing shows the plain number; leaving the editor shows it formatted, uncut
+    const auto type = [&](QLineEdit *e, const QString &text) {
+        e->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(e->text(), QStringLiteral("0")) << e->objectName().toStdString();
+        e->setText(text);
+        w.dbeCondition->setFocus();
+        QApplication::processEvents();
+    };
+    type(w.dbeSellValue, QStringLiteral("1234567.5"));
+    type(w.dbeHave, QStringLiteral("12345"));
+    EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("1,234,567.50 EUR"));
+    EXPECT_EQ(w.dbeHave->text(), QStringLiteral("12,345"));
+    EXPECT_EQ(w.CheckedTags(), (QList<int>{1, 5}));
+    EXPECT_EQ(w.GetEditValue(5), QStringLiteral("1234567.5"));
+    EXPECT_EQ(w.GetEditValue(1), QStringLiteral("12345"));
+    // back in the editor the number is typed on from its plain text
+    w.dbeSellValue->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("1234567.5"));
+}
+
 TEST_F(MultiEditTest, QuantitiesAreEditedAddedAndDroppedWhenEmpty)
 {
     addItems(3);
@@ -583,6 +618,61 @@ TEST_F(MultiEditTest, TheTableEditsTheSelectedRowsWithTheRulesOfEveryItemRow)
     EXPECT_FALSE(f->tabCollectionList->updatesPending());
 }
 
+TEST_F(MultiEditTest, TheTablesDetailsEditTheCurrentRowWithinItsColumnsAndTheRowRules)
+{
+    addItems(2);
+    TfrmVarnexCollection *f = open();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        DataSet &rows = *w.CollectionList();
+        EXPECT_TRUE(rows.locate(QStringLiteral("ID"), items[0]));
+        // the catalogue's identity and the program's numbers are only shown
+        for (const char *row : {"vgDetailsNAME", "vgDetailsCOU_NAME", "vgDetailsDENOMINATION", "vgDetailsMINTAGE",
+                                "vgDetailsCATALOG_NUMBER", "vgDetailsUNIQUE_NUMBER"}) {
+            w.EditDetail(QLatin1String(row));
+            EXPECT_EQ(w.vgDetails->activeEditor(), nullptr) << row;
+        }
+        const auto type = [&](const char *row, const QString &keys) {
+            w.EditDetail(QLatin1String(row));
+            QWidget *editor = w.vgDetails->activeEditor();
+            EXPECT_TRUE(editor) << row;
+            if (auto *box = qobject_cast<QComboBox *>(editor))
+                editor = box->lineEdit();
+            if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+                line->clear();
+                QTest::keyClicks(line, keys);
+            }
+            w.vgDetails->commitEditor();
+        };
+        type("vgDetailsSIZE", QStringLiteral("99x99"));
+        type("vgDetailsFIRST_ISSUED_YEAR", QStringLiteral("19a50x")); // letters are refused
+        type("vgDetailsCUSTOM1", QString(60, u'c'));                  // no more than the column holds
+        w.EditDetail(QStringLiteral("vgDetailsFIRST_ISSUED_DATE"));
+        auto *date = qobject_cast<QDateEdit *>(w.vgDetails->activeEditor());
+        EXPECT_TRUE(date);
+        if (date)
+            date->setDate(QDate(1950, 3, 1));
+        w.vgDetails->commitEditor();
+        EXPECT_TRUE(rows.isEditing());
+        EXPECT_EQ(w.vgDetails->displayText(QStringLiteral("vgDetailsSIZE")), QStringLiteral("99x99"));
+        // leaving the row posts it through the dialog's rules
+        EXPECT_TRUE(rows.locate(QStringLiteral("ID"), items[1]));
+        EXPECT_TRUE(w.bSize);
+        EXPECT_TRUE(rows.locate(QStringLiteral("ID"), items[0]));
+        EXPECT_EQ(rows.value(QStringLiteral("NAME_YEAR")).toString(), QStringLiteral("Item 000  (1950 - )"));
+        w.acnSaveClose->trigger();
+        return w.result();
+    });
+    f->acnEditMultiTable->trigger();
+    EXPECT_EQ(column(items[0], "\"SIZE\"").toString(), QStringLiteral("99x99"));
+    EXPECT_EQ(column(items[0], "FIRST_ISSUED_YEAR").toInt(), 1950);
+    EXPECT_EQ(column(items[0], "FIRST_ISSUED_DATE").toDate(), QDate(1950, 3, 1));
+    EXPECT_EQ(column(items[0], "CUSTOM1").toString(), QString(50, u'c'));
+    EXPECT_GE(column(items[0], "RECORD_LAST_COLNECT_DATA_EDIT").toDateTime(), before);
+    EXPECT_TRUE(column(items[1], "CUSTOM1").isNull());
+    EXPECT_FALSE(f->tabCollectionList->updatesPending());
+}
+
 TEST_F(MultiEditTest, CancellingTheTableLeavesNoPendingChange)
 {
     addItems(3);
@@ -616,9 +706,13 @@ TEST_F(MultiEditTest, AFailedTableSaveKeepsTheDialogOpenWithTheChanges)
     answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
         typeInto(w, items[0], "NAME", QStringLiteral("First"));
         typeInto(w, items[1], "NAME", QStringLiteral("Second"));
+        w.EditDetail(QStringLiteral("vgDetailsCUSTOM2"));
+        if (auto *line = qobject_cast<QLineEdit *>(w.vgDetails->activeEditor()))
+            line->setText(QStringLiteral("typed in the details"));
         w.acnSaveClose->trigger();
         EXPECT_EQ(w.result(), 0);
         EXPECT_EQ(w.CollectionList()->changeCount(), 2);
+        EXPECT_EQ(w.CollectionList()->value(QStringLiteral("CUSTOM2")).toString(), QStringLiteral("typed in the details"));
         // the user gives up the changes
         w.acnCancelChanges->trigger();
         EXPECT_FALSE(w.CollectionList()->updatesPending());

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QRegularExpressionValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +15,19 @@ namespace vx {
 namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
+// A date editor's lowest date stands for no date.
+const QDate kNoDate(1752, 9, 14);
+
+// The limits of a row's typed text.
+void limitTyping(QLineEdit *line, const VerticalGridRow &row)
+{
+    if (!line)
+        return;
+    if (row.maxLength > 0)
+        line->setMaxLength(row.maxLength);
+    if (!row.pattern.isEmpty())
+        line->setValidator(new QRegularExpressionValidator(QRegularExpression(row.pattern), line));
+}
 
 class EnterFilter : public QObject {
 public:
@@ -235,10 +250,21 @@ bool VerticalGrid::editRow(const QString &name)
             at = combo->count() - 1;
         }
         combo->setCurrentIndex(qMax(0, at));
+        limitTyping(combo->lineEdit(), row);
         connect(combo, &QComboBox::activated, this, [this] { commitEditor(); });
         editor = combo;
+    } else if (row.kind == VerticalGridRow::Kind::Date) {
+        auto *date = new QDateEdit(this);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setMinimumDate(kNoDate);
+        date->setSpecialValueText(QStringLiteral(" "));
+        date->setDate(value.toDate().isValid() ? value.toDate() : kNoDate);
+        connect(date, &QDateEdit::editingFinished, this, [this] { commitEditor(); });
+        editor = date;
     } else {
         auto *line = new QLineEdit(value.toString(), this);
+        limitTyping(line, row);
         connect(line, &QLineEdit::editingFinished, this, [this] { commitEditor(); });
         editor = line;
     }
@@ -267,6 +293,9 @@ void VerticalGrid::commitEditor()
         value = row.kind == VerticalGridRow::Kind::ValueList ? QVariant(combo->currentText()) : combo->currentData();
         if (value.toString().isEmpty())
             value = QVariant();
+    } else if (auto *date = qobject_cast<QDateEdit *>(m_editor)) {
+        value = date->date() == kNoDate ? QVariant() : QVariant(date->date());
+        shown = date->text();
     } else if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
         value = line->text().isEmpty() ? QVariant() : QVariant(line->text());
         shown = line->text();

@@ -1,7 +1,7 @@
 #pragma once
 // A vertical grid: one record shown as rows of caption and value under category headers, bound to
 // the current row of a DataSet. Every row is read-only until its owner makes it editable; an
-// editable row opens its editor (a line, a list of values or of look-up keys) on request and
+// editable row opens its editor (a line, a date, a list of values or of look-up keys) on request and
 // writes what the user chose into the data set's current row (putting it into edit state). Rows may
 // carry extra buttons beside the value; a press is reported with the button's index.
 #include "platform/dataset/DataSet.h"
@@ -16,7 +16,7 @@ class QTreeWidgetItem;
 namespace vx {
 
 struct VerticalGridRow {
-    enum class Kind { Text, Memo, Lookup, ValueList, Link };
+    enum class Kind { Text, Memo, Lookup, ValueList, Link, Date };
     QString name;    // identifies the row (objectName style)
     QString caption;
     QString field;
@@ -26,6 +26,8 @@ struct VerticalGridRow {
     std::function<QStringList()> values; // ValueList: the values offered (the value is its own key)
     QStringList buttons;             // captions of the extra buttons, index 0 first
     bool neverEditable = false;
+    int maxLength = 0;               // typed text: at most this many characters (0: no limit)
+    QString pattern;                 // typed text: only what matches this expression (empty: anything)
 };
 
 class VerticalGrid : public QTreeWidget {
@@ -60,6 +62,8 @@ public:
     // The open editor (null when none) and writing its value into the current row.
     QWidget *activeEditor() const { return m_editor; }
     void commitEditor();
+    // Closes the open editor without writing its value.
+    void closeEditor();
     void pressButton(const QString &name, int index) { emit buttonClicked(name, index); }
 
 signals:
@@ -77,7 +81,6 @@ signals:
 private:
     QTreeWidgetItem *itemOf(int index) const;
     QString textOf(int index) const;
-    void closeEditor();
     void focusChanged(QWidget *old, QWidget *now);
     bool owns(QWidget *w) const;
 
