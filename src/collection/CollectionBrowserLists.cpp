@@ -12,6 +12,8 @@
 #include "core/BusyWindows.h"
 #include "data/CollectionQuery.h"
 #include "data/DataModuleVarnex.h"
+#include "data/CollectionStatements.h"
+#include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
@@ -247,6 +249,42 @@ bool CollectionBrowserLists::SetDataSetFilteredBy(bool ALocate)
     if (viewByIndex() == 0 && statuses.statusAllTicked && viewByTicks->tabFilteredBy->isActive())
         WriteCountryCount(viewByTicks->ValueRowCount());
     return result;
+}
+
+bool CollectionBrowserLists::ItemsMoved(const QList<CollectionViewByTicks::MovedItem> &Items)
+{
+    if (!viewByListSeen() || m_viewByStale)
+        return SetDataSetFilteredBy(true);
+    CollectionFilterState statuses;
+    statusLists->ReadStatusTicks(statuses);
+    const QString where = BuildCollectionCondition(statuses);
+    // the items the list counts: every item, or those the ticked statuses hold
+    std::function<QSet<qint64>()> counted;
+    if (!where.isEmpty())
+        counted = [&Items, &where] {
+            // a thousand items a statement keeps it far below the engine's limits
+            constexpr int chunk = 1000;
+            QSet<qint64> held;
+            vx::FbTransaction tr(*DMVarnex().ADConnection1, vx::FbTransaction::Mode::ReadOnly);
+            for (int start = 0; start < Items.size(); start += chunk) {
+                QList<qint64> ids;
+                for (int i = start; i < qMin(start + chunk, int(Items.size())); ++i)
+                    ids << Items[i].id;
+                vx::FbStatement st(tr, QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") +
+                                           CollectionSql::andCondition(where, CollectionSql::idList(QStringLiteral("COL.ID"), ids)));
+                st.execute();
+                while (st.fetch())
+                    held.insert(st.value(0).toLongLong());
+            }
+            tr.commit();
+            return held;
+        };
+    const std::optional<bool> moved = viewByTicks->MoveItems(Items, counted);
+    if (!moved)
+        return SetDataSetFilteredBy(true);
+    if (viewByIndex() == 0 && statuses.statusAllTicked && viewByTicks->tabFilteredBy->isActive())
+        WriteCountryCount(viewByTicks->ValueRowCount());
+    return *moved;
 }
 
 void CollectionBrowserLists::WriteCountryCount(int ACount)

@@ -6,6 +6,8 @@
 // A tick that changes them asks for a new page through pageReloadRequested().
 //
 // The browser makes one at its creation: new CollectionBrowserLists(*this).
+#include "forms/CollectionViewByTicks.h"
+
 #include <QObject>
 
 class QComboBox;
@@ -13,7 +15,6 @@ class QFrame;
 class QToolButton;
 class TfrmVarnexCollection;
 class CollectionStatusLists;
-class CollectionViewByTicks;
 struct CollectionFilterState;
 
 namespace vx {
@@ -68,6 +69,10 @@ public:
     void clearTicks();
     // Rebuilds the view-by list within the ticked statuses (see CollectionViewByTicks).
     bool SetDataSetFilteredBy(bool ALocate);
+    // After edited items changed the columns the view-by list groups by: the items move between
+    // its groups where the list can tell how a recount would come out, else it is rebuilt; the
+    // result as for SetDataSetFilteredBy(true).
+    bool ItemsMoved(const QList<CollectionViewByTicks::MovedItem> &Items);
     // The caption of both lists' ticks in the filter panel ("Status: Have; Country: Austria").
     void SetFilterCaption();
     // Another field was chosen: a new list, and a new page when the old ticks narrowed it.

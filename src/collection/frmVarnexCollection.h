@@ -400,6 +400,9 @@ public:
     // Rebuilds the view-by list and, when none of its ticked rows exists any more, the page (the
     // cursor stays on the item it was on when that item is still on the page).
     void RefrestDataSetFilteredBy(bool ALocate);
+    // The same with another way to bring the list up to date: AUpdate does it and tells whether
+    // the ticked rows survived.
+    void FollowViewByList(const std::function<bool()> &AUpdate);
     // In-grid editing: on in the active view only (its cells take edits), off in all four views;
     // switching off also clears FMainGridEdit. Switching on does not set it: the caller does.
     void SetMainGridEdit(bool AOn);

@@ -277,8 +277,13 @@ void TfrmVarnexCollection::ItemDeleted(qint64 ID)
 
 void TfrmVarnexCollection::RefrestDataSetFilteredBy(bool ALocate)
 {
+    FollowViewByList([this, ALocate] { return FStatusLists->SetDataSetFilteredBy(ALocate); });
+}
+
+void TfrmVarnexCollection::FollowViewByList(const std::function<bool()> &AUpdate)
+{
     KvxBusyGuard busy(vx::dialogParent(), this);
-    const bool ticksKept = FStatusLists->SetDataSetFilteredBy(ALocate);
+    const bool ticksKept = AUpdate();
     if (!ticksKept) {
         const QVariant current =
             tabCollectionList->isActive() && !tabCollectionList->isEmpty() ? tabCollectionList->value(QStringLiteral("ID")) : QVariant();

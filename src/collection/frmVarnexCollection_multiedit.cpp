@@ -8,6 +8,7 @@
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
+#include "forms/CollectionViewByTicks.h"
 #include "collection/CollectionGridPictures.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
@@ -385,6 +386,21 @@ void TfrmVarnexCollection::acnEditMultiExecute()
         const bool removeBack = dialog->chkRemoveImagesBack->isChecked();
         const bool removeFurther = dialog->chkRemoveImagesAdditional->isChecked();
 
+        // the view-by list follows when it groups by a ticked column: the edited items' groups
+        // before and after
+        const int viewBy = GetViewByIndex();
+        bool viewByTicked = false;
+        for (const ListedColumn &c : listedColumns())
+            viewByTicked = viewByTicked || (c.viewBy == viewBy && ticked.contains(QLatin1String(c.column)));
+        const QStringList groupColumns = viewByTicked ? CollectionViewByTicks::GroupColumns(viewBy) : QStringList();
+        const auto groupValues = [&page, &groupColumns] {
+            QVariantList values;
+            for (const QString &column : groupColumns)
+                values << (page.hasField(column) ? page.value(column) : QVariant());
+            return values;
+        };
+        QList<CollectionViewByTicks::MovedItem> moved;
+
         bool saved = false;
         bool posted = true;
         {
@@ -404,6 +420,7 @@ void TfrmVarnexCollection::acnEditMultiExecute()
                 const auto row = rows.constFind(id);
                 if (row == rows.constEnd() || !page.gotoBookmark(*row))
                     continue;
+                CollectionViewByTicks::MovedItem item{id, groupValues(), {}};
                 try {
                     page.edit();
                     if (catalogue)
@@ -431,6 +448,8 @@ void TfrmVarnexCollection::acnEditMultiExecute()
                     break;
                 }
                 edited << id;
+                item.after = groupValues();
+                moved << item;
                 busy.window().setProgressPosition(i);
                 if (i % 30 == 0)
                     QCoreApplication::processEvents();
@@ -475,14 +494,14 @@ void TfrmVarnexCollection::acnEditMultiExecute()
         // pictures read before may be stale when the stamp of the day did not change
         if (saved && (removeFront || removeBack))
             FPictures->clear();
-        // the lists follow the items, also after a failed save (they show the unchanged data then)
+        // the lists follow the items, also after a failed save (they show the unchanged data then):
+        // the view-by list moves the saved items between its groups instead of counting them all
         if (posted) {
-            const int viewBy = GetViewByIndex();
-            for (const ListedColumn &c : listedColumns())
-                if (c.viewBy == viewBy && ticked.contains(QLatin1String(c.column))) {
-                    RefrestDataSetFilteredBy(true);
-                    break;
-                }
+            if (viewByTicked) {
+                if (!saved)
+                    moved.clear();
+                FollowViewByList([this, &moved] { return FStatusLists->ItemsMoved(moved); });
+            }
             ManageCumulativeDataSet();
         }
         dialog.reset();

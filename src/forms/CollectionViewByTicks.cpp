@@ -359,6 +359,7 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
         }
     }
     const int index = qMax(viewByIndex(), 0);
+    m_listedIndex = index;
     ds.close();
     if (ds.hasIndex(QStringLiteral("SortFields")))
         ds.deleteIndex(QStringLiteral("SortFields"));
@@ -421,6 +422,233 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
     } else {
         ds.first();
     }
+    return result;
+}
+
+QStringList CollectionViewByTicks::GroupColumns(int ViewByIndex)
+{
+    static const char *const plain[] = {"SERIES", "ISSUED_YEAR", "FIRST_ISSUED_YEAR", "LAST_ISSUED_YEAR", nullptr,
+                                        "DENOMINATION", "CURRENCY", "COMPOSITION", "SIZE", "SHAPE", "PRINTER", "SIGNATURE",
+                                        "GROUP_NAME", "CUSTOM3"};
+    if (ViewByIndex == 0)
+        return {QStringLiteral("COU_ID"), QStringLiteral("COU_NAME")};
+    if (ViewByIndex == 6)
+        return {QStringLiteral("DENOMINATION"), QStringLiteral("DENOMINATION_SORT")};
+    if (!SingleValued(ViewByIndex))
+        return {};
+    return {QLatin1String(plain[ViewByIndex - 1])};
+}
+
+namespace {
+
+// Whether two group texts are one group for the engine, which compares them without regard to
+// case and to trailing blanks under its own collation. Only identical texts, and texts of plain
+// printable ASCII, can be told apart here; two texts that differ in case or trailing blanks alone
+// are one group whose shown spelling only the engine knows.
+enum class Same { Yes, No, Unknown };
+
+bool printableAscii(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+Same sameText(const QVariant &a, const QVariant &b)
+{
+    if (vx::isNull(a) || vx::isNull(b))
+        return vx::isNull(a) && vx::isNull(b) ? Same::Yes : Same::No;
+    QString x = a.toString(), y = b.toString();
+    if (x == y)
+        return Same::Yes;
+    if (!printableAscii(x) || !printableAscii(y))
+        return Same::Unknown;
+    while (x.endsWith(u' '))
+        x.chop(1);
+    while (y.endsWith(u' '))
+        y.chop(1);
+    return x.compare(y, Qt::CaseInsensitive) == 0 ? Same::Unknown : Same::No;
+}
+
+Same sameNumber(const QVariant &a, const QVariant &b)
+{
+    if (vx::isNull(a) || vx::isNull(b))
+        return vx::isNull(a) && vx::isNull(b) ? Same::Yes : Same::No;
+    return a.toDouble() == b.toDouble() ? Same::Yes : Same::No;
+}
+
+Same both(Same a, Same b)
+{
+    if (a == Same::No || b == Same::No)
+        return Same::No;
+    return a == Same::Yes && b == Same::Yes ? Same::Yes : Same::Unknown;
+}
+
+// An item's group as the list shows it: the ID and NAME texts and, for denominations, NAME_SORT.
+struct Group {
+    QVariant id;
+    QVariant name;
+    QVariant sort;
+    bool listed = false;  // the list has a row for it
+    bool counted = false; // the row's count counts the item
+};
+
+Group groupOf(int ViewByIndex, const QVariantList &v)
+{
+    Group g;
+    if (v.isEmpty())
+        return g;
+    const auto text = [](const QVariant &x) { return vx::isNull(x) ? QVariant() : QVariant(x.toString()); };
+    if (ViewByIndex == 0) {
+        // grouped by the country and its name: listed by the name, counted by the country
+        g.id = vx::isNull(v.value(0)) ? QVariant() : QVariant(QString::number(v.value(0).toLongLong()));
+        g.name = text(v.value(1));
+        g.listed = !vx::isNull(g.name);
+        g.counted = !vx::isNull(g.id);
+        return g;
+    }
+    const bool year = ViewByIndex >= 2 && ViewByIndex <= 4;
+    g.id = year && !vx::isNull(v.value(0)) ? QVariant(QString::number(v.value(0).toLongLong())) : text(v.value(0));
+    g.name = g.id;
+    if (ViewByIndex == 6)
+        g.sort = vx::isNull(v.value(1)) ? QVariant() : QVariant(v.value(1).toDouble());
+    g.listed = g.counted = !vx::isNull(g.id);
+    return g;
+}
+
+} // namespace
+
+std::optional<bool> CollectionViewByTicks::MoveItems(const QList<MovedItem> &Items, const std::function<QSet<qint64>()> &Counted)
+{
+    const int index = qMax(viewByIndex(), 0);
+    if (!tabFilteredBy || !tabFilteredBy->isActive() || index != m_listedIndex || GroupColumns(index).isEmpty())
+        return std::nullopt;
+    DataSet &ds = *tabFilteredBy;
+    if (ds.isEditing())
+        return std::nullopt;
+    const int idField = ds.fieldIndex(QStringLiteral("ID"));
+    const int nameField = ds.fieldIndex(QStringLiteral("NAME"));
+    const int countField = ds.fieldIndex(QStringLiteral("REC_COUNT"));
+    const int checkField = ds.fieldIndex(QStringLiteral("CHECKED"));
+    const int sortField = ds.fieldIndex(QStringLiteral("SORT"));
+    const int nameSortField = ds.fieldIndex(QStringLiteral("NAME_SORT"));
+    if (idField < 0 || nameField < 0 || countField < 0 || checkField < 0 || sortField < 0)
+        return std::nullopt;
+
+    // the list's rows as values, the value rows with the counts they will have
+    QList<QVariantList> rows;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QVariantList row;
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            row << ds.valueAt(r, f);
+        rows << row;
+    }
+    QSet<int> touched;
+    // the value row of a group; -1 none; none at all when only the engine can tell
+    const auto rowOf = [&](const Group &g) -> std::optional<int> {
+        int found = -1;
+        for (int r = 0; r < rows.size(); ++r) {
+            if (rows[r][sortField].toInt() != 1)
+                continue;
+            Same same = both(sameText(rows[r][idField], g.id), sameText(rows[r][nameField], g.name));
+            if (index == 6 && nameSortField >= 0)
+                same = both(same, sameNumber(rows[r][nameSortField], g.sort));
+            if (same == Same::Unknown || (same == Same::Yes && found >= 0))
+                return std::nullopt;
+            if (same == Same::Yes)
+                found = r;
+        }
+        return found;
+    };
+    struct Move {
+        qint64 id;
+        Group before, after;
+    };
+    QList<Move> moves;
+    for (const MovedItem &item : Items) {
+        Move move{item.id, groupOf(index, item.before), groupOf(index, item.after)};
+        // a listed group whose count counts none of its items cannot tell when it is empty
+        if ((move.before.listed && !move.before.counted) || (move.after.listed && !move.after.counted))
+            return std::nullopt;
+        const Same stays = both(both(sameText(move.before.id, move.after.id), sameText(move.before.name, move.after.name)),
+                                sameNumber(move.before.sort, move.after.sort));
+        if (stays != Same::Yes)
+            moves << move;
+    }
+    // only the items the list's condition holds are counted in it
+    const QSet<qint64> counted = !moves.isEmpty() && Counted ? Counted() : QSet<qint64>();
+    for (const Move &move : moves) {
+        if (Counted && !counted.contains(move.id))
+            continue;
+        if (move.before.listed) {
+            const std::optional<int> r = rowOf(move.before);
+            if (!r || *r < 0 || rows[*r][countField].toLongLong() < 1)
+                return std::nullopt;
+            rows[*r][countField] = rows[*r][countField].toLongLong() - 1;
+            touched.insert(*r);
+        }
+        if (!move.after.listed)
+            continue;
+        const std::optional<int> r = rowOf(move.after);
+        if (!r)
+            return std::nullopt;
+        if (*r >= 0) {
+            rows[*r][countField] = rows[*r][countField].toLongLong() + 1;
+            touched.insert(*r);
+            continue;
+        }
+        QVariantList row;
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            row << QVariant();
+        row[checkField] = 0;
+        row[sortField] = 1;
+        row[idField] = move.after.id;
+        row[countField] = 1;
+        row[nameField] = move.after.name;
+        if (nameSortField >= 0)
+            row[nameSortField] = move.after.sort;
+        touched.insert(int(rows.size()));
+        rows << row;
+    }
+
+    // the groups left without items go, with their ticks
+    const auto isTicked = [&](const QVariantList &row) { return ticked(row[checkField]); };
+    bool tickedBefore = false, tickedAfter = false;
+    for (const QVariantList &row : rows)
+        if (row[sortField].toInt() != kAllSort && isTicked(row))
+            tickedBefore = true;
+    QList<QVariantList> kept;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (touched.contains(r) && rows[r][sortField].toInt() == 1 && rows[r][countField].toLongLong() == 0)
+            continue;
+        kept << rows[r];
+        if (rows[r][sortField].toInt() != kAllSort && isTicked(rows[r]))
+            tickedAfter = true;
+    }
+    const bool result = !tickedBefore || tickedAfter;
+    if (!result)
+        for (QVariantList &row : kept)
+            if (row[sortField].toInt() == kAllSort)
+                row[checkField] = 1;
+    if (touched.isEmpty() && result)
+        return true;
+
+    const QVariant currentId = ds.isEmpty() ? QVariant() : ds.value(QStringLiteral("ID"));
+    const int currentSort = ds.isEmpty() ? 1 : sortOf(ds, ds.position());
+    vx::ControlsDisabled disabled(ds);
+    ds.emptyDataSet();
+    for (const QVariantList &row : kept)
+        ds.appendRow(row);
+    m_valueRows = 0;
+    for (const QVariantList &row : kept)
+        m_valueRows += row[sortField].toInt() == 1 ? 1 : 0;
+    bool placed = false;
+    for (int r = 0; r < ds.recordCount() && !placed; ++r)
+        if (sortOf(ds, r) == currentSort && (currentSort < 0 || ds.valueAt(r, idField).toString() == currentId.toString()))
+            placed = ds.setPosition(r);
+    if (!placed)
+        ds.first();
     return result;
 }
 

@@ -5,7 +5,10 @@
 #include "data/CollectionSideCounts.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -71,6 +74,22 @@ public:
     // ALocate the ticked rows and the current row survive; false when rows were ticked and none of
     // them is listed any more (the "all" row is then ticked). Without a connection: nothing, true.
     bool SetDataSetFilteredBy(bool ALocate, const QString &Where);
+    // The item-row columns that decide an item's group under a view-by item of one value per item
+    // (SingleValued); empty for the others.
+    static QStringList GroupColumns(int ViewByIndex);
+    // One edited item: its GroupColumns values before and after the edit.
+    struct MovedItem {
+        qint64 id = 0;
+        QVariantList before;
+        QVariantList after;
+    };
+    // After items were edited: moves them from their old groups to their new ones in the list, as
+    // a recount within the condition (Where; Counted tells which of the items it holds) would list
+    // them, keeping the ticks and the current row as SetDataSetFilteredBy does; a group left
+    // without items goes. Returns whether the ticked rows survived, or none when the list cannot
+    // be sure to come out as a recount would (another item shown, names that only the engine can
+    // compare, a list not open): the caller then rebuilds it.
+    std::optional<bool> MoveItems(const QList<MovedItem> &Items, const std::function<QSet<qint64>()> &Counted);
     // The caption part of the ticked rows: the item's caption, ": " and the ticked names; empty
     // while "all" is ticked.
     QString TicksCaption(const QString &ItemCaption) const;
@@ -90,6 +109,7 @@ signals:
 
 private:
     int m_valueRows = 0;
+    int m_listedIndex = -1; // the view-by item the list was counted for
 };
 
 // The view-by list's model: the name column shows the row's count after the name.

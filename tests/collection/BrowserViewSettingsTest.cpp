@@ -3,6 +3,7 @@
 #include "ProgramContextTest.h"
 #include "BrowserTestSettings.h"
 #include "TestSupport.h"
+#include "ViewByTicking.h"
 
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
@@ -92,18 +93,7 @@ struct BrowserSettingsTest : ProgramContextTest, IModuleFrame {
     }
 
     // Ticks the view-by row of a value (by its shown name) and lets the pause end.
-    void tickViewBy(const QString &name)
-    {
-        CollectionBrowserLists *lists = form->FStatusLists;
-        DataSetModel *model = lists->dsFilteredBy;
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (model->index(r, 1).data().toString().startsWith(name + QStringLiteral("  ("))) {
-                ASSERT_TRUE(model->setData(model->index(r, 0), Qt::Checked, Qt::CheckStateRole));
-                lists->viewByTicks->tmrViewByListTimer();
-                return;
-            }
-        FAIL() << "no view-by row " << name.toStdString();
-    }
+    void tickViewBy(const QString &name) { ::tickViewBy(*form, name); }
 
     // Answers the filter builder: the criteria set, then OK pressed.
     void answerBuilder(const FilterNode &criteria)

@@ -3,8 +3,12 @@
 #include "ProgramContextTest.h"
 #include "BrowserTestSettings.h"
 #include "TestSupport.h"
+#include "ViewByTicking.h"
 
+#include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
+#include "forms/CollectionStatusLists.h"
+#include "forms/CollectionViewByTicks.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
 #include "collection/frmVarnexCollectionMultiEditTable.h"
@@ -306,6 +310,94 @@ TEST_F(MultiEditTest, ChosenColumnsReachEverySelectedItemInOneSave)
     EXPECT_FALSE(f->tabCollectionList->updatesPending());
     ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), items[3]));
     EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("COU_NAME")).toString(), countryName);
+}
+
+TEST_F(MultiEditTest, TheViewByListFollowsEditedItemsAsACountOfEveryItemWould)
+{
+    // six items of three countries; two of them have the status Have
+    addItems(6);
+    QList<qint64> countries;
+    {
+        FbTransaction tr(db());
+        for (const char *name : {"Aland", "Belize", "Chad"})
+            countries << FbStatement::scalar(tr, QStringLiteral("INSERT INTO BAN_COUNTRY (NAME, NAME_EN, SYS) VALUES (?, ?, 0) RETURNING ID"),
+                                             {QLatin1String(name), QLatin1String(name)})
+                             .toLongLong();
+        tr.commit();
+    }
+    const int countryOf[] = {0, 0, 0, 1, 1, 2};
+    for (int i = 0; i < 6; ++i)
+        exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = %1, COU_NAME = (SELECT NAME FROM BAN_COUNTRY WHERE ID = %1) WHERE ID = %2")
+                 .arg(countries[countryOf[i]])
+                 .arg(items[i]));
+    for (int i : {0, 3})
+        exec(QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) SELECT %1, ID FROM BAN_STATUS WHERE SYS_INDEX = 1").arg(items[i]));
+    TfrmVarnexCollection *f = open();
+    CollectionBrowserLists *lists = f->FStatusLists;
+    DataSet &viewBy = *lists->viewByTicks->tabFilteredBy;
+    lists->cbViewBy->setCurrentIndex(0);
+
+    // the list as it shows: every row's name, count and tick, and the current row
+    const auto shown = [&viewBy] {
+        QStringList rows;
+        for (int r = 0; r < viewBy.recordCount(); ++r)
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(viewBy.valueAt(r, viewBy.fieldIndex(QStringLiteral("NAME"))).toString(),
+                             viewBy.valueAt(r, viewBy.fieldIndex(QStringLiteral("ID"))).toString())
+                        .arg(viewBy.valueAt(r, viewBy.fieldIndex(QStringLiteral("REC_COUNT"))).toInt())
+                        .arg(viewBy.valueAt(r, viewBy.fieldIndex(QStringLiteral("CHECKED"))).toInt());
+        rows << QString::number(viewBy.position());
+        return rows;
+    };
+    const auto selectItems = [&](const QList<int> &which) {
+        QList<int> rows;
+        for (int i : which)
+            if (f->tabCollectionList->locate(QStringLiteral("ID"), items[i]))
+                rows << f->tabCollectionList->position();
+        selectRows(rows);
+    };
+    // edits the items and compares the list with a count of every item
+    const auto edit = [&](const QList<int> &which, const std::function<void(TfrmVarnexCollectionMultiEdit &)> &fill) {
+        selectItems(which);
+        answerMultiEdit(fill);
+        f->acnEditMulti->trigger();
+        const QStringList followed = shown();
+        f->RefrestDataSetFilteredBy(true);
+        EXPECT_EQ(followed, shown());
+        return followed;
+    };
+    const auto country = [&](int c) { return [id = countries[c]](TfrmVarnexCollectionMultiEdit &w) { chooseCountry(w, id); }; };
+    const auto size = [](const char *text) {
+        return [text](TfrmVarnexCollectionMultiEdit &w) { w.dbeSize->setEditText(QLatin1String(text)); };
+    };
+
+    // a group grows, another shrinks, a new one comes
+    exec(QStringLiteral("UPDATE BAN_COUNTRY SET NAME = 'Dahomey' WHERE ID = %1").arg(countries[2]));
+    lists->statusLists->tabViewByStatusList->first(); // (no status ticked)
+    const QStringList moved = edit({0, 3}, country(2));
+    EXPECT_TRUE(moved.contains(QStringLiteral("Dahomey|%1|2|0").arg(countries[2]))) << moved.join(u' ').toStdString();
+    EXPECT_TRUE(moved.contains(QStringLiteral("Aland|%1|2|0").arg(countries[0])));
+    EXPECT_TRUE(moved.contains(QStringLiteral("Chad|%1|1|0").arg(countries[2])));
+    // the ticked group loses its last items: it goes, "all" is ticked and the page shows every item
+    tickViewBy(*f, QStringLiteral("Belize"));
+    ASSERT_EQ(f->FRecCount, 1);
+    edit({4}, country(0));
+    EXPECT_EQ(f->FRecCount, 6);
+    // by size: spellings only the engine can compare are counted afresh
+    lists->cbViewBy->setCurrentIndex(9);
+    edit({0, 1}, size("80x160"));
+    edit({2}, size("80X160"));
+    edit({5}, size("80x160 "));
+    // within a status: only the items it holds count
+    lists->cbViewBy->setCurrentIndex(0);
+    DataSet &statuses = *lists->statusLists->tabViewByStatusList;
+    ASSERT_TRUE(statuses.locate(QStringLiteral("NAME"), QStringLiteral("Have")));
+    statuses.edit();
+    statuses.setValue(QStringLiteral("CHECKED"), 1);
+    statuses.post();
+    lists->statusLists->tmrViewByListStatusTimer();
+    ASSERT_EQ(f->FRecCount, 2);
+    edit({0}, country(1));
 }
 
 TEST_F(MultiEditTest, TheRibbonButtonsRunTheThreeCommands)
