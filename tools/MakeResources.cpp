@@ -404,7 +404,7 @@ void writeSampleData(const vxtest::CatalogueTable &table, const QString &path)
     }
     QString error;
     if (!WriteSampleDataFile(path, records, &error))
-        throw std::runtime_error(("cannot write " + path + ": " + error).toStdString());
+        throw std::runtime_error((QStringLiteral("cannot write ") + path + QStringLiteral(": ") + error).toStdString());
 }
 
 } // namespace

@@ -349,7 +349,7 @@ TEST_F(BrowserSettingsTest, CountriesAreCountedOverEveryItemAndAValueSpelledLike
     EXPECT_TRUE(lists->viewByTicks->Narrowing());
     CollectionFilterState state;
     lists->readTicks(state);
-    EXPECT_EQ(state.viewByValues, QStringList({"all"}));
+    EXPECT_EQ(state.viewByValues, QStringList({QStringLiteral("all")}));
     EXPECT_FALSE(state.viewByAllTicked);
 }
 
@@ -359,7 +359,7 @@ TEST_F(BrowserSettingsTest, AdvancedSortRebuildsTheSortListsFromTheTickedFieldsI
     addItems(QStringLiteral("Peru"), 2);
     ctx.settings().SortName = true;
     TfrmVarnexCollection *f = open();
-    ASSERT_EQ(f->FSortFields, QStringList({"NAME"}));
+    ASSERT_EQ(f->FSortFields, QStringList({QStringLiteral("NAME")}));
     f->FSortFields = {QStringLiteral("NAME_SORT")};
     f->FSortAscFields = {QStringLiteral("NAME_SORT")};
     dialogs.expectExec([](QDialog *d) {
@@ -381,9 +381,9 @@ TEST_F(BrowserSettingsTest, AdvancedSortRebuildsTheSortListsFromTheTickedFieldsI
         return dialog->result();
     });
     f->acnAdvancedSort->trigger();
-    EXPECT_EQ(f->FSortFields, QStringList({"COU_NAME", "NAME_SORT"}));
-    EXPECT_EQ(f->FSortDescFields, QStringList({"COU_NAME"}));
-    EXPECT_EQ(f->FSortAscFields, QStringList({"NAME_SORT"}));
+    EXPECT_EQ(f->FSortFields, QStringList({QStringLiteral("COU_NAME"), QStringLiteral("NAME_SORT")}));
+    EXPECT_EQ(f->FSortDescFields, QStringList({QStringLiteral("COU_NAME")}));
+    EXPECT_EQ(f->FSortAscFields, QStringList({QStringLiteral("NAME_SORT")}));
     EXPECT_EQ(f->tabCollectionList->valueAt(0, f->tabCollectionList->fieldIndex(QStringLiteral("COU_NAME"))).toString(),
               QStringLiteral("Peru"));
 }
@@ -421,17 +421,17 @@ TEST_F(SortFieldsDialogTest, MovesKeepThePlacesWithoutGapsAndATickGivesAscending
                           QStringLiteral("DENOMINATION_SORT"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER_K")};
     dialog.FSortDescFields = {QStringLiteral("SERIES")};
     dialog.FillFieldList();
-    EXPECT_EQ(order(), QStringList({"NAME:1", "COU_NAME:2", "SERIES:3", "DENOMINATION:4", "WORLD_PAPER_MONEY_NUMBER:5", "CURRENCY:671"}));
+    EXPECT_EQ(order(), QStringList({QStringLiteral("NAME:1"), QStringLiteral("COU_NAME:2"), QStringLiteral("SERIES:3"), QStringLiteral("DENOMINATION:4"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER:5"), QStringLiteral("CURRENCY:671")}));
 
     DataSet &ds = *dialog.cdsFieldList;
     ds.setPosition(2);
     dialog.MoveField(1); // the third to the first place
-    EXPECT_EQ(order(), QStringList({"SERIES:1", "NAME:2", "COU_NAME:3", "DENOMINATION:4", "WORLD_PAPER_MONEY_NUMBER:5", "CURRENCY:671"}));
+    EXPECT_EQ(order(), QStringList({QStringLiteral("SERIES:1"), QStringLiteral("NAME:2"), QStringLiteral("COU_NAME:3"), QStringLiteral("DENOMINATION:4"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER:5"), QStringLiteral("CURRENCY:671")}));
     EXPECT_EQ(ds.value(QStringLiteral("ParameterFieldName")).toString(), QStringLiteral("SERIES"));
     dialog.MoveField(2); // up from the first: nothing
     dialog.MoveField(10, 3, 3); // a drag onto itself: nothing
     dialog.MoveField(10, 1, 4); // a drag down
-    EXPECT_EQ(order(), QStringList({"NAME:1", "COU_NAME:2", "DENOMINATION:3", "SERIES:4", "WORLD_PAPER_MONEY_NUMBER:5", "CURRENCY:671"}));
+    EXPECT_EQ(order(), QStringList({QStringLiteral("NAME:1"), QStringLiteral("COU_NAME:2"), QStringLiteral("DENOMINATION:3"), QStringLiteral("SERIES:4"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER:5"), QStringLiteral("CURRENCY:671")}));
 
     // unticking and ticking again: ascending, the place kept
     ASSERT_TRUE(ds.locate(QStringLiteral("ParameterFieldName"), QStringLiteral("SERIES")));

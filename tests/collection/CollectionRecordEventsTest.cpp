@@ -117,10 +117,10 @@ TEST_F(CollectionRecordEventsTest, DefaultValuesByColumnTypeAndOnlyWhereAllowedF
     const QString tooLong = QString(51, QLatin1Char('x')); // CUSTOM1 and CUSTOM2 hold 50 characters
     const QString fits = QString(49, QLatin1Char('y')) + QStringLiteral("ü");
     const QString rows[][2] = {
-        {"SERIES", "Omega"},      {"FIRST_ISSUED_YEAR", "19x0"}, {"FIRST_ISSUED_DATE", "1990-05-01"},
-        {"MINTAGE", "1000000"},   {"NO_SUCH", "x"},              {"ID", "5"},
-        {"CUSTOM1", tooLong},     {"CUSTOM2", fits},             {"LAST_ISSUED_YEAR", ""},
-        {"LAST_ISSUED_DATE", " "}, {"USE_IN_AUTOMATIC_IMPORT", "0"},
+        {QStringLiteral("SERIES"), QStringLiteral("Omega")},      {QStringLiteral("FIRST_ISSUED_YEAR"), QStringLiteral("19x0")}, {QStringLiteral("FIRST_ISSUED_DATE"), QStringLiteral("1990-05-01")},
+        {QStringLiteral("MINTAGE"), QStringLiteral("1000000")},   {QStringLiteral("NO_SUCH"), QStringLiteral("x")},              {QStringLiteral("ID"), QStringLiteral("5")},
+        {QStringLiteral("CUSTOM1"), tooLong},     {QStringLiteral("CUSTOM2"), fits},             {QStringLiteral("LAST_ISSUED_YEAR"), QStringLiteral("")},
+        {QStringLiteral("LAST_ISSUED_DATE"), QStringLiteral(" ")}, {QStringLiteral("USE_IN_AUTOMATIC_IMPORT"), QStringLiteral("0")},
     };
     for (const auto &r : rows)
         exec(QStringLiteral("INSERT INTO BAN_DEFAULT_VALUES (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES "
@@ -185,7 +185,7 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
         std::function<void(CollectionRecordEventsTest &)> check;
     };
     const Case cases[] = {
-        {1, 1, [](DataSet &d) { d.setValue(QStringLiteral("SERIES"), QStringLiteral("s2")); }, {"SetDataSetSeries"}, true, true,
+        {1, 1, [](DataSet &d) { d.setValue(QStringLiteral("SERIES"), QStringLiteral("s2")); }, {QStringLiteral("SetDataSetSeries")}, true, true,
          [](auto &t) {
              EXPECT_EQ(t.stored(1, "SERIES").toString(), QStringLiteral("S2"));
              EXPECT_EQ(t.stored(1, "SERIES_SORT").toString(), QStringLiteral("S2"));
@@ -194,7 +194,7 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
              d.setValue(QStringLiteral("DENOMINATION"), QStringLiteral("abc"));
              d.setValue(QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("ABC"));
          },
-         {"SetDataSetDenomination"}, true, false,
+         {QStringLiteral("SetDataSetDenomination")}, true, false,
          [](auto &t) {
              EXPECT_TRUE(t.stored(2, "DENOMINATION_SORT").isNull());
              EXPECT_TRUE(t.stored(2, "WORLD_PAPER_MONEY_NUMBER_K").isNull());
@@ -203,14 +203,14 @@ TEST_F(CollectionRecordEventsTest, GridEditSavesTheRowWithItsDerivedColumns)
          [](auto &t) { EXPECT_EQ(t.stored(3, "ISSUED_YEAR").toInt(), 1991); }},
         {4, 2, [](DataSet &d) { d.setValue(QStringLiteral("ISSUED_YEAR"), 1992); }, {}, false, true, {}},
         // a country the list does not hold (yet): the stored name stays
-        {4, 3, [](DataSet &d) { d.setValue(QStringLiteral("COU_ID"), 902); }, {"SetDataSetCountry", "SetDataSetCountryInColl"},
+        {4, 3, [](DataSet &d) { d.setValue(QStringLiteral("COU_ID"), 902); }, {QStringLiteral("SetDataSetCountry"), QStringLiteral("SetDataSetCountryInColl")},
          true, false,
          [](auto &t) {
              EXPECT_EQ(t.stored(4, "COU_ID").toInt(), 902);
              EXPECT_EQ(t.stored(4, "COU_NAME").toString(), QStringLiteral("Atlantis"));
          }},
         {5, 0, [](DataSet &d) { d.setValue(QStringLiteral("COU_ID"), QVariant()); },
-         {"SetDataSetCountry", "SetDataSetCountryInColl"}, true, true,
+         {QStringLiteral("SetDataSetCountry"), QStringLiteral("SetDataSetCountryInColl")}, true, true,
          [](auto &t) { EXPECT_TRUE(t.stored(5, "COU_NAME").isNull()); }},
         {6, 1, [](DataSet &d) {
              d.setValue(QStringLiteral("NAME"), QStringLiteral("six"));
@@ -358,7 +358,7 @@ TEST_F(CollectionRecordEventsTest, PurchaseRowTypedIntoTheGridIsSavedAtOnce)
     EXPECT_EQ(viewByRebuilds, 1);
     EXPECT_TRUE(list->tabPeoplePurchaseFromInColl->isActive());
     EXPECT_EQ(list->tabPeoplePurchaseFromInColl->recordCount(), 1);
-    EXPECT_EQ(calls, (QStringList{"RefreshRecordSums tabPurchases", "tvPurchased editing 0"}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("RefreshRecordSums tabPurchases"), QStringLiteral("tvPurchased editing 0")}));
 }
 
 TEST_F(CollectionRecordEventsTest, WebLinksOpenOnlyForWebAndMailAddresses)
@@ -384,12 +384,12 @@ TEST_F(CollectionRecordEventsTest, EnterInTheDetailsGridSavesTheEditAndTheCountr
     events.tmrDetailsKeyDownTimer();
     EXPECT_EQ(stored(3, "CURRENCY").toString(), QStringLiteral("Peso"));
     EXPECT_FALSE(flags.FDetailsEdit);
-    EXPECT_EQ(detailsEdit, QStringList{"0"});
+    EXPECT_EQ(detailsEdit, QStringList{QStringLiteral("0")});
 
     // nothing being edited: the grid only leaves edit mode
     flags.FDetailsEdit = true;
     events.tmrDetailsKeyDownTimer();
-    EXPECT_EQ(detailsEdit, (QStringList{"0", "0"}));
+    EXPECT_EQ(detailsEdit, (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
 
     events.DetailsCountryValidated(QStringLiteral("Lemuria"));
     events.tmrDetailsCountryValidateTimer();

@@ -338,12 +338,12 @@ TEST_F(BrowserTest, ThePageKeepsItsOrderInMemoryAndAnEditedRowMovesToItsPlace)
         return out;
     };
     EXPECT_FALSE(page.indexName().isEmpty());
-    EXPECT_EQ(names(), QStringList({"Alpha", "alpha", "ALPHA", "beta", "delta", "Gamma"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("ALPHA"), QStringLiteral("beta"), QStringLiteral("delta"), QStringLiteral("Gamma")}));
     ASSERT_TRUE(page.locate(QStringLiteral("NAME"), QStringLiteral("beta")));
     page.edit();
     page.setValue(QStringLiteral("NAME"), QStringLiteral("Epsilon"));
     page.post();
-    EXPECT_EQ(names(), QStringList({"Alpha", "alpha", "ALPHA", "delta", "Epsilon", "Gamma"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("ALPHA"), QStringLiteral("delta"), QStringLiteral("Epsilon"), QStringLiteral("Gamma")}));
 }
 
 TEST_F(BrowserTest, PagingMovesThePageAndKeepsTheCount)
@@ -554,7 +554,7 @@ TEST_F(BrowserTest, StatusColumnDrawsTheLanguagesIconsAndExportsTheNames)
         const int c = g->columnIndex(g->objectName() + QStringLiteral("StatusShow"));
         ASSERT_GE(c, 0) << v;
         EXPECT_EQ(g->column(c).kind, GridColumnKind::StatusIcons);
-        EXPECT_EQ(g->statusStrip(), QStringList({"1", "2", "3", "4"}));
+        EXPECT_EQ(g->statusStrip(), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
         EXPECT_EQ(g->cellText(1, c), QString()) << "icons stand in place of the text";
         EXPECT_EQ(g->cellText(1, c, true), QStringLiteral("Have/ Trade")) << v;
         EXPECT_EQ(g->cellText(0, c, true), QString()) << v;
@@ -593,7 +593,7 @@ TEST_F(BrowserTest, SettingsGiveTheFirstStartDefaultsAndSurviveTheBrowser)
         EXPECT_EQ(f->ShownGridView(), int(TfrmVarnexCollection::gvDetailsPicture));
         EXPECT_EQ(f->PictureSize(1), 0);
         EXPECT_EQ(f->PictureQuality(), 1);
-        EXPECT_EQ(f->FSortFields, QStringList({"NAME"}));
+        EXPECT_EQ(f->FSortFields, QStringList({QStringLiteral("NAME")}));
         EXPECT_TRUE(f->tvListCardPicture->cardBorders());
         EXPECT_FALSE(f->tvListDetails->indicatorVisible());
         f->ShowGridView(TfrmVarnexCollection::gvCardPicture);
@@ -622,7 +622,7 @@ TEST_F(BrowserTest, SettingsGiveTheFirstStartDefaultsAndSurviveTheBrowser)
     ini.updateFile();
     f = open();
     EXPECT_EQ(f->ShownGridView(), int(TfrmVarnexCollection::gvDetailsPicture));
-    EXPECT_EQ(f->FSortFields, QStringList({"COU_NAME", "NAME_SORT"}));
+    EXPECT_EQ(f->FSortFields, QStringList({QStringLiteral("COU_NAME"), QStringLiteral("NAME_SORT")}));
     EXPECT_EQ(f->FRecCount, 3) << "the page loads with the kept keys";
 }
 
@@ -749,10 +749,10 @@ TEST_F(BrowserTest, HomePageRequestsServeOneInOrderAndAreClearedAfterAFailure)
     form = std::make_unique<TfrmVarnexCollection>();
     QStringList served;
     QObject::connect(form->acnAddSingle, &QAction::triggered, vx::guard([&] {
-                         served << "single";
+                         served << QStringLiteral("single");
                          throw std::runtime_error("failed");
                      }));
-    QObject::connect(form.get(), &TfrmVarnexCollection::addWebSearchRequested, [&] { served << "web"; });
+    QObject::connect(form.get(), &TfrmVarnexCollection::addWebSearchRequested, [&] { served << QStringLiteral("web"); });
     host.bCollectionAdvancedSearch = host.bCollectionAddSingel = host.bCollectionAddAutomatic = true;
     form->tmrExecuteExternalCallTimer();
     EXPECT_TRUE(form->FFilterPanel->IsOpened()) << "the search opens the filter panel";
@@ -761,7 +761,7 @@ TEST_F(BrowserTest, HomePageRequestsServeOneInOrderAndAreClearedAfterAFailure)
     dialogs.expectMessage(Dialogs::Kind::Error);
     form->tmrExecuteExternalCallTimer();
     EXPECT_FALSE(host.bCollectionAddSingel || host.bCollectionAddAutomatic || host.bCollectionAdvancedSearch);
-    EXPECT_EQ(served, QStringList({"single"}));
+    EXPECT_EQ(served, QStringList({QStringLiteral("single")}));
     host.bCollectionAddAutomatic = true;
     // the browser's own web search asks for the server first (none here)
     dialogs.expectMessage(Dialogs::Kind::RetryCancel, DialogButton::Cancel);

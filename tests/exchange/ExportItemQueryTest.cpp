@@ -21,8 +21,8 @@ using vx::FbTransaction;
 
 namespace {
 
-const QStringList kDefaultMain = {"NAME", "COU_ID", "SERIES", "ISSUED_YEAR", "DENOMINATION", "CURRENCY", "SIZE",
-                                  "WORLD_PAPER_MONEY_NUMBER", "FIRST_ISSUED_YEAR", "LAST_ISSUED_YEAR"};
+const QStringList kDefaultMain = {QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("SERIES"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("DENOMINATION"), QStringLiteral("CURRENCY"), QStringLiteral("SIZE"),
+                                  QStringLiteral("WORLD_PAPER_MONEY_NUMBER"), QStringLiteral("FIRST_ISSUED_YEAR"), QStringLiteral("LAST_ISSUED_YEAR")};
 
 qint64 scalarId(FbConnection &db, const QString &sql, const QVariantList &params = {})
 {
@@ -91,15 +91,15 @@ TEST_F(ExportItemQueryTest, OneItemGivesTheHeaderAndLineOfTheDefaultCustomFields
     const ExportTextLines lines(options, captions);
     ExportItemQuery q(db);
     q.setRecords(ExportItemQuery::Records::All, {}, {});
-    q.setOrder(ExportItemQuery::customOrderText({"COU_ID", "ISSUED_YEAR", "NAME"}));
+    q.setOrder(ExportItemQuery::customOrderText({QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")}));
     QStringList out = lines.headerLines();
     q.open();
     while (q.next())
         out << lines.itemLines(q);
     EXPECT_EQ(out, QStringList({
-                       "\"Name\";\"Country\";\"Series\";\"Year of Issue\";\"Denomination\";\"Currency\";\"Size\";"
-                       "\"World Paper Money No.\";\"First Year of Issue\";\"Last Year of Issue\"",
-                       "\"Test \"\"Q\"\"\";\"Slovenia\";\"\";\"1992\";\"10\";\"Tolar\";\"\";\"\";\"\";\"\""}));
+                       QStringLiteral("\"Name\";\"Country\";\"Series\";\"Year of Issue\";\"Denomination\";\"Currency\";\"Size\";"
+                       "\"World Paper Money No.\";\"First Year of Issue\";\"Last Year of Issue\""),
+                       QStringLiteral("\"Test \"\"Q\"\"\";\"Slovenia\";\"\";\"1992\";\"10\";\"Tolar\";\"\";\"\";\"\";\"\"")}));
 }
 
 TEST_F(ExportItemQueryTest, ValueTextsKeywordsStatusesCountryAndHoldings)
@@ -122,17 +122,17 @@ TEST_F(ExportItemQueryTest, ValueTextsKeywordsStatusesCountryAndHoldings)
     q.setOrder(QStringLiteral(" ORDER BY COL.NAME"));
     q.setKeywords(true);
     q.setDetails(true, true, true);
-    ASSERT_EQ(exported(q, {"NAME", "KEYWORDS", "STATUS_NAME", "STATUS_ID", "cou_id", "SUM_VALUE_PRICE", "SUM_VALUE_SELL",
-                           "SUM_QUANTITY_HAVE"}),
-              QStringList({"A|Alpha|Zeta|Have/Trade|1,3|Slovenia|4.5|4|3", "B||||Slovenia|||"}));
+    ASSERT_EQ(exported(q, {QStringLiteral("NAME"), QStringLiteral("KEYWORDS"), QStringLiteral("STATUS_NAME"), QStringLiteral("STATUS_ID"), QStringLiteral("cou_id"), QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("SUM_VALUE_SELL"),
+                           QStringLiteral("SUM_QUANTITY_HAVE")}),
+              QStringList({QStringLiteral("A|Alpha|Zeta|Have/Trade|1,3|Slovenia|4.5|4|3"), QStringLiteral("B||||Slovenia|||")}));
 
     // the holdings of the item, a purchase without a person included
     q.open();
     ASSERT_TRUE(q.next());
     ASSERT_EQ(q.details(ExportDetail::Quantities).size(), 1);
-    EXPECT_EQ(q.details(ExportDetail::Quantities)[0].values.value("CONDITION").toString(), "UNC");
+    EXPECT_EQ(q.details(ExportDetail::Quantities)[0].values.value(QStringLiteral("CONDITION")).toString(), QStringLiteral("UNC"));
     ASSERT_EQ(q.details(ExportDetail::Purchases).size(), 1);
-    EXPECT_TRUE(q.details(ExportDetail::Purchases)[0].values.contains("PEO_NAME"));
+    EXPECT_TRUE(q.details(ExportDetail::Purchases)[0].values.contains(QStringLiteral("PEO_NAME")));
     EXPECT_TRUE(q.details(ExportDetail::Sales).isEmpty());
     EXPECT_THROW(q.text(QStringLiteral("NO_SUCH_COLUMN")), std::runtime_error);
 }
@@ -143,11 +143,11 @@ TEST_F(ExportItemQueryTest, RowsAndOrderEqualTheBrowsersStatementWithItsWeighted
     struct Case {
         QStringList sort, desc;
     } cases[] = {
-        {{"COU_ID", "ISSUED_YEAR", "NAME"}, {}},
-        {{"SUM_VALUE_PRICE", "SERIES"}, {"SUM_VALUE_PRICE"}},
-        {{"NAME_YEAR", "SUM_SALE_SUM"}, {"NAME_YEAR"}},
+        {{QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")}, {}},
+        {{QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("SERIES")}, {QStringLiteral("SUM_VALUE_PRICE")}},
+        {{QStringLiteral("NAME_YEAR"), QStringLiteral("SUM_SALE_SUM")}, {QStringLiteral("NAME_YEAR")}},
     };
-    const QStringList sums = {"SUM_QUANTITY_HAVE", "SUM_VALUE_SELL", "SUM_VALUE_PRICE", "SUM_VALUE_CATALOG", "SUM_PURCHASE_SUM", "SUM_SALE_SUM"};
+    const QStringList sums = {QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("SUM_VALUE_CATALOG"), QStringLiteral("SUM_PURCHASE_SUM"), QStringLiteral("SUM_SALE_SUM")};
     for (const Case &c : cases) {
         const QString order = vxtest::writtenOrder(c.sort, c.desc);
         QStringList expected;
@@ -156,10 +156,10 @@ TEST_F(ExportItemQueryTest, RowsAndOrderEqualTheBrowsersStatementWithItsWeighted
             FbStatement st(tr, vxtest::writtenPageStatement({}, order, 100000, 0));
             st.execute();
             while (st.fetch()) {
-                QStringList cells{st.value("ID").toString(), st.value("STATUS_NAME").toString()};
+                QStringList cells{st.value(QStringLiteral("ID")).toString(), st.value(QStringLiteral("STATUS_NAME")).toString()};
                 for (const QString &s : sums)
                     cells << (st.isNull(st.columnIndex(s)) ? QString() : QString::number(st.value(s).toDouble(), 'f', 4));
-                expected << cells.join('|');
+                expected << cells.join(QLatin1Char('|'));
             }
         }
         ExportItemQuery q(db);
@@ -169,10 +169,10 @@ TEST_F(ExportItemQueryTest, RowsAndOrderEqualTheBrowsersStatementWithItsWeighted
         QStringList got;
         q.open();
         while (q.next()) {
-            QStringList cells{QString::number(q.id()), q.value("STATUS_NAME").toString()};
+            QStringList cells{QString::number(q.id()), q.value(QStringLiteral("STATUS_NAME")).toString()};
             for (const QString &s : sums)
                 cells << (q.value(s).isNull() ? QString() : QString::number(q.value(s).toDouble(), 'f', 4));
-            got << cells.join('|');
+            got << cells.join(QLatin1Char('|'));
         }
         ASSERT_EQ(got.size(), expected.size()) << order.toStdString();
         for (int i = 0; i < got.size(); ++i)
@@ -204,7 +204,7 @@ TEST_F(ExportItemQueryTest, RecordsToExport)
     // an empty selection exports nothing, never every item
     EXPECT_TRUE(ids(ExportItemQuery::Records::Selected, {}, {}).isEmpty());
     EXPECT_EQ(ids(ExportItemQuery::Records::Selected, {}, {QString::number(all[5])}), QList<int>{all[5]});
-    EXPECT_EQ(ids(ExportItemQuery::Records::Selected, {}, {QString::number(all[7]), QString::number(all[2]), "x'; DROP"}),
+    EXPECT_EQ(ids(ExportItemQuery::Records::Selected, {}, {QString::number(all[7]), QString::number(all[2]), QStringLiteral("x'; DROP")}),
               (QList<int>{all[2], all[7]}));
     // selections in one statement and too long for one: the selected items, once each
     for (int n : {2000, 2400}) {
@@ -243,13 +243,13 @@ TEST(ExportItemQueryTextTest, OrderKeepsOnlyItemColumns)
         q.setRecords(ExportItemQuery::Records::Selected, {}, {});
         EXPECT_EQ(q.orderText(), QString::fromLatin1(c.out)) << c.in;
     }
-    EXPECT_EQ(ExportItemQuery::customOrderText({"COU_ID", "ISSUED_YEAR DESC "}), "ORDER BY COU_ID,ISSUED_YEAR DESC ");
-    EXPECT_EQ(ExportItemQuery::customOrderText({}), "");
+    EXPECT_EQ(ExportItemQuery::customOrderText({QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR DESC ")}), QStringLiteral("ORDER BY COU_ID,ISSUED_YEAR DESC "));
+    EXPECT_EQ(ExportItemQuery::customOrderText({}), QStringLiteral(""));
 }
 
 TEST(ExportTextLinesTest, QualifiersAndDelimitersReadBackWhole)
 {
-    const QStringList values = {"plain", "say \"hi\"", "it's", "a;b", "a,b", "tab\there", "two\r\nlines", QString::fromUtf8("سلام 你好"),
+    const QStringList values = {QStringLiteral("plain"), QStringLiteral("say \"hi\""), QStringLiteral("it's"), QStringLiteral("a;b"), QStringLiteral("a,b"), QStringLiteral("tab\there"), QStringLiteral("two\r\nlines"), QString::fromUtf8("سلام 你好"),
                                 QString(4000, QLatin1Char('x'))};
     for (const char *delimiter : {";", ",", "\t", " "}) {
         for (const char *qualifier : {"\"", "'"}) {
@@ -280,17 +280,17 @@ TEST(ExportTextLinesTest, QualifiersAndDelimitersReadBackWhole)
             EXPECT_EQ(got, expected) << "delimiter " << delimiter << " qualifier " << qualifier;
         }
     }
-    EXPECT_EQ(ExportTextLines::qualified("a;b", ""), "a;b");
+    EXPECT_EQ(ExportTextLines::qualified(QStringLiteral("a;b"), QStringLiteral("")), QStringLiteral("a;b"));
 }
 
 TEST(ExportTextLinesTest, DisplayTexts)
 {
     const QLocale de(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(exportDisplayText(QVariant(), de), "");
-    EXPECT_EQ(exportDisplayText(1234567.25, de), "1234567,25");
-    EXPECT_EQ(exportDisplayText(0.1 + 0.2, QLocale::c()), "0.30000000000000004");
-    EXPECT_EQ(exportDisplayText(10.0, QLocale::c()), "10");
-    EXPECT_EQ(exportDisplayText(qint64(12), de), "12");
+    EXPECT_EQ(exportDisplayText(QVariant(), de), QStringLiteral(""));
+    EXPECT_EQ(exportDisplayText(1234567.25, de), QStringLiteral("1234567,25"));
+    EXPECT_EQ(exportDisplayText(0.1 + 0.2, QLocale::c()), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(exportDisplayText(10.0, QLocale::c()), QStringLiteral("10"));
+    EXPECT_EQ(exportDisplayText(qint64(12), de), QStringLiteral("12"));
     EXPECT_EQ(exportDisplayText(QDate(2024, 3, 9), de), de.toString(QDate(2024, 3, 9), QLocale::ShortFormat));
 }
 

@@ -34,23 +34,23 @@ TEST(ExportSettingsText, ListsGoToCommaTextAndBackAndOnlyKnownColumnsAreTaken)
         QStringList entries;
         QString text;
     } cases[] = {
-        {{"COU_ID", "ISSUED_YEAR DESC ", "NAME"}, R"(COU_ID,"ISSUED_YEAR DESC ",NAME)"},
-        {{"a,b", R"(say "hi")", ""}, R"("a,b","say ""hi""","")"},
-        {{}, ""},
+        {{QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("NAME")}, QStringLiteral(R"(COU_ID,"ISSUED_YEAR DESC ",NAME)")},
+        {{QStringLiteral("a,b"), QStringLiteral(R"(say "hi")"), QStringLiteral("")}, QStringLiteral(R"("a,b","say ""hi""","")")},
+        {{}, QStringLiteral("")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(CommaText(c.entries), c.text);
         EXPECT_EQ(FromCommaText(c.text), c.entries) << c.text.toStdString();
     }
     // outside quotes a blank parts entries too
-    EXPECT_EQ(FromCommaText(QStringLiteral(" NAME  SERIES, COU_ID ")), (QStringList{"NAME", "SERIES", "COU_ID"}));
+    EXPECT_EQ(FromCommaText(QStringLiteral(" NAME  SERIES, COU_ID ")), (QStringList{QStringLiteral("NAME"), QStringLiteral("SERIES"), QStringLiteral("COU_ID")}));
 
     // a hand-edited file cannot put anything but the export's columns into a list
-    const QStringList known = {"NAME", "COU_ID", "ISSUED_YEAR"};
-    EXPECT_EQ(KnownFields({"name", "BOGUS", "COU_ID", "NAME", "1;DROP TABLE BAN_COLLECTION"}, known),
-              (QStringList{"NAME", "COU_ID"}));
-    EXPECT_EQ(KnownSortFields({"issued_year desc", "NAME DESC ", "COU_ID", "NAME", "ID; DELETE", "COU_ID ASC"}, known),
-              (QStringList{"ISSUED_YEAR DESC ", "NAME DESC ", "COU_ID"}));
+    const QStringList known = {QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR")};
+    EXPECT_EQ(KnownFields({QStringLiteral("name"), QStringLiteral("BOGUS"), QStringLiteral("COU_ID"), QStringLiteral("NAME"), QStringLiteral("1;DROP TABLE BAN_COLLECTION")}, known),
+              (QStringList{QStringLiteral("NAME"), QStringLiteral("COU_ID")}));
+    EXPECT_EQ(KnownSortFields({QStringLiteral("issued_year desc"), QStringLiteral("NAME DESC "), QStringLiteral("COU_ID"), QStringLiteral("NAME"), QStringLiteral("ID; DELETE"), QStringLiteral("COU_ID ASC")}, known),
+              (QStringList{QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("NAME DESC "), QStringLiteral("COU_ID")}));
     EXPECT_EQ(Digit(QStringLiteral("132"), 3), QChar(u'2'));
     EXPECT_TRUE(Digit(QStringLiteral("132"), 4).isNull());
 }
@@ -108,15 +108,15 @@ TEST_F(ExportSettingsTest, TextExportSavesItsOptionsUnderATrimmedNameAndTheLoade
     const QString destination = vxtest::tempPath(QStringLiteral("items.txt"));
     w->dbeDestinationFile->setText(QStringLiteral("  ") + destination + QStringLiteral(" "));
     w->rbPar23->click();
-    w->FstExportFieldsCustom = {"NAME"};
+    w->FstExportFieldsCustom = {QStringLiteral("NAME")};
     w->rbPar32->click();
     w->rbPar42->click();
     w->rbPar53->click();
     answerName(QStringLiteral("  Mine  "));
     w->acnSaveExportSettings->trigger();
     EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(txtIni)),
-              "[Mine]\nDESTINATION_FILE=" + destination + "\nPARAMETERS_CHECKED=1322310\nFIELDS_EXPORT=NAME\n"
-              "FIELDS_EXPORT_QUANTITIES=\nFIELDS_EXPORT_PURCHASES=\nFIELDS_EXPORT_SALES=\nFIELDS_SORT=COU_ID,ISSUED_YEAR,NAME\n");
+              QStringLiteral("[Mine]\nDESTINATION_FILE=") + destination + QStringLiteral("\nPARAMETERS_CHECKED=1322310\nFIELDS_EXPORT=NAME\n"
+              "FIELDS_EXPORT_QUANTITIES=\nFIELDS_EXPORT_PURCHASES=\nFIELDS_EXPORT_SALES=\nFIELDS_SORT=COU_ID,ISSUED_YEAR,NAME\n"));
 
     // edited by hand: a descending year and a column that does not exist
     QByteArray text = vxtest::readFileBytes(txtIni);
@@ -127,13 +127,13 @@ TEST_F(ExportSettingsTest, TextExportSavesItsOptionsUnderATrimmedNameAndTheLoade
     QStringList offered;
     answerName(QStringLiteral("Mine"), &offered);
     loaded->acnLoadExportSettings->trigger();
-    EXPECT_EQ(offered, QStringList{"Mine"});
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Mine")});
     EXPECT_EQ(loaded->dbeDestinationFile->text(), destination);
     EXPECT_TRUE(loaded->rbPar11->isChecked());
     EXPECT_TRUE(loaded->rbPar23->isChecked());
     EXPECT_TRUE(loaded->btnFieldsExportMain->isEnabled());
-    EXPECT_EQ(loaded->FstExportFieldsCustom, (QStringList{"NAME", "ISSUED_YEAR"}));
-    EXPECT_EQ(loaded->FstSortFieldsCustom, (QStringList{"COU_ID", "ISSUED_YEAR DESC ", "NAME"}));
+    EXPECT_EQ(loaded->FstExportFieldsCustom, (QStringList{QStringLiteral("NAME"), QStringLiteral("ISSUED_YEAR")}));
+    EXPECT_EQ(loaded->FstSortFieldsCustom, (QStringList{QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("NAME")}));
     EXPECT_TRUE(loaded->rbPar32->isChecked() && loaded->btnFieldsSort->isEnabled());
     EXPECT_TRUE(loaded->rbPar42->isChecked() && loaded->rbPar53->isChecked());
     EXPECT_TRUE(loaded->chkFieldNames->isChecked());
@@ -177,7 +177,7 @@ TEST_F(ExportSettingsTest, DamagedOptionDigitsChangeOnlyTheGroupsTheyName)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name + std::to_string(c.selected));
         auto w = window<TfrmVarnexExportDataToTXT>(c.selected);
-        w->FstExportFieldsCustom = {"NAME"};
+        w->FstExportFieldsCustom = {QStringLiteral("NAME")};
         answerName(QLatin1String(c.name));
         w->acnLoadExportSettings->trigger();
         EXPECT_EQ(w->rbPar12->isChecked(), c.all);
@@ -192,7 +192,7 @@ TEST_F(ExportSettingsTest, DamagedOptionDigitsChangeOnlyTheGroupsTheyName)
         if (c.custom)
             EXPECT_EQ(w->FstExportFieldsCustom, QStringList()); // replaced by the stored list
         else
-            EXPECT_EQ(w->FstExportFieldsCustom, QStringList{"NAME"}); // left as it was
+            EXPECT_EQ(w->FstExportFieldsCustom, QStringList{QStringLiteral("NAME")}); // left as it was
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(ExportSettingsTest, HtmlExportSavesItsSixKeysAndLoadsACountOutsideTheBoxA
     w->dbeIndexFilename->setText(QStringLiteral("list.html"));
     w->dbeColumnCount->setValue(4);
     w->rbPar23->click();
-    w->FstCustomExportFields = {"NAME", "SERIES"};
+    w->FstCustomExportFields = {QStringLiteral("NAME"), QStringLiteral("SERIES")};
     w->rbPar42->click();
     w->chkIncludeEmptyFields->setChecked(true);
     answerName(QStringLiteral("Web"));
@@ -256,7 +256,7 @@ TEST_F(ExportSettingsTest, HtmlExportSavesItsSixKeysAndLoadsACountOutsideTheBoxA
             EXPECT_EQ(loaded->dbeDestinationPath->text(), QStringLiteral("/tmp/out"));
             EXPECT_EQ(loaded->dbeIndexFilename->text(), QStringLiteral("list.html"));
             EXPECT_TRUE(loaded->rbPar23->isChecked() && loaded->rbPar42->isChecked());
-            EXPECT_EQ(loaded->FstCustomExportFields, (QStringList{"NAME", "SERIES"}));
+            EXPECT_EQ(loaded->FstCustomExportFields, (QStringList{QStringLiteral("NAME"), QStringLiteral("SERIES")}));
             EXPECT_TRUE(loaded->chkIncludeEmptyFields->isChecked());
         } else {
             // missing digits: the defaults "1111110" (names on, empty fields off)

@@ -84,21 +84,21 @@ protected:
 
 TEST_F(ExportHtmlTest, WritesTheIndexTableAndThePictures)
 {
-    const qint64 a = addItem("A", kFront, kBack);
-    const qint64 b = addItem("B", kFront);
-    const qint64 c = addItem("C");
+    const qint64 a = addItem(QStringLiteral("A"), kFront, kBack);
+    const qint64 b = addItem(QStringLiteral("B"), kFront);
+    const qint64 c = addItem(QStringLiteral("C"));
     auto w = htmlWindow(3);
-    EXPECT_EQ(w->dbeIndexFilename->text(), "index.html");
+    EXPECT_EQ(w->dbeIndexFilename->text(), QStringLiteral("index.html"));
     EXPECT_EQ(w->dbeColumnCount->value(), 2);
-    const QString dest = folder + "/out";
+    const QString dest = folder + QStringLiteral("/out");
     w->dbeDestinationPath->setText(dest);
     dialogs.expectMessage(Dialogs::Kind::Information);
     w->acnExport->trigger();
-    EXPECT_EQ(w->dbeDestinationPath->text(), dest + "/");
+    EXPECT_EQ(w->dbeDestinationPath->text(), dest + QStringLiteral("/"));
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("3 Records exported to \"%1/index.html\"").arg(dest));
 
     const auto cells = [&](qint64 id, const QString &name) {
-        const QString stem = dest + "/Images/" + exportPictureStem(id);
+        const QString stem = dest + QStringLiteral("/Images/") + exportPictureStem(id);
         return QStringLiteral("  <td valign=\"top\" width=\"100\">\r\n"
                               "    <img src=\"%1_F.jpg\" width=\"150\">\r\n"
                               "    <img src=\"%1_B.jpg\" width=\"150\"></td>\r\n"
@@ -106,15 +106,15 @@ TEST_F(ExportHtmlTest, WritesTheIndexTableAndThePictures)
                               "    Name: %2<br>\r\n")
             .arg(stem, name);
     };
-    const QString expected = "<table border=\"0\">\r\n<tr>\r\n" + cells(a, "A") + "\r\n" + cells(b, "B") + "</td>\r\n\r\n" + "<tr>\r\n"
-                             + cells(c, "C") + "\r\n</table>\r\n";
-    EXPECT_EQ(vxtest::readFileBytes(dest + "/index.html"), "\xEF\xBB\xBF" + expected.toUtf8());
+    const QString expected = QStringLiteral("<table border=\"0\">\r\n<tr>\r\n") + cells(a, QStringLiteral("A")) + QStringLiteral("\r\n") + cells(b, QStringLiteral("B")) + QStringLiteral("</td>\r\n\r\n") + QStringLiteral("<tr>\r\n")
+                             + cells(c, QStringLiteral("C")) + QStringLiteral("\r\n</table>\r\n");
+    EXPECT_EQ(vxtest::readFileBytes(dest + QStringLiteral("/index.html")), "\xEF\xBB\xBF" + expected.toUtf8());
 
-    const QString images = dest + "/Images/";
+    const QString images = dest + QStringLiteral("/Images/");
     EXPECT_EQ(QDir(images).entryList(QDir::Files).size(), 6);
-    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(a) + "_F.jpg"), kFront);
-    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(a) + "_B.jpg"), kBack);
-    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(b) + "_B.jpg"), QByteArray());
+    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(a) + QStringLiteral("_F.jpg")), kFront);
+    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(a) + QStringLiteral("_B.jpg")), kBack);
+    EXPECT_EQ(vxtest::readFileBytes(images + exportPictureStem(b) + QStringLiteral("_B.jpg")), QByteArray());
 }
 
 TEST_F(ExportHtmlTest, ValuesAndPathsCannotBreakThePage)
@@ -125,7 +125,7 @@ TEST_F(ExportHtmlTest, ValuesAndPathsCannotBreakThePage)
     addItem(arabic);
     auto w = htmlWindow(2);
     w->rbPar51->click(); // double quote qualifier
-    const QString dest = folder + "/a b#c%d";
+    const QString dest = folder + QStringLiteral("/a b#c%d");
     w->dbeDestinationPath->setText(dest);
     dialogs.expectMessage(Dialogs::Kind::Information);
     w->acnExport->trigger();
@@ -139,31 +139,31 @@ TEST_F(ExportHtmlTest, ValuesAndPathsCannotBreakThePage)
         "    def handle_data(self, data):\n"
         "        if data.strip(): print('TEXT ' + data.strip())\n"
         "p = P(); p.feed(open(sys.argv[1], encoding='utf-8-sig').read())\n");
-    const QStringList out = vxtest::runPython(script, {dest + "/index.html"}).split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(out.contains("TEXT \"Name\": \"" + QString(markup).replace("\"", "\"\"") + "\"")) << out.join('\n').toStdString();
-    EXPECT_TRUE(out.contains("TEXT \"Name\": \"" + arabic + "\"")) << out.join('\n').toStdString();
-    EXPECT_FALSE(out.join('\n').contains("TAG ")) << out.join('\n').toStdString();
+    const QStringList out = vxtest::runPython(script, {dest + QStringLiteral("/index.html")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(out.contains(QStringLiteral("TEXT \"Name\": \"") + QString(markup).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QStringLiteral("\""))) << out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("TEXT \"Name\": \"") + arabic + QStringLiteral("\""))) << out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(out.join(QLatin1Char('\n')).contains(QStringLiteral("TAG "))) << out.join(QLatin1Char('\n')).toStdString();
     // the browser decodes the percent-encoded source back to the file written
-    const QString src = out.filter("SRC ").value(0).mid(4);
-    EXPECT_TRUE(src.startsWith(folder + "/a%20b%23c%25d/Images/")) << src.toStdString();
+    const QString src = out.filter(QStringLiteral("SRC ")).value(0).mid(4);
+    EXPECT_TRUE(src.startsWith(folder + QStringLiteral("/a%20b%23c%25d/Images/"))) << src.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QUrl::fromPercentEncoding(src.toUtf8())));
 }
 
 TEST_F(ExportHtmlTest, RefusalsKeepTheEarlierIndex)
 {
-    addItem("A");
+    addItem(QStringLiteral("A"));
     auto w = htmlWindow(1);
-    QDir().mkpath(folder + "/blocked");
-    ASSERT_TRUE(vxtest::writeFileBytes(folder + "/blocked/Images", "a file"));
-    ASSERT_TRUE(vxtest::writeFileBytes(folder + "/blocked/index.html", "earlier"));
+    QDir().mkpath(folder + QStringLiteral("/blocked"));
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/blocked/Images"), "a file"));
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/blocked/index.html"), "earlier"));
     struct Case {
         QString destination, index, message;
     } cases[] = {
-        {"", "index.html", "Could not create folder: ''"},
-        {folder + "/missing/out", "index.html", "Could not create folder: '" + folder + "/missing/out/'"},
-        {folder + "/blocked", "x.html", "Could not create folder: '" + folder + "/blocked/Images/'"},
-        {folder + "/ok", "sub/index.html", "Could not create file: '" + folder + "/ok/sub/index.html'"},
-        {folder + "/ok", " ", "Could not create file: '" + folder + "/ok/ '"},
+        {QStringLiteral(""), QStringLiteral("index.html"), QStringLiteral("Could not create folder: ''")},
+        {folder + QStringLiteral("/missing/out"), QStringLiteral("index.html"), QStringLiteral("Could not create folder: '") + folder + QStringLiteral("/missing/out/'")},
+        {folder + QStringLiteral("/blocked"), QStringLiteral("x.html"), QStringLiteral("Could not create folder: '") + folder + QStringLiteral("/blocked/Images/'")},
+        {folder + QStringLiteral("/ok"), QStringLiteral("sub/index.html"), QStringLiteral("Could not create file: '") + folder + QStringLiteral("/ok/sub/index.html'")},
+        {folder + QStringLiteral("/ok"), QStringLiteral(" "), QStringLiteral("Could not create file: '") + folder + QStringLiteral("/ok/ '")},
     };
     for (const Case &c : cases) {
         w->dbeDestinationPath->setText(c.destination);
@@ -174,34 +174,34 @@ TEST_F(ExportHtmlTest, RefusalsKeepTheEarlierIndex)
         EXPECT_TRUE(w->isVisible());
     }
     // an existing index answered No stays as it was
-    w->dbeDestinationPath->setText(folder + "/blocked");
-    w->dbeIndexFilename->setText("index.html");
+    w->dbeDestinationPath->setText(folder + QStringLiteral("/blocked"));
+    w->dbeIndexFilename->setText(QStringLiteral("index.html"));
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
     w->acnExport->trigger();
-    EXPECT_EQ(vxtest::readFileBytes(folder + "/blocked/index.html"), "earlier");
-    EXPECT_EQ(QDir(folder + "/blocked").entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(vxtest::readFileBytes(folder + QStringLiteral("/blocked/index.html")), "earlier");
+    EXPECT_EQ(QDir(folder + QStringLiteral("/blocked")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(ExportHtmlTest, PictureExportWritesStoredBytesAndHonoursNoToAll)
 {
-    const qint64 both = addItem("A", kFront, kBack);
-    const qint64 frontOnly = addItem("B", kBack);
+    const qint64 both = addItem(QStringLiteral("A"), kFront, kBack);
+    const qint64 frontOnly = addItem(QStringLiteral("B"), kBack);
     auto w = imagesWindow(2);
     EXPECT_TRUE(w->rbPar41->isChecked());
     w->dbeDestinationPath->setText(folder);
     dialogs.expectMessage(Dialogs::Kind::Information);
     w->acnExport->trigger();
-    const QString f = folder + "/";
-    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + "_F.jpg"), kFront);
-    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + "_B.jpg"), kBack);
-    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + "_F.jpg"), kBack);
-    EXPECT_FALSE(QFileInfo::exists(f + exportPictureStem(frontOnly) + "_B.jpg"));
+    const QString f = folder + QStringLiteral("/");
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + QStringLiteral("_F.jpg")), kFront);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + QStringLiteral("_B.jpg")), kBack);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + QStringLiteral("_F.jpg")), kBack);
+    EXPECT_FALSE(QFileInfo::exists(f + exportPictureStem(frontOnly) + QStringLiteral("_B.jpg")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
     // again with Ask: the first question answered No to All skips every later existing file
-    ASSERT_TRUE(QFile::remove(f + exportPictureStem(frontOnly) + "_F.jpg"));
-    ASSERT_TRUE(vxtest::writeFileBytes(f + exportPictureStem(both) + "_F.jpg", "mine"));
-    const QDateTime before = QFileInfo(f + exportPictureStem(both) + "_B.jpg").lastModified();
+    ASSERT_TRUE(QFile::remove(f + exportPictureStem(frontOnly) + QStringLiteral("_F.jpg")));
+    ASSERT_TRUE(vxtest::writeFileBytes(f + exportPictureStem(both) + QStringLiteral("_F.jpg"), "mine"));
+    const QDateTime before = QFileInfo(f + exportPictureStem(both) + QStringLiteral("_B.jpg")).lastModified();
     auto again = imagesWindow(2);
     again->rbPar43->click();
     again->dbeDestinationPath->setText(folder);
@@ -209,18 +209,18 @@ TEST_F(ExportHtmlTest, PictureExportWritesStoredBytesAndHonoursNoToAll)
     dialogs.expectMessage(Dialogs::Kind::Information);
     again->acnExport->trigger();
     EXPECT_TRUE(again->rbPar42->isChecked());
-    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + "_F.jpg"), "mine");
-    EXPECT_EQ(QFileInfo(f + exportPictureStem(both) + "_B.jpg").lastModified(), before);
-    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + "_F.jpg"), kBack);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + QStringLiteral("_F.jpg")), "mine");
+    EXPECT_EQ(QFileInfo(f + exportPictureStem(both) + QStringLiteral("_B.jpg")).lastModified(), before);
+    EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + QStringLiteral("_F.jpg")), kBack);
 }
 
 TEST(ExportFiles, NamesAndSources)
 {
-    EXPECT_EQ(exportPictureStem(42), "0000042");
-    EXPECT_EQ(exportPictureStem(123456789), "123456789");
-    EXPECT_EQ(htmlFileSource("/home/u/pics/0000001_F.jpg"), "/home/u/pics/0000001_F.jpg");
-    EXPECT_EQ(htmlFileSource("/a b/#?%\"<>&"), "/a%20b/%23%3F%25%22%3C%3E%26");
-    EXPECT_EQ(htmlEscaped("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+    EXPECT_EQ(exportPictureStem(42), QStringLiteral("0000042"));
+    EXPECT_EQ(exportPictureStem(123456789), QStringLiteral("123456789"));
+    EXPECT_EQ(htmlFileSource(QStringLiteral("/home/u/pics/0000001_F.jpg")), QStringLiteral("/home/u/pics/0000001_F.jpg"));
+    EXPECT_EQ(htmlFileSource(QStringLiteral("/a b/#?%\"<>&")), QStringLiteral("/a%20b/%23%3F%25%22%3C%3E%26"));
+    EXPECT_EQ(htmlEscaped(QStringLiteral("<a href=\"x\">&</a>")), QStringLiteral("&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;"));
 }
 
 TEST(ExportFiles, AWholeFileReplacesTheEarlierOneOrLeavesItAsItWas)
@@ -240,7 +240,7 @@ TEST(ExportFiles, AWholeFileReplacesTheEarlierOneOrLeavesItAsItWas)
     }
     EXPECT_EQ(vxtest::readFileBytes(file), "second");
     EXPECT_FALSE(writeWholeFile(folder + QStringLiteral("/gone/0000002_F.jpg"), "x"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"0000001_B.jpg", "0000001_F.jpg"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{QStringLiteral("0000001_B.jpg"), QStringLiteral("0000001_F.jpg")}));
 }
 
 } // namespace

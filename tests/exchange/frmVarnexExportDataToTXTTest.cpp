@@ -66,7 +66,7 @@ TEST_F(ExportDataToTXTTest, WritesTheDefaultCustomFieldsOfOneItem)
 {
     addTestItem();
     auto w = window(1);
-    EXPECT_EQ(w->rbPar11->text(), "Main Form Records (1)");
+    EXPECT_EQ(w->rbPar11->text(), QStringLiteral("Main Form Records (1)"));
     EXPECT_FALSE(w->rbPar13->isEnabled());
     w->rbPar12->click();
     w->rbPar23->click();
@@ -74,12 +74,12 @@ TEST_F(ExportDataToTXTTest, WritesTheDefaultCustomFieldsOfOneItem)
     w->dbeDestinationFile->setText(path);
     dialogs.expectMessage(Dialogs::Kind::Information);
     w->acnExport->trigger();
-    EXPECT_EQ(vxtest::readFileBytes(path + ".txt"),
+    EXPECT_EQ(vxtest::readFileBytes(path + QStringLiteral(".txt")),
               QByteArray("\"Name\";\"Country\";\"Series\";\"Year of Issue\";\"Denomination\";\"Currency\";\"Size\";"
                          "\"World Paper Money No.\";\"First Year of Issue\";\"Last Year of Issue\"\r\n"
                          "\"Test \"\"Q\"\"\";\"Slovenia\";\"\";\"1992\";\"10\";\"Tolar\";\"\";\"\";\"\";\"\"\r\n"));
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("1 Records exported to \"%1.txt\"").arg(path));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"out.txt"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")});
 }
 
 TEST_F(ExportDataToTXTTest, PreviewShowsFifteenItemsAndFollowsTheOptions)
@@ -87,16 +87,16 @@ TEST_F(ExportDataToTXTTest, PreviewShowsFifteenItemsAndFollowsTheOptions)
     vxtest::fillCollection(db, {40, 2, false});
     auto w = window(40);
     w->rbPar23->click();
-    QStringList lines = w->memPreview->toPlainText().split('\n');
+    QStringList lines = w->memPreview->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 16);
-    EXPECT_TRUE(lines[0].startsWith("\"Name\";\"Country\";"));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Name\";\"Country\";")));
     w->rbPar43->click();
     w->rbPar53->click();
     w->chkFieldNames->click();
-    lines = w->memPreview->toPlainText().split('\n');
+    lines = w->memPreview->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 15);
-    EXPECT_EQ(lines[0].count('\t'), 9);
-    EXPECT_FALSE(lines[0].contains('"'));
+    EXPECT_EQ(lines[0].count(QLatin1Char('\t')), 9);
+    EXPECT_FALSE(lines[0].contains(QLatin1Char('"')));
 }
 
 TEST_F(ExportDataToTXTTest, BadDestinationsWriteNothing)
@@ -110,17 +110,17 @@ TEST_F(ExportDataToTXTTest, BadDestinationsWriteNothing)
         QString destination;
         QString shown;
     } cases[] = {
-        {"", "''"},
-        {" .txt ", "' .txt '"},
-        {"bare.txt", "'bare.txt'"},
-        {folder + "/missing/x.txt", "'" + folder + "/missing/x.txt'"},
-        {readOnly + "/x.txt", "'" + readOnly + "/x.txt'"},
+        {QStringLiteral(""), QStringLiteral("''")},
+        {QStringLiteral(" .txt "), QStringLiteral("' .txt '")},
+        {QStringLiteral("bare.txt"), QStringLiteral("'bare.txt'")},
+        {folder + QStringLiteral("/missing/x.txt"), QStringLiteral("'") + folder + QStringLiteral("/missing/x.txt'")},
+        {readOnly + QStringLiteral("/x.txt"), QStringLiteral("'") + readOnly + QStringLiteral("/x.txt'")},
     };
     for (const Case &c : cases) {
         w->dbeDestinationFile->setText(c.destination);
         dialogs.expectMessage(Dialogs::Kind::Warning);
         w->acnExport->trigger();
-        EXPECT_EQ(dialogs.texts().last(), "Could not create file: " + c.shown) << c.destination.toStdString();
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Could not create file: ") + c.shown) << c.destination.toStdString();
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
@@ -147,7 +147,7 @@ TEST_F(ExportDataToTXTTest, AStoppedExportKeepsTheEarlierFile)
     EXPECT_TRUE(wasRunning);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(vxtest::readFileBytes(path), QByteArray("earlier\r\n"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.txt")});
 
     // a second run, not stopped, replaces it whole
     dialogs.expectMessage(Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
@@ -182,15 +182,15 @@ TEST_F(ExportDataToTXTTest, PickersHandTheirChoiceBack)
 
     // the sort picker: a descending entry round-trips, the keywords are not offered
     w->rbPar32->click();
-    w->FstSortFieldsCustom = {"ISSUED_YEAR DESC ", "COU_ID"};
+    w->FstSortFieldsCustom = {QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("COU_ID")};
     dialogs.expectExec([](QDialog *d) {
         auto *picker = static_cast<TfrmVarnexMultiSelectFieldsSortExport *>(d);
         EXPECT_EQ(picker->cdsFieldList->item(0, 1)->data(Qt::UserRole).toInt(), 2);
-        EXPECT_TRUE(picker->cdsFieldList->findItems("Keywords", Qt::MatchExactly).isEmpty());
+        EXPECT_TRUE(picker->cdsFieldList->findItems(QStringLiteral("Keywords"), Qt::MatchExactly).isEmpty());
         return int(QDialog::Accepted);
     });
     w->btnFieldsSort->click();
-    EXPECT_EQ(w->FstSortFieldsCustom, QStringList({"ISSUED_YEAR DESC ", "COU_ID"}));
+    EXPECT_EQ(w->FstSortFieldsCustom, QStringList({QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("COU_ID")}));
 
     // the detail picker: cancel changes nothing
     w->chkIncludeAdditionalTables->click();

@@ -68,7 +68,7 @@ TEST_F(ImportFromTxtTest, HeaderColumnsAreMappedAndItemsAreWrittenInBatchesOf501
 {
     QByteArray text = "Name;Country;Year;Nothing\r\n";
     for (int i = 0; i < 1200; ++i)
-        text += QStringLiteral("Note %1;%2;%3;x\r\n").arg(i).arg(i % 2 ? "Atlantis" : "Lemuria").arg(1900 + i % 100).toUtf8();
+        text += QStringLiteral("Note %1;%2;%3;x\r\n").arg(i).arg(i % 2 ? QStringLiteral("Atlantis") : QStringLiteral("Lemuria")).arg(1900 + i % 100).toUtf8();
     const int countriesBefore = count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY"));
     auto w = wizardOn(writeText(QStringLiteral("items.csv"), text));
     w->btnNext->click();
@@ -256,11 +256,11 @@ TEST(DelimitedTextReader, SplitsByDelimiterAndQualifier)
     };
     const QChar dq(u'"'), sq(u'\'');
     const Case cases[] = {
-        {"quoted", "a;\"b;c\";\"d\"\"e\"\r\n", dq, {{"a", "b;c", "d\"e"}}},
-        {"line break in a quoted value", "'x\ny';z\nw", sq, {{"x\ny", "z"}, {"w"}}},
-        {"no qualifier", "\"a;b\"\n", QChar(), {{"\"a", "b\""}}},
-        {"ragged", "a\n\nb;c;d\n", dq, {{"a"}, {""}, {"b", "c", "d"}}},
-        {"signature", "\xEF\xBB\xBFN\xC3\xA4me;x\n", dq, {{QStringLiteral("N\u00E4me"), "x"}}},
+        {"quoted", "a;\"b;c\";\"d\"\"e\"\r\n", dq, {{QStringLiteral("a"), QStringLiteral("b;c"), QStringLiteral("d\"e")}}},
+        {"line break in a quoted value", "'x\ny';z\nw", sq, {{QStringLiteral("x\ny"), QStringLiteral("z")}, {QStringLiteral("w")}}},
+        {"no qualifier", "\"a;b\"\n", QChar(), {{QStringLiteral("\"a"), QStringLiteral("b\"")}}},
+        {"ragged", "a\n\nb;c;d\n", dq, {{QStringLiteral("a")}, {QStringLiteral("")}, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}}},
+        {"signature", "\xEF\xBB\xBFN\xC3\xA4me;x\n", dq, {{QStringLiteral("N\u00E4me"), QStringLiteral("x")}}},
         {"windows-1252", "Caf\xE9;\x80\n", dq, {{QStringLiteral("Caf\u00E9"), QStringLiteral("\u20AC")}}},
     };
     for (const Case &c : cases) {

@@ -32,7 +32,7 @@ public:
         link(3, wish);
         link(1, 502);
         lists.dbeFilterParStatus = &statusFilter;
-        QObject::connect(&lists, &CollectionStatusLists::ticksApplied, [this] { calls << "ticksApplied"; });
+        QObject::connect(&lists, &CollectionStatusLists::ticksApplied, [this] { calls << QStringLiteral("ticksApplied"); });
     }
     int statusId(const char *name)
     {
