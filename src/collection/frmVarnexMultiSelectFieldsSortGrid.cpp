@@ -13,9 +13,13 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -25,10 +29,16 @@ const QString kField = QStringLiteral("ParameterFieldName");
 const QString kOrder = QStringLiteral("SortOrder");
 const QString kPosition = QStringLiteral("Position");
 
-// The direction column shows an arrow for 1 and 2.
+const QString kDragFormat = QStringLiteral("application/x-varnex-sort-field");
+
+// The direction column shows an arrow for 1 and 2. Rows are dragged onto other rows: the drag
+// carries the dragged row, the drop names the row it fell on (-1 beside every row).
 class SortFieldsModel : public vx::DataSetModel {
 public:
     using vx::DataSetModel::DataSetModel;
+    std::function<void(int row)> startDrag;
+    std::function<void(int row)> drop;
+
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::DisplayRole && index.isValid() && dataSet() && columns().value(index.column()) == kOrder) {
@@ -36,6 +46,38 @@ public:
             return order == 1 ? QStringLiteral("\u25B2") : order == 2 ? QStringLiteral("\u25BC") : QString();
         }
         return vx::DataSetModel::data(index, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        const Qt::ItemFlags f = vx::DataSetModel::flags(index) | Qt::ItemIsDropEnabled;
+        return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+    }
+    QStringList mimeTypes() const override { return {kDragFormat}; }
+    QMimeData *mimeData(const QModelIndexList &indexes) const override
+    {
+        if (indexes.isEmpty())
+            return nullptr;
+        const int row = indexes.first().row();
+        if (startDrag)
+            startDrag(row);
+        auto *data = new QMimeData;
+        data->setData(kDragFormat, QByteArray::number(row));
+        return data;
+    }
+    // a copy as far as the view knows: the drop moves the row itself, nothing is removed after
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &) const override
+    {
+        return data && data->hasFormat(kDragFormat);
+    }
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override
+    {
+        if (!canDropMimeData(data, action, row, column, parent))
+            return false;
+        if (drop)
+            drop(parent.isValid() ? parent.row() : row);
+        return true;
     }
 };
 
@@ -63,6 +105,18 @@ TfrmVarnexMultiSelectFieldsSortGrid::TfrmVarnexMultiSelectFieldsSortGrid(QWidget
     tvList->setEditable(true);
     tvList->setShowGridLines(false);
     tvList->header()->hide();
+    // rows are put in order by dragging them too
+    QTableView *table = tvList->tableView();
+    table->setDragEnabled(true);
+    table->setAcceptDrops(true);
+    table->viewport()->setAcceptDrops(true);
+    table->setDropIndicatorShown(true);
+    table->setDragDropOverwriteMode(true);
+    table->setDragDropMode(QAbstractItemView::DragDrop);
+    table->setDefaultDropAction(Qt::CopyAction);
+    auto *model = static_cast<SortFieldsModel *>(m_model);
+    model->startDrag = [this](int row) { tvListStartDrag(row); };
+    model->drop = [this](int row) { vx::runGuarded([this, row] { tvListDragDrop(row); }); };
     row->addWidget(tvList, 1);
     auto *moves = new QVBoxLayout;
     const auto move = [this, moves](QAction *&action, const char *name, const QString &caption, int mode) {
@@ -219,6 +273,28 @@ void TfrmVarnexMultiSelectFieldsSortGrid::MoveField(int AMode, int AFrom, int AT
         setPosition(rowAt(p), to < from ? p + 1 : p - 1);
     setPosition(rowAt(-from), to);
     ds.setPosition(rowAt(to));
+}
+
+void TfrmVarnexMultiSelectFieldsSortGrid::tvListStartDrag(int Row)
+{
+    vx::DataSet &ds = *cdsFieldList;
+    if (!ds.isActive() || Row < 0 || Row >= ds.recordCount())
+        return;
+    ds.setPosition(Row);
+    FStartDragPos = ds.value(kPosition).toInt();
+}
+
+void TfrmVarnexMultiSelectFieldsSortGrid::tvListDragDrop(int Row)
+{
+    vx::DataSet &ds = *cdsFieldList;
+    if (!ds.isActive() || ds.isEmpty() || FStartDragPos == 0)
+        return;
+    // the row the drop fell on; beside every row, the last
+    const int target = Row >= 0 && Row < ds.recordCount() ? Row : ds.recordCount() - 1;
+    FEndDragPos = ds.valueAt(target, ds.fieldIndex(kPosition)).toInt();
+    const int from = FStartDragPos;
+    FStartDragPos = 0;
+    MoveField(10, from, FEndDragPos);
 }
 
 QList<std::pair<QString, bool>> TfrmVarnexMultiSelectFieldsSortGrid::SelectedFields() const

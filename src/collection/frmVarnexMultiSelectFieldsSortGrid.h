@@ -40,6 +40,11 @@ public:
     void FillFieldList();
     // Moves the current row: 1 first, 2 up, 3 down, 4 last; 10 from AFrom to ATo (a drag).
     void MoveField(int AMode, int AFrom = 0, int ATo = 0);
+    // A drag of a row begins: its place is kept in FStartDragPos.
+    void tvListStartDrag(int Row);
+    // The dragged row fell on a row (-1: beside every row, taken as the last): the dragged row
+    // moves to that row's place.
+    void tvListDragDrop(int Row);
     // A tick changed on the current row: ascending when ticked, -1 when unticked.
     void tvListSelectedPropertiesEditValueChanged();
     // The ticked fields in their order with whether each sorts descending.

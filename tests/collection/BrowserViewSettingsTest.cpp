@@ -28,6 +28,9 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QMimeData>
+#include <QTableView>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -446,6 +449,62 @@ TEST_F(SortFieldsDialogTest, MovesKeepThePlacesWithoutGapsAndATickGivesAscending
     ASSERT_EQ(selected.size(), 5);
     EXPECT_EQ(selected.at(3).first, QStringLiteral("SERIES"));
     EXPECT_FALSE(selected.at(3).second);
+}
+
+TEST_F(SortFieldsDialogTest, ARowDraggedOntoAnotherTakesItsPlace)
+{
+    dialog.FSortFields = {QStringLiteral("NAME"), QStringLiteral("COU_NAME"), QStringLiteral("SERIES")};
+    dialog.show(); // the list is filled when the dialog shows
+    QTableView *table = dialog.tvList->tableView();
+    QAbstractItemModel *model = table->model();
+    QWidget *viewport = table->viewport();
+    const auto centreOf = [&](int row) { return table->visualRect(model->index(row, 1)).center(); };
+    // the row's data as the view's own drag takes it, dropped through the view's drop events
+    const auto drag = [&](int from, QPoint at, const QString &format = {}) {
+        std::unique_ptr<QMimeData> data(model->mimeData({model->index(from, 1)}));
+        if (!format.isEmpty()) { // something dragged in from elsewhere
+            data = std::make_unique<QMimeData>();
+            data->setData(format, QByteArrayLiteral("1"));
+        }
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    };
+    const QStringList start{"NAME:1", "COU_NAME:2", "SERIES:3", "DENOMINATION:669", "WORLD_PAPER_MONEY_NUMBER:670", "CURRENCY:671"};
+    ASSERT_EQ(order(), start);
+
+    const struct {
+        const char *what;
+        int from;
+        int onto; // -1: below every row
+        QStringList after;
+        const char *current;
+    } cases[] = {
+        {"onto itself", 1, 1, start, "COU_NAME"},
+        {"the first down onto the third", 0, 2,
+         {"COU_NAME:1", "SERIES:2", "NAME:3", "DENOMINATION:669", "WORLD_PAPER_MONEY_NUMBER:670", "CURRENCY:671"}, "NAME"},
+        {"an unticked one up onto the first", 4, 0,
+         {"WORLD_PAPER_MONEY_NUMBER:1", "COU_NAME:2", "SERIES:3", "NAME:4", "DENOMINATION:670", "CURRENCY:671"},
+         "WORLD_PAPER_MONEY_NUMBER"},
+        {"below every row: the last place", 1, -1,
+         {"WORLD_PAPER_MONEY_NUMBER:1", "SERIES:2", "NAME:3", "DENOMINATION:669", "CURRENCY:670", "COU_NAME:671"}, "COU_NAME"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint at = c.onto >= 0 ? centreOf(c.onto) : QPoint(centreOf(0).x(), viewport->height() - 2);
+        EXPECT_TRUE(drag(c.from, at));
+        EXPECT_EQ(order(), c.after);
+        EXPECT_EQ(dialog.cdsFieldList->value(QStringLiteral("ParameterFieldName")).toString(), QLatin1String(c.current))
+            << "the moved row stays current";
+    }
+    // what other programs drag in is refused
+    const QStringList before = order();
+    EXPECT_FALSE(drag(0, centreOf(3), QStringLiteral("text/plain")));
+    EXPECT_EQ(order(), before);
 }
 
 TEST_F(SortFieldsDialogTest, TheCatalogueNumberKeyMatchesItsColumnOnlyWithTheIntegerSetting)

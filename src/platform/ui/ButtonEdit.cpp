@@ -12,6 +12,25 @@ namespace vx {
 
 namespace {
 
+// A sheet of a calendar: a bar on top and a grid of days, in the text colour.
+QIcon calendarIcon(const QWidget *widget)
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("view-calendar"));
+    if (!themed.isNull())
+        return themed;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor ink = widget->palette().color(QPalette::WindowText);
+    p.setPen(ink);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(1, 2, 14, 3, ink);
+    for (int y = 7; y <= 12; y += 3)
+        for (int x = 3; x <= 12; x += 3)
+            p.fillRect(x, y, 2, 2, ink);
+    return QIcon(pm);
+}
+
 QIcon buttonIcon(ButtonEdit::ButtonKind kind, const QWidget *widget)
 {
     QStyle *style = widget->style();
@@ -22,6 +41,8 @@ QIcon buttonIcon(ButtonEdit::ButtonKind kind, const QWidget *widget)
         return style->standardIcon(QStyle::SP_LineEditClearButton, nullptr, widget);
     case ButtonEdit::ButtonKind::Glyph:
         return style->standardIcon(QStyle::SP_ArrowRight, nullptr, widget);
+    case ButtonEdit::ButtonKind::Calendar:
+        return calendarIcon(widget);
     case ButtonEdit::ButtonKind::Ellipsis:
         break;
     }

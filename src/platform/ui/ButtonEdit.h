@@ -13,7 +13,7 @@ namespace vx {
 class ButtonEdit : public QLineEdit {
     Q_OBJECT
 public:
-    enum class ButtonKind { Ellipsis, Search, Clear, Glyph };
+    enum class ButtonKind { Ellipsis, Search, Clear, Glyph, Calendar };
 
     explicit ButtonEdit(QWidget *parent = nullptr);
 

@@ -2,6 +2,8 @@
 // operator, one or two values; a list of values separated by ";").
 #include "platform/ui/FilterBuilder.h"
 
+#include "platform/ui/DateTextEdit.h"
+
 #include "platform/i18n/Translator.h"
 
 #include <QCheckBox>
@@ -133,9 +135,10 @@ void FilterBuilder::decorateCondition(QTreeWidgetItem *item)
     auto *row = new QHBoxLayout(values);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    auto *value1 = new QLineEdit(values);
+    // typed, or for date fields picked from a calendar as well
+    auto *value1 = new DateTextEdit(values);
     value1->setObjectName(QStringLiteral("conditionValue1"));
-    auto *value2 = new QLineEdit(values);
+    auto *value2 = new DateTextEdit(values);
     value2->setObjectName(QStringLiteral("conditionValue2"));
     row->addWidget(value1);
     row->addWidget(value2);
@@ -174,8 +177,8 @@ void FilterBuilder::fieldChanged(QTreeWidgetItem *item)
     }
     const bool date = index >= 0 && m_fields.at(index).editor == FilterEditorKind::Date;
     for (QLineEdit *edit : valueEditors(item))
-        if (edit)
-            edit->setPlaceholderText(date ? QStringLiteral("yyyy-mm-dd") : QString());
+        if (auto *dated = qobject_cast<DateTextEdit *>(edit))
+            dated->setCalendarEnabled(date);
     operatorChanged(item);
 }
 

@@ -342,10 +342,13 @@ QVariant GridColumnModel::headerData(int section, Qt::Orientation orientation, i
 
 Qt::ItemFlags GridColumnModel::flags(const QModelIndex &index) const
 {
+    constexpr Qt::ItemFlags dragFlags = Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (!index.isValid())
-        return Qt::NoItemFlags;
+        return m_source ? m_source->flags(QModelIndex()) & Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const QModelIndex si = sourceIndex(index.row(), index.column());
+    if (si.isValid())
+        f |= m_source->flags(si) & dragFlags;
     const GridColumn &col = m_columns.at(index.column());
     if (m_editable && si.isValid() && (m_source->flags(si) & Qt::ItemIsEditable)) {
         if (col.kind == GridColumnKind::Check)
@@ -354,6 +357,54 @@ Qt::ItemFlags GridColumnModel::flags(const QModelIndex &index) const
             f |= Qt::ItemIsEditable;
     }
     return f;
+}
+
+// Dragging and dropping rows is the source model's business: rows are the same on both sides, a
+// cell stands for its source cell (the row's first source column where the grid shows none).
+QModelIndex GridColumnModel::sourceRowIndex(const QModelIndex &index) const
+{
+    if (!m_source || !index.isValid())
+        return QModelIndex();
+    const QModelIndex si = sourceIndex(index.row(), index.column());
+    return si.isValid() ? si : m_source->index(index.row(), 0);
+}
+
+QStringList GridColumnModel::mimeTypes() const
+{
+    return m_source ? m_source->mimeTypes() : QStringList();
+}
+
+QMimeData *GridColumnModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (!m_source)
+        return nullptr;
+    QModelIndexList source;
+    for (const QModelIndex &index : indexes)
+        if (const QModelIndex si = sourceRowIndex(index); si.isValid())
+            source << si;
+    return source.isEmpty() ? nullptr : m_source->mimeData(source);
+}
+
+Qt::DropActions GridColumnModel::supportedDragActions() const
+{
+    return m_source ? m_source->supportedDragActions() : Qt::IgnoreAction;
+}
+
+Qt::DropActions GridColumnModel::supportedDropActions() const
+{
+    return m_source ? m_source->supportedDropActions() : Qt::IgnoreAction;
+}
+
+bool GridColumnModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex &parent) const
+{
+    return m_source && m_source->canDropMimeData(data, action, row, parent.isValid() ? -1 : column, sourceRowIndex(parent));
+}
+
+bool GridColumnModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                   const QModelIndex &parent)
+{
+    return m_source && m_source->dropMimeData(data, action, row, parent.isValid() ? -1 : column, sourceRowIndex(parent));
 }
 
 } // namespace vx

@@ -45,6 +45,8 @@ public:
     // The display text of a cell; forExport gives status cells as their names and never an icon.
     QString cellText(int row, int column, bool forExport = false) const;
     QModelIndex sourceIndex(int row, int column) const;
+    // The source cell of a cell, or the row's first source cell.
+    QModelIndex sourceRowIndex(const QModelIndex &index) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -52,6 +54,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Rows dragged and dropped are handed to the source model.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override;
 
     // Text of a status cell while exporting or printing: the names of the column's text field
     // (a comma list) joined by "/ ". Settable so an owner can word it differently.

@@ -1,9 +1,13 @@
 // The filter builder: the SQL text, the caption and the saved form of its tree, and its editor.
 #include "TestSupport.h"
 
+#include "platform/ui/DateTextEdit.h"
 #include "platform/ui/FilterBuilder.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -122,6 +126,58 @@ TEST(FilterBuilder, TheEditorGivesCaptionAndSavedFormThatRestoreTheSameCondition
     again.clear();
     EXPECT_TRUE(again.criteria().isEmpty());
     EXPECT_EQ(again.filterText().value_or(QStringLiteral("refused")), QString());
+}
+
+TEST(FilterBuilder, DateValuesArePickedFromACalendarOrTypedAndReachTheConditionAsTheyStand)
+{
+    FilterBuilder builder;
+    builder.setFields(fields());
+    builder.show();
+    QTreeWidgetItem *item = builder.addCondition();
+    builder.setCondition(item, QStringLiteral("COL.FIRST_ISSUED_DATE"), FilterOperator::Between, {QStringLiteral("2001-02-03"), QString()});
+    QWidget *values = builder.tree()->itemWidget(item, 2);
+    auto *from = values->findChild<DateTextEdit *>(QStringLiteral("conditionValue1"));
+    auto *to = values->findChild<DateTextEdit *>(QStringLiteral("conditionValue2"));
+    ASSERT_TRUE(from && to);
+    EXPECT_TRUE(from->isCalendarEnabled() && to->isCalendarEnabled());
+
+    // the button opens the calendar on the typed day; the next day is taken with Enter
+    from->clickButton(0);
+    QCalendarWidget *sheet = from->calendar();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->selectedDate(), QDate(2001, 2, 3));
+    QWidget *days = sheet->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(from->text(), QStringLiteral("2001-02-04"));
+    EXPECT_EQ(from->calendar(), nullptr) << "the calendar closes with the choice";
+
+    // Alt+Down on a blank value opens on today; a click on a day takes it
+    QTest::keyClick(to, Qt::Key_Down, Qt::AltModifier);
+    sheet = to->calendar();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->selectedDate(), QDate::currentDate());
+    sheet->setCurrentPage(2010, 5);
+    sheet->setSelectedDate(QDate(2010, 5, 20));
+    auto *view = qobject_cast<QAbstractItemView *>(days = sheet->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview")));
+    ASSERT_NE(view, nullptr);
+    const QModelIndex day = view->currentIndex();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(day).center());
+    EXPECT_EQ(to->text(), QStringLiteral("2010-05-20"));
+    EXPECT_EQ(builder.filterText().value_or(QStringLiteral("refused")),
+              QStringLiteral("(COL.FIRST_ISSUED_DATE BETWEEN '2001-02-04' AND '2010-05-20')"));
+
+    // typing stays possible, and a text that is no date is refused as before
+    to->setText(QStringLiteral("2010-13-01"));
+    EXPECT_FALSE(builder.filterText().has_value());
+
+    // other fields: no calendar
+    builder.setCondition(item, QStringLiteral("COL.COU_NAME"), FilterOperator::Equal, {QStringLiteral("Austria")});
+    EXPECT_FALSE(from->isCalendarEnabled());
+    EXPECT_FALSE(from->button(0)->isVisible());
+    QTest::keyClick(from, Qt::Key_F4);
+    EXPECT_EQ(from->calendar(), nullptr);
 }
 
 } // namespace
