@@ -2,6 +2,7 @@
 
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/report/MarkupBuffer.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -80,20 +81,9 @@ QString xmlValidText(const QString &text)
 
 QString xmlEscaped(const QString &text)
 {
-    const QString valid = xmlValidText(text);
-    QString out;
-    out.reserve(valid.size() + 8);
-    for (const QChar c : valid) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    MarkupBuffer out(MarkupBuffer::Sink{});
+    out.appendXml(text);
+    return QString::fromUtf8(out.bytes());
 }
 
 QByteArray picturePng(const ReportItem &item, const PageRenderer &renderer)

@@ -3,6 +3,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/report/PageRenderer.h"
+#include "platform/report/MarkupBuffer.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/zip/ZipWriter.h"
 
@@ -31,32 +32,108 @@ const QLatin1String kNamespaces(
     "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
     "office:version=\"1.2\"");
 
-bool put(QIODevice &out, const QString &text, QString *error)
-{
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) == bytes.size())
-        return true;
-    *error = out.errorString();
-    return false;
-}
-
 QString cm(double millimetres)
 {
     return QString::number(millimetres / 10.0, 'f', 3) + QLatin1String("cm");
 }
 
-// Paragraphs of a text: one a line, tabs kept.
-QString paragraphs(const QString &text, const QString &style = QString())
+void appendCm(MarkupBuffer &xml, double millimetres)
 {
-    QString out;
-    const QString open = style.isEmpty() ? QStringLiteral("<text:p>") : QStringLiteral("<text:p text:style-name=\"%1\">").arg(style);
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        QString escaped = xmlEscaped(QString(line).remove(QLatin1Char('\r')));
-        escaped.replace(QLatin1String("\t"), QLatin1String("<text:tab/>"));
-        out += open + escaped + QLatin1String("</text:p>");
-    }
-    return out;
+    xml.appendFixed(millimetres / 10.0, 3);
+    xml << "cm";
 }
+
+// Paragraphs of a text: one a line, tabs kept.
+void appendParagraphs(MarkupBuffer &xml, const QString &text, QLatin1String style = QLatin1String())
+{
+    QStringView rest(text);
+    for (;;) {
+        const qsizetype lf = rest.indexOf(u'\n');
+        QStringView line = lf < 0 ? rest : rest.left(lf);
+        if (style.isEmpty())
+            xml << "<text:p>";
+        else
+            xml << "<text:p text:style-name=\"" << style << "\">";
+        for (qsizetype cr = line.indexOf(u'\r'); cr >= 0; cr = line.indexOf(u'\r')) {
+            xml.appendXml(line.left(cr), "<text:tab/>");
+            line = line.mid(cr + 1);
+        }
+        xml.appendXml(line, "<text:tab/>");
+        xml << "</text:p>";
+        if (lf < 0)
+            break;
+        rest = rest.mid(lf + 1);
+    }
+}
+
+} // namespace
+
+// The package's entries go straight into the zip: "mimetype" first and stored, then content.xml
+// while the pages are written, the rest at the end.
+class OpenDocumentPackage
+{
+public:
+    explicit OpenDocumentPackage(QIODevice *out) : m_zip(out), m_content([this](const char *data, qsizetype size) {
+        return m_zip.writeData(data, size);
+    })
+    {
+    }
+
+    bool begin(const QString &mimeType, QString *error)
+    {
+        m_mimeType = mimeType;
+        // the content is large and plain: the fast level packs it nearly as well
+        m_zip.setLevel(1);
+        return check(m_zip.addFile(QStringLiteral("mimetype"), mimeType.toLatin1(), ZipWriter::Method::Stored)
+                         && m_zip.beginFile(QStringLiteral("content.xml")),
+                     error);
+    }
+    MarkupBuffer &content() { return m_content; }
+    bool flush(QString *error) { return check(m_content.flush(nullptr), error); }
+
+    // Ends content.xml and adds the other entries and the pictures (PNG files of the folder).
+    bool finish(const QString &styles, const QString &meta, const QStringList &pictures, const QString &pictureFolder,
+                QString *error)
+    {
+        QString manifest = QStringLiteral(
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">\n"
+                               " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"%1\"/>\n"
+                               " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
+                               " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
+                               " <manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n")
+                               .arg(m_mimeType);
+        for (const QString &picture : pictures)
+            manifest += QStringLiteral(" <manifest:file-entry manifest:full-path=\"Pictures/%1\" manifest:media-type=\"image/png\"/>\n").arg(picture);
+        manifest += QLatin1String("</manifest:manifest>\n");
+
+        bool ok = m_content.flush(nullptr, true) && m_zip.endFile();
+        m_zip.setLevel(6);
+        ok = ok && m_zip.addFile(QStringLiteral("styles.xml"), styles.toUtf8()) && m_zip.addFile(QStringLiteral("meta.xml"), meta.toUtf8());
+        for (const QString &picture : pictures) {
+            if (!ok)
+                break;
+            QFile file(pictureFolder + QLatin1Char('/') + picture);
+            ok = file.open(QIODevice::ReadOnly) && m_zip.addFile(QStringLiteral("Pictures/") + picture, file, ZipWriter::Method::Stored);
+        }
+        ok = ok && m_zip.addFile(QStringLiteral("META-INF/manifest.xml"), manifest.toUtf8()) && m_zip.finish();
+        return check(ok, error);
+    }
+
+private:
+    bool check(bool ok, QString *error)
+    {
+        if (!ok && error->isEmpty())
+            *error = m_zip.errorString();
+        return ok;
+    }
+
+    ZipWriter m_zip;
+    MarkupBuffer m_content;
+    QString m_mimeType;
+};
+
+namespace {
 
 QString metaXml(const QString &creator, const QString &title)
 {
@@ -71,38 +148,6 @@ QString metaXml(const QString &creator, const QString &title)
     return xml;
 }
 
-// The package around a written content.xml.
-bool writePackage(QIODevice &out, const QString &mimeType, QFile &content, const QString &styles, const QString &meta,
-                  const QStringList &pictures, const QString &pictureFolder, QString *error)
-{
-    QString manifest = QStringLiteral(
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">\n"
-                           " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"%1\"/>\n"
-                           " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
-                           " <manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
-                           " <manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n")
-                           .arg(mimeType);
-    for (const QString &picture : pictures)
-        manifest += QStringLiteral(" <manifest:file-entry manifest:full-path=\"Pictures/%1\" manifest:media-type=\"image/png\"/>\n").arg(picture);
-    manifest += QLatin1String("</manifest:manifest>\n");
-
-    ZipWriter zip(&out);
-    bool ok = zip.addFile(QStringLiteral("mimetype"), mimeType.toLatin1(), ZipWriter::Method::Stored)
-        && content.seek(0) && zip.addFile(QStringLiteral("content.xml"), content)
-        && zip.addFile(QStringLiteral("styles.xml"), styles.toUtf8()) && zip.addFile(QStringLiteral("meta.xml"), meta.toUtf8());
-    for (const QString &picture : pictures) {
-        if (!ok)
-            break;
-        QFile file(pictureFolder + QLatin1Char('/') + picture);
-        ok = file.open(QIODevice::ReadOnly) && zip.addFile(QStringLiteral("Pictures/") + picture, file, ZipWriter::Method::Stored);
-    }
-    ok = ok && zip.addFile(QStringLiteral("META-INF/manifest.xml"), manifest.toUtf8()) && zip.finish();
-    if (!ok)
-        *error = zip.errorString().isEmpty() ? out.errorString() : zip.errorString();
-    return ok;
-}
-
 } // namespace
 
 // --- spreadsheet ---------------------------------------------------------------------------------
@@ -112,38 +157,50 @@ QString OdsExportFilter::fileFilter() const
     return vx::translate(QStringLiteral("rsExportFilterOds"), QStringLiteral("OpenDocument spreadsheet (*.ods)"));
 }
 
-bool OdsExportFilter::begin(QIODevice &, const LayoutGrid &grid, const PreparedDocument &document, QString *error)
+OdsExportFilter::OdsExportFilter() = default;
+OdsExportFilter::~OdsExportFilter() = default;
+
+bool OdsExportFilter::begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document, QString *error)
 {
     m_title = document.title();
-    m_content = std::make_unique<QTemporaryFile>();
+    m_package = std::make_unique<OpenDocumentPackage>(&out);
     m_pictureFolder = std::make_unique<QTemporaryDir>();
     m_pngs = std::make_unique<PngPictures>(*m_renderer);
     m_pictures.clear();
     m_frames = 0;
-    if (!m_content->open() || !m_pictureFolder->isValid()) {
-        *error = m_content->errorString();
+    if (!m_pictureFolder->isValid()) {
+        *error = m_pictureFolder->errorString();
         return false;
     }
-    QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content %1>\n<office:automatic-styles>\n"
-                                  "<number:date-style style:name=\"N1\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-                                  "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/></number:date-style>\n"
-                                  "<style:style style:name=\"b\" style:family=\"table-cell\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
-                                  "<style:style style:name=\"d\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>\n"
-                                  "<style:style style:name=\"bd\" style:family=\"table-cell\" style:data-style-name=\"N1\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n")
-                           .arg(kNamespaces);
-    for (int c = 0; c < grid.columnCount(); ++c)
-        head += QStringLiteral("<style:style style:name=\"co%1\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"%2\"/></style:style>\n")
-                    .arg(c + 1)
-                    .arg(cm(qMax(5.0, grid.columnWidth(c))));
-    head += QLatin1String("</office:automatic-styles>\n<office:body><office:spreadsheet><table:table table:name=\"Report\">\n");
-    for (int c = 0; c < grid.columnCount(); ++c)
-        head += QStringLiteral("<table:table-column table:style-name=\"co%1\"/>\n").arg(c + 1);
-    return put(*m_content, head, error);
+    if (!m_package->begin(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), error))
+        return false;
+    MarkupBuffer &xml = m_package->content();
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " << kNamespaces << ">\n<office:automatic-styles>\n"
+        << "<number:date-style style:name=\"N1\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+           "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/></number:date-style>\n"
+           "<style:style style:name=\"b\" style:family=\"table-cell\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
+           "<style:style style:name=\"d\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>\n"
+           "<style:style style:name=\"bd\" style:family=\"table-cell\" style:data-style-name=\"N1\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n";
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        xml << "<style:style style:name=\"co";
+        xml.appendInteger(c + 1);
+        xml << "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"";
+        appendCm(xml, qMax(5.0, grid.columnWidth(c)));
+        xml << "\"/></style:style>\n";
+    }
+    xml << "</office:automatic-styles>\n<office:body><office:spreadsheet><table:table table:name=\"Report\">\n";
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        xml << "<table:table-column table:style-name=\"co";
+        xml.appendInteger(c + 1);
+        xml << "\"/>\n";
+    }
+    return m_package->flush(error);
 }
 
 bool OdsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QString *error)
 {
-    return put(*m_content, rowsXml(rows, {}), error);
+    appendRows(rows, {});
+    return m_package->flush(error);
 }
 
 bool OdsExportFilter::writePage(QIODevice &, const ReportPage &page, QString *error)
@@ -189,56 +246,61 @@ bool OdsExportFilter::writePage(QIODevice &, const ReportPage &page, QString *er
                                      .arg(++m_frames)
                                      .arg(cm(x), cm(qMax(0.0, r.top() - tops.at(row))), cm(r.width()), cm(r.height()), name);
     }
-    return put(*m_content, rowsXml(rows, frames), error);
+    appendRows(rows, frames);
+    return m_package->flush(error);
 }
 
-QString OdsExportFilter::rowsXml(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames) const
+void OdsExportFilter::appendRows(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames)
 {
-    QString xml;
+    MarkupBuffer &xml = m_package->content();
     for (int r = 0; r < rows.size(); ++r) {
         const LayoutRow &row = rows.at(r);
-        xml += QLatin1String("<table:table-row>");
+        xml << "<table:table-row>";
         for (int c = 0; c < row.size(); ++c) {
             const LayoutCell &cell = row.at(c);
-            const QString frame = frames.value({r, c});
+            const auto frame = frames.isEmpty() ? frames.cend() : frames.constFind({r, c});
+            const bool framed = frame != frames.cend();
             if (cell.isEmpty()) {
-                xml += frame.isEmpty() ? QStringLiteral("<table:table-cell/>")
-                                       : QStringLiteral("<table:table-cell>") + frame + QStringLiteral("</table:table-cell>");
+                if (framed) {
+                    xml << "<table:table-cell>";
+                    xml.appendText(frame.value());
+                    xml << "</table:table-cell>";
+                } else {
+                    xml << "<table:table-cell/>";
+                }
                 continue;
             }
             const bool date = cell.type == LayoutCell::Type::Date;
-            QString style;
+            xml << "<table:table-cell";
             if (cell.bold || date)
-                style = QStringLiteral(" table:style-name=\"%1\"").arg(QLatin1String(cell.bold ? (date ? "bd" : "b") : "d"));
+                xml << " table:style-name=\"" << QLatin1String(cell.bold ? (date ? "bd" : "b") : "d") << '"';
             switch (cell.type) {
             case LayoutCell::Type::Number:
-                xml += QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\">")
-                           .arg(style, QString::number(cell.value.toDouble(), 'g', 15));
+                xml << " office:value-type=\"float\" office:value=\"" << QByteArray::number(cell.value.toDouble(), 'g', 15) << "\">";
                 break;
             case LayoutCell::Type::Date:
-                xml += QStringLiteral("<table:table-cell%1 office:value-type=\"date\" office:date-value=\"%2\">")
-                           .arg(style, cell.value.toDate().toString(Qt::ISODate));
+                xml << " office:value-type=\"date\" office:date-value=\"" << cell.value.toDate().toString(Qt::ISODate).toLatin1() << "\">";
                 break;
             default:
-                xml += QStringLiteral("<table:table-cell%1 office:value-type=\"string\">").arg(style);
+                xml << " office:value-type=\"string\">";
             }
-            xml += frame + paragraphs(cell.text) + QLatin1String("</table:table-cell>");
+            if (framed)
+                xml.appendText(frame.value());
+            appendParagraphs(xml, cell.text);
+            xml << "</table:table-cell>";
         }
-        xml += QLatin1String("</table:table-row>\n");
+        xml << "</table:table-row>\n";
     }
-    return xml;
 }
 
-bool OdsExportFilter::finish(QIODevice &out, QString *error)
+bool OdsExportFilter::finish(QIODevice &, QString *error)
 {
-    bool ok = put(*m_content, QStringLiteral("</table:table></office:spreadsheet></office:body></office:document-content>\n"), error)
-        && m_content->flush();
+    m_package->content() << "</table:table></office:spreadsheet></office:body></office:document-content>\n";
     const QString styles = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1>"
                                           "<office:styles/></office:document-styles>\n")
                                .arg(kNamespaces);
-    ok = ok && writePackage(out, QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), *m_content, styles,
-                            metaXml(m_creator, m_title), m_pictures, m_pictureFolder->path(), error);
-    m_content.reset();
+    const bool ok = m_package->finish(styles, metaXml(m_creator, m_title), m_pictures, m_pictureFolder->path(), error);
+    m_package.reset();
     m_pngs.reset();
     m_pictureFolder.reset();
     return ok;
@@ -260,56 +322,52 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
         *error = target.errorString();
         return false;
     }
-    QTemporaryFile content;
     QTemporaryDir pictureFolder;
-    if (!content.open() || !pictureFolder.isValid()) {
-        *error = content.errorString();
+    if (!pictureFolder.isValid()) {
+        *error = pictureFolder.errorString();
         return false;
     }
+    QFile out(target.temporaryPath());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = out.errorString();
+        return false;
+    }
+    OpenDocumentPackage package(&out);
+    if (!package.begin(QStringLiteral("application/vnd.oasis.opendocument.text"), error))
+        return false;
+    MarkupBuffer &xml = package.content();
     const QSizeF paper = pages.isEmpty() ? a4PaperSize() : document.pageSize(pages.first());
     // Frames sit on the page at their place; each page starts with a paragraph that breaks the page.
-    QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content %1>\n<office:automatic-styles>\n"
-                                  "<style:style style:name=\"Pbreak\" style:family=\"paragraph\"><style:paragraph-properties fo:break-before=\"page\"/></style:style>\n"
-                                  "<style:style style:name=\"fr\" style:family=\"graphic\"><style:graphic-properties style:vertical-pos=\"from-top\" "
-                                  "style:vertical-rel=\"page\" style:horizontal-pos=\"from-left\" style:horizontal-rel=\"page\" fo:padding=\"0cm\" "
-                                  "fo:border=\"none\" style:wrap=\"run-through\" style:run-through=\"foreground\"/></style:style>\n"
-                                  "<style:style style:name=\"L\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"start\"/></style:style>\n"
-                                  "<style:style style:name=\"C\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"center\"/></style:style>\n"
-                                  "<style:style style:name=\"R\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"end\"/></style:style>\n"
-                                  "<style:style style:name=\"LB\" style:family=\"paragraph\" style:parent-style-name=\"L\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
-                                  "<style:style style:name=\"CB\" style:family=\"paragraph\" style:parent-style-name=\"C\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
-                                  "<style:style style:name=\"RB\" style:family=\"paragraph\" style:parent-style-name=\"R\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
-                                  "</office:automatic-styles>\n<office:body><office:text>\n")
-                           .arg(kNamespaces);
-    if (!put(content, head, error))
-        return false;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " << kNamespaces << ">\n<office:automatic-styles>\n"
+        << "<style:style style:name=\"Pbreak\" style:family=\"paragraph\"><style:paragraph-properties fo:break-before=\"page\"/></style:style>\n"
+           "<style:style style:name=\"fr\" style:family=\"graphic\"><style:graphic-properties style:vertical-pos=\"from-top\" "
+           "style:vertical-rel=\"page\" style:horizontal-pos=\"from-left\" style:horizontal-rel=\"page\" fo:padding=\"0cm\" "
+           "fo:border=\"none\" style:wrap=\"run-through\" style:run-through=\"foreground\"/></style:style>\n"
+           "<style:style style:name=\"L\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"start\"/></style:style>\n"
+           "<style:style style:name=\"C\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"center\"/></style:style>\n"
+           "<style:style style:name=\"R\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"end\"/></style:style>\n"
+           "<style:style style:name=\"LB\" style:family=\"paragraph\" style:parent-style-name=\"L\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
+           "<style:style style:name=\"CB\" style:family=\"paragraph\" style:parent-style-name=\"C\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
+           "<style:style style:name=\"RB\" style:family=\"paragraph\" style:parent-style-name=\"R\"><style:text-properties fo:font-weight=\"bold\"/></style:style>\n"
+           "</office:automatic-styles>\n<office:body><office:text>\n";
     QStringList pictures;
     PngPictures pngs(renderer);
     int frame = 0;
     for (int i = 0; i < pages.size(); ++i) {
         const ReportPage page = document.page(pages[i]);
-        QString xml = i == 0 ? QStringLiteral("<text:p>") : QStringLiteral("<text:p text:style-name=\"Pbreak\">");
+        xml << (i == 0 ? "<text:p>" : "<text:p text:style-name=\"Pbreak\">");
         for (const ReportItem &item : page.items()) {
             if (item.kind != ReportItem::Kind::Text && (item.kind != ReportItem::Kind::Picture || !m_pictures))
                 continue;
-            const QRectF r = item.rect;
-            const QString place = QStringLiteral("draw:style-name=\"fr\" draw:name=\"f%1\" text:anchor-type=\"paragraph\" svg:x=\"%2\" "
-                                                 "svg:y=\"%3\" svg:width=\"%4\" svg:height=\"%5\"")
-                                      .arg(++frame)
-                                      .arg(cm(r.left()), cm(r.top()), cm(r.width()), cm(r.height()));
-            if (item.kind == ReportItem::Kind::Text) {
-                QString style = (item.alignment & Qt::AlignRight) ? QStringLiteral("R")
-                    : (item.alignment & Qt::AlignHCenter)         ? QStringLiteral("C")
-                                                                  : QStringLiteral("L");
-                if (item.font.bold)
-                    style += QLatin1Char('B');
-                xml += QStringLiteral("<draw:frame %1><draw:text-box>%2</draw:text-box></draw:frame>").arg(place, paragraphs(item.text, style));
-            } else {
+            QString name;
+            if (item.kind == ReportItem::Kind::Picture) {
                 bool isNew = false;
                 const PngPictures::Picture picture = pngs.of(item, &isNew);
-                if (picture.png.isEmpty())
+                if (picture.png.isEmpty()) {
+                    ++frame;
                     continue;
-                const QString name = QStringLiteral("%1.png").arg(picture.number);
+                }
+                name = QStringLiteral("%1.png").arg(picture.number);
                 if (isNew) {
                     QFile file(pictureFolder.filePath(name));
                     if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
@@ -318,24 +376,41 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
                     }
                     pictures << name;
                 }
-                xml += QStringLiteral("<draw:frame %1><draw:image xlink:href=\"Pictures/%2\" xlink:type=\"simple\" xlink:show=\"embed\" "
-                                      "xlink:actuate=\"onLoad\"/></draw:frame>")
-                           .arg(place, name);
+            }
+            const QRectF &r = item.rect;
+            xml << "<draw:frame draw:style-name=\"fr\" draw:name=\"f";
+            xml.appendInteger(++frame);
+            xml << "\" text:anchor-type=\"paragraph\" svg:x=\"";
+            appendCm(xml, r.left());
+            xml << "\" svg:y=\"";
+            appendCm(xml, r.top());
+            xml << "\" svg:width=\"";
+            appendCm(xml, r.width());
+            xml << "\" svg:height=\"";
+            appendCm(xml, r.height());
+            xml << "\">";
+            if (item.kind == ReportItem::Kind::Text) {
+                const char *style = (item.alignment & Qt::AlignRight) ? (item.font.bold ? "RB" : "R")
+                    : (item.alignment & Qt::AlignHCenter)             ? (item.font.bold ? "CB" : "C")
+                                                                      : (item.font.bold ? "LB" : "L");
+                xml << "<draw:text-box>";
+                appendParagraphs(xml, item.text, QLatin1String(style));
+                xml << "</draw:text-box></draw:frame>";
+            } else {
+                xml << "<draw:image xlink:href=\"Pictures/";
+                xml.appendText(name);
+                xml << "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
             }
         }
-        xml += QLatin1String("</text:p>\n");
-        if (!put(content, xml, error))
+        xml << "</text:p>\n";
+        if (!package.flush(error))
             return false;
         if (progress && !progress(i + 1, int(pages.size()))) {
             error->clear();
             return false;
         }
     }
-    if (!put(content, QStringLiteral("</office:text></office:body></office:document-content>\n"), error) || !content.flush()) {
-        if (error->isEmpty())
-            *error = content.errorString();
-        return false;
-    }
+    xml << "</office:text></office:body></office:document-content>\n";
     const QString styles = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1>"
                                           "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
                                           "style:font-name=\"Arial\" fo:font-family=\"Arial\" fo:font-size=\"9pt\"/></style:default-style></office:styles>"
@@ -346,17 +421,13 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
                                           "style:page-layout-name=\"pm1\"/></office:master-styles></office:document-styles>\n")
                                .arg(kNamespaces, cm(paper.width()), cm(paper.height()),
                                     QLatin1String(paper.width() > paper.height() ? "landscape" : "portrait"));
-    {
-        QFile out(target.temporaryPath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            *error = out.errorString();
-            return false;
-        }
-        if (!writePackage(out, QStringLiteral("application/vnd.oasis.opendocument.text"), content, styles,
-                          metaXml(m_creator, document.title()), pictures, pictureFolder.path(), error)
-            || !out.flush())
-            return false;
+    if (!package.finish(styles, metaXml(m_creator, document.title()), pictures, pictureFolder.path(), error))
+        return false;
+    if (!out.flush()) {
+        *error = out.errorString();
+        return false;
     }
+    out.close();
     return commitTarget(target, error);
 }
 

@@ -6,15 +6,19 @@
 #include "platform/report/DocumentExportFilters.h"
 
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <memory>
 
 namespace vx {
 
+class OpenDocumentPackage;
+
 class OdsExportFilter : public GridExportFilter
 {
 public:
+    OdsExportFilter();
+    ~OdsExportFilter() override;
+
     QString fileFilter() const override;
     QString defaultSuffix() const override { return QStringLiteral("ods"); }
     // Off: the sheet without its pictures.
@@ -31,9 +35,9 @@ protected:
 
 private:
     // Cells of the rows; frames holds the picture frames of cells by row and column.
-    QString rowsXml(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames) const;
+    void appendRows(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames);
 
-    std::unique_ptr<QTemporaryFile> m_content;
+    std::unique_ptr<OpenDocumentPackage> m_package;
     std::unique_ptr<QTemporaryDir> m_pictureFolder;
     std::unique_ptr<PngPictures> m_pngs;
     QStringList m_pictures;

@@ -26,18 +26,18 @@ constexpr qint64 Chunk = 256 * 1024;
 class Deflater
 {
 public:
-    Deflater()
+    explicit Deflater(int level)
     {
-        m_ok = deflateInit2(&m_z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        m_ok = deflateInit2(&m_z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~Deflater() { deflateEnd(&m_z); }
     bool ok() const { return m_ok; }
 
-    QByteArray feed(const QByteArray &in, bool last)
+    QByteArray feed(const char *in, qsizetype size, bool last)
     {
         QByteArray out;
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        m_z.avail_in = uInt(in.size());
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
+        m_z.avail_in = uInt(size);
         char buffer[64 * 1024];
         int status = Z_OK;
         do {
@@ -113,9 +113,17 @@ bool ZipWriter::addFile(const QString &name, const QByteArray &data, Method meth
     return addFile(name, buffer, method);
 }
 
-bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, const Progress &progress)
+struct ZipWriter::OpenEntry
 {
-    if (m_failed || m_finished)
+    explicit OpenEntry(int level) : deflater(level) {}
+    Entry entry;
+    Deflater deflater;
+    uLong crc = crc32(0, nullptr, 0);
+};
+
+bool ZipWriter::openEntry(const QString &name, Method method, bool mayPass4GB)
+{
+    if (m_failed || m_finished || m_open)
         return false;
     if (m_count == 0) {
         const QDate d = m_when.date();
@@ -123,7 +131,8 @@ bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, c
         m_dosDate = quint16(((qMax(1980, d.year()) - 1980) << 9) | (d.month() << 5) | d.day());
         m_dosTime = quint16((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
     }
-    Entry e;
+    m_open = std::make_unique<OpenEntry>(m_level);
+    Entry &e = m_open->entry;
     QString path = name;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (path.startsWith(QLatin1Char('/')))
@@ -133,38 +142,77 @@ bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, c
     e.offset = quint64(m_device->pos());
     // The size of the header cannot change once data follows it: a source that may pass 4 GB gets
     // room for 64-bit sizes from the start.
-    e.zip64Local = source.isSequential() || quint64(source.size()) >= Max32;
-    // The header is written now and its sizes and CRC put in once the data is through.
-    if (!write(localHeader(e)))
-        return false;
-    Deflater deflater;
-    if (method == Method::Deflated && !deflater.ok())
+    e.zip64Local = mayPass4GB;
+    if (method == Method::Deflated && !m_open->deflater.ok())
         return fail(QStringLiteral("zlib"));
-    uLong crc = crc32(0, nullptr, 0);
-    bool last = false;
-    while (!last) {
-        const QByteArray chunk = source.read(Chunk);
-        if (chunk.isEmpty() && !source.atEnd())
-            return fail(source.errorString());
-        last = source.atEnd();
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
-        e.size += quint64(chunk.size());
-        const QByteArray out = method == Method::Deflated ? deflater.feed(chunk, last) : chunk;
-        if (method == Method::Deflated && !deflater.ok())
+    // The header is written now and its sizes and CRC put in once the data is through.
+    return write(localHeader(e));
+}
+
+bool ZipWriter::beginFile(const QString &name, Method method)
+{
+    return openEntry(name, method, true);
+}
+
+bool ZipWriter::writeData(const char *data, qsizetype size)
+{
+    if (!m_open || m_failed)
+        return false;
+    Entry &e = m_open->entry;
+    m_open->crc = crc32(m_open->crc, reinterpret_cast<const Bytef *>(data), uInt(size));
+    e.size += quint64(size);
+    if (e.method == 0) {
+        e.compressed += quint64(size);
+        if (m_device->write(data, size) != size)
+            return fail(m_device->errorString());
+        return true;
+    }
+    const QByteArray out = m_open->deflater.feed(data, size, false);
+    if (!m_open->deflater.ok())
+        return fail(QStringLiteral("zlib"));
+    e.compressed += quint64(out.size());
+    return write(out);
+}
+
+bool ZipWriter::endFile()
+{
+    if (!m_open || m_failed)
+        return false;
+    const std::unique_ptr<OpenEntry> open = std::move(m_open);
+    Entry &e = open->entry;
+    if (e.method != 0) {
+        const QByteArray out = open->deflater.feed(nullptr, 0, true);
+        if (!open->deflater.ok())
             return fail(QStringLiteral("zlib"));
         e.compressed += quint64(out.size());
         if (!write(out))
             return false;
-        if (progress && !progress(qint64(e.size))) {
-            m_stopped = true;
-            return fail(QString());
-        }
     }
-    e.crc = quint32(crc);
+    e.crc = quint32(open->crc);
     const qint64 end = m_device->pos();
     if (!m_device->seek(qint64(e.offset)) || !write(localHeader(e)) || !m_device->seek(end))
         return fail(m_device->errorString());
     return addDirectoryRecord(e);
+}
+
+bool ZipWriter::addFile(const QString &name, QIODevice &source, Method method, const Progress &progress)
+{
+    if (!openEntry(name, method, source.isSequential() || quint64(source.size()) >= Max32))
+        return false;
+    qint64 done = 0;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(Chunk);
+        if (chunk.isEmpty() && !source.atEnd())
+            return fail(source.errorString());
+        if (!writeData(chunk.constData(), chunk.size()))
+            return false;
+        done += chunk.size();
+        if (progress && !progress(done)) {
+            m_stopped = true;
+            return fail(QString());
+        }
+    }
+    return endFile();
 }
 
 bool ZipWriter::addFolder(const QString &folder, const QString &base, const QStringList &skip,

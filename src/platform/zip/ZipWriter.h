@@ -39,6 +39,14 @@ public:
     bool addFile(const QString &name, const QByteArray &data, Method method = Method::Deflated);
     bool addFile(const QString &name, QIODevice &source, Method method = Method::Deflated,
                  const Progress &progress = Progress());
+    // An entry whose data comes piece by piece, as its maker produces it: beginFile(), writeData()
+    // as often as needed, endFile(). No other entry may be added while it is open.
+    bool beginFile(const QString &name, Method method = Method::Deflated);
+    bool writeData(const char *data, qsizetype size);
+    bool endFile();
+    // The deflate level of the entries added from now on (1 fastest to 9 smallest; 6 unless set).
+    void setLevel(int level) { m_level = level; }
+
     // Adds every file below folder (recursing, no folder entries), each named by its path relative to
     // base, in the order the folder lists them; files listed in skip (absolute paths) are left out. percent is told the
     // share of the folder's bytes packed (0 to 100) whenever it grows, and stops the packing by
@@ -63,6 +71,10 @@ private:
         bool zip64Local = false; // the local header carries 64-bit sizes
     };
     bool write(const QByteArray &bytes);
+    bool openEntry(const QString &name, Method method, bool mayPass4GB);
+    struct OpenEntry;
+    std::unique_ptr<OpenEntry> m_open;
+    int m_level = 6;
     bool fail(const QString &text);
     QByteArray localHeader(const Entry &entry) const;
     // The entry's record of the central directory, kept aside until finish().
