@@ -39,16 +39,6 @@ QString number(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString mm(double value)
-{
-    return QString::number(value, 'f', 2) + QLatin1String("mm");
-}
-
-QString cssColour(const QColor &c)
-{
-    return c.name(QColor::HexRgb);
-}
-
 bool isPng(const QByteArray &bytes)
 {
     return bytes.startsWith("\x89PNG\r\n\x1a\n");
@@ -546,47 +536,100 @@ QString HtmlExportFilter::picturesFolder(const QString &fileName)
 
 namespace {
 
-QString cssFont(const ReportFont &font)
+void appendMm(MarkupBuffer &html, double millimetres)
 {
-    QString css = QStringLiteral("font-family:'%1';font-size:%2pt").arg(xmlEscaped(font.family), number(font.pointSize));
-    if (font.bold)
-        css += QLatin1String(";font-weight:bold");
-    if (font.italic)
-        css += QLatin1String(";font-style:italic");
-    if (font.underline)
-        css += QLatin1String(";text-decoration:underline");
-    return css;
+    html.appendFixed(millimetres, 2);
+    html << "mm";
 }
 
 // Across: millimetres, or parts of the page's width when it is given (a page that follows the window).
-QString across(double millimetres, double pageWidth)
+void appendAcross(MarkupBuffer &html, double millimetres, double pageWidth)
 {
-    if (pageWidth <= 0)
-        return mm(millimetres);
-    return QString::number(millimetres * 100 / pageWidth, 'f', 3) + QLatin1Char('%');
+    if (pageWidth <= 0) {
+        appendMm(html, millimetres);
+        return;
+    }
+    html.appendFixed(millimetres * 100 / pageWidth, 3);
+    html << '%';
 }
 
-QString cssBox(const QRectF &r, double pageWidth)
+void appendColour(MarkupBuffer &html, const QColor &c)
 {
-    return QStringLiteral("left:%1;top:%2;width:%3;height:%4")
-        .arg(across(r.left(), pageWidth), mm(r.top()), across(r.width(), pageWidth), mm(r.height()));
+    static const char digits[] = "0123456789abcdef";
+    const int rgb[3] = {c.red(), c.green(), c.blue()};
+    html << '#';
+    for (int v : rgb) {
+        html << digits[(v >> 4) & 0xF];
+        html << digits[v & 0xF];
+    }
 }
 
-QString cssFrame(const ReportItem &item)
+// The font's CSS, made once for a run of items in the same font.
+class FontCss
 {
-    QString css;
-    const QString line = QStringLiteral("%1 solid %2").arg(mm(item.frameWidth), cssColour(item.frameColor));
-    if (item.frameSides & ReportItem::Left)
-        css += QStringLiteral(";border-left:") + line;
-    if (item.frameSides & ReportItem::Top)
-        css += QStringLiteral(";border-top:") + line;
-    if (item.frameSides & ReportItem::Right)
-        css += QStringLiteral(";border-right:") + line;
-    if (item.frameSides & ReportItem::Bottom)
-        css += QStringLiteral(";border-bottom:") + line;
-    if (item.fill.isValid())
-        css += QStringLiteral(";background:") + cssColour(item.fill);
-    return css;
+public:
+    const QByteArray &of(const ReportFont &font)
+    {
+        if (m_css.isEmpty() || !(font == m_font)) {
+            MarkupBuffer css(MarkupBuffer::Sink{});
+            appendFont(css, font);
+            m_font = font;
+            m_css = css.bytes();
+        }
+        return m_css;
+    }
+
+private:
+    static void appendFont(MarkupBuffer &html, const ReportFont &font);
+    ReportFont m_font;
+    QByteArray m_css;
+};
+
+void FontCss::appendFont(MarkupBuffer &html, const ReportFont &font)
+{
+    html << "font-family:'";
+    html.appendXml(font.family);
+    html << "';font-size:";
+    html.appendNumber(font.pointSize);
+    html << "pt";
+    if (font.bold)
+        html << ";font-weight:bold";
+    if (font.italic)
+        html << ";font-style:italic";
+    if (font.underline)
+        html << ";text-decoration:underline";
+}
+
+void appendBox(MarkupBuffer &html, const QRectF &r, double pageWidth)
+{
+    html << "left:";
+    appendAcross(html, r.left(), pageWidth);
+    html << ";top:";
+    appendMm(html, r.top());
+    html << ";width:";
+    appendAcross(html, r.width(), pageWidth);
+    html << ";height:";
+    appendMm(html, r.height());
+}
+
+void appendFrame(MarkupBuffer &html, const ReportItem &item)
+{
+    const auto side = [&](ReportItem::FrameSide which, const char *name) {
+        if (!(item.frameSides & which))
+            return;
+        html << ";border-" << QLatin1String(name) << ':';
+        appendMm(html, item.frameWidth);
+        html << " solid ";
+        appendColour(html, item.frameColor);
+    };
+    side(ReportItem::Left, "left");
+    side(ReportItem::Top, "top");
+    side(ReportItem::Right, "right");
+    side(ReportItem::Bottom, "bottom");
+    if (item.fill.isValid()) {
+        html << ";background:";
+        appendColour(html, item.fill);
+    }
 }
 
 } // namespace
@@ -634,35 +677,58 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                                .arg(xmlEscaped(document.title()));
         if (!put(out, head.toUtf8(), error))
             return false;
+        MarkupBuffer html(&out);
+        FontCss fontCss;
+        const QByteArray folderText = xmlEscaped(folderName).toUtf8();
         for (int i = 0; i < pages.size(); ++i) {
             const ReportPage page = document.page(pages[i]);
             const double fluid = m_fixedWidth ? 0 : page.size().width();
-            QString html = m_fixedWidth ? QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
-                                              .arg(mm(page.size().width()), mm(page.size().height()))
-                                        : QStringLiteral("<div class=\"page\" style=\"height:%1\">\n").arg(mm(page.size().height()));
+            if (m_fixedWidth) {
+                html << "<div class=\"page\" style=\"width:";
+                appendMm(html, page.size().width());
+                html << ";height:";
+            } else {
+                html << "<div class=\"page\" style=\"height:";
+            }
+            appendMm(html, page.size().height());
+            html << "\">\n";
             for (const ReportItem &item : page.items()) {
                 switch (item.kind) {
                 case ReportItem::Kind::Text: {
-                    QString align = QStringLiteral("left");
-                    if (item.alignment & Qt::AlignRight)
-                        align = QStringLiteral("right");
-                    else if (item.alignment & Qt::AlignHCenter)
-                        align = QStringLiteral("center");
-                    html += QStringLiteral("<div class=\"t%1\" style=\"%2;%3;text-align:%4;color:%5%6\">%7</div>\n")
-                                .arg(QLatin1String(item.wordWrap ? " w" : ""), cssBox(item.rect, fluid), cssFont(item.font), align,
-                                     cssColour(item.textColor), cssFrame(item), xmlEscaped(item.text));
+                    const char *align = (item.alignment & Qt::AlignRight) ? "right" : (item.alignment & Qt::AlignHCenter) ? "center" : "left";
+                    html << (item.wordWrap ? "<div class=\"t w\" style=\"" : "<div class=\"t\" style=\"");
+                    appendBox(html, item.rect, fluid);
+                    html << ';' << fontCss.of(item.font);
+                    html << ";text-align:" << QLatin1String(align) << ";color:";
+                    appendColour(html, item.textColor);
+                    appendFrame(html, item);
+                    html << "\">";
+                    html.appendXml(item.text);
+                    html << "</div>\n";
                     break;
                 }
                 case ReportItem::Kind::Rectangle:
-                    html += QStringLiteral("<div style=\"%1%2\"></div>\n").arg(cssBox(item.rect, fluid), cssFrame(item));
+                    html << "<div style=\"";
+                    appendBox(html, item.rect, fluid);
+                    appendFrame(html, item);
+                    html << "\"></div>\n";
                     break;
                 case ReportItem::Kind::Line: {
                     const QRectF r = item.rect.normalized();
                     const bool vertical = r.width() < r.height();
-                    html += QStringLiteral("<div style=\"left:%1;top:%2;width:%3;height:%4;%5:%6 solid %7\"></div>\n")
-                                .arg(across(r.left(), fluid), mm(r.top()), across(vertical ? 0 : r.width(), fluid), mm(vertical ? r.height() : 0),
-                                     QLatin1String(vertical ? "border-left" : "border-top"), mm(item.frameWidth),
-                                     cssColour(item.frameColor));
+                    html << "<div style=\"left:";
+                    appendAcross(html, r.left(), fluid);
+                    html << ";top:";
+                    appendMm(html, r.top());
+                    html << ";width:";
+                    appendAcross(html, vertical ? 0 : r.width(), fluid);
+                    html << ";height:";
+                    appendMm(html, vertical ? r.height() : 0);
+                    html << (vertical ? ";border-left:" : ";border-top:");
+                    appendMm(html, item.frameWidth);
+                    html << " solid ";
+                    appendColour(html, item.frameColor);
+                    html << "\"></div>\n";
                     break;
                 }
                 case ReportItem::Kind::Picture: {
@@ -680,22 +746,29 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                             return false;
                         }
                     }
-                    html += QStringLiteral("<img src=\"%1/%2\" alt=\"\" style=\"%3;object-fit:%4%5\">\n")
-                                .arg(xmlEscaped(folderName), name, cssBox(item.rect, fluid),
-                                     QLatin1String(item.keepAspectRatio ? "contain" : "fill"), cssFrame(item));
+                    html << "<img src=\"" << folderText << '/';
+                    html.appendInteger(picture.number);
+                    html << ".png\" alt=\"\" style=\"";
+                    appendBox(html, item.rect, fluid);
+                    html << (item.keepAspectRatio ? ";object-fit:contain" : ";object-fit:fill");
+                    appendFrame(html, item);
+                    html << "\">\n";
                     break;
                 }
                 }
             }
-            html += QLatin1String("</div>\n");
-            if (!put(out, html.toUtf8(), error))
+            html << "</div>\n";
+            if (!html.flush(error))
                 return false;
             if (stopped(progress, i + 1, int(pages.size()))) {
                 error->clear();
                 return false;
             }
         }
-        if (!put(out, QByteArrayLiteral("</body>\n</html>\n"), error) || !out.flush()) {
+        html << "</body>\n</html>\n";
+        if (!html.flush(error, true))
+            return false;
+        if (!out.flush()) {
             if (error->isEmpty())
                 *error = out.errorString();
             return false;
@@ -750,34 +823,33 @@ int twips(double millimetres)
 }
 
 // Text for RTF: ASCII as it is (control characters escaped), everything else as \uN? escapes.
-QByteArray rtfText(const QString &text)
+void appendRtfText(MarkupBuffer &rtf, QStringView text)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const ushort u = text.at(i).unicode();
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
         if (u == '\\' || u == '{' || u == '}') {
-            out += '\\';
-            out += char(u);
+            rtf << '\\' << char(u);
         } else if (u == '\n') {
-            out += "\\line ";
-        } else if (u == '\r') {
-            continue;
+            rtf << "\\line ";
         } else if (u == '\t') {
-            out += "\\tab ";
+            rtf << "\\tab ";
         } else if (u < 0x20) {
-            continue;
+            continue; // CR and the other control characters
         } else if (u < 0x80) {
-            out += char(u);
+            rtf << char(u);
         } else {
-            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+            rtf << "\\u";
+            rtf.appendInteger(qint16(u));
+            rtf << '?';
         }
     }
-    return out;
 }
 
-QByteArray rtfInfo(const QString &text)
+QByteArray rtfText(const QString &text)
 {
-    return rtfText(text);
+    MarkupBuffer out(MarkupBuffer::Sink{});
+    appendRtfText(out, text);
+    return out.bytes();
 }
 
 } // namespace
@@ -820,66 +892,97 @@ bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &
             head += "{\\f" + QByteArray::number(f) + "\\fnil\\fcharset0 " + rtfText(fonts.at(f)) + ";}";
         head += "}\n{\\colortbl;}\n{\\info";
         if (!document.title().isEmpty())
-            head += "{\\title " + rtfInfo(document.title()) + "}";
+            head += "{\\title " + rtfText(document.title()) + "}";
         if (!m_creator.isEmpty())
-            head += "{\\author " + rtfInfo(m_creator) + "}{\\operator " + rtfInfo(m_creator) + "}";
+            head += "{\\author " + rtfText(m_creator) + "}{\\operator " + rtfText(m_creator) + "}";
         head += "}\n\\margl0\\margr0\\margt0\\margb0\n";
         if (!put(out, head, error))
             return false;
+        MarkupBuffer rtf(&out);
+        int lastFont = -1;
+        QString lastFamily;
         for (int i = 0; i < pages.size(); ++i) {
             const ReportPage page = document.page(pages[i]);
             const QSizeF size = page.size();
-            QByteArray rtf;
-            rtf += i == 0 ? "\\sectd" : "\\sect\\sectd";
-            rtf += "\\pgwsxn" + QByteArray::number(twips(size.width())) + "\\pghsxn" + QByteArray::number(twips(size.height()));
+            rtf << (i == 0 ? "\\sectd" : "\\sect\\sectd") << "\\pgwsxn";
+            rtf.appendInteger(twips(size.width()));
+            rtf << "\\pghsxn";
+            rtf.appendInteger(twips(size.height()));
             if (page.isLandscape())
-                rtf += "\\lndscpsxn";
-            rtf += "\n";
+                rtf << "\\lndscpsxn";
+            rtf << '\n';
             for (const ReportItem &item : page.items()) {
-                const QRectF r = item.rect.normalized();
-                const QByteArray frame = "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) + "\\posy"
-                    + QByteArray::number(twips(r.top())) + "\\absw" + QByteArray::number(qMax(1, twips(r.width())))
-                    + "\\absh-" + QByteArray::number(qMax(1, twips(r.height())));
-                if (item.kind == ReportItem::Kind::Text) {
-                    rtf += "{" + frame;
-                    if (item.alignment & Qt::AlignRight)
-                        rtf += "\\qr";
-                    else if (item.alignment & Qt::AlignHCenter)
-                        rtf += "\\qc";
-                    rtf += "\\f" + QByteArray::number(qMax(0, int(fonts.indexOf(item.font.family)))) + "\\fs"
-                        + QByteArray::number(qRound(item.font.pointSize * 2));
-                    if (item.font.bold)
-                        rtf += "\\b";
-                    if (item.font.italic)
-                        rtf += "\\i";
-                    if (item.font.underline)
-                        rtf += "\\ul";
-                    rtf += " " + rtfText(item.text) + "\\par}\n";
-                } else if (item.kind == ReportItem::Kind::Picture && m_pictures) {
-                    const PngPictures::Picture picture = pngs.of(item);
-                    if (picture.png.isEmpty())
+                const bool picture = item.kind == ReportItem::Kind::Picture && m_pictures;
+                if (item.kind != ReportItem::Kind::Text && !picture)
+                    continue;
+                PngPictures::Picture png;
+                if (picture) {
+                    png = pngs.of(item);
+                    if (png.png.isEmpty())
                         continue;
-                    QByteArray hex = hexes.value(picture.number);
+                }
+                const QRectF r = item.rect.normalized();
+                rtf << "{\\pard\\plain\\pvpg\\phpg\\posx";
+                rtf.appendInteger(twips(r.left()));
+                rtf << "\\posy";
+                rtf.appendInteger(twips(r.top()));
+                rtf << "\\absw";
+                rtf.appendInteger(qMax(1, twips(r.width())));
+                rtf << "\\absh-";
+                rtf.appendInteger(qMax(1, twips(r.height())));
+                if (!picture) {
+                    if (item.alignment & Qt::AlignRight)
+                        rtf << "\\qr";
+                    else if (item.alignment & Qt::AlignHCenter)
+                        rtf << "\\qc";
+                    if (lastFont < 0 || item.font.family != lastFamily) {
+                        lastFamily = item.font.family;
+                        lastFont = qMax(0, int(fonts.indexOf(lastFamily)));
+                    }
+                    rtf << "\\f";
+                    rtf.appendInteger(lastFont);
+                    rtf << "\\fs";
+                    rtf.appendInteger(qRound(item.font.pointSize * 2));
+                    if (item.font.bold)
+                        rtf << "\\b";
+                    if (item.font.italic)
+                        rtf << "\\i";
+                    if (item.font.underline)
+                        rtf << "\\ul";
+                    rtf << ' ';
+                    appendRtfText(rtf, item.text);
+                    rtf << "\\par}\n";
+                } else {
+                    QByteArray hex = hexes.value(png.number);
                     if (hex.isEmpty()) {
-                        hex = picture.png.toHex();
+                        hex = png.png.toHex();
                         if (hexBytes + hex.size() <= HexBudget) {
                             hexBytes += hex.size();
-                            hexes.insert(picture.number, hex);
+                            hexes.insert(png.number, hex);
                         }
                     }
-                    rtf += "{" + frame + "{\\pict\\pngblip\\picw" + QByteArray::number(picture.size.width()) + "\\pich"
-                        + QByteArray::number(picture.size.height()) + "\\picwgoal" + QByteArray::number(twips(r.width()))
-                        + "\\pichgoal" + QByteArray::number(twips(r.height())) + "\n" + hex + "}\\par}\n";
+                    rtf << "{\\pict\\pngblip\\picw";
+                    rtf.appendInteger(png.size.width());
+                    rtf << "\\pich";
+                    rtf.appendInteger(png.size.height());
+                    rtf << "\\picwgoal";
+                    rtf.appendInteger(twips(r.width()));
+                    rtf << "\\pichgoal";
+                    rtf.appendInteger(twips(r.height()));
+                    rtf << '\n' << hex << "}\\par}\n";
                 }
             }
-            if (!put(out, rtf, error))
+            if (!rtf.flush(error))
                 return false;
             if (stopped(progress, i + 1, int(pages.size()))) {
                 error->clear();
                 return false;
             }
         }
-        if (!put(out, "}\n", error) || !out.flush()) {
+        rtf << "}\n";
+        if (!rtf.flush(error, true))
+            return false;
+        if (!out.flush()) {
             if (error->isEmpty())
                 *error = out.errorString();
             return false;

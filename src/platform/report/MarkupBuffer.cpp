@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vx {
@@ -30,6 +31,17 @@ void MarkupBuffer::appendFixed(double value, int decimals)
         put(digits, result.ptr - digits);
     else
         *this << QByteArray::number(value, 'f', decimals);
+}
+
+void MarkupBuffer::appendNumber(double value)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+    // exponents are written alike only for the plain numbers reports hold
+    if (result.ec == std::errc() && std::find(digits, result.ptr, 'e') == result.ptr)
+        put(digits, result.ptr - digits);
+    else
+        *this << QByteArray::number(value, 'g', 15);
 }
 
 void MarkupBuffer::appendUtf8(char32_t code)

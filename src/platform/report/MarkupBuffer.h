@@ -66,6 +66,8 @@ public:
     void appendInteger(qint64 value);
     // As QString::number(value, 'f', decimals).
     void appendFixed(double value, int decimals);
+    // As QString::number(value, 'g', 15).
+    void appendNumber(double value);
     // The text as UTF-8, unchanged.
     void appendText(QStringView text);
     // The text for XML and HTML: characters XML forbids dropped (tab, CR and LF stay, as do

@@ -276,7 +276,9 @@ void OdsExportFilter::appendRows(const QList<LayoutRow> &rows, const QHash<QPair
                 xml << " table:style-name=\"" << QLatin1String(cell.bold ? (date ? "bd" : "b") : "d") << '"';
             switch (cell.type) {
             case LayoutCell::Type::Number:
-                xml << " office:value-type=\"float\" office:value=\"" << QByteArray::number(cell.value.toDouble(), 'g', 15) << "\">";
+                xml << " office:value-type=\"float\" office:value=\"";
+                xml.appendNumber(cell.value.toDouble());
+                xml << "\">";
                 break;
             case LayoutCell::Type::Date:
                 xml << " office:value-type=\"date\" office:date-value=\"" << cell.value.toDate().toString(Qt::ISODate).toLatin1() << "\">";
