@@ -4,6 +4,7 @@
 #include "platform/io/LittleEndian.h"
 
 #include <QDate>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -28,12 +29,20 @@ void addDouble(QByteArray &b, double v)
     appendLe64(b, bits);
 }
 
+void appendUtf16(QByteArray &bytes, const ushort *text, qsizetype size)
+{
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        bytes.append(reinterpret_cast<const char *>(text), size * 2);
+    } else {
+        for (qsizetype i = 0; i < size; ++i)
+            appendLe16(bytes, text[i]);
+    }
+}
+
 QByteArray utf16(const QString &text)
 {
     QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text)
-        appendLe16(bytes, c.unicode());
+    appendUtf16(bytes, text.utf16(), text.size());
     return bytes;
 }
 
@@ -87,47 +96,6 @@ QByteArray xf(quint16 font, quint16 format, bool style)
     appendLe32(d, 0);
     appendLe16(d, 0x20C0);
     return recordBytes(XF, d);
-}
-
-// The shared strings, cut into CONTINUE records where they pass a record's size; a text cut in two
-// goes on after a new flags byte.
-QByteArray sstRecords(const QStringList &strings, quint32 uses)
-{
-    QByteArray out;
-    QByteArray current;
-    appendLe32(current, uses);
-    appendLe32(current, quint32(strings.size()));
-    quint16 type = SST;
-    const auto flush = [&] {
-        out += recordBytes(type, current);
-        current.clear();
-        type = CONTINUE;
-    };
-    for (const QString &text : strings) {
-        if (current.size() + 3 + 2 > MaxRecordData)
-            flush();
-        appendLe16(current, quint16(text.size()));
-        current += char(0x01); // UTF-16
-        QByteArray rest = utf16(text);
-        while (!rest.isEmpty()) {
-            int room = MaxRecordData - int(current.size());
-            room -= room % 2;
-            if (room <= 0) {
-                flush();
-                current += char(0x01);
-                continue;
-            }
-            const int take = qMin(room, int(rest.size()));
-            current += rest.left(take);
-            rest.remove(0, take);
-            if (!rest.isEmpty()) {
-                flush();
-                current += char(0x01);
-            }
-        }
-    }
-    flush();
-    return out;
 }
 
 // The compound file around one stream named "Workbook".
@@ -274,10 +242,54 @@ quint32 XlsExportFilter::stringIndex(const QString &text)
     const auto it = m_strings.constFind(text);
     if (it != m_strings.constEnd())
         return it.value();
-    const quint32 index = quint32(m_stringList.size());
-    m_strings.insert(text, index);
-    m_stringList << text;
+    const quint32 index = m_stringCount;
+    if (!addSharedString(text))
+        m_sstFailed = true;
+    // a text's cost in the table: its characters and the table's own share
+    const qint64 cost = text.size() * 2 + 80;
+    if (m_stringsCost + cost <= m_budget) {
+        m_stringsCost += cost;
+        m_strings.insert(text, index);
+    }
     return index;
+}
+
+// A text in the shared strings, cut into CONTINUE records where it passes a record's size; a text
+// cut in two goes on after a new flags byte.
+bool XlsExportFilter::addSharedString(const QString &text)
+{
+    ++m_stringCount;
+    const auto flush = [this] {
+        const QByteArray bytes = recordBytes(m_sstFirst ? SST : CONTINUE, m_sstRecord);
+        m_sstFirst = false;
+        m_sstRecord.resize(0);
+        return m_sst->write(bytes) == bytes.size();
+    };
+    if (m_sstRecord.size() + 3 + 2 > MaxRecordData && !flush())
+        return false;
+    appendLe16(m_sstRecord, quint16(text.size()));
+    m_sstRecord += char(0x01); // UTF-16
+    const ushort *rest = text.utf16();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const qsizetype room = (MaxRecordData - m_sstRecord.size()) / 2;
+        if (room <= 0) {
+            if (!flush())
+                return false;
+            m_sstRecord += char(0x01);
+            continue;
+        }
+        const qsizetype take = qMin(room, left);
+        appendUtf16(m_sstRecord, rest, take);
+        rest += take;
+        left -= take;
+        if (left > 0) {
+            if (!flush())
+                return false;
+            m_sstRecord += char(0x01);
+        }
+    }
+    return true;
 }
 
 bool XlsExportFilter::startSheet(QString *error)
@@ -336,10 +348,20 @@ bool XlsExportFilter::begin(QIODevice &, const LayoutGrid &grid, const PreparedD
         *error = m_sheets->errorString();
         return false;
     }
+    m_sst = std::make_unique<QTemporaryFile>();
+    if (!m_sst->open()) {
+        *error = m_sst->errorString();
+        return false;
+    }
     m_sheetStarts.clear();
     m_strings.clear();
-    m_stringList.clear();
+    m_strings.reserve(m_budget / 120); // buckets only: the entries take room as they come
+    m_stringsCost = 0;
+    m_stringCount = 0;
     m_stringUses = 0;
+    m_sstFirst = true;
+    m_sstFailed = false;
+    m_sstRecord = QByteArray(8, '\0'); // the counts, put in at the end
     m_columns = qMin(grid.columnCount(), 256);
     m_columnWidths.clear();
     for (int c = 0; c < m_columns; ++c) {
@@ -353,6 +375,24 @@ bool XlsExportFilter::begin(QIODevice &, const LayoutGrid &grid, const PreparedD
 bool XlsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QString *error)
 {
     QByteArray cells;
+    cells.reserve(rows.size() * m_columns * 18);
+    const auto cellRecord = [&cells](quint16 type, quint16 row, quint16 column, quint16 format, quint16 dataSize) {
+        char head[10];
+        qToLittleEndian<quint16>(type, head);
+        qToLittleEndian<quint16>(quint16(6 + dataSize), head + 2);
+        qToLittleEndian<quint16>(row, head + 4);
+        qToLittleEndian<quint16>(column, head + 6);
+        qToLittleEndian<quint16>(format, head + 8);
+        cells.append(head, 10);
+    };
+    const auto number = [&cells](double value) {
+        char bytes[8];
+        quint64 bits;
+        std::memcpy(&bits, &value, 8);
+        qToLittleEndian<quint64>(bits, bytes);
+        cells.append(bytes, 8);
+    };
+    static const QDate dayZero(1899, 12, 30);
     for (const LayoutRow &row : rows) {
         if (m_row >= RowsPerSheet) {
             if (!cells.isEmpty() && m_sheets->write(cells) != cells.size()) {
@@ -367,27 +407,28 @@ bool XlsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QStri
             const LayoutCell &cell = row.at(c);
             if (cell.isEmpty())
                 continue;
-            QByteArray d;
-            appendLe16(d, quint16(m_row));
-            appendLe16(d, quint16(c));
             switch (cell.type) {
             case LayoutCell::Type::Number:
-                appendLe16(d, cell.bold ? XfBold : XfPlain);
-                addDouble(d, cell.value.toDouble());
-                cells += recordBytes(NUMBER, d);
+                cellRecord(NUMBER, quint16(m_row), quint16(c), cell.bold ? XfBold : XfPlain, 8);
+                number(cell.value.toDouble());
                 break;
             case LayoutCell::Type::Date:
-                appendLe16(d, cell.bold ? XfBoldDate : XfDate);
-                addDouble(d, double(QDate(1899, 12, 30).daysTo(cell.value.toDate())));
-                cells += recordBytes(NUMBER, d);
+                cellRecord(NUMBER, quint16(m_row), quint16(c), cell.bold ? XfBoldDate : XfDate, 8);
+                number(double(dayZero.daysTo(cell.value.toDate())));
                 break;
-            default:
-                appendLe16(d, cell.bold ? XfBold : XfPlain);
-                appendLe32(d, stringIndex(cell.text.left(32767)));
-                cells += recordBytes(LABELSST, d);
+            default: {
+                cellRecord(LABELSST, quint16(m_row), quint16(c), cell.bold ? XfBold : XfPlain, 4);
+                char index[4];
+                qToLittleEndian<quint32>(stringIndex(cell.text.size() > 32767 ? cell.text.left(32767) : cell.text), index);
+                cells.append(index, 4);
+            }
             }
         }
         ++m_row;
+    }
+    if (m_sstFailed) {
+        *error = m_sst->errorString();
+        return false;
     }
     if (!cells.isEmpty() && m_sheets->write(cells) != cells.size()) {
         *error = m_sheets->errorString();
@@ -447,21 +488,41 @@ bool XlsExportFilter::finish(QIODevice &out, QString *error)
         sheetPlaces << int(globals.size()) + 4;
         globals += recordBytes(BOUNDSHEET, d);
     }
-    globals += sstRecords(m_stringList, m_stringUses);
-    globals += recordBytes(EOFRecord, QByteArray());
+    // the shared strings: the last record, then the counts in the first
+    const QByteArray lastRecord = recordBytes(m_sstFirst ? SST : CONTINUE, m_sstRecord);
+    if (m_sst->write(lastRecord) != lastRecord.size()) {
+        *error = m_sst->errorString();
+        return false;
+    }
+    uchar counts[8];
+    qToLittleEndian<quint32>(m_stringUses, counts);
+    qToLittleEndian<quint32>(m_stringCount, counts + 4);
+    const qint64 sstSize = m_sst->pos();
+    if (!m_sst->seek(4) || m_sst->write(reinterpret_cast<const char *>(counts), 8) != 8) {
+        *error = m_sst->errorString();
+        return false;
+    }
+    const QByteArray globalsEnd = recordBytes(EOFRecord, QByteArray());
+    const qint64 globalsSize = globals.size() + sstSize + globalsEnd.size();
     for (int s = 0; s < m_sheetStarts.size(); ++s)
-        qToLittleEndian<quint32>(quint32(globals.size() + m_sheetStarts.at(s)), globals.data() + sheetPlaces.at(s));
+        qToLittleEndian<quint32>(quint32(globalsSize + m_sheetStarts.at(s)), globals.data() + sheetPlaces.at(s));
 
-    const quint64 streamSize = quint64(globals.size() + sheetsSize);
+    const quint64 streamSize = quint64(globalsSize + sheetsSize);
     const CompoundFile compound(streamSize);
     const QByteArray header = compound.header();
-    bool ok = out.write(header) == header.size() && out.write(globals) == globals.size() && m_sheets->seek(0);
-    qint64 copied = 0;
-    while (ok && copied < sheetsSize) {
-        const QByteArray chunk = m_sheets->read(qMin<qint64>(1024 * 1024, sheetsSize - copied));
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-        copied += chunk.size();
-    }
+    const auto copy = [&out](QIODevice &from, qint64 size) {
+        if (!from.seek(0))
+            return false;
+        for (qint64 copied = 0; copied < size;) {
+            const QByteArray chunk = from.read(qMin<qint64>(1024 * 1024, size - copied));
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                return false;
+            copied += chunk.size();
+        }
+        return true;
+    };
+    bool ok = out.write(header) == header.size() && out.write(globals) == globals.size() && copy(*m_sst, sstSize)
+        && out.write(globalsEnd) == globalsEnd.size() && copy(*m_sheets, sheetsSize);
     // a short workbook is padded to the size that keeps it out of the small-stream area
     const QByteArray padding(int(compound.paddedStreamSize() - streamSize), '\0');
     ok = ok && out.write(padding) == padding.size();
@@ -470,6 +531,8 @@ bool XlsExportFilter::finish(QIODevice &out, QString *error)
     if (!ok)
         *error = out.errorString().isEmpty() ? m_sheets->errorString() : out.errorString();
     m_sheets.reset();
+    m_sst.reset();
+    m_strings.clear();
     return ok;
 }
 

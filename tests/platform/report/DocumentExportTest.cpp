@@ -378,17 +378,22 @@ TEST(DocumentExport, WorkbookReadsBackWithXlrdAndGoesOnToANewSheetPastTheRowLimi
         "        print('|'.join(out))\n");
     PreparedDocument document;
     fillDocument(document);
+    const std::string expected = QStringLiteral("Report 6 3\n"
+                                                "B1:Name|B1:Price|B1:Date\n"
+                                                "1:Dollar|2:1234.5|3:2024-03-01\n"
+                                                "1:%1|2:7.0|3:2024-03-02\n"
+                                                "1:%2 %3|2:0.5\n"
+                                                "B1:Name|B1:Price|B1:Date\n"
+                                                "1:Tab\there|2:3.0\n")
+                                     .arg(kAwkward, kArabic, kChinese)
+                                     .toStdString();
     XlsExportFilter xls;
-    EXPECT_EQ(python(read, exportTo(xls, document, QStringLiteral("list.xls"))).toStdString(),
-              QStringLiteral("Report 6 3\n"
-                             "B1:Name|B1:Price|B1:Date\n"
-                             "1:Dollar|2:1234.5|3:2024-03-01\n"
-                             "1:%1|2:7.0|3:2024-03-02\n"
-                             "1:%2 %3|2:0.5\n"
-                             "B1:Name|B1:Price|B1:Date\n"
-                             "1:Tab\there|2:3.0\n")
-                  .arg(kAwkward, kArabic, kChinese)
-                  .toStdString());
+    EXPECT_EQ(python(read, exportTo(xls, document, QStringLiteral("list.xls"))).toStdString(), expected);
+    // past the memory budget of the string table, a repeated text ("Name") is stored again, and
+    // every cell still reads its own text
+    XlsExportFilter small;
+    small.setStringTableBudget(0);
+    EXPECT_EQ(python(read, exportTo(small, document, QStringLiteral("small.xls"))).toStdString(), expected);
 
     // 70,000 rows over 1,750 pages: two sheets, nothing lost; many strings pass a record's size
     PreparedDocument many;
