@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -32,11 +34,6 @@ bool put(QIODevice &out, const QByteArray &bytes, QString *error)
         return true;
     *error = out.errorString();
     return false;
-}
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 15);
 }
 
 bool isPng(const QByteArray &bytes)
@@ -209,25 +206,37 @@ QList<ExportOption> CsvExportFilter::options()
 
 bool CsvExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
 {
-    QString text;
+    MarkupBuffer csv(&out);
     for (const LayoutRow &row : rows) {
         for (int c = 0; c < row.size(); ++c) {
             if (c > 0)
-                text += m_separator;
+                csv.appendText(m_separator);
             const QString &value = row.at(c).text;
-            const bool quote = m_quoteAll || value.contains(m_separator) || value.contains(QLatin1Char('"'))
-                || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
-            if (quote) {
-                QString doubled = value;
-                doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
-                text += QLatin1Char('"') + doubled + QLatin1Char('"');
-            } else {
-                text += value;
+            bool quote = m_quoteAll;
+            for (qsizetype i = 0; !quote && i < value.size(); ++i) {
+                const QChar ch = value.at(i);
+                quote = ch == u'"' || ch == u'\n' || ch == u'\r' || (m_separator.size() == 1 && ch == m_separator.at(0));
             }
+            if (!quote && m_separator.size() > 1)
+                quote = value.contains(m_separator);
+            if (!quote) {
+                csv.appendText(value);
+                continue;
+            }
+            csv << '"';
+            for (qsizetype i = 0; i < value.size();) {
+                if (value.at(i) == u'"') {
+                    csv << "\"\"";
+                    ++i;
+                } else {
+                    i += csv.appendCharacter(value, i);
+                }
+            }
+            csv << '"';
         }
-        text += QLatin1Char('\n');
+        csv << '\n';
     }
-    return put(out, text.toUtf8(), error);
+    return csv.flush(error, true);
 }
 
 // --- text ----------------------------------------------------------------------------------------
@@ -280,6 +289,71 @@ bool TextExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, Q
     return writeLines(out, rows, {}, error);
 }
 
+namespace {
+
+// A line of the text export: blanks are held back until something follows them, so that a line
+// ends without them (unless the line is framed).
+class TextLine
+{
+public:
+    TextLine(MarkupBuffer &out, bool keepBlanks) : m_out(out), m_keepBlanks(keepBlanks) {}
+
+    void blanks(qsizetype count)
+    {
+        if (m_keepBlanks)
+            m_out.appendRepeated(' ', count);
+        else
+            m_pending += count;
+    }
+    void put(char c)
+    {
+        release();
+        m_out << c;
+    }
+    // The text on one line (tabs and breaks as blanks, a CR LF pair as one).
+    void text(const QString &text)
+    {
+        for (qsizetype i = 0; i < text.size();) {
+            const QChar c = text.at(i);
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+                blanks(1);
+                i += (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ? 2 : 1;
+            } else {
+                release();
+                i += m_out.appendCharacter(text, i);
+            }
+        }
+    }
+    void end()
+    {
+        m_pending = 0;
+        m_out << '\n';
+    }
+
+private:
+    void release()
+    {
+        m_out.appendRepeated(' ', m_pending);
+        m_pending = 0;
+    }
+
+    MarkupBuffer &m_out;
+    bool m_keepBlanks;
+    qsizetype m_pending = 0;
+};
+
+// The length of a text on one line (a CR LF pair counts once).
+qsizetype singleLineLength(const QString &text)
+{
+    qsizetype length = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == u'\r' && text.at(i + 1) == u'\n')
+            --length;
+    return length;
+}
+
+} // namespace
+
 bool TextExportFilter::writeLines(QIODevice &out, const QList<LayoutRow> &rows, const QList<double> &tops, QString *error)
 {
     // the page's line pitch: the closest two rows
@@ -289,52 +363,54 @@ bool TextExportFilter::writeLines(QIODevice &out, const QList<LayoutRow> &rows, 
         if (step > 0.01 && (pitch == 0 || step < pitch))
             pitch = step;
     }
-    const auto lineOf = [this](const LayoutRow *row) {
-        QString line = m_frames ? QStringLiteral("|") : QString();
+    MarkupBuffer text(&out);
+    const QByteArray rule = m_rule.toUtf8();
+    const auto addLine = [&](const LayoutRow *row) {
+        if (m_frames)
+            text << rule << '\n';
+        TextLine line(text, m_frames);
+        if (m_frames)
+            line.put('|');
+        bool first = true;
         for (int c = 0; c < m_widths.size(); ++c) {
             const int width = m_widths.at(c);
             if (width == 0)
                 continue; // a column without text anywhere
-            if (!m_frames && !line.isEmpty())
-                line += QLatin1Char(' ');
+            if (!m_frames && !first)
+                line.blanks(1);
+            first = false;
             const LayoutCell *cell = row && c < row->size() ? &row->at(c) : nullptr;
-            const QString value = cell ? singleLine(cell->text) : QString();
-            if (cell && (cell->alignment & Qt::AlignRight))
-                line += value.rightJustified(width);
-            else if (cell && (cell->alignment & Qt::AlignHCenter))
-                line += QString((width - value.size()) / 2, QLatin1Char(' ')) + value.leftJustified(width - (width - value.size()) / 2);
-            else
-                line += value.leftJustified(width);
+            const qsizetype length = cell ? singleLineLength(cell->text) : 0;
+            const qsizetype room = qMax<qsizetype>(0, width - length);
+            const qsizetype before = !cell                                    ? 0
+                : (cell->alignment & Qt::AlignRight)                          ? room
+                : (cell->alignment & Qt::AlignHCenter)                        ? room / 2
+                                                                              : 0;
+            line.blanks(before);
+            if (cell)
+                line.text(cell->text);
+            line.blanks(room - before);
             if (m_frames)
-                line += QLatin1Char('|');
+                line.put('|');
         }
-        if (!m_frames)
-            while (line.endsWith(QLatin1Char(' ')))
-                line.chop(1);
-        return line;
-    };
-    QString text;
-    const auto add = [&](const QString &line) {
-        if (m_frames)
-            text += m_rule + QLatin1Char('\n');
-        text += line + QLatin1Char('\n');
+        line.end();
         m_anyLine = true;
     };
     for (int r = 0; r < rows.size(); ++r) {
         if (m_emptyLines && r > 0 && r < tops.size() && pitch > 0) {
             const int blanks = qRound((tops.at(r) - tops.at(r - 1)) / pitch) - 1;
             for (int b = 0; b < blanks; ++b)
-                add(lineOf(nullptr));
+                addLine(nullptr);
         }
         const LayoutRow &row = rows.at(r);
-        bool any = false;
-        for (const LayoutCell &cell : row)
-            any = any || !cell.text.trimmed().isEmpty();
+        const bool any = std::any_of(row.cbegin(), row.cend(), [](const LayoutCell &cell) {
+            return std::any_of(cell.text.cbegin(), cell.text.cend(), [](QChar c) { return !c.isSpace(); });
+        });
         if (!any && !m_emptyLines)
             continue;
-        add(lineOf(&row));
+        addLine(&row);
     }
-    return put(out, text.toUtf8(), error);
+    return text.flush(error, true);
 }
 
 bool TextExportFilter::finish(QIODevice &out, QString *error)
@@ -378,37 +454,42 @@ bool SpreadsheetXmlExportFilter::begin(QIODevice &out, const LayoutGrid &grid, c
 
 bool SpreadsheetXmlExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
 {
-    QString text;
+    MarkupBuffer xml(&out);
     for (const LayoutRow &row : rows) {
-        text += QLatin1String("   <Row>");
+        xml << "   <Row>";
         int next = 0;
         for (int c = 0; c < row.size(); ++c) {
             const LayoutCell &cell = row.at(c);
             if (cell.isEmpty())
                 continue;
-            text += QLatin1String("<Cell");
-            if (c != next)
-                text += QStringLiteral(" ss:Index=\"%1\"").arg(c + 1);
+            xml << "<Cell";
+            if (c != next) {
+                xml << " ss:Index=\"";
+                xml.appendInteger(c + 1);
+                xml << '"';
+            }
             next = c + 1;
             const bool date = cell.type == LayoutCell::Type::Date;
             if (cell.bold || date)
-                text += QStringLiteral(" ss:StyleID=\"%1\"").arg(QLatin1String(cell.bold ? (date ? "bd" : "b") : "d"));
-            text += QLatin1Char('>');
+                xml << " ss:StyleID=\"" << QLatin1String(cell.bold ? (date ? "bd" : "b") : "d") << '"';
+            xml << '>';
             switch (cell.type) {
             case LayoutCell::Type::Number:
-                text += QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(number(cell.value.toDouble()));
+                xml << "<Data ss:Type=\"Number\">";
+                xml.appendNumber(cell.value.toDouble());
                 break;
             case LayoutCell::Type::Date:
-                text += QStringLiteral("<Data ss:Type=\"DateTime\">%1T00:00:00.000</Data>").arg(cell.value.toDate().toString(Qt::ISODate));
+                xml << "<Data ss:Type=\"DateTime\">" << cell.value.toDate().toString(Qt::ISODate).toLatin1() << "T00:00:00.000";
                 break;
             default:
-                text += QStringLiteral("<Data ss:Type=\"String\">%1</Data>").arg(xmlEscaped(cell.text));
+                xml << "<Data ss:Type=\"String\">";
+                xml.appendXml(cell.text);
             }
-            text += QLatin1String("</Cell>");
+            xml << "</Data></Cell>";
         }
-        text += QLatin1String("</Row>\n");
+        xml << "</Row>\n";
     }
-    return put(out, text.toUtf8(), error);
+    return xml.flush(error, true);
 }
 
 bool SpreadsheetXmlExportFilter::finish(QIODevice &out, QString *error)
@@ -488,22 +569,19 @@ bool DbfExportFilter::begin(QIODevice &out, const LayoutGrid &grid, const Prepar
 
 bool DbfExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
 {
-    QByteArray bytes;
+    MarkupBuffer bytes(&out);
     for (const LayoutRow &row : rows) {
-        bool any = false;
-        for (const LayoutCell &cell : row)
-            any = any || !cell.isEmpty();
-        if (!any)
+        if (std::all_of(row.cbegin(), row.cend(), [](const LayoutCell &cell) { return cell.isEmpty(); }))
             continue;
-        bytes += ' ';
+        bytes << ' ';
         for (int c = 0; c < row.size(); ++c) {
             const QByteArray value = cutUtf8(singleLine(row.at(c).text), m_widths.at(c));
-            bytes += value;
-            bytes += QByteArray(m_widths.at(c) - value.size(), ' ');
+            bytes << value;
+            bytes.appendRepeated(' ', m_widths.at(c) - value.size());
         }
         ++m_records;
     }
-    return put(out, bytes, error);
+    return bytes.flush(error, true);
 }
 
 bool DbfExportFilter::finish(QIODevice &out, QString *error)

@@ -61,9 +61,35 @@ void MarkupBuffer::appendUtf8(char32_t code)
     }
 }
 
+qsizetype MarkupBuffer::appendCharacter(QStringView text, qsizetype at)
+{
+    const char16_t u = text[at].unicode();
+    if (u < 0x80) {
+        put(char(u));
+        return 1;
+    }
+    if (QChar::isHighSurrogate(u) && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        appendUtf8(QChar::surrogateToUcs4(u, text[at + 1].unicode()));
+        return 2;
+    }
+    appendUtf8(QChar::isSurrogate(u) ? char32_t(0xFFFD) : char32_t(u));
+    return 1;
+}
+
 void MarkupBuffer::appendText(QStringView text)
 {
-    *this << text.toUtf8();
+    for (qsizetype i = 0; i < text.size();)
+        i += appendCharacter(text, i);
+}
+
+void MarkupBuffer::appendRepeated(char c, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    if (m_used + count > qsizetype(m_bytes.size()))
+        grow(count);
+    std::memset(m_bytes.data() + m_used, c, size_t(count));
+    m_used += count;
 }
 
 void MarkupBuffer::appendXml(QStringView text, const char *tabMark)

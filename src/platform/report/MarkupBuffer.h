@@ -68,8 +68,12 @@ public:
     void appendFixed(double value, int decimals);
     // As QString::number(value, 'g', 15).
     void appendNumber(double value);
-    // The text as UTF-8, unchanged.
+    // The text as UTF-8, unchanged (a lone half of a surrogate pair becomes U+FFFD, as with
+    // QString::toUtf8()).
     void appendText(QStringView text);
+    // One character of a text (the pair when it starts one); returns how many QChars it took.
+    qsizetype appendCharacter(QStringView text, qsizetype at);
+    void appendRepeated(char c, qsizetype count);
     // The text for XML and HTML: characters XML forbids dropped (tab, CR and LF stay, as do
     // surrogate pairs; lone halves go), & < > " ' escaped. With a tab mark, tabs become that mark.
     void appendXml(QStringView text, const char *tabMark = nullptr);
