@@ -1,10 +1,12 @@
 // Lists every translatable text of the program: the keys of every window (built offscreen), the
 // resource strings, and, with --sources, every text that code translates under a literal key
-// (vx::translate(QStringLiteral("rsKey"), QStringLiteral("English"))), each with its English text.
+// (vx::translate(QStringLiteral("key"), QStringLiteral("English"))), each with its English text.
 //
 //   vx_translation_keys [--sources DIR]                 prints "key<TAB>English" lines
-//   vx_translation_keys [--sources DIR] --check FILE    lists the keys without German in FILE;
-//                                                       exit code 1 if any
+//   vx_translation_keys [--sources DIR] --check FILE    lists the keys without German in FILE, and
+//                                                       the resource strings that code declares
+//                                                       beside their use or with two English
+//                                                       texts; exit code 1 if any
 //   vx_translation_keys [--sources DIR] --merge FILE    adds the missing keys to FILE with their
 //                                                       English text
 #include "TranslationKeyForms.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -121,6 +124,37 @@ QList<vx::TranslationKey> sourceKeys(const QString &folder)
     return keys;
 }
 
+// A resource string's name: "rs" and a capital, with no form or module before it.
+bool isResourceStringName(const QString &key)
+{
+    return key.size() > 2 && key.startsWith(QLatin1String("rs")) && !key.at(2).isLower() && !key.contains(QLatin1Char('.'));
+}
+
+// The resource strings that code declares itself instead of taking them from the list of resource
+// strings, and the names that have two English texts anywhere.
+QStringList declarationFaults(const QList<vx::TranslationKey> &listed, const QList<vx::TranslationKey> &code)
+{
+    QStringList faults;
+    QHash<QString, QString> english;
+    for (const vx::TranslationKey &k : listed)
+        english.insert(k.key, k.english);
+    QSet<QString> told;
+    for (const vx::TranslationKey &k : code) {
+        if (!isResourceStringName(k.key))
+            continue;
+        if (!told.contains(k.key))
+            faults << QStringLiteral("declared beside its use: ") + k.key;
+        told.insert(k.key);
+        const auto known = english.constFind(k.key);
+        if (known == english.cend())
+            english.insert(k.key, k.english);
+        else if (*known != k.english && !k.english.isEmpty() && !known->isEmpty())
+            faults << QStringLiteral("two English texts: ") + k.key + QLatin1Char('\t') + vx::TranslationFile::escape(*known)
+                          + QLatin1Char('\t') + vx::TranslationFile::escape(k.english);
+    }
+    return faults;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,11 +193,14 @@ int main(int argc, char **argv)
         const auto id = SiLang::Id(i);
         keys.append({TDMVarnexSiLangStrings::Name(id), TDMVarnexSiLangStrings::English(id)});
     }
+    QStringList faults;
     if (!sources.isEmpty()) {
+        const QList<vx::TranslationKey> code = sourceKeys(sources);
+        faults = declarationFaults(keys, code);
         QSet<QString> known;
         for (const vx::TranslationKey &k : keys)
             known.insert(k.key);
-        for (const vx::TranslationKey &k : sourceKeys(sources))
+        for (const vx::TranslationKey &k : code)
             if (!known.contains(k.key)) {
                 known.insert(k.key);
                 keys.append(k);
@@ -182,8 +219,11 @@ int main(int argc, char **argv)
                 out << "no German: " << k.key << "\t" << vx::TranslationFile::escape(k.english) << "\n";
                 ++missing;
             }
-        out << keys.size() << " keys, " << missing << " without German\n";
-        return missing ? 1 : 0;
+        for (const QString &fault : faults)
+            out << fault << "\n";
+        out << keys.size() << " keys, " << missing << " without German, " << faults.size()
+            << " resource strings not declared once in the list\n";
+        return missing || !faults.isEmpty() ? 1 : 0;
     }
     if (args.size() >= 3 && args.at(1) == QLatin1String("--merge")) {
         vx::TranslationFile file;

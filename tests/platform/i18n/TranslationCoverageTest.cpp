@@ -1,6 +1,6 @@
 // Every translatable text of the program (the window keys, the resource strings and the texts that
 // code translates under a literal key, as the key listing tool finds them) has a German text in
-// the shipped translation file.
+// the shipped translation file, and every resource string is declared once, in its list.
 #include "TestSupport.h"
 
 #include <QDir>
@@ -36,6 +36,8 @@ QString a() { return vx::translate(QStringLiteral("rsFixtureKey"),
 QString b(const QString &n) { return vx::translate(QStringLiteral("pre.") + n, QStringLiteral("computed")); }
 QString c() { return mytranslate(QStringLiteral("rsOtherFunction"), QStringLiteral("x")); }
 QString d(const QString &e) { return translate(QStringLiteral("rsEnglishFromCode"), e); }
+QString e() { return vx::translate(QStringLiteral("rsLoading"), QStringLiteral("Loading now")); }
+QString f() { return vx::translate(QStringLiteral("frmForm.rsOwnText"), QStringLiteral("Own")); }
 )"));
     const auto [listed, list] = runKeyTool({QStringLiteral("--sources"), sources});
     EXPECT_EQ(listed, 0);
@@ -53,6 +55,13 @@ QString d(const QString &e) { return translate(QStringLiteral("rsEnglishFromCode
     EXPECT_FALSE(report.contains(QStringLiteral("no German: rsFixtureKey"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("no German: rsEnglishFromCode"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("no German: rsLoading"))) << report.toStdString();
+
+    // resource strings belong in their list, each with one English text; a form's own texts do not
+    EXPECT_TRUE(report.contains(QStringLiteral("declared beside its use: rsFixtureKey\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("declared beside its use: rsEnglishFromCode\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("two English texts: rsLoading\tLoading ...\tLoading now\n"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("frmForm.rsOwnText\n"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("rsOtherFunction"))) << report.toStdString();
 }
 
 TEST(TranslationCoverage, EveryKeyHasGerman)
