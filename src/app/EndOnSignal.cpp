@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Services.h"
 #include "platform/crash/TerminationSignals.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
@@ -106,10 +107,7 @@ void EndOnSignal::stop(QWidget *window)
     m_answers.reset();
     m_closing = false;
     const QString report =
-        vx::translate(QStringLiteral("rsEndStopped"),
-                      QStringLiteral("The system asked the program to end, but a window could not be closed; its "
-                                     "changes are kept there. Correct them and save, or cancel them, then close "
-                                     "the program."))
+        RS(SiLang::rsEndStopped)
         + (messages.isEmpty() ? QString() : QStringLiteral("\n\n") + messages.join(QStringLiteral("\n\n")));
     qWarning().noquote() << report;
     emit stopped(report);

@@ -46,9 +46,7 @@ void TellCrashReportOfLastRun(const QString &reportPath)
 {
     if (reportPath.isEmpty())
         return;
-    vx::Dialogs::information(nullptr, vx::translate(QStringLiteral("rsLastRunCrashed"),
-                                                    QStringLiteral("The program ended unexpectedly the last time it ran. "
-                                                                   "A report was saved in the file:\n%1"))
+    vx::Dialogs::information(nullptr, RS(SiLang::rsLastRunCrashed)
                                           .arg(QDir::toNativeSeparators(reportPath)));
 }
 

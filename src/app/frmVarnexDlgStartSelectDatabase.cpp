@@ -10,6 +10,7 @@
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
@@ -30,11 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString rsAddSampleData()
-{
-    return vx::translate(QStringLiteral("rsAddSampleData"), QStringLiteral("Add a sample data to the new database?"));
-}
 
 // The translator that switches every open window (the styles module's dispatcher).
 vx::Translator *dispatcher()
@@ -211,13 +207,9 @@ void TfrmVarnexDlgStartSelectDatabase::showMissingDatabase()
     if (m_missingDatabase.isEmpty())
         return;
     const QFileInfo file(m_missingDatabase);
-    labThankYou->setText(vx::translate(QStringLiteral("rsListedDatabaseMissing"), QStringLiteral("Your database is missing")));
+    labThankYou->setText(RS(SiLang::rsListedDatabaseMissing));
     missingNotice->setText(
-        vx::translate(QStringLiteral("rsListedDatabaseMissingWhere"),
-                      QStringLiteral("The database %1 is no longer in the folder %2, where it was last opened. "
-                                     "If it was moved or renamed, or its drive is not connected, open it from "
-                                     "where it is now; or restore it from a backup. A new database starts an "
-                                     "empty collection."))
+        RS(SiLang::rsListedDatabaseMissingWhere)
             .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
     setFixedSize(520, 330 + missingNotice->heightForWidth(520 - 48) + 8);
 }
@@ -289,7 +281,7 @@ void TfrmVarnexDlgStartSelectDatabase::updateLookupLanguage()
 void TfrmVarnexDlgStartSelectDatabase::btnOKClick()
 {
     if (rbDatabaseCreate->isChecked()) {
-        const bool withSampleData = vx::Dialogs::confirm(this, rsAddSampleData()) == vx::DialogButton::Yes;
+        const bool withSampleData = vx::Dialogs::confirm(this, RS(SiLang::rsAddSampleData)) == vx::DialogButton::Yes;
         QString created;
         if (!CreateNewDatabase(dbeNewDatabase->text(), withSampleData, &created) || !OpenDatabaseFile(created)) {
             dbeNewDatabase->setText(QDir::toNativeSeparators(DefaultDatabaseFile()));

@@ -17,6 +17,7 @@
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridLayout.h"
@@ -57,11 +58,6 @@ T *named(T *w, const char *name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-QString text(const char *key, const char *english)
-{
-    return vx::translate(QLatin1String(key), QLatin1String(english));
 }
 
 enum class EditorKind { None, ReadOnly, Text, Number, Date, Country, ValueList, Link, Picture };
@@ -710,7 +706,7 @@ void TfrmVarnexCollectionMultiEditTable::LoadLookupLists(bool AShowProgress)
     std::unique_ptr<KvxBusyGuard> busy;
     if (AShowProgress)
         busy = std::make_unique<KvxBusyGuard>(nullptr, this, vx::IBusyService::Kind::Progress,
-                                              text("rsLoadingLookupData", "Loading Lookup Data..."), this);
+                                              RS(SiLang::rsLoadingLookupData), this);
     struct Finally {
         T *f;
         ~Finally()
@@ -741,7 +737,7 @@ void TfrmVarnexCollectionMultiEditTable::LoadLookupLists(bool AShowProgress)
     }
     if (busy) {
         busy->window().setProgressPosition(int(marked.size()));
-        busy->window().setStatus(text("rsPreparingGrid", "Preparing Grid..."));
+        busy->window().setStatus(RS(SiLang::rsPreparingGrid));
         QCoreApplication::processEvents();
     }
     if (lists->tabCountry && !lists->tabCountry->isActive())
@@ -941,7 +937,7 @@ void TfrmVarnexCollectionMultiEditTable::acnSaveCloseExecute()
 void TfrmVarnexCollectionMultiEditTable::acnCancelCloseExecute()
 {
     if (changesPending() &&
-        vx::Dialogs::confirm(this, text("rsCancelAllChanges", "Are you sure that you want to cancel all changes?"),
+        vx::Dialogs::confirm(this, RS(SiLang::rsCancelAllChanges),
                              vx::Dialogs::Buttons::YesNo) != vx::DialogButton::Yes)
         return;
     // nothing is left in the caller's set for a later save to write
@@ -956,7 +952,7 @@ void TfrmVarnexCollectionMultiEditTable::reject()
 
 void TfrmVarnexCollectionMultiEditTable::acnCancelChangesExecute()
 {
-    if (vx::Dialogs::confirm(this, text("rsCancelAllChanges", "Are you sure that you want to cancel all changes?"),
+    if (vx::Dialogs::confirm(this, RS(SiLang::rsCancelAllChanges),
                              vx::Dialogs::Buttons::YesNo) != vx::DialogButton::Yes)
         return;
     cancelChanges();

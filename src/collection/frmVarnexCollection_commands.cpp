@@ -10,6 +10,7 @@
 #include "core/ModuleContracts.h"
 #include "core/Services.h"
 #include "exchange/frmVarnexImportDataFromWebParams.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
@@ -398,8 +399,7 @@ void TfrmVarnexCollection::acnAddWebSearchExecute()
         return;
     }
     while (!IsInternetConnection())
-        if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsServerUnavailable"),
-                                                          QStringLiteral("Server unavailable. Please check your internet connection."))))
+        if (!vx::Dialogs::retryCancel(this, RS(SiLang::rsServerUnavailable)))
             return;
     if (!ShowMessageForClient())
         return;

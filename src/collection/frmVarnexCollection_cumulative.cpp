@@ -13,6 +13,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/VerticalGrid.h"
@@ -172,7 +173,7 @@ void TfrmVarnexCollection::SetDataSetCumulativeTotal()
 void TfrmVarnexCollection::LoadCumulative(bool ATotals)
 {
     KvxBusyGuard busy(vx::dialogParent(), this, vx::IBusyService::Kind::Message,
-                      vx::translate(QStringLiteral("rsCalculating"), QStringLiteral("Calculating...")), this);
+                      RS(SiLang::rsCalculating), this);
     SetDataSetCumulative();
     if (ATotals)
         SetDataSetCumulativeTotal();

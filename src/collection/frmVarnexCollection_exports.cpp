@@ -226,11 +226,6 @@ private:
     bool *m_flag;
 };
 
-QString exportSuccessText()
-{
-    return vx::translate(QStringLiteral("rsExportSuccessfullyCompleted"), QStringLiteral("Export successfully completed."));
-}
-
 } // namespace
 
 vx::TextTable TfrmVarnexCollection::ViewExportTable() const
@@ -292,9 +287,9 @@ void TfrmVarnexCollection::ExportViewTable(int AFormat)
     if (AFormat == 2)
         start = QFileInfo(start).dir().filePath(QStringLiteral("index.html"));
     const QString filter =
-        AFormat == 0   ? vx::translate(QStringLiteral("rsExportFilterXlsx"), QStringLiteral("Excel Workbook (*.xlsx)"))
-        : AFormat == 1 ? vx::translate(QStringLiteral("rsExportFilterXmlDocument"), QStringLiteral("XML Document (*.xml)"))
-                       : vx::translate(QStringLiteral("rsExportFilterHtmlFile"), QStringLiteral("HTML file (*.html)"));
+        AFormat == 0   ? RS(SiLang::rsExportFilterXlsx)
+        : AFormat == 1 ? RS(SiLang::rsExportFilterXmlDocument)
+                       : RS(SiLang::rsExportFilterHtmlFile);
     QString file = vx::Dialogs::saveFile(this, QString(), start, filter, false);
     if (file.isEmpty())
         return;
@@ -321,9 +316,9 @@ void TfrmVarnexCollection::ExportViewTable(int AFormat)
         }
     }
     if (!written)
-        throw EError(vx::translate(QStringLiteral("rsExportFileFailed"), QStringLiteral("The file \"%1\" could not be written.\n%2"))
+        throw EError(RS(SiLang::rsExportFileFailed)
                          .arg(QDir::toNativeSeparators(file), error));
-    vx::Dialogs::information(this, exportSuccessText());
+    vx::Dialogs::information(this, RS(SiLang::rsExportSuccessfullyCompleted));
 }
 
 void TfrmVarnexCollection::PrintGridView(vx::GridView *AView, const vx::GridPrintSettings &ASettings, vx::PreparedDocument *ADocument)
@@ -359,8 +354,8 @@ void TfrmVarnexCollection::ExportViewPictures(bool AJpeg)
     if (!view)
         return;
     ViewExportScope scope(view, &FbExport, false);
-    const QString filter = AJpeg ? vx::translate(QStringLiteral("rsExportFilterJpegFiles"), QStringLiteral("JPEG Files (*.jpg)"))
-                                 : vx::translate(QStringLiteral("rsExportFilterBmpFiles"), QStringLiteral("BMP Files (*.bmp)"));
+    const QString filter = AJpeg ? RS(SiLang::rsExportFilterJpegFiles)
+                                 : RS(SiLang::rsExportFilterBmpFiles);
     const QString file = vx::Dialogs::saveFile(this, QString(), SaveDialogStart(), filter, false);
     if (file.isEmpty())
         return;
@@ -388,8 +383,7 @@ void TfrmVarnexCollection::ExportViewPictures(bool AJpeg)
     }
     if (existing) {
         busy.reset();
-        if (vx::Dialogs::confirm(this, vx::translate(QStringLiteral("rsExportPagePicturesExist"),
-                                                     QStringLiteral("Some of the page pictures \"%1\" exist already. Do you want to overwrite them?"))
+        if (vx::Dialogs::confirm(this, RS(SiLang::rsExportPagePicturesExist)
                                            .arg(QDir::toNativeSeparators(names.pattern())))
             != vx::DialogButton::Yes)
             return;
@@ -399,7 +393,7 @@ void TfrmVarnexCollection::ExportViewPictures(bool AJpeg)
     const bool written = pictures.write(document, pages, file, vx::PageRenderer(), vx::ExportProgress(), &error);
     busy.reset();
     if (!written)
-        throw EError(vx::translate(QStringLiteral("rsExportFileFailed"), QStringLiteral("The file \"%1\" could not be written.\n%2"))
+        throw EError(RS(SiLang::rsExportFileFailed)
                          .arg(QDir::toNativeSeparators(names.pattern()), error));
-    vx::Dialogs::information(this, exportSuccessText());
+    vx::Dialogs::information(this, RS(SiLang::rsExportSuccessfullyCompleted));
 }

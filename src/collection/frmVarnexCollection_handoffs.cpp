@@ -13,6 +13,7 @@
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
 #include "platform/report/GridPrinter.h"
@@ -48,8 +49,7 @@ bool catalogueDownloadRunning()
 bool online(QWidget *parent)
 {
     while (!IsInternetConnection())
-        if (!vx::Dialogs::retryCancel(parent, vx::translate(QStringLiteral("rsServerUnavailable"),
-                                                            QStringLiteral("Server unavailable. Please check your internet connection."))))
+        if (!vx::Dialogs::retryCancel(parent, RS(SiLang::rsServerUnavailable)))
             return false;
     return ShowMessageForClient();
 }

@@ -23,6 +23,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
@@ -624,9 +625,9 @@ void TfrmVarnexCollection::AddTradeToSelected(bool APurchases)
     scratch.setSql(QStringLiteral("SELECT * FROM %1 WHERE (COL_ID = -1)").arg(table));
     scratch.open();
     const std::unique_ptr<CollectionTradeDialog> dialog = CollectionTradeDialog::create(this, APurchases, &scratch);
-    dialog->labMultiAdd->setText(vx::translate(QStringLiteral("rsYouHave"), QStringLiteral("You have")) + u' '
+    dialog->labMultiAdd->setText(RS(SiLang::rsYouHave) + u' '
                                  + QString::number(ids.size()) + u' '
-                                 + vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records")));
+                                 + RS(SiLang::rsSelectedRecords));
     dialog->labMultiAdd->show();
     scratch.append();
     for (const char *f : {"_QUANTITY", "_VALUE", "_SUM"})

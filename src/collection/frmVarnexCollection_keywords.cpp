@@ -13,6 +13,7 @@
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
@@ -186,7 +187,7 @@ void TfrmVarnexCollection::EditKeywordsMulti(int ACount)
             page.onReconcileError = dm.ReconcileHandler();
 
         KvxBusyGuard busy(vx::dialogParent(), this, vx::IBusyService::Kind::Progress,
-                          vx::translate(QStringLiteral("rsEditingRecords"), QStringLiteral("Editing Records...")));
+                          RS(SiLang::rsEditingRecords));
         busy.window().setProgressMaximum(int(ids.size() * 1.05));
         vx::HandlerDetach noScroll(page.afterScroll);
         const vx::Bookmark at = page.bookmark();
@@ -244,7 +245,7 @@ void TfrmVarnexCollection::EditKeywordsMulti(int ACount)
                     QCoreApplication::processEvents();
             }
             busy.window().setStatus(
-                vx::translate(QStringLiteral("rsSavingRecords"), QStringLiteral("Saving Records...")));
+                RS(SiLang::rsSavingRecords));
             QCoreApplication::processEvents();
             for (DataSet *set : {tabInsertKeywords, &page})
                 if (const int failed = set->applyUpdates(tr); failed > 0)

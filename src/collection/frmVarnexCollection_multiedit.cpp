@@ -26,6 +26,7 @@
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
@@ -147,11 +148,6 @@ struct StatedValue {
 };
 
 // --- quantity rows ------------------------------------------------------------------------------
-
-QString editingQuantities()
-{
-    return vx::translate(QStringLiteral("rsEditingQuantities"), QStringLiteral("Editing Quantities..."));
-}
 
 // The columns of a quantity row the multi-edit of quantities may state, and whether each is a
 // whole number, a money value or a text.
@@ -526,9 +522,9 @@ void TfrmVarnexCollection::acnEditMultiQuantitesExecute()
     {
         vx::ControlsDisabled off(page);
         auto dialog = std::make_unique<TfrmVarnexCollectionMultiEditQuantity>();
-        dialog->labMultiAdd->setText(vx::translate(QStringLiteral("rsYouHave"), QStringLiteral("You have")) + u' ' +
+        dialog->labMultiAdd->setText(RS(SiLang::rsYouHave) + u' ' +
                                      QString::number(items.size()) + u' ' +
-                                     vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records")));
+                                     RS(SiLang::rsSelectedRecords));
         accepted = vx::Dialogs::exec(dialog.get()) == QDialog::Accepted;
         if (accepted) {
             const QString condition = dialog->dbeCondition->currentText().trimmed();
@@ -548,7 +544,7 @@ void TfrmVarnexCollection::acnEditMultiQuantitesExecute()
 
             bool saved = false;
             {
-                KvxBusyGuard busy(vx::dialogParent(), this, vx::IBusyService::Kind::Progress, editingQuantities());
+                KvxBusyGuard busy(vx::dialogParent(), this, vx::IBusyService::Kind::Progress, RS(SiLang::rsEditingQuantities));
                 busy.window().setProgressMaximum(int(std::lround((items.size() - 1) * 1.05)));
                 MngGridEvents(false);
                 dblNameYear->hide();

@@ -14,6 +14,7 @@
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
 
@@ -108,7 +109,7 @@ bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
     dbeParItemsTo->setValue(FPageRange.end);
     FRecCount = FQuery->recCount();
     FRecCountView = FQuery->recCountView();
-    labItemsCount->setText(vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")) + u' ' + QString::number(FRecCount));
+    labItemsCount->setText(RS(SiLang::rsOf) + u' ' + QString::number(FRecCount));
     labItemsCount->setVisible(true);
     FDatabaseName = CurrentDatabaseName();
     if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
@@ -126,10 +127,10 @@ bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
 
 void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)
 {
-    const CollectionStatusWords words{vx::translate(QStringLiteral("rsShowing"), QStringLiteral("Showing")),
-                                      vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")),
-                                      vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records")),
-                                      vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records"))};
+    const CollectionStatusWords words{RS(SiLang::rsShowing),
+                                      RS(SiLang::rsOf),
+                                      RS(SiLang::rsRecords),
+                                      RS(SiLang::rsSelectedRecords)};
     const bool shown = tabCollectionList->isActive() && AVisible && ActiveGridView();
     const CollectionStatusTexts texts =
         CollectionStatusBarTexts(FRecCount, FRecCountView, shown ? SelectedRecordCount() : 0, shown, words);

@@ -1,5 +1,6 @@
 #include "core/KvxPictures.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/image/ImageFormat.h"
 #include "platform/image/Jpeg.h"
 #include "platform/image/PictureFile.h"
@@ -12,7 +13,7 @@
 QString InvalidImageText()
 {
     // The same resource string as the translation strings module's rsInvalidImage.
-    return vx::translate(QStringLiteral("rsInvalidImage"), QStringLiteral("Invalid image"));
+    return RS(SiLang::rsInvalidImage);
 }
 
 EInvalidGraphic::EInvalidGraphic(const QString &detail)

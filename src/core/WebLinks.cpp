@@ -1,5 +1,6 @@
 #include "core/WebLinks.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
@@ -55,9 +56,7 @@ bool OpenCheckedWebLink(QWidget *Parent, const QString &Text)
     const std::optional<QUrl> url = WebLinkUrl(Text);
     if (!url) {
         if (!Text.trimmed().isEmpty())
-            vx::Dialogs::warning(Parent, vx::translate(QStringLiteral("rsWebLinkRefused"),
-                                                       QStringLiteral("\"%1\" is not opened: only http, https, ftp and mailto "
-                                                                      "addresses without attachments are opened."))
+            vx::Dialogs::warning(Parent, RS(SiLang::rsWebLinkRefused)
                                              .arg(Text.trimmed()));
         return false;
     }

@@ -25,26 +25,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// Translatable texts of this module.
-QString rsErrorAtOpeningDatabase() { return RS(SiLang::rsErrorAtOpeningDatabase); }
-QString rsErrorAtApplyingData() { return RS(SiLang::rsErrorAtApplyingData); }
-QString rsErrorMessage() { return RS(SiLang::rsErrorMessage); }
-QString rsForm() { return RS(SiLang::rsForm); }
-QString rsDataSet() { return RS(SiLang::rsDataSet); }
-QString rsUpdateKind() { return RS(SiLang::rsUpdateKind); }
-
-QString rsNotACollectionDatabase()
-{
-    return vx::translate(QStringLiteral("rsNotACollectionDatabase"),
-                         QStringLiteral("The file %1 is not a collection database. It was left as it is."));
-}
-QString rsOpenInAnotherProgram()
-{
-    return vx::translate(QStringLiteral("rsOpenInAnotherProgram"),
-                         QStringLiteral("The database %1 is open in another program. Close it there, then open it "
-                                        "here again."));
-}
-
 // A file the program refuses to open, with the sentence that tells the user why.
 class EDatabaseRefused : public EError {
 public:
@@ -55,17 +35,17 @@ public:
 // words, anything else with the engine's.
 QString openingErrorText(const std::exception_ptr &error, const QString &path)
 {
-    const QString heading = rsErrorAtOpeningDatabase() + CRLF;
+    const QString heading = RS(SiLang::rsErrorAtOpeningDatabase) + CRLF;
     try {
         std::rethrow_exception(error);
     } catch (const EDatabaseRefused &e) {
         return heading + e.message();
     } catch (const vx::FbError &e) {
         if (e.gdsCode() == isc_already_opened)
-            return heading + rsOpenInAnotherProgram().arg(QDir::toNativeSeparators(path));
+            return heading + RS(SiLang::rsOpenInAnotherProgram).arg(QDir::toNativeSeparators(path));
     } catch (...) {
     }
-    return heading + rsErrorMessage() + vx::exceptionMessage(error);
+    return heading + RS(SiLang::rsErrorMessage) + vx::exceptionMessage(error);
 }
 
 } // namespace
@@ -270,7 +250,7 @@ void TDMVarnex::ADConnection1AfterConnect()
     }();
     if (!collection) {
         closeInformationSets();
-        throw EDatabaseRefused(rsNotACollectionDatabase().arg(QDir::toNativeSeparators(ADConnection1->database())));
+        throw EDatabaseRefused(RS(SiLang::rsNotACollectionDatabase).arg(QDir::toNativeSeparators(ADConnection1->database())));
     }
     SetDataSetDatabaseInfo();
     // A file of a newer edition is never opened: an upgrade or a check would lower its version.
@@ -360,8 +340,8 @@ void TDMVarnex::InsertLookupLastUpdate()
 
 void TDMVarnex::ReconcileErrorHandler(vx::DataSet &DataSet, const vx::ReconcileError &E)
 {
-    FReconcileErrors << rsDataSet() + DataSet.objectName() + QStringLiteral(", ") + rsUpdateKind()
-                            + vx::rowStatusName(E.kind) + QStringLiteral(", ") + CRLF + rsErrorMessage() + E.message;
+    FReconcileErrors << RS(SiLang::rsDataSet) + DataSet.objectName() + QStringLiteral(", ") + RS(SiLang::rsUpdateKind)
+                            + vx::rowStatusName(E.kind) + QStringLiteral(", ") + CRLF + RS(SiLang::rsErrorMessage) + E.message;
 }
 
 std::function<void(vx::DataSet &, const vx::ReconcileError &)> TDMVarnex::ReconcileHandler()
@@ -371,20 +351,20 @@ std::function<void(vx::DataSet &, const vx::ReconcileError &)> TDMVarnex::Reconc
 
 QString TDMVarnex::ApplyFailedText(const QString &formName, const QString &dataSetName)
 {
-    return rsErrorAtApplyingData() + CRLF + rsForm() + formName + QStringLiteral(", ") + rsDataSet() + dataSetName;
+    return RS(SiLang::rsErrorAtApplyingData) + CRLF + RS(SiLang::rsForm) + formName + QStringLiteral(", ") + RS(SiLang::rsDataSet) + dataSetName;
 }
 
 QString TDMVarnex::PostingErrorText(const QString &formName, const QString &dataSetName, const QString &message)
 {
-    return RS(SiLang::rsErrorAtPostingData) + CRLF + rsForm() + formName + QStringLiteral(", ") + rsDataSet()
-           + dataSetName + CRLF + rsErrorMessage() + message;
+    return RS(SiLang::rsErrorAtPostingData) + CRLF + RS(SiLang::rsForm) + formName + QStringLiteral(", ") + RS(SiLang::rsDataSet)
+           + dataSetName + CRLF + RS(SiLang::rsErrorMessage) + message;
 }
 
 QString TDMVarnex::ApplyErrorText(const QString &formName, const QString &message) const
 {
     if (FReconcileErrors.isEmpty())
         return message;
-    return rsErrorAtApplyingData() + CRLF + rsForm() + formName + CRLF + FReconcileErrors.join(CRLF);
+    return RS(SiLang::rsErrorAtApplyingData) + CRLF + RS(SiLang::rsForm) + formName + CRLF + FReconcileErrors.join(CRLF);
 }
 
 bool TDMVarnex::SaveCachedUpdates(const QString &formName, const QList<vx::DataSet *> &dataSets,

@@ -31,12 +31,6 @@ const QString UNIQUE_NUMBER = QStringLiteral("UNIQUE_NUMBER");
 const QString LANGUAGE = QStringLiteral("LANGUAGE");
 const QString ENGLISH = QStringLiteral("en");
 
-QString rsLookupListUnreadable()
-{
-    return vx::translate(QStringLiteral("rsLookupListUnreadable"),
-                         QStringLiteral("The catalogue service sent no readable list of countries and keywords."));
-}
-
 struct LookupRecord {
     int number = 0;
     QString name;
@@ -83,7 +77,7 @@ LookupAnswer fetchLookupList(const QString &language)
         out.keywords = lookupRecords(answer.mid(bar));
     }
     if (out.countries.isEmpty() && out.keywords.isEmpty())
-        throw EError(rsLookupListUnreadable());
+        throw EError(RS(SiLang::rsLookupListUnreadable));
     return out;
 }
 

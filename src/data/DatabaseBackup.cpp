@@ -10,6 +10,7 @@
 #include "platform/db/FbServices.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/ui/Dialogs.h"
@@ -24,26 +25,6 @@
 #include <filesystem>
 
 namespace {
-
-QString rsBackupCreated() { return vx::translate(QStringLiteral("rsBackupCreated"), QStringLiteral("Backup successfully created.")); }
-QString rsDatabaseRestored() { return vx::translate(QStringLiteral("rsDatabaseRestored"), QStringLiteral("Database successfully restored.")); }
-QString rsNoDatabaseOpen() { return vx::translate(QStringLiteral("rsBackupNoDatabaseOpen"), QStringLiteral("No database is open.")); }
-QString rsNoTargetFolder() { return vx::translate(QStringLiteral("rsBackupNoTargetFolder"), QStringLiteral("Please enter the directory for the backup.")); }
-QString rsFileNotExists() { return vx::translate(QStringLiteral("rsBackupFileNotExists"), QStringLiteral("The specified file does not exist.")); }
-QString rsBackupFailed() { return vx::translate(QStringLiteral("rsBackupFailed"), QStringLiteral("The backup could not be created. An earlier backup file stays as it was.")); }
-QString rsRestoreFailed() { return vx::translate(QStringLiteral("rsRestoreFailed"), QStringLiteral("The backup could not be restored. The open database stays as it was.")); }
-QString rsBackupIncomplete()
-{
-    return vx::translate(QStringLiteral("rsBackupIncomplete"), QStringLiteral("The backup file was not written completely."));
-}
-QString rsNotACollectionBackup()
-{
-    return vx::translate(QStringLiteral("rsNotACollectionBackup"), QStringLiteral("The file %1 holds no backup of a collection database."));
-}
-QString rsDatabaseInUse()
-{
-    return vx::translate(QStringLiteral("rsRestoreDatabaseInUse"), QStringLiteral("The database is still in use by another window of the program."));
-}
 
 QString withDetails(const QString &text, const QString &details)
 {
@@ -126,7 +107,7 @@ bool checkDatabaseOpen(QWidget *parent)
 {
     if (mainDatabaseOpen())
         return true;
-    vx::Dialogs::warning(parent, rsNoDatabaseOpen());
+    vx::Dialogs::warning(parent, RS(SiLang::rsBackupNoDatabaseOpen));
     return false;
 }
 
@@ -144,13 +125,13 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         return false;
     TDMVarnex &dm = DMVarnex();
     if (folder.trimmed().isEmpty()) {
-        vx::Dialogs::warning(parent, rsNoTargetFolder());
+        vx::Dialogs::warning(parent, RS(SiLang::rsBackupNoTargetFolder));
         return false;
     }
     const QString database = dm.ADConnection1->database();
     vx::FileReplacement target(backupFileName(folder, database));
     if (!target.isValid()) {
-        vx::Dialogs::error(parent, withDetails(rsBackupFailed(), QDir::toNativeSeparators(target.targetPath())
+        vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), QDir::toNativeSeparators(target.targetPath())
                                                                      + QStringLiteral("\r\n") + target.errorString()));
         return false;
     }
@@ -160,17 +141,17 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         // Every byte the service says it wrote must be in the file.
         const qint64 written = vx::FbServices::bytesWritten(result.lines);
         if (written < 0 || written != QFileInfo(target.temporaryPath()).size())
-            problem = rsBackupIncomplete();
+            problem = RS(SiLang::rsBackupIncomplete);
     }
     if (problem.isEmpty() && !target.commit())
         problem = target.errorString();
     if (!problem.isEmpty()) {
         target.discard();
-        vx::Dialogs::error(parent, withDetails(rsBackupFailed(), problem));
+        vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), problem));
         return false;
     }
     dm.InsertDatabaseInfoBackup(QDateTime::currentDateTime());
-    vx::Dialogs::information(parent, rsBackupCreated());
+    vx::Dialogs::information(parent, RS(SiLang::rsBackupCreated));
     return true;
 }
 
@@ -183,17 +164,17 @@ QString restoredFileProblem(const QString &path, const QStringList &log, const Q
         vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
         const QSet<QString> present = userTables(tr);
         if (!present.contains(QStringLiteral("COM_DATABASE")))
-            return rsNotACollectionBackup().arg(shown);
+            return RS(SiLang::rsNotACollectionBackup).arg(shown);
         const int version = vx::FbStatement::scalar(tr, QStringLiteral("SELECT MAX(DATABASE_VERSION) FROM COM_DATABASE")).toInt();
         if (version > DatabaseSchema::CurrentVersion)
             return DatabaseTooNewText(shown, version);
         for (const QString &table : tablesOfVersion(version))
             if (!present.contains(table))
-                return rsNotACollectionBackup().arg(shown);
+                return RS(SiLang::rsNotACollectionBackup).arg(shown);
         const qint64 restored = vx::FbServices::recordsOfTable(log, QStringLiteral("BAN_COLLECTION"));
         const qint64 items = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toLongLong();
         if (items != qMax<qint64>(restored, 0))
-            return rsBackupIncomplete();
+            return RS(SiLang::rsBackupIncomplete);
         return QString();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
@@ -206,12 +187,12 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
         return false;
     TDMVarnex &dm = DMVarnex();
     if (!QFileInfo(backupFile.trimmed()).isFile()) {
-        vx::Dialogs::warning(parent, rsFileNotExists());
+        vx::Dialogs::warning(parent, RS(SiLang::rsBackupFileNotExists));
         return false;
     }
     const QString database = QFileInfo(dm.ADConnection1->database()).absoluteFilePath();
     const auto fail = [&](const QString &details) {
-        vx::Dialogs::error(parent, withDetails(rsRestoreFailed(), details));
+        vx::Dialogs::error(parent, withDetails(RS(SiLang::rsRestoreFailed), details));
         return false;
     };
 
@@ -239,7 +220,7 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     const auto reopenOld = [&] { openOnMainModule(dm, database); };
     if (vx::FbConnection::isAttached(database)) {
         reopenOld();
-        return fail(rsDatabaseInUse());
+        return fail(RS(SiLang::rsRestoreDatabaseInUse));
     }
 
     // 3. The old file goes aside, the new one takes its name.
@@ -272,7 +253,7 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
         return fail(error);
     }
     QFile::remove(aside);
-    vx::Dialogs::information(parent, rsDatabaseRestored());
+    vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRestored));
     return true;
 }
 

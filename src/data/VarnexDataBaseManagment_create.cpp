@@ -12,6 +12,7 @@
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,52 +26,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// Translatable texts of the creation.
-QString rsDoesNotExist() { return vx::translate(QStringLiteral("rsDoesNotExist"), QStringLiteral("Does not exist.")); }
-QString rsReinstall()
-{
-    return vx::translate(QStringLiteral("rsReinstall"), QStringLiteral("Reinstalling the application may fix this problem."));
-}
-QString rsPathNotValid()
-{
-    return vx::translate(QStringLiteral("rsPathNotValid"), QStringLiteral("The specified path is not valid."));
-}
-QString rsFolderNotWritable()
-{
-    return vx::translate(QStringLiteral("rsFolderNotWritable"),
-                         QStringLiteral("The database cannot be created in this folder: it cannot be written."));
-}
-QString rsFile() { return vx::translate(QStringLiteral("rsFile"), QStringLiteral("File")); }
-QString rsAlreadyExists() { return vx::translate(QStringLiteral("rsAlreadyExists"), QStringLiteral("already exists.")); }
-QString rsReplaceIt() { return vx::translate(QStringLiteral("rsReplaceIt"), QStringLiteral("Do you want to replace it?")); }
-QString rsCannotReplace()
-{
-    return vx::translate(QStringLiteral("rsCannotReplace"), QStringLiteral("The file cannot be replaced!"));
-}
-QString rsTryOtherName()
-{
-    return vx::translate(QStringLiteral("rsTryOtherName"), QStringLiteral("Try with a different database name."));
-}
-QString rsDatabaseIsOpen()
-{
-    return vx::translate(QStringLiteral("rsDatabaseIsOpen"), QStringLiteral("It is the database that is open now."));
-}
-QString rsCreateNewDatabase()
-{
-    return vx::translate(QStringLiteral("rsCreateNewDatabase"), QStringLiteral("Create New Database"));
-}
-QString rsCreatingDatabase() { return vx::translate(QStringLiteral("rsCreatingDatabase"), QStringLiteral("Creating Database...")); }
-QString rsErrorAtApplyingData()
-{
-    return vx::translate(QStringLiteral("rsErrorAtApplyingData"), QStringLiteral("Error at Applying Data."));
-}
-QString rsDataSet() { return vx::translate(QStringLiteral("rsDataSet"), QStringLiteral("DataSet: ")); }
-QString rsInsertingSampleData()
-{
-    return vx::translate(QStringLiteral("rsInsertingSampleData"), QStringLiteral("Inserting Sample Data"));
-}
-
 
 // True when any connection of the program has File attached (the main data module's, a search's,
 // an import's): such a file is never renamed away under it.
@@ -145,11 +100,11 @@ void openUpdateSet(vx::DataSet &set, vx::FbConnection &connection, const QString
 DatabaseSchema::StatusNames activeStatusNames()
 {
     DatabaseSchema::StatusNames names;
-    names.group = vx::translate(QStringLiteral("rsStatus"), names.group);
-    names.have = vx::translate(QStringLiteral("rsHave"), names.have);
-    names.wish = vx::translate(QStringLiteral("rsWish"), names.wish);
-    names.trade = vx::translate(QStringLiteral("rsTrade"), names.trade);
-    names.sell = vx::translate(QStringLiteral("rsSell"), names.sell);
+    names.group = RS(SiLang::rsStatus);
+    names.have = RS(SiLang::rsHave);
+    names.wish = RS(SiLang::rsWish);
+    names.trade = RS(SiLang::rsTrade);
+    names.sell = RS(SiLang::rsSell);
     return names;
 }
 
@@ -159,7 +114,7 @@ bool ResourceFileMissing(const QString &FileName)
 {
     if (QFileInfo(FileName).isFile())
         return false;
-    vx::Dialogs::information(vx::dialogParent(), QDir::toNativeSeparators(FileName) + CRLF + rsDoesNotExist() + CRLF + rsReinstall());
+    vx::Dialogs::information(vx::dialogParent(), QDir::toNativeSeparators(FileName) + CRLF + RS(SiLang::rsDoesNotExist) + CRLF + RS(SiLang::rsReinstall));
     return true;
 }
 
@@ -299,7 +254,7 @@ void ImportSampleData(vx::FbConnection &Connection, const QString &FileName)
     for (vx::DataSet *set : {&items, &keywordLinks, &statusLinks, &statistics}) {
         if (set->applyUpdates(tr) > 0) {
             const QString reason = set->reconcileErrors().isEmpty() ? QString() : CRLF + set->reconcileErrors().first().message;
-            throw EError(rsErrorAtApplyingData() + CRLF + rsInsertingSampleData() + QStringLiteral(", ") + rsDataSet()
+            throw EError(RS(SiLang::rsErrorAtApplyingData) + CRLF + RS(SiLang::rsInsertingSampleData) + QStringLiteral(", ") + RS(SiLang::rsDataSet)
                          + set->updateTable() + reason);
         }
     }
@@ -378,12 +333,12 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
         const QFileInfo info(path);
         const QString folder = info.path();
         if (folder.trimmed().isEmpty() || info.fileName().trimmed().isEmpty() || path.endsWith(QLatin1Char('/'))) {
-            vx::Dialogs::error(parent, rsPathNotValid());
+            vx::Dialogs::error(parent, RS(SiLang::rsPathNotValid));
             return false;
         }
         const QFileInfo folderInfo(folder);
         if (!folderInfo.isDir() && (folderInfo.exists() || !QDir().mkdir(folder))) {
-            vx::Dialogs::error(parent, rsPathNotValid());
+            vx::Dialogs::error(parent, RS(SiLang::rsPathNotValid));
             return false;
         }
         file = WithDatabaseExtension(info.absoluteFilePath());
@@ -391,7 +346,7 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
         vx::AppContext *ctx = vx::AppContext::currentOrNull();
         const bool open = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected();
         const QString start = open ? ctx->DMVarnex->FDatabasePath : DefaultDatabaseFolder();
-        const QString chosen = vx::Dialogs::saveFile(parent, rsCreateNewDatabase(), start,
+        const QString chosen = vx::Dialogs::saveFile(parent, RS(SiLang::rsCreateNewDatabase), start,
                                                      DatabaseFileFilter(), false).trimmed();
         if (chosen.isEmpty())
             return false;
@@ -401,7 +356,7 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
 
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isWritable()) {
-        vx::Dialogs::error(parent, rsFolderNotWritable() + CRLF + QDir::toNativeSeparators(folder));
+        vx::Dialogs::error(parent, RS(SiLang::rsFolderNotWritable) + CRLF + QDir::toNativeSeparators(folder));
         return false;
     }
 
@@ -409,25 +364,25 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
     QString backup;
     if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
         if (isOpenDatabase(file) || QFileInfo(file).isDir()) {
-            vx::Dialogs::error(parent, rsCannotReplace() + CRLF
-                                           + (QFileInfo(file).isDir() ? QDir::toNativeSeparators(file) : rsDatabaseIsOpen())
-                                           + CRLF + rsTryOtherName());
+            vx::Dialogs::error(parent, RS(SiLang::rsCannotReplace) + CRLF
+                                           + (QFileInfo(file).isDir() ? QDir::toNativeSeparators(file) : RS(SiLang::rsDatabaseIsOpen))
+                                           + CRLF + RS(SiLang::rsTryOtherName));
             return false;
         }
-        const QString question = rsFile() + QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char(' ')
-                                 + rsAlreadyExists() + CRLF + rsReplaceIt();
+        const QString question = RS(SiLang::rsFile) + QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char(' ')
+                                 + RS(SiLang::rsAlreadyExists) + CRLF + RS(SiLang::rsReplaceIt);
         if (vx::Dialogs::confirm(parent, question, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
             return false;
         backup = ReplacedDatabaseBackupName(file);
         if (!QFile::rename(file, backup)) {
-            vx::Dialogs::error(parent, rsCannotReplace() + CRLF + rsTryOtherName());
+            vx::Dialogs::error(parent, RS(SiLang::rsCannotReplace) + CRLF + RS(SiLang::rsTryOtherName));
             return false;
         }
     }
 
     std::unique_ptr<vx::IBusyWindow> busy;
     if (vx::AppContext *ctx = vx::AppContext::currentOrNull()) {
-        busy = ctx->busy().show(vx::IBusyService::Kind::Message, rsCreatingDatabase());
+        busy = ctx->busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsCreatingDatabase));
         busy->refresh();
     }
     try {

@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -21,21 +22,6 @@ namespace {
 
 const QString MainSection = QStringLiteral("DatabaseMain");
 const QString NameKey = QStringLiteral("DatabaseName");
-
-QString rsCannotRemoveOpened()
-{
-    return vx::translate(QStringLiteral("rsCannotRemoveOpened"), QStringLiteral("You cannot remove an opened database."));
-}
-QString rsDatabaseRemoved()
-{
-    return vx::translate(QStringLiteral("rsDatabaseRemoved"), QStringLiteral("Database successfully removed."));
-}
-QString rsOpeningDatabase() { return vx::translate(QStringLiteral("rsOpeningDatabase"), QStringLiteral("Opening Database...")); }
-QString rsOpenDatabase() { return vx::translate(QStringLiteral("rsOpenDatabase"), QStringLiteral("Open Database")); }
-QString rsDatabaseNotExists()
-{
-    return vx::translate(QStringLiteral("rsDatabaseNotExists"), QStringLiteral("Database doesn't exists"));
-}
 
 QString numbered(int n) { return QStringLiteral("Database%1").arg(n); }
 
@@ -146,7 +132,7 @@ bool RemoveDatabaseFromList(const QString &Path)
     if (!ini)
         return false;
     if (SameDatabasePath(ini->readString(MainSection, NameKey), Path)) {
-        vx::Dialogs::information(vx::dialogParent(), rsCannotRemoveOpened());
+        vx::Dialogs::information(vx::dialogParent(), RS(SiLang::rsCannotRemoveOpened));
         return false;
     }
     ini->setAutoFlush(false);
@@ -196,7 +182,7 @@ bool OpenDatabaseFile(const QString &Path)
     const QString startFolder = dm.ADConnection1->Connected() && !dm.FDatabasePath.isEmpty() ? dm.FDatabasePath
                                                                                                : DefaultDatabaseFolder();
     auto chooseFile = [&] {
-        return vx::Dialogs::openFile(parent, rsOpenDatabase(), startFolder, DatabaseFileFilter(), true).trimmed();
+        return vx::Dialogs::openFile(parent, RS(SiLang::rsOpenDatabase), startFolder, DatabaseFileFilter(), true).trimmed();
     };
 
     QString path = Path.trimmed();
@@ -206,7 +192,7 @@ bool OpenDatabaseFile(const QString &Path)
         if (dialogs.DatabaseNotExists)
             answer = dialogs.DatabaseNotExists(QFileInfo(path).fileName(), path);
         else
-            vx::Dialogs::warning(parent, rsDatabaseNotExists() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path));
+            vx::Dialogs::warning(parent, RS(SiLang::rsDatabaseNotExists) + QStringLiteral("\r\n") + QDir::toNativeSeparators(path));
         switch (answer) {
         case dneSearch: {
             const QString chosen = chooseFile();
@@ -218,7 +204,7 @@ bool OpenDatabaseFile(const QString &Path)
         }
         case dneRemove:
             if (RemoveDatabaseFromList(path)) {
-                vx::Dialogs::information(parent, rsDatabaseRemoved());
+                vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRemoved));
                 return false;
             }
             // The current database cannot be removed; opening it finds no file below.
@@ -234,7 +220,7 @@ bool OpenDatabaseFile(const QString &Path)
     }
 
     std::unique_ptr<vx::IBusyWindow> busy = vx::AppContext::current().busy().show(vx::IBusyService::Kind::Message,
-                                                                                   rsOpeningDatabase());
+                                                                                   RS(SiLang::rsOpeningDatabase));
     busy->refresh();
     // Success means this very file is open, not merely some database.
     const bool opened = dm.SetConnection(path) && dm.ADConnection1->Connected()

@@ -9,6 +9,7 @@
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
@@ -27,16 +28,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// Translatable texts of the upgrade and the check.
-QString rsUpdatingDatabase() { return vx::translate(QStringLiteral("rsUpdatingDatabase"), QStringLiteral("Updating Database...")); }
-QString rsUpdatingRecords() { return vx::translate(QStringLiteral("rsUpdatingRecords"), QStringLiteral("Updating Records...")); }
-QString rsCheckingDatabase() { return vx::translate(QStringLiteral("rsCheckingDatabase"), QStringLiteral("Checking Database...")); }
-QString rsErrorAtApplyingData() { return vx::translate(QStringLiteral("rsErrorAtApplyingData"), QStringLiteral("Error at Applying Data.")); }
-QString rsRecordsUpdate() { return vx::translate(QStringLiteral("rsRecordsUpdate"), QStringLiteral("Database Update - Records Update")); }
-QString rsStepFailed() { return vx::translate(QStringLiteral("rsStepFailed"), QStringLiteral("The database could not be brought to version %1.")); }
-QString rsVersionStuck() { return vx::translate(QStringLiteral("rsVersionStuck"), QStringLiteral("The database stays at version %1 after the upgrade to version %2.")); }
-QString rsCheckFailed() { return vx::translate(QStringLiteral("rsCheckFailed"), QStringLiteral("The database check could not make every change:")); }
 
 std::unique_ptr<vx::IBusyWindow> showBusy(vx::IBusyService::Kind kind, const QString &status)
 {
@@ -231,7 +222,7 @@ void moveHoldings(vx::FbConnection &c, vx::IBusyWindow &window)
     for (const QString &col : wanted)
         select << (existing.contains(col) ? col : QStringLiteral("NULL AS ") + col);
 
-    window.setStatus(rsUpdatingRecords());
+    window.setStatus(RS(SiLang::rsUpdatingRecords));
     window.refresh();
 
     try {
@@ -361,7 +352,7 @@ void moveHoldings(vx::FbConnection &c, vx::IBusyWindow &window)
         window.setProgressPosition(int(items.size()));
         tr.commit();
     } catch (...) {
-        throw EError(rsErrorAtApplyingData() + CRLF + rsRecordsUpdate() + CRLF
+        throw EError(RS(SiLang::rsErrorAtApplyingData) + CRLF + RS(SiLang::rsRecordsUpdate) + CRLF
                      + vx::exceptionMessage(std::current_exception()));
     }
 }
@@ -457,7 +448,7 @@ bool step105(vx::FbConnection &c, const QString &infoFile)
 // Runs one step; true when it finished and its version was written.
 bool runStep(vx::FbConnection &c, int step, vx::IBusyWindow &window, const QString &infoFile)
 {
-    window.setStatus(rsUpdatingDatabase());
+    window.setStatus(RS(SiLang::rsUpdatingDatabase));
     window.setProgressVisible(false);
     window.refresh();
     switch (step) {
@@ -557,21 +548,21 @@ void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile)
     int version = databaseVersion(dm);
     if (version < DatabaseSchema::CurrentVersion) {
         KvxWaitCursor cursor;
-        const auto window = showBusy(vx::IBusyService::Kind::Progress, rsUpdatingDatabase());
+        const auto window = showBusy(vx::IBusyService::Kind::Progress, RS(SiLang::rsUpdatingDatabase));
         while (version < DatabaseSchema::CurrentVersion) {
             const int step = version < 101 ? 101 : version + 1;
             bool finished = false;
             try {
                 finished = runStep(c, step, *window, InfoFile);
             } catch (...) {
-                throw EError(rsStepFailed().arg(step) + CRLF + vx::exceptionMessage(std::current_exception()));
+                throw EError(RS(SiLang::rsStepFailed).arg(step) + CRLF + vx::exceptionMessage(std::current_exception()));
             }
             dm.SetDataSetDatabaseInfo();
             if (!finished)
                 return; // told the user why; the file keeps its version and is used as it is
             const int now = databaseVersion(dm);
             if (now <= version)
-                throw EError(rsVersionStuck().arg(now).arg(step));
+                throw EError(RS(SiLang::rsVersionStuck).arg(now).arg(step));
             version = now;
         }
     }
@@ -586,9 +577,7 @@ void UpgradeDatabase()
 
 QString DatabaseTooNewText(const QString &path, int version)
 {
-    return vx::translate(QStringLiteral("rsDatabaseTooNew"),
-                         QStringLiteral("The database %1 has version %2, made by a newer edition of the program. "
-                                        "This program knows versions up to %3 and leaves the file as it is."))
+    return RS(SiLang::rsDatabaseTooNew)
         .arg(QDir::toNativeSeparators(path))
         .arg(version)
         .arg(DatabaseSchema::CurrentVersion);
@@ -604,7 +593,7 @@ void CheckDatabase(TDMVarnex &dm)
     if (const int version = databaseVersion(dm); version > DatabaseSchema::CurrentVersion)
         throw EError(DatabaseTooNewText(c.database(), version));
     KvxWaitCursor cursor;
-    const auto window = showBusy(vx::IBusyService::Kind::Message, rsCheckingDatabase());
+    const auto window = showBusy(vx::IBusyService::Kind::Message, RS(SiLang::rsCheckingDatabase));
     window->refresh();
 
     QStringList failures;
@@ -645,7 +634,7 @@ void CheckDatabase(TDMVarnex &dm)
                 .arg(DatabaseSchema::CurrentVersion));
     dm.SetDataSetDatabaseInfo();
     if (!failures.isEmpty())
-        throw EError(rsCheckFailed() + CRLF + failures.join(CRLF));
+        throw EError(RS(SiLang::rsCheckFailed) + CRLF + failures.join(CRLF));
 }
 
 void CheckDatabase()

@@ -4,6 +4,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QElapsedTimer>
@@ -35,16 +36,16 @@ struct ProgressWords {
 
 ProgressWords Words()
 {
-    return {vx::translate(QStringLiteral("rsRemainingTimeCalculating"), QStringLiteral("Remaining Time: Calculating...")),
-            vx::translate(QStringLiteral("rsRemainingTimeAbout"), QStringLiteral("Remaining Time: About")),
-            vx::translate(QStringLiteral("rsHour"), QStringLiteral("Hour")),
-            vx::translate(QStringLiteral("rsHours"), QStringLiteral("Hours")),
-            vx::translate(QStringLiteral("rsMinute"), QStringLiteral("Minute")),
-            vx::translate(QStringLiteral("rsMinutes"), QStringLiteral("Minutes")),
-            vx::translate(QStringLiteral("rsSecond"), QStringLiteral("Second")),
-            vx::translate(QStringLiteral("rsSeconds"), QStringLiteral("Seconds")),
-            vx::translate(QStringLiteral("rsRecordsFound"), QStringLiteral("records found")),
-            vx::translate(QStringLiteral("rsAnd"), QStringLiteral("and"))};
+    return {RS(SiLang::rsRemainingTimeCalculating),
+            RS(SiLang::rsRemainingTimeAbout),
+            RS(SiLang::rsHour),
+            RS(SiLang::rsHours),
+            RS(SiLang::rsMinute),
+            RS(SiLang::rsMinutes),
+            RS(SiLang::rsSecond),
+            RS(SiLang::rsSeconds),
+            RS(SiLang::rsRecordsFound),
+            RS(SiLang::rsAnd)};
 }
 
 QString FormatRemainingTime(qint64 Seconds, const ProgressWords &w)

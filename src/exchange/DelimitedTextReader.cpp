@@ -1,5 +1,6 @@
 #include "exchange/DelimitedTextReader.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 namespace {
@@ -24,7 +25,7 @@ QString fromCp1252(const QByteArray &bytes)
 
 QString unreadable(const QFile &file)
 {
-    return vx::translate(QStringLiteral("rsFileNotReadable"), QStringLiteral("The file could not be read: %1")).arg(file.errorString());
+    return RS(SiLang::rsFileNotReadable).arg(file.errorString());
 }
 
 } // namespace
@@ -53,7 +54,7 @@ bool DelimitedTextReader::open(const QString &path)
             return false;
         }
         if (chunk.contains('\0')) {
-            m_error = vx::translate(QStringLiteral("rsNotATextFile"), QStringLiteral("The file is not a text file."));
+            m_error = RS(SiLang::rsNotATextFile);
             return false;
         }
         if (m_utf8) {
@@ -109,7 +110,7 @@ bool DelimitedTextReader::next(QStringList &fields)
             if (!m_error.isEmpty())
                 return false;
             if (quoted) {
-                m_error = vx::translate(QStringLiteral("rsQuotedValueNotClosed"), QStringLiteral("Line %1: a quoted value is not closed.")).arg(m_recordLine);
+                m_error = RS(SiLang::rsQuotedValueNotClosed).arg(m_recordLine);
                 return false;
             }
             fields << value;

@@ -1,5 +1,6 @@
 #pragma once
 // Texts the import wizards share: the checks of the chosen file and the outcomes of a run.
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QString>
@@ -8,27 +9,27 @@ namespace ImportTexts {
 
 inline QString fieldEmpty()
 {
-    return vx::translate(QStringLiteral("rsPleaseDoNotLeaveFieldEmpty"), QStringLiteral("Please do not leave the field empty."));
+    return RS(SiLang::rsPleaseDoNotLeaveFieldEmpty);
 }
 inline QString fileMissing()
 {
-    return vx::translate(QStringLiteral("rsSpecifiedFileDoesNotExist"), QStringLiteral("The specified file does not exist."));
+    return RS(SiLang::rsSpecifiedFileDoesNotExist);
 }
 inline QString finished()
 {
-    return vx::translate(QStringLiteral("rsImportSuccessfullyFinished"), QStringLiteral("Import successfully finished"));
+    return RS(SiLang::rsImportSuccessfullyFinished);
 }
 inline QString cancelled()
 {
-    return vx::translate(QStringLiteral("rsImportingCancelled"), QStringLiteral("Importing Cancelled"));
+    return RS(SiLang::rsImportingCancelled);
 }
 inline QString finishedWithErrors()
 {
-    return vx::translate(QStringLiteral("rsImportFinishedWithErrors"), QStringLiteral("Import finished with errors"));
+    return RS(SiLang::rsImportFinishedWithErrors);
 }
 inline QString failed()
 {
-    return vx::translate(QStringLiteral("rsImportFailed"), QStringLiteral("Import failed"));
+    return RS(SiLang::rsImportFailed);
 }
 
 } // namespace ImportTexts

@@ -1,6 +1,7 @@
 #include "exchange/WebRequestRunner.h"
 
 #include "core/KvxWebService.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
@@ -29,8 +30,7 @@ WebRequestRunner::WebRequestRunner(QWidget *window, std::function<bool()> stopAs
 
 QString WebRequestRunner::serverUnavailableText()
 {
-    return vx::translate(QStringLiteral("rsServerUnavailable"),
-                         QStringLiteral("Server unavailable. Please check your internet connection."));
+    return RS(SiLang::rsServerUnavailable);
 }
 
 QString WebRequestRunner::query(const QStringList &values)

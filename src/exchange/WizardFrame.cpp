@@ -4,6 +4,7 @@
 #include "core/KvxSettings.h"
 #include "exchange/ImportTexts.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -193,8 +194,8 @@ void WizardFrame::updateButtons()
     const bool result = m_pages->currentIndex() == m_resultPage;
     btnBack->setVisible(!result);
     btnNext->setVisible(!result);
-    btnCancel->setText(result ? vx::translate(QStringLiteral("rsWizardClose"), QStringLiteral("Close"))
-                              : vx::translate(QStringLiteral("rsWizardCancel"), QStringLiteral("Cancel")));
+    btnCancel->setText(result ? RS(SiLang::rsWizardClose)
+                              : RS(SiLang::rsWizardCancel));
 }
 
 void WizardFrame::btnBackClick()

@@ -249,7 +249,7 @@ void TfrmVarnexColnectSendData::SetStep(int step, const QString &text)
     if (!FfrmVarnexDlgProgressWithStopButton)
         return;
     FfrmVarnexDlgProgressWithStopButton->labStatus->setText(
-        QStringLiteral("%1 %2 %3 5  %4").arg(vx::translate(QStringLiteral("rsStep"), QStringLiteral("Step"))).arg(step).arg(vx::translate(QStringLiteral("rsOf"), QStringLiteral("of")), text));
+        QStringLiteral("%1 %2 %3 5  %4").arg(RS(SiLang::rsStep)).arg(step).arg(RS(SiLang::rsOf), text));
     QCoreApplication::processEvents();
 }
 
@@ -272,7 +272,7 @@ bool TfrmVarnexColnectSendData::CheckConnection()
 void TfrmVarnexColnectSendData::acnExportSubmitExecute()
 {
     if (FiRecCount <= 0) {
-        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsNoRecordsToSubmit"), QStringLiteral("No records to submit!")));
+        vx::Dialogs::warning(this, RS(SiLang::rsNoRecordsToSubmit));
         return;
     }
     if (!CheckConnection())
@@ -299,19 +299,19 @@ void TfrmVarnexColnectSendData::acnExportSubmitExecute()
     wait.release();
     switch (outcome) {
     case Outcome::Cancelled:
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSubmittingCancelled"), QStringLiteral("Submitting cancelled.")));
+        vx::Dialogs::information(this, RS(SiLang::rsSubmittingCancelled));
         break;
     case Outcome::Completed:
         FiRecCount = 0;
         labSubmitRecordsCount->setText(QStringLiteral("0"));
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSubmittingCompleted"), QStringLiteral("Submitting successfully completed.")));
+        vx::Dialogs::information(this, RS(SiLang::rsSubmittingCompleted));
         break;
     case Outcome::MarkingFailed:
-        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsSubmittedNotMarked"), QStringLiteral("The items were submitted, but they could not be marked as submitted."))
+        vx::Dialogs::warning(this, RS(SiLang::rsSubmittedNotMarked)
                                        + QLatin1Char('\n') + FMarkingError);
         break;
     case Outcome::Failed:
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSubmittingFailed"), QStringLiteral("Submitting failed.")));
+        vx::Dialogs::information(this, RS(SiLang::rsSubmittingFailed));
         break;
     }
 }
@@ -326,7 +326,7 @@ TfrmVarnexColnectSendData::Outcome TfrmVarnexColnectSendData::Submit()
         return Outcome::Failed;
     }
     const auto dropFolder = [this, &folder] {
-        SetStep(4, vx::translate(QStringLiteral("rsDeletingTemporaryFiles"), QStringLiteral("Deleting Temporary Files...")));
+        SetStep(4, RS(SiLang::rsDeletingTemporaryFiles));
         DeleteDirectory(folder);
     };
     QVector<qint64> written;
@@ -350,7 +350,7 @@ TfrmVarnexColnectSendData::Outcome TfrmVarnexColnectSendData::Submit()
         dropFolder();
         return Outcome::Cancelled;
     }
-    SetStep(4, vx::translate(QStringLiteral("rsDeletingTemporaryFiles"), QStringLiteral("Deleting Temporary Files...")));
+    SetStep(4, RS(SiLang::rsDeletingTemporaryFiles));
     FfrmVarnexDlgProgressWithStopButton->ProgressBar->hide();
     try {
         HttpGetText(MakerServerUrl(QStringLiteral("Common/MoveUploadedFile.php?&p1=")
@@ -361,7 +361,7 @@ TfrmVarnexColnectSendData::Outcome TfrmVarnexColnectSendData::Submit()
     DeleteDirectory(folder);
     if (!uploaded)
         return Outcome::Failed;
-    SetStep(5, vx::translate(QStringLiteral("rsUpdatingRecords"), QStringLiteral("Updating Records...")));
+    SetStep(5, RS(SiLang::rsUpdatingRecords));
     FMarkingError = MarkSubmitted(written);
     return FMarkingError.isEmpty() ? Outcome::Completed : Outcome::MarkingFailed;
 }
@@ -497,7 +497,7 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
 
 bool TfrmVarnexColnectSendData::PackFolder(const QString &folder, const QString &zipPath)
 {
-    SetStep(2, vx::translate(QStringLiteral("rsCompressingData"), QStringLiteral("Compressing Data...")));
+    SetStep(2, RS(SiLang::rsCompressingData));
     QProgressBar *bar = FfrmVarnexDlgProgressWithStopButton->ProgressBar;
     bar->setRange(0, 100);
     bar->setValue(0);
@@ -525,7 +525,7 @@ bool TfrmVarnexColnectSendData::UploadZip(const QString &zipPath)
 {
     vx::FtpUploader uploader;
     for (;;) {
-        SetStep(3, vx::translate(QStringLiteral("rsUploadingData"), QStringLiteral("Uploading Data...")));
+        SetStep(3, RS(SiLang::rsUploadingData));
         QProgressBar *bar = FfrmVarnexDlgProgressWithStopButton->ProgressBar;
         bar->setValue(0);
         try {

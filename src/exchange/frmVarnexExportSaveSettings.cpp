@@ -2,6 +2,7 @@
 
 #include "core/KvxFunctions.h"
 #include "exchange/ExportSettings.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -31,7 +32,7 @@ void TfrmVarnexExportSaveSettings::btnOKClick()
     const vx::IniFile file(ExportSettings::FileName(FExportType));
     if (file.sectionExists(name)
         && vx::Dialogs::confirm(this, QLatin1Char('\'') + name + QStringLiteral("' ")
-                                          + vx::translate(QStringLiteral("rsExportSettingsExist"), QStringLiteral("already exists. Replace it?")))
+                                          + RS(SiLang::rsExportSettingsExist))
                != vx::DialogButton::Yes) {
         dbeName->setFocus();
         return;

@@ -47,8 +47,7 @@ QCheckBox *check(QGroupBox *group, const char *name, const QString &caption)
 
 QString notACollectionText(const QString &path)
 {
-    return vx::translate(QStringLiteral("rsNotACollectionDatabase"),
-                         QStringLiteral("The file %1 is not a collection database. It was left as it is."))
+    return RS(SiLang::rsNotACollectionDatabase)
         .arg(QDir::toNativeSeparators(path));
 }
 
@@ -86,7 +85,7 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTe
     copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-import-XXXXXX"));
     const QString copy = copyDir->filePath(QStringLiteral("source.fdb"));
     if (!copyDir->isValid() || !QFile::copy(path, copy))
-        return vx::translate(QStringLiteral("rsImportCopyFailed"), QStringLiteral("The file %1 could not be copied for reading."))
+        return RS(SiLang::rsImportCopyFailed)
             .arg(QDir::toNativeSeparators(path));
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int version = 0;
@@ -116,8 +115,7 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTe
         upgrade.ADConnection1->Close();
     }
     if (version != DatabaseSchema::CurrentVersion)
-        return vx::translate(QStringLiteral("rsImportNotUpgraded"),
-                             QStringLiteral("The file %1 could not be brought to the current version and was not read."))
+        return RS(SiLang::rsImportNotUpgraded)
             .arg(QDir::toNativeSeparators(path));
     c.setDatabase(copy);
     c.open();
@@ -223,12 +221,11 @@ void TfrmVarnexImportDataFromDatabase::chkParImportClick()
         w->setEnabled(onlyNew);
 }
 
-
 bool TfrmVarnexImportDataFromDatabase::checkFile()
 {
     return checkChosenFile(dbeDestinationFile, [](const QFileInfo &file) {
         return file.canonicalFilePath() == QFileInfo(DMVarnex().ADConnection1->database()).canonicalFilePath()
-                   ? vx::translate(QStringLiteral("rsCanNotImportSameDatabase"), QStringLiteral("You can not import the same database."))
+                   ? RS(SiLang::rsCanNotImportSameDatabase)
                    : QString();
     });
 }
@@ -247,7 +244,7 @@ void TfrmVarnexImportDataFromDatabase::nextClicked()
             ~Finish()
             {
                 w->showResult(!w->m_failure.isEmpty(), w->m_failedPage, w->FiRecInsertCount,
-                              vx::translate(QStringLiteral("rsRecordsInserted"), QStringLiteral("Records inserted")));
+                              RS(SiLang::rsRecordsInserted));
             }
         } finish{this};
         try {
@@ -405,7 +402,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
 
     int position = 0;
     setProgress(0, total);
-    labImportingRecords->setText(vx::translate(QStringLiteral("rsImportingRecordsStep"), QStringLiteral("Importing Records...")));
+    labImportingRecords->setText(RS(SiLang::rsImportingRecordsStep));
     const QDateTime today = QDate::currentDate().startOfDay();
 
     // where each copied column of a source row goes

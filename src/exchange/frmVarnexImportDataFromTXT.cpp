@@ -14,6 +14,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -190,8 +191,8 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
                                        "fields in the Source and fields in the Destination.")));
     dbeList = new QTableWidget(0, 2, page1);
     dbeList->setObjectName(QStringLiteral("dbeList"));
-    dbeList->setHorizontalHeaderLabels({vx::translate(QStringLiteral("rsTargetField"), QStringLiteral("Target Field")),
-                                        vx::translate(QStringLiteral("rsSourceField"), QStringLiteral("Source Field"))});
+    dbeList->setHorizontalHeaderLabels({RS(SiLang::rsTargetField),
+                                        RS(SiLang::rsSourceField)});
     dbeList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     dbeList->verticalHeader()->hide();
     dbeList->setSortingEnabled(false);
@@ -249,8 +250,6 @@ QChar TfrmVarnexImportDataFromTXT::GetTextQualifier() const
     return QLatin1Char('"');
 }
 
-
-
 void TfrmVarnexImportDataFromTXT::SetTargetFields()
 {
     m_targets.clear();
@@ -288,7 +287,7 @@ bool TfrmVarnexImportDataFromTXT::SetSourceFields()
     if (header.size() == 1 && header.first().trimmed().isEmpty())
         header.clear();
     const bool names = chkParFieldNames->isChecked();
-    const QString column = vx::translate(QStringLiteral("rsColumn"), QStringLiteral("Column"));
+    const QString column = RS(SiLang::rsColumn);
     for (int i = 0; i < header.size(); ++i) {
         SourceField s;
         s.name = header[i];
@@ -380,7 +379,7 @@ void TfrmVarnexImportDataFromTXT::nextClicked()
             ~Finish()
             {
                 w->showResult(!w->m_failure.isEmpty(), w->m_failedBatch, w->FiRecApplyCount,
-                              vx::translate(QStringLiteral("rsRecordsUpdated"), QStringLiteral("Records updated")));
+                              RS(SiLang::rsRecordsUpdated));
             }
         } finish{this};
         try {

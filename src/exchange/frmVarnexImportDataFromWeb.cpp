@@ -11,6 +11,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -734,9 +735,9 @@ void TfrmVarnexImportDataFromWeb::SetRecordCountText()
     if (m_closing)
         return;
     const DataSet *set = scratch().cdsImportBanknoteData;
-    QString text = QString::number(set->isActive() ? set->recordCount() : 0) + QLatin1Char(' ') + vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records"));
+    QString text = QString::number(set->isActive() ? set->recordCount() : 0) + QLatin1Char(' ') + RS(SiLang::rsRecords);
     if (const int checked = scratch().FCheckedCount; checked != 0)
-        text += QStringLiteral("  /  ") + QString::number(checked) + QLatin1Char(' ') + vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records"));
+        text += QStringLiteral("  /  ") + QString::number(checked) + QLatin1Char(' ') + RS(SiLang::rsSelectedRecords);
     SetStatusText(text);
 }
 
@@ -837,7 +838,7 @@ void TfrmVarnexImportDataFromWeb::CheckRecords(bool ACheck, bool ASelectedOnly)
         DisableFormControls(nullptr, this);
     view->beginUpdate();
     const vx::Bookmark here = set.bookmark();
-    SetStatusText(ACheck ? vx::translate(QStringLiteral("rsCheckingRecords"), QStringLiteral("Checking Records...")) : vx::translate(QStringLiteral("rsUncheckingRecords"), QStringLiteral("Unchecking Records...")));
+    SetStatusText(ACheck ? RS(SiLang::rsCheckingRecords) : RS(SiLang::rsUncheckingRecords));
     SetProgress(true, int(rows.size()));
     struct Restore {
         TfrmVarnexImportDataFromWeb *w;
@@ -923,7 +924,7 @@ void TfrmVarnexImportDataFromWeb::acnSaveAndCloseExecute()
         accept();
         return;
     }
-    vx::Dialogs::information(this, vx::translate(QStringLiteral("rsNoRecordsSelected"), QStringLiteral("No Records Selected.")));
+    vx::Dialogs::information(this, RS(SiLang::rsNoRecordsSelected));
     set.setFiltered(false);
     set.setFilter(nullptr);
     SetRecordCountText();

@@ -9,6 +9,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
 #include "platform/ui/Dialogs.h"
@@ -33,12 +34,6 @@ using vx::FieldType;
 namespace {
 
 const QString kSortIndex = QStringLiteral("SortFields");
-
-QString ServerUnavailableText()
-{
-    return vx::translate(QStringLiteral("rsServerUnavailable"),
-                         QStringLiteral("Server unavailable. Please check your internet connection."));
-}
 
 QString FieldText(const QStringList &Fields, int Index)
 {
@@ -262,7 +257,7 @@ void TfrmVarnexImportDataFromWebDownloadOptions::btnClearAllClick()
 void TfrmVarnexImportDataFromWebDownloadOptions::SetSelectedCountText()
 {
     labSelRec->setText(QString::number(FRecordCount) + QLatin1Char(' ')
-                       + vx::translate(QStringLiteral("rsSelectedRecords"), QStringLiteral("selected records")));
+                       + RS(SiLang::rsSelectedRecords));
     QPalette pal = labSelRec->palette();
     pal.setColor(QPalette::WindowText, FRecordCount > CatalogueSearchLimit ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     labSelRec->setPalette(pal);
@@ -272,22 +267,22 @@ void TfrmVarnexImportDataFromWebDownloadOptions::btnSearchClick()
 {
     // nothing ticked would search the whole choice, whatever its size
     if (TickedYears().isEmpty()) {
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSelectYearsFirst"), QStringLiteral("Please select at least one year.")));
+        vx::Dialogs::information(this, RS(SiLang::rsSelectYearsFirst));
         return;
     }
     if (FRecordCount <= CatalogueSearchLimit) {
         accept();
         return;
     }
-    vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSearchLimitedTo"), QStringLiteral("Search limited to")) + QLatin1Char(' ')
+    vx::Dialogs::information(this, RS(SiLang::rsSearchLimitedTo) + QLatin1Char(' ')
                                        + QString::number(CatalogueSearchLimit) + QLatin1Char(' ')
-                                       + vx::translate(QStringLiteral("rsResults"), QStringLiteral("results.")) + QStringLiteral("\r\n")
-                                       + vx::translate(QStringLiteral("rsNarrowDownSearch"), QStringLiteral("Please narrow down search parameters.")));
+                                       + RS(SiLang::rsResults) + QStringLiteral("\r\n")
+                                       + RS(SiLang::rsNarrowDownSearch));
 }
 
 QStringList TfrmVarnexImportDataFromWebDownloadOptions::TickedYears() const
 {
-    const QString unknown = vx::translate(QStringLiteral("rsUnknown"), QStringLiteral("Unknown"));
+    const QString unknown = RS(SiLang::rsUnknown);
     QStringList out;
     for (int i = 0; i < lbYears->count(); ++i) {
         const QListWidgetItem *item = lbYears->item(i);
@@ -472,7 +467,7 @@ void TfrmVarnexImportDataFromWebParams::LoadSearchCounts(const QString &AControl
             break;
         } catch (const std::exception &) {
             // the lists keep what they had
-            if (!vx::Dialogs::retryCancel(this, ServerUnavailableText()))
+            if (!vx::Dialogs::retryCancel(this, RS(SiLang::rsServerUnavailable)))
                 return;
         }
     }
@@ -499,7 +494,7 @@ void TfrmVarnexImportDataFromWebParams::AcceptParameters(bool ASelectYears)
 {
     const QString country = ChosenKey(dbeParCountry);
     if (country.isEmpty()) {
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsSelectCountryFirst"), QStringLiteral("Please select country first.")));
+        vx::Dialogs::information(this, RS(SiLang::rsSelectCountryFirst));
         dbeParCountry->setFocus();
         return;
     }

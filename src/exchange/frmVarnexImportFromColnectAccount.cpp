@@ -40,13 +40,13 @@ QString listWord(int list)
 {
     switch (list) {
     case 0:
-        return vx::translate(QStringLiteral("rsColnectCollection"), QStringLiteral("Collection"));
+        return RS(SiLang::rsColnectCollection);
     case 1:
-        return vx::translate(QStringLiteral("rsColnectWish"), QStringLiteral("Wish"));
+        return RS(SiLang::rsColnectWish);
     case 2:
-        return vx::translate(QStringLiteral("rsColnectSwap"), QStringLiteral("Swap"));
+        return RS(SiLang::rsColnectSwap);
     default:
-        return vx::translate(QStringLiteral("rsColnectSell"), QStringLiteral("Sell"));
+        return RS(SiLang::rsColnectSell);
     }
 }
 
@@ -238,7 +238,7 @@ void TfrmVarnexImportFromColnectAccount::aboutToClose()
 void TfrmVarnexImportFromColnectAccount::nextClicked()
 {
     while (!IsColnectServerAvailable())
-        if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsColnectUnavailable"), QStringLiteral("Colnect's server is temporarily unavailable."))))
+        if (!vx::Dialogs::retryCancel(this, RS(SiLang::rsColnectUnavailable)))
             return;
     const int at = currentPage();
     btnCancel->setEnabled(false);
@@ -311,8 +311,7 @@ void TfrmVarnexImportFromColnectAccount::LookUpMember()
     }
     pollStop(true);
     if (memberPage.contains(QLatin1String("Collector Not Found")) || memberPage.contains(QLatin1String("404 Page not found"))) {
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsCollectorNotFound"), QStringLiteral("Collector not found on Colnect. You might have entered a wrong "
-                                                                  "name or the account has been deactivated.")));
+        vx::Dialogs::information(this, RS(SiLang::rsCollectorNotFound));
         return;
     }
     Settings().ColnectUsername = name;
@@ -342,9 +341,9 @@ void TfrmVarnexImportFromColnectAccount::LookUpMember()
         anyPrivate = anyPrivate || isPrivate;
         FiLists[list] = count;
         QString caption = listWord(list) + QStringLiteral(" - ") + QString::number(count) + QLatin1Char(' ')
-                          + vx::translate(QStringLiteral("rsRecordsFound"), QStringLiteral("records found"));
+                          + RS(SiLang::rsRecordsFound);
         if (isPrivate)
-            caption += QStringLiteral(" (") + vx::translate(QStringLiteral("rsMarkedAsPrivate"), QStringLiteral("Marked as private")) + QLatin1Char(')');
+            caption += QStringLiteral(" (") + RS(SiLang::rsMarkedAsPrivate) + QLatin1Char(')');
         ListBox(list)->setText(caption);
         ListBox(list)->setChecked(count > 0);
         ProgressBar1->setValue(list + 1);
@@ -352,15 +351,14 @@ void TfrmVarnexImportFromColnectAccount::LookUpMember()
     }
     showPage(1);
     if (anyPrivate)
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsColnectPrivateData"), QStringLiteral("In your Colnect account some data are marked as private "
-                                                                   "and can not be imported.")));
+        vx::Dialogs::information(this, RS(SiLang::rsColnectPrivateData));
 }
 
 bool TfrmVarnexImportFromColnectAccount::CancelConfirmed()
 {
     if (!stopRequested())
         return false;
-    if (vx::Dialogs::confirm(this, vx::translate(QStringLiteral("rsCancelImportQuestion"), QStringLiteral("Are you sure that you want to cancel the import?")))
+    if (vx::Dialogs::confirm(this, RS(SiLang::rsCancelImportQuestion))
         == vx::DialogButton::Yes)
         return true;
     clearStop();
@@ -376,7 +374,7 @@ void TfrmVarnexImportFromColnectAccount::ImportLists()
         if (ListBox(list)->isChecked())
             total += FiLists[list];
     if (total < 1) {
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsNoRecordsForImport"), QStringLiteral("No records for import.")));
+        vx::Dialogs::information(this, RS(SiLang::rsNoRecordsForImport));
         return;
     }
     const QString member = MemberName();
@@ -389,7 +387,7 @@ void TfrmVarnexImportFromColnectAccount::ImportLists()
     const auto cancelled = [this] {
         FForcedStopCommitted = true;
         labPage41->setText(ImportTexts::cancelled());
-        labPage42->setText(QString::number(FiRecApplyCount) + QLatin1Char(' ') + vx::translate(QStringLiteral("rsRecordsInserted"), QStringLiteral("records inserted")));
+        labPage42->setText(QString::number(FiRecApplyCount) + QLatin1Char(' ') + RS(SiLang::rsColnectRecordsInserted));
         showPage(3);
     };
     QString answer;
@@ -440,7 +438,7 @@ void TfrmVarnexImportFromColnectAccount::ImportLists()
             return cancelled();
         if (!ListBox(list)->isChecked() || FiLists[list] == 0)
             continue;
-        labPage31->setText(vx::translate(QStringLiteral("rsImportingUsersData"), QStringLiteral("Importing user's data")) + QStringLiteral(" (") + listWord(list) + QLatin1Char(')'));
+        labPage31->setText(RS(SiLang::rsImportingUsersData) + QStringLiteral(" (") + listWord(list) + QLatin1Char(')'));
         ProgressBar2->setRange(0, FiLists[list]);
         ProgressBar2->setValue(0);
         run.listPosition = 0;
@@ -464,7 +462,7 @@ void TfrmVarnexImportFromColnectAccount::ImportLists()
     ApplyData(run);
     FiRecApplyCount = FiRecInsertCount;
     labPage41->setText(ImportTexts::finished());
-    labPage42->setText(QString::number(FiRecInsertCount) + QLatin1Char(' ') + vx::translate(QStringLiteral("rsRecordsInserted"), QStringLiteral("records inserted")));
+    labPage42->setText(QString::number(FiRecInsertCount) + QLatin1Char(' ') + RS(SiLang::rsColnectRecordsInserted));
     showPage(3);
 }
 

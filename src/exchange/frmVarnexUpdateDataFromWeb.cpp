@@ -16,6 +16,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
@@ -47,20 +48,15 @@ constexpr int kAllRecordsPeriod = 8;
 
 QStringList periodTexts()
 {
-    return {vx::translate(QStringLiteral("rsUpd5Days"), QStringLiteral("5 days")),
-            vx::translate(QStringLiteral("rsUpd15Days"), QStringLiteral("15 days")),
-            vx::translate(QStringLiteral("rsUpd30Days"), QStringLiteral("30 days")),
-            vx::translate(QStringLiteral("rsUpd60Days"), QStringLiteral("60 days")),
-            vx::translate(QStringLiteral("rsUpd90Days"), QStringLiteral("90 days")),
-            vx::translate(QStringLiteral("rsUpd120Days"), QStringLiteral("120 days")),
-            vx::translate(QStringLiteral("rsUpd1Year"), QStringLiteral("1 Year")),
-            vx::translate(QStringLiteral("rsUpd2Years"), QStringLiteral("2 Years")),
-            vx::translate(QStringLiteral("rsUpdAllRecords"), QStringLiteral("All records"))};
-}
-
-QString confirmCancelText()
-{
-    return vx::translate(QStringLiteral("rsUpdConfirmCancel"), QStringLiteral("Are you sure that you want to cancel the update?"));
+    return {RS(SiLang::rsUpd5Days),
+            RS(SiLang::rsUpd15Days),
+            RS(SiLang::rsUpd30Days),
+            RS(SiLang::rsUpd60Days),
+            RS(SiLang::rsUpd90Days),
+            RS(SiLang::rsUpd120Days),
+            RS(SiLang::rsUpd1Year),
+            RS(SiLang::rsUpd2Years),
+            RS(SiLang::rsUpdAllRecords)};
 }
 
 // A catalogue number as it may reach SQL: digits only, within the column's range.
@@ -268,14 +264,14 @@ void TfrmVarnexUpdateDataFromWeb::SetDataSetLastUpdate()
             tr, QStringLiteral("SELECT FIRST 1 SKIP 0 UPDATE_DATE FROM BAN_UPDATE_RECORDS_LOG ORDER BY UPDATE_DATE DESC"));
         tr.commit();
     }
-    const QString label = vx::translate(QStringLiteral("rsUpdLastUpdate"), QStringLiteral("Last update")) + QStringLiteral(": ");
+    const QString label = RS(SiLang::rsUpdLastUpdate) + QStringLiteral(": ");
     if (last.isValid() && !last.isNull()) {
         const QDate date = last.toDate();
         labPage11->setText(label + date.toString(QStringLiteral("yyyy-MM-dd")));
         dbeCheckUpdatesSince->setDate(date);
         rbPar22->setChecked(true);
     } else {
-        labPage11->setText(label + vx::translate(QStringLiteral("rsUpdNever"), QStringLiteral("Never")));
+        labPage11->setText(label + RS(SiLang::rsUpdNever));
     }
     rbPar2Click();
 }
@@ -365,7 +361,7 @@ void TfrmVarnexUpdateDataFromWeb::nextClicked()
         return;
     }
     if (current == 2 && FstRecForUpdateIDs.isEmpty()) {
-        vx::Dialogs::information(this, vx::translate(QStringLiteral("rsUpdNoRecordsForUpdate"), QStringLiteral("No records for update.")));
+        vx::Dialogs::information(this, RS(SiLang::rsUpdNoRecordsForUpdate));
         return;
     }
     if (current == 0 || current == 1) {
@@ -373,20 +369,20 @@ void TfrmVarnexUpdateDataFromWeb::nextClicked()
             if (auto *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList)
                 ctx->DMVarnexList->CAPIUpdateLookupData(false);
             SearchRecordsForUpdate();
-            labPage31->setText(stopRequested() ? vx::translate(QStringLiteral("rsUpdSearchingCancelled"), QStringLiteral("Searching Cancelled"))
-                                               : vx::translate(QStringLiteral("rsUpdSearchingFinished"), QStringLiteral("Searching successfully finished")));
+            labPage31->setText(stopRequested() ? RS(SiLang::rsUpdSearchingCancelled)
+                                               : RS(SiLang::rsUpdSearchingFinished));
             labPage32->setText(QString::number(FstRecForUpdateIDs.size()) + u' '
-                               + vx::translate(QStringLiteral("rsUpdRecordsForUpdateFound"), QStringLiteral("Records for update found")));
+                               + RS(SiLang::rsUpdRecordsForUpdateFound));
             showPage(2);
         });
         return;
     }
     run([this] {
         UpdateRecords();
-        labPage51->setText(stopRequested()   ? vx::translate(QStringLiteral("rsUpdCancelled"), QStringLiteral("Update Cancelled"))
-                           : m_batchFailed   ? vx::translate(QStringLiteral("rsUpdFinishedWithErrors"), QStringLiteral("Update finished, but some records could not be stored"))
-                                             : vx::translate(QStringLiteral("rsUpdFinished"), QStringLiteral("Update successfully finished")));
-        labPage52->setText(QString::number(FiRecUpdatedCount) + u' ' + vx::translate(QStringLiteral("rsUpdRecordsUpdated"), QStringLiteral("Records updated")));
+        labPage51->setText(stopRequested()   ? RS(SiLang::rsUpdCancelled)
+                           : m_batchFailed   ? RS(SiLang::rsUpdFinishedWithErrors)
+                                             : RS(SiLang::rsUpdFinished));
+        labPage52->setText(QString::number(FiRecUpdatedCount) + u' ' + RS(SiLang::rsUpdRecordsUpdated));
         showPage(4);
     });
 }
@@ -433,7 +429,7 @@ bool TfrmVarnexUpdateDataFromWeb::stopConfirmed()
 {
     if (!stopRequested())
         return false;
-    if (vx::Dialogs::confirm(this, confirmCancelText(), vx::Dialogs::Buttons::YesNo) == vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, RS(SiLang::rsUpdConfirmCancel), vx::Dialogs::Buttons::YesNo) == vx::DialogButton::Yes)
         return true;
     clearStop();
     return false;

@@ -1,60 +1,56 @@
 #pragma once
-// Translatable texts of the browser's filter panel, status lists and record events (English here,
-// other languages from the translation file under the same keys).
+// Translatable texts of the browser's filter panel, status lists and record events.
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QString>
 
 namespace CollectionTexts {
 
-inline QString SearchRecords() { return vx::translate(QStringLiteral("rsSearchRecords"), QStringLiteral("Search Records")); }
-inline QString All() { return vx::translate(QStringLiteral("rsAll"), QStringLiteral("all")); }
-inline QString Undefined() { return vx::translate(QStringLiteral("rsUndefined"), QStringLiteral("undefined")); }
-inline QString Status() { return vx::translate(QStringLiteral("rsStatus"), QStringLiteral("Status")); }
-inline QString System() { return vx::translate(QStringLiteral("rsSystem"), QStringLiteral("System")); }
-inline QString FilterActive() { return vx::translate(QStringLiteral("rsFilterActive"), QStringLiteral("(Filter Active)")); }
+inline QString SearchRecords() { return RS(SiLang::rsSearchRecords); }
+inline QString All() { return RS(SiLang::rsAll); }
+inline QString Undefined() { return RS(SiLang::rsUndefined); }
+inline QString Status() { return RS(SiLang::rsStatus); }
+inline QString System() { return RS(SiLang::rsSystem); }
+inline QString FilterActive() { return RS(SiLang::rsFilterActive); }
 
 // Messages about input that cannot be a filter, default values and web links.
 inline QString NotAYear(const QString &text)
 {
-    return vx::translate(QStringLiteral("rsFilterNotYear"),
-                         QStringLiteral("\"%1\" is not a year: enter a whole number of at most four digits."))
+    return RS(SiLang::rsFilterNotYear)
         .arg(text);
 }
 inline QString NotADate(const QString &text)
 {
-    return vx::translate(QStringLiteral("rsFilterNotDate"), QStringLiteral("\"%1\" is not a date: enter it as yyyy-mm-dd."))
+    return RS(SiLang::rsFilterNotDate)
         .arg(text);
 }
 inline QString NotAValue(const QString &text)
 {
-    return vx::translate(QStringLiteral("rsFilterNotValue"),
-                         QStringLiteral("\"%1\" is not a value: enter a number such as 12.5 or 12,5."))
+    return RS(SiLang::rsFilterNotValue)
         .arg(text);
 }
 inline QString NotAQuantity(const QString &text)
 {
-    return vx::translate(QStringLiteral("rsFilterNotQuantity"), QStringLiteral("\"%1\" is not a quantity: enter a whole number."))
+    return RS(SiLang::rsFilterNotQuantity)
         .arg(text);
 }
 inline QString FilterTextTooLong(const QString &field, int length)
 {
-    return vx::translate(QStringLiteral("rsFilterTextTooLong"),
-                         QStringLiteral("The filter text of %1 is too long (at most %2 characters)."))
+    return RS(SiLang::rsFilterTextTooLong)
         .arg(field)
         .arg(length);
 }
 inline QString SearchTextTooLong(int length)
 {
-    return vx::translate(QStringLiteral("rsSearchTextTooLong"), QStringLiteral("The search text is too long (at most %1 characters)."))
+    return RS(SiLang::rsSearchTextTooLong)
         .arg(length);
 }
 inline QString DefaultValuesSkipped()
 {
-    return vx::translate(QStringLiteral("rsDefaultValuesSkipped"),
-                         QStringLiteral("These default values do not fit their columns and were not used:"));
+    return RS(SiLang::rsDefaultValuesSkipped);
 }
-inline QString NoSuchColumn() { return vx::translate(QStringLiteral("rsNoSuchColumn"), QStringLiteral("no such column")); }
+inline QString NoSuchColumn() { return RS(SiLang::rsNoSuchColumn); }
 
 // The quick-filter captions, as the scratch module's filter parameter rows name them.
 inline QString Par(const char *name, const char *english)

@@ -1,28 +1,27 @@
 #pragma once
 // Texts the reference-list windows show from code, each under its translation key.
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 namespace ReferenceListTexts {
 
-inline QString DataAlreadyExists() { return vx::translate(QStringLiteral("rsDataAlreadyExists"), QStringLiteral("Data Already Exists.")); }
+inline QString DataAlreadyExists() { return RS(SiLang::rsDataAlreadyExists); }
 inline QString CannotRemoveSystemRecords()
 {
-    return vx::translate(QStringLiteral("rsCannotRemoveSystemRecords"), QStringLiteral("You cannot remove system records."));
+    return RS(SiLang::rsCannotRemoveSystemRecords);
 }
 inline QString CannotRenameSystemRecords()
 {
-    return vx::translate(QStringLiteral("rsCannotRenameSystemRecords"), QStringLiteral("You cannot rename system records."));
+    return RS(SiLang::rsCannotRenameSystemRecords);
 }
 inline QString CountryIsDefaultValue()
 {
-    return vx::translate(QStringLiteral("rsCountryIsDefaultValue"),
-                         QStringLiteral("This country is the default country of new items (Default Values) and cannot be removed."));
+    return RS(SiLang::rsCountryIsDefaultValue);
 }
 inline QString DeleteSelectedRecord()
 {
-    return vx::translate(QStringLiteral("rsDeleteSelectedRecord"),
-                         QStringLiteral("Are you sure that you want to delete the selected record?"));
+    return RS(SiLang::rsDeleteSelectedRecord);
 }
-inline QString Selected() { return vx::translate(QStringLiteral("rsSelected"), QStringLiteral("Selected")); }
+inline QString Selected() { return RS(SiLang::rsSelected); }
 
 } // namespace ReferenceListTexts

@@ -1,6 +1,6 @@
 #pragma once
-// Translatable texts of the status list windows, the status panel and the status assignment
-// (English here, other languages from the translation file under the same keys).
+// The resource strings of the status list windows, the status panel and the status assignment.
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QString>
@@ -9,36 +9,36 @@ namespace StatusTexts {
 
 inline QString NoRecordsInGroup()
 {
-    return vx::translate(QStringLiteral("rsNoRecordsInThisGroup"), QStringLiteral("<No records in this group>"));
+    return RS(SiLang::rsNoRecordsInThisGroup);
 }
 inline QString CannotEditSystem()
 {
-    return vx::translate(QStringLiteral("rsCannotEditSystemStatuses"), QStringLiteral("You cannot edit system statuses."));
+    return RS(SiLang::rsCannotEditSystemStatuses);
 }
 inline QString CannotDeleteSystem()
 {
-    return vx::translate(QStringLiteral("rsCannotDeleteSystemStatuses"), QStringLiteral("You cannot delete system statuses."));
+    return RS(SiLang::rsCannotDeleteSystemStatuses);
 }
 inline QString ConfirmDeleteGroup()
 {
-    return vx::translate(QStringLiteral("rsDeleteSelectedGroup"), QStringLiteral("Are you sure that you want to delete the selected group?"));
+    return RS(SiLang::rsDeleteSelectedGroup);
 }
 inline QString ConfirmDeleteStatus()
 {
-    return vx::translate(QStringLiteral("rsDeleteSelectedStatus"), QStringLiteral("Are you sure that you want to delete the selected status?"));
+    return RS(SiLang::rsDeleteSelectedStatus);
 }
-inline QString AddGroup() { return vx::translate(QStringLiteral("rsAddGroup"), QStringLiteral("Add Group")); }
-inline QString InsertGroup() { return vx::translate(QStringLiteral("rsInsertGroup"), QStringLiteral("Insert Group")); }
-inline QString EditGroup() { return vx::translate(QStringLiteral("rsEditGroup"), QStringLiteral("Edit Group")); }
-inline QString GroupName() { return vx::translate(QStringLiteral("rsGroupName"), QStringLiteral("Group Name")); }
-inline QString AddStatus() { return vx::translate(QStringLiteral("rsAddStatus"), QStringLiteral("Add Status")); }
-inline QString InsertStatus() { return vx::translate(QStringLiteral("rsInsertStatus"), QStringLiteral("Insert Status")); }
-inline QString EditStatus() { return vx::translate(QStringLiteral("rsEditStatus"), QStringLiteral("Edit Status")); }
-inline QString StatusName() { return vx::translate(QStringLiteral("rsStatusName"), QStringLiteral("Status Name")); }
-inline QString AddToGroup() { return vx::translate(QStringLiteral("rsAddToGroup"), QStringLiteral("Add to Group")); }
-inline QString InsertIntoGroup() { return vx::translate(QStringLiteral("rsInsertIntoGroup"), QStringLiteral("Insert into Group")); }
-inline QString Checked() { return vx::translate(QStringLiteral("rsChecked"), QStringLiteral("Checked")); }
-inline QString EditingRecords() { return vx::translate(QStringLiteral("rsEditingRecords"), QStringLiteral("Editing Records...")); }
-inline QString SavingRecords() { return vx::translate(QStringLiteral("rsSavingRecords"), QStringLiteral("Saving Records...")); }
+inline QString AddGroup() { return RS(SiLang::rsAddGroup); }
+inline QString InsertGroup() { return RS(SiLang::rsInsertGroup); }
+inline QString EditGroup() { return RS(SiLang::rsEditGroup); }
+inline QString GroupName() { return RS(SiLang::rsGroupName); }
+inline QString AddStatus() { return RS(SiLang::rsAddStatus); }
+inline QString InsertStatus() { return RS(SiLang::rsInsertStatus); }
+inline QString EditStatus() { return RS(SiLang::rsEditStatus); }
+inline QString StatusName() { return RS(SiLang::rsStatusName); }
+inline QString AddToGroup() { return RS(SiLang::rsAddToGroup); }
+inline QString InsertIntoGroup() { return RS(SiLang::rsInsertIntoGroup); }
+inline QString Checked() { return RS(SiLang::rsChecked); }
+inline QString EditingRecords() { return RS(SiLang::rsEditingRecords); }
+inline QString SavingRecords() { return RS(SiLang::rsSavingRecords); }
 
 } // namespace StatusTexts

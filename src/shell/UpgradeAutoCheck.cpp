@@ -4,6 +4,7 @@
 #include "core/Services.h"
 #include "platform/crash/Guard.h"
 #include "core/UpgradeCheck.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -13,8 +14,7 @@
 
 QString rsNewerVersionQuestion()
 {
-    return vx::translate(QStringLiteral("rsNewerVersionQuestion"),
-                         QStringLiteral("A newer version of Varnex is available, would you like more information?"));
+    return RS(SiLang::rsNewerVersionQuestion);
 }
 
 TUpgradeAutoCheck::TUpgradeAutoCheck(QObject *parent) : QObject(parent)

@@ -6,6 +6,7 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DatabaseBackup.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -24,11 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString rsDatabaseBackup() { return vx::translate(QStringLiteral("rsDatabaseBackup"), QStringLiteral("Database Backup")); }
-QString rsDatabaseRestore() { return vx::translate(QStringLiteral("rsDatabaseRestore"), QStringLiteral("Database Restore")); }
-QString rsBackup() { return vx::translate(QStringLiteral("rsBackup"), QStringLiteral("Backup")); }
-QString rsRestore() { return vx::translate(QStringLiteral("rsRestore"), QStringLiteral("Restore")); }
 
 QLabel *wrappedText(const QString &name, const QString &text, QWidget *parent)
 {
@@ -51,28 +47,16 @@ vx::ButtonEdit *pathEdit(const char *name, QWidget *parent)
 
 // ---------------------------------------------------------------------------------------------
 
-QString rsBackupFolderMissing()
-{
-    return vx::translate(QStringLiteral("rsBackupFolderMissing"),
-                         QStringLiteral("The specified directory does not exist. Create?"));
-}
-
-QString rsBackupFolderNotCreated()
-{
-    return vx::translate(QStringLiteral("rsBackupFolderNotCreated"), QStringLiteral("Cannot create specified directory."));
-}
-
 QString rsRestoreOverwrites()
 {
-    return vx::translate(QStringLiteral("rsRestoreOverwrites"),
-                         QStringLiteral("Restoring a backup by overwriting the current database."))
+    return RS(SiLang::rsRestoreOverwrites)
         + QStringLiteral("\r\n")
-        + vx::translate(QStringLiteral("rsSureToProceed"), QStringLiteral("Are you sure that you want to proceed?"));
+        + RS(SiLang::rsSureToProceed);
 }
 
 QString rsBackupFileMissing()
 {
-    return vx::translate(QStringLiteral("rsBackupFileNotExists"), QStringLiteral("The specified file does not exist."));
+    return RS(SiLang::rsBackupFileNotExists);
 }
 
 QString backupFileFilter()
@@ -84,12 +68,12 @@ bool ensureBackupFolder(QWidget *parent, const QString &folder)
 {
     if (QFileInfo(folder).isDir())
         return true;
-    if (vx::Dialogs::confirm(parent, rsBackupFolderMissing()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(parent, RS(SiLang::rsBackupFolderMissing)) != vx::DialogButton::Yes)
         return false;
     // one level, as the user named it
     if (QDir().mkdir(QDir::cleanPath(folder)))
         return true;
-    vx::Dialogs::warning(parent, rsBackupFolderNotCreated());
+    vx::Dialogs::warning(parent, RS(SiLang::rsBackupFolderNotCreated));
     return false;
 }
 
@@ -235,14 +219,14 @@ void TfrmVarnexDatabaseBackupRestore::FormShow()
     dbeSourceFile->clear();
     if (FFormType == 2) {
         showPanel(panRestore);
-        setWindowTitle(rsDatabaseRestore());
-        gbBackupRestore->setTitle(rsDatabaseRestore());
-        btnAction->setText(rsRestore());
+        setWindowTitle(RS(SiLang::rsDatabaseRestore));
+        gbBackupRestore->setTitle(RS(SiLang::rsDatabaseRestore));
+        btnAction->setText(RS(SiLang::rsRestore));
     } else {
         showPanel(panBackup);
-        setWindowTitle(rsDatabaseBackup());
-        gbBackupRestore->setTitle(rsDatabaseBackup());
-        btnAction->setText(rsBackup());
+        setWindowTitle(RS(SiLang::rsDatabaseBackup));
+        gbBackupRestore->setTitle(RS(SiLang::rsDatabaseBackup));
+        btnAction->setText(RS(SiLang::rsBackup));
         dbeTargedDirectory->setText(QDir::toNativeSeparators(Settings().BackupFolder));
     }
     SetButtonHints(this);

@@ -11,6 +11,7 @@
 #include "data/VarnexDatabaseUpgrade.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Icons.h"
@@ -35,23 +36,11 @@
 
 namespace {
 
-QString rsDatabaseOpened()
-{
-    return vx::translate(QStringLiteral("rsDatabaseOpened"), QStringLiteral("Database successfully opened."));
-}
 QString rsDatabaseCreatedOpen()
 {
-    return vx::translate(QStringLiteral("rsDatabaseCreated"), QStringLiteral("Database successfully created."))
+    return RS(SiLang::rsDatabaseCreated)
         + QStringLiteral("\r\n")
-        + vx::translate(QStringLiteral("rsOpenNewDatabase"), QStringLiteral("Do you want to open a new database?"));
-}
-QString rsDatabaseChecked()
-{
-    return vx::translate(QStringLiteral("rsDatabaseChecked"), QStringLiteral("Database successfully checked."));
-}
-QString rsDatabaseRemovedText()
-{
-    return vx::translate(QStringLiteral("rsDatabaseRemoved"), QStringLiteral("Database successfully removed."));
+        + RS(SiLang::rsOpenNewDatabase);
 }
 
 QToolButton *largeButton(QAction *action, QWidget *parent)
@@ -261,7 +250,7 @@ QString TfrmVarnexDatabaseManage::chosenPath() const
 void TfrmVarnexDatabaseManage::databaseOpened()
 {
     checkLookupLanguage(this);
-    vx::Dialogs::information(this, rsDatabaseOpened());
+    vx::Dialogs::information(this, RS(SiLang::rsDatabaseOpened));
     bDatabaseChange = true;
 }
 
@@ -305,7 +294,7 @@ void TfrmVarnexDatabaseManage::btnRemoveClick()
     const QString path = chosenPath();
     if (path.isEmpty() || !RemoveDatabaseFromList(path))
         return;
-    vx::Dialogs::information(this, rsDatabaseRemovedText());
+    vx::Dialogs::information(this, RS(SiLang::rsDatabaseRemoved));
     bDatabaseListChange = true;
     refillList();
 }
@@ -368,7 +357,7 @@ void TfrmVarnexDatabaseManage::acnDatabaseCheckExecute()
         return;
     CheckDatabase();
     bDatabaseChecked = true;
-    vx::Dialogs::information(this, rsDatabaseChecked());
+    vx::Dialogs::information(this, RS(SiLang::rsDatabaseChecked));
 }
 
 void TfrmVarnexDatabaseManage::ADIBBackupProgress(const QString &line)

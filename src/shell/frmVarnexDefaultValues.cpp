@@ -8,6 +8,7 @@
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
@@ -39,11 +40,6 @@ const char *const kColumn = "columnHint";
 const char *const kValueList = "valueListRead";
 const QString COLLECTION = QStringLiteral("BAN_COLLECTION");
 const QString USE_IN_AUTOMATIC_IMPORT = QStringLiteral("USE_IN_AUTOMATIC_IMPORT");
-
-QString rsInvalidDate()
-{
-    return vx::translate(QStringLiteral("rsInvalidDate"), QStringLiteral("The date is not valid."));
-}
 
 // The user's short date format, always with a four-digit year.
 QString userDateFormat()
@@ -443,7 +439,7 @@ bool TfrmVarnexDefaultValues::SaveDefaultValues()
                 if (!d.isValid()) {
                     pcMain->setCurrentIndex(0);
                     editor->setFocus();
-                    vx::Dialogs::warning(this, rsInvalidDate());
+                    vx::Dialogs::warning(this, RS(SiLang::rsInvalidDate));
                     return false;
                 }
                 value = d.toString(QStringLiteral("yyyy-MM-dd"));

@@ -53,19 +53,16 @@ TfrmVarnexDlgFirstStart::TfrmVarnexDlgFirstStart(QWidget *parent) : QDialog(pare
 
 void TfrmVarnexDlgFirstStart::FormCreate()
 {
-    setWindowTitle(vx::translate(QStringLiteral("rsWelcomeTo"), QStringLiteral("Welcome to")) + QLatin1Char(' ')
+    setWindowTitle(RS(SiLang::rsWelcomeTo) + QLatin1Char(' ')
                    + RS(SiLang::rsProductName) + QLatin1Char(' ') + RS(SiLang::rsYearGroup));
-    labTip->setText(vx::translate(QStringLiteral("rsStartingTip1"),
-                                  QStringLiteral("Varnex has three main windows: Home, Collection and Statistic."))
+    labTip->setText(RS(SiLang::rsStartingTip1)
                     + QLatin1Char('\n')
-                    + vx::translate(QStringLiteral("rsStartingTip2"),
-                                    QStringLiteral("To navigate through them use the buttons as marked in the "
-                                                   "picture below.")));
-    labTipA->setText(vx::translate(QStringLiteral("rsSlogan"), QStringLiteral("Every note in its place.")));
+                    + RS(SiLang::rsStartingTip2));
+    labTipA->setText(RS(SiLang::rsSlogan));
     cxImage5->setPixmap(QPixmap::fromImage(
-        WelcomePicture(QSize(FormWidth - 40, 340), vx::translate(QStringLiteral("rsModuleHome"), QStringLiteral("Home")),
-                       vx::translate(QStringLiteral("rsModuleCollection"), QStringLiteral("Collection")),
-                       vx::translate(QStringLiteral("rsModuleStatistics"), QStringLiteral("Statistics")))));
+        WelcomePicture(QSize(FormWidth - 40, 340), RS(SiLang::rsModuleHome),
+                       RS(SiLang::rsModuleCollection),
+                       RS(SiLang::rsModuleStatistics))));
 }
 
 void TfrmVarnexDlgFirstStart::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
@@ -41,8 +42,6 @@ TDMVarnex *OpenDatabase()
         return nullptr;
     return ctx->DMVarnex;
 }
-
-QString rsNever() { return vx::translate(QStringLiteral("rsNever"), QStringLiteral("Never")); }
 
 QLabel *valueLabel(const char *name, QWidget *parent)
 {
@@ -387,7 +386,7 @@ void TfrmVarnexHome::SetDatabaseLabels()
     TDMVarnex *dm = OpenDatabase();
     labDatabaseName->setText(dm ? dm->FDatabaseName.trimmed() : QString());
     labDatabaseSize->clear();
-    labLastBackup->setText(rsNever());
+    labLastBackup->setText(RS(SiLang::rsNever));
     if (dm) {
         const qint64 size = GetFileSize64(dm->FDatabasePath + dm->FDatabaseName);
         if (size >= 0)
@@ -414,10 +413,10 @@ void TfrmVarnexHome::SetStatistics()
     KvxWaitCursor wait;
     const HomeCounts c = ReadHomeCounts(*dm->ADConnection1);
     labStatiscticsRecordCount->setText(
-        QString::number(c.Records) + QLatin1Char(' ') + vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records"))
-        + QLatin1Char(' ') + vx::translate(QStringLiteral("rsFrom"), QStringLiteral("from")) + QLatin1Char(' ')
+        QString::number(c.Records) + QLatin1Char(' ') + RS(SiLang::rsRecords)
+        + QLatin1Char(' ') + RS(SiLang::rsFrom) + QLatin1Char(' ')
         + QString::number(c.Countries) + QLatin1Char(' ')
-        + vx::translate(QStringLiteral("rsCountries"), QStringLiteral("Countries")));
+        + RS(SiLang::rsCountries));
 }
 
 void TfrmVarnexHome::SetPinPicture()

@@ -1,5 +1,6 @@
 // The main window's help commands: the help pages shipped with the program, the maker's web
 // pages, the about window and the upgrade checks.
+#include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexMain.h"
 
 #include "core/KvxWebService.h"
@@ -26,9 +27,7 @@ void TfrmVarnexMain::acnHelpFileExecute()
 {
     const QString file = HelpFileName();
     if (!QFileInfo(file).isFile()) {
-        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsHelpFileMissing"),
-                                                 QStringLiteral("The help file %1 does not exist. Reinstalling the "
-                                                                "application may fix this problem."))
+        vx::Dialogs::warning(this, RS(SiLang::rsHelpFileMissing)
                                        .arg(QDir::toNativeSeparators(file)));
         return;
     }
@@ -59,9 +58,7 @@ void TfrmVarnexMain::acnAboutExecute()
 void TfrmVarnexMain::CheckForUpdate()
 {
     while (!IsInternetConnection()) {
-        if (!vx::Dialogs::retryCancel(this, vx::translate(QStringLiteral("rsServerUnavailable"),
-                                                          QStringLiteral("Server unavailable. Please check your "
-                                                                         "internet connection."))))
+        if (!vx::Dialogs::retryCancel(this, RS(SiLang::rsServerUnavailable)))
             return;
     }
     TfrmVarnexUpdateCheck check(this);

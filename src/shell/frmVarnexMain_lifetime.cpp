@@ -1,5 +1,6 @@
 // The main window from its creation to its destruction: the start routine, placement and look,
 // the work after the first show, closing and destruction, the user settings.
+#include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexMain.h"
 
 #include "exchange/CataloguePictureFiles.h"
@@ -39,9 +40,7 @@
 
 namespace {
 
-QString ProductName() { return vx::translate(QStringLiteral("rsProductName"), QStringLiteral("Varnex")); }
-QString YearGroup() { return vx::translate(QStringLiteral("rsYearGroup"), QStringLiteral("2015")); }
-QString ApplicationTitle() { return ProductName() + QLatin1Char(' ') + YearGroup(); }
+QString ApplicationTitle() { return RS(SiLang::rsProductName) + QLatin1Char(' ') + RS(SiLang::rsYearGroup); }
 
 void Repaint(QWidget *w)
 {
@@ -289,7 +288,7 @@ void TfrmVarnexMain::SetAboutPanel()
 {
     labAboutApp->setText(ApplicationTitle());
     labVersion1->setText(Settings().AppVersionShow);
-    labVersion2->setText(ProductName() + QLatin1Char(' ') + Settings().AppVersionShow);
+    labVersion2->setText(RS(SiLang::rsProductName) + QLatin1Char(' ') + Settings().AppVersionShow);
 }
 
 bool TfrmVarnexMain::Downloading(bool AShowMessage)
@@ -297,9 +296,7 @@ bool TfrmVarnexMain::Downloading(bool AShowMessage)
     // The panel's own visibility: it counts also while the window itself is minimised.
     const bool downloading = FfrmVarnexDlgDownload || !panCAPIProgress->isHidden();
     if (downloading && AShowMessage)
-        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsCannotManageWhileDownloading"),
-                                                 QStringLiteral("You cannot manage the database while downloading "
-                                                                "banknote information.")));
+        vx::Dialogs::warning(this, RS(SiLang::rsCannotManageWhileDownloading));
     return downloading;
 }
 
@@ -344,9 +341,8 @@ void TfrmVarnexMain::FormClose(bool &Accept)
 {
     Accept = true;
     if (!FForceClose && Settings().ConformationCloseApplication) {
-        const QString question = vx::translate(QStringLiteral("rsCloseApplication"),
-                                               QStringLiteral("Are you sure that you want to close")) +
-                                 QLatin1Char(' ') + ProductName() + QLatin1Char(' ') + YearGroup() + QLatin1Char('?');
+        const QString question = RS(SiLang::rsCloseApplication) +
+                                 QLatin1Char(' ') + RS(SiLang::rsProductName) + QLatin1Char(' ') + RS(SiLang::rsYearGroup) + QLatin1Char('?');
         Accept = vx::Dialogs::confirm(this, question) == vx::DialogButton::Yes;
     }
     if (!Accept)

@@ -1,6 +1,7 @@
 // The main window's merge of a finished catalogue search into the collection: the result window,
 // then the passed rows appended to the browser's page with their keyword links and pictures and
 // written in one transaction.
+#include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexMain.h"
 
 #include "collection/CollectionRecordEvents.h"
@@ -227,7 +228,7 @@ void TfrmVarnexMain::OpenCAPISearchResults()
         SortDataSet(&items, browser->FSortFields, browser->FSortDescFields, true, true);
 
         TfrmVarnexDlgProgress progress(this);
-        progress.labStatus->setText(vx::translate(QStringLiteral("rsInsertingRecords"), QStringLiteral("Inserting Records...")));
+        progress.labStatus->setText(RS(SiLang::rsInsertingRecords));
         progress.ProgressBar->setMaximum(int(toMerge * 1.05) + 1);
         DisableFormControls(this, nullptr);
         progress.show();
@@ -270,7 +271,7 @@ void TfrmVarnexMain::OpenCAPISearchResults()
                 if (merged % 5 == 0)
                     QCoreApplication::processEvents();
             }
-            progress.labStatus->setText(vx::translate(QStringLiteral("rsSavingRecords"), QStringLiteral("Saving Records...")));
+            progress.labStatus->setText(RS(SiLang::rsSavingRecords));
             saved = DMVarnex().SaveCachedUpdates(objectName(), {&items, &links}, {}, nullptr, false, this);
             progress.ProgressBar->setValue(progress.ProgressBar->maximum());
         } catch (...) {
@@ -305,7 +306,7 @@ void TfrmVarnexMain::OpenCAPISearchResults()
     }
     if (!saved) {
         panCAPIProgress->show();
-        btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsOpenSearchResult"), QStringLiteral("Open Search Result")));
+        btnCAPISearchShow->setText(RS(SiLang::rsOpenSearchResult));
         CAPISearchProgressBar->hide();
         labRemainingTime->hide();
         btnResume->hide();

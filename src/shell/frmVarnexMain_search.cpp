@@ -1,5 +1,6 @@
 // The main window's part of the background catalogue search: starting and resuming a run, the
 // progress tick that fills the download window or the progress panel, and stopping.
+#include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexMain.h"
 
 #include "core/KvxSettings.h"
@@ -20,11 +21,6 @@
 #include <QTimer>
 
 namespace {
-
-QString InterruptedText()
-{
-    return vx::translate(QStringLiteral("rsConnectionInterrupted"), QStringLiteral("Connection to the server has been interrupted."));
-}
 
 // A colour value with red in the lowest byte as a style-sheet colour.
 QString CssColor(quint32 value)
@@ -108,8 +104,8 @@ void TfrmVarnexMain::StartCAPISearch(bool AResume)
         start.StoredCount = temp.FiCAPIDetailsCount;
     }
 
-    btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsShowProgress"), QStringLiteral("Show Progress")));
-    labDownloading->setText(vx::translate(QStringLiteral("rsDownloading"), QStringLiteral("Downloading")) + QLatin1Char(':'));
+    btnCAPISearchShow->setText(RS(SiLang::rsShowProgress));
+    labDownloading->setText(RS(SiLang::rsDownloading) + QLatin1Char(':'));
     labDownloading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     CAPISearchProgressBar->show();
     labRemainingTime->show();
@@ -198,7 +194,7 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
         const int stored = DMVarnexTemp().FiCAPIDetailsCount;
         if (window && window->isVisible()) {
             if (progress.Error
-                && vx::Dialogs::confirm(this, InterruptedText() + QLatin1Char(' ') + vx::translate(QStringLiteral("rsResume"), QStringLiteral("Resume"))
+                && vx::Dialogs::confirm(this, RS(SiLang::rsConnectionInterrupted) + QLatin1Char(' ') + RS(SiLang::rsResume)
                                                   + QLatin1Char('?'))
                        == vx::DialogButton::Yes) {
                 StartCAPISearch(true);
@@ -214,22 +210,22 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
             delete window;
             FfrmVarnexDlgDownload = nullptr;
         }
-        btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsOpenSearchResult"), QStringLiteral("Open Search Result")));
+        btnCAPISearchShow->setText(RS(SiLang::rsOpenSearchResult));
         CAPISearchProgressBar->hide();
         labRemainingTime->hide();
         labDownloading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         if (progress.Error) {
             SetCAPIProgressColors(7829503, 5329407);
             btnResume->show();
-            labDownloading->setText(InterruptedText() + QLatin1Char(' ') + vx::translate(QStringLiteral("rsDownloaded"), QStringLiteral("Downloaded"))
+            labDownloading->setText(RS(SiLang::rsConnectionInterrupted) + QLatin1Char(' ') + RS(SiLang::rsDownloaded)
                                     + QStringLiteral(": ") + QString::number(stored) + QStringLiteral(" / ")
                                     + QString::number(progress.BanknoteCount) + QLatin1Char(' ')
-                                    + vx::translate(QStringLiteral("rsRecords"), QStringLiteral("records")));
+                                    + RS(SiLang::rsRecords));
         } else {
             SetCAPIProgressColors(11206570, 7143276);
-            labDownloading->setText(vx::translate(QStringLiteral("rsDownloadFinished"), QStringLiteral("Download Finished")) + QStringLiteral(":  ")
+            labDownloading->setText(RS(SiLang::rsDownloadFinished) + QStringLiteral(":  ")
                                     + QString::number(stored) + QLatin1Char(' ')
-                                    + vx::translate(QStringLiteral("rsRecordsDownloaded"), QStringLiteral("Records Downloaded")));
+                                    + RS(SiLang::rsRecordsDownloaded));
         }
         return;
     }
@@ -257,7 +253,7 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
     }
     if (window) {
         if (panCAPIProgress->isHidden()) {
-            btnCAPISearchShow->setText(vx::translate(QStringLiteral("rsShowProgress"), QStringLiteral("Show Progress")));
+            btnCAPISearchShow->setText(RS(SiLang::rsShowProgress));
             panCAPIProgress->show();
         }
         labRemainingTime->setText(progress.RemainingTimeCaption);

@@ -1,5 +1,6 @@
 #include "shell/frmVarnexSettings.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexHome.h"
 
 #include "core/AppContext.h"
@@ -37,16 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString rsWordExists()
-{
-    return vx::translate(QStringLiteral("rsWordExists"), QStringLiteral("This word already exists."));
-}
-QString rsUpdatingRecords()
-{
-    return vx::translate(QStringLiteral("rsUpdatingRecords"), QStringLiteral("Updating Records..."));
-}
-QString rsTranslating() { return vx::translate(QStringLiteral("rsTranslating"), QStringLiteral("Translating...")); }
 
 template <typename W>
 W *named(W *w, const char *name)
@@ -435,7 +426,7 @@ void TfrmVarnexSettings::ReloadLanguage()
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     std::unique_ptr<vx::IBusyWindow> busy;
     if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
-        busy = ctx->busy().show(vx::IBusyService::Kind::Message, rsTranslating(), this);
+        busy = ctx->busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsTranslating), this);
     FLanguageChanged = true;
     connectPreviews(false);
     const auto reattach = qScopeGuard([this] { connectPreviews(true); });
@@ -447,7 +438,7 @@ void TfrmVarnexSettings::ReloadLanguage()
     std::function<void()> reload = [&] {
         t->setActiveLanguage(cbAplicationLanguage->currentData().toInt());
         if (busy)
-            busy->setStatus(rsTranslating());
+            busy->setStatus(RS(SiLang::rsTranslating));
         if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexTemp)
             ctx->DMVarnexTemp->InsertFilterParameters();
     };
@@ -474,7 +465,7 @@ void TfrmVarnexSettings::btnSortOmitWordsAddClick()
             lsSortOmitWords->addItem(word);
             slOmitWordAdd << word;
         } else {
-            vx::Dialogs::information(this, rsWordExists());
+            vx::Dialogs::information(this, RS(SiLang::rsWordExists));
         }
     }
     dbeSortOmitWords->setFocus();
@@ -517,7 +508,7 @@ bool TfrmVarnexSettings::UpdateSortNames()
         return true; // the keys follow the list at each save; nothing is open to bring in line now
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    std::unique_ptr<vx::IBusyWindow> busy = ctx->busy().show(vx::IBusyService::Kind::Message, rsUpdatingRecords(), this);
+    std::unique_ptr<vx::IBusyWindow> busy = ctx->busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsUpdatingRecords), this);
     busy->refresh();
     try {
         UpdateSortKeys(*ctx->DMVarnex->ADConnection1, slOmitWordAdd + slOmitWordRemoved,

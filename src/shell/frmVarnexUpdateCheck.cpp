@@ -7,6 +7,7 @@
 #include "core/UpgradeCheck.h"
 #include "core/WebLinks.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ServiceAddresses.h"
@@ -38,15 +39,6 @@ QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     return l;
-}
-
-QString rsNewerVersionAvailable()
-{
-    return vx::translate(QStringLiteral("rsNewerVersionAvailable"), QStringLiteral("A newer version is available"));
-}
-QString rsNoNewerVersion()
-{
-    return vx::translate(QStringLiteral("rsNoNewerVersion"), QStringLiteral("No newer version available"));
 }
 
 } // namespace
@@ -128,7 +120,7 @@ void TfrmVarnexUpdateCheck::tmrFormShowTimer()
     FIsNewerVersion = offer.IsNewerVersion;
     labLatestVersion->setText(offer.LatestVersionText);
     btnUpdate->setVisible(FIsNewerVersion);
-    labCaption->setText(FIsNewerVersion ? rsNewerVersionAvailable() : rsNoNewerVersion());
+    labCaption->setText(FIsNewerVersion ? RS(SiLang::rsNewerVersionAvailable) : RS(SiLang::rsNoNewerVersion));
 }
 
 void TfrmVarnexUpdateCheck::btnUpdateClick()
@@ -200,17 +192,13 @@ bool TfrmVarnexUpdateCheckUpdate::btnUpdateClick()
         return false;
     const std::optional<QString> name = InstallerBaseName(FNewerVersionFileName);
     if (!name) {
-        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsInstallerNameRefused"),
-                                                 QStringLiteral("The installer's file name \"%1\" is not a plain file "
-                                                                "name; nothing is downloaded."))
+        vx::Dialogs::warning(this, RS(SiLang::rsInstallerNameRefused)
                                        .arg(FNewerVersionFileName));
         return false;
     }
     const QString url = InstallerUrl(FNewerVersionGroup);
     if (!InstallerUrlAllowed(QUrl(url))) {
-        vx::Dialogs::warning(this, vx::translate(QStringLiteral("rsInstallerNotSecure"),
-                                                 QStringLiteral("The installer is downloaded only over a secure "
-                                                                "connection (https); nothing is downloaded.")));
+        vx::Dialogs::warning(this, RS(SiLang::rsInstallerNotSecure));
         return false;
     }
     const QString folder = TargetFolder();
@@ -258,10 +246,7 @@ bool TfrmVarnexUpdateCheckUpdate::btnUpdateClick()
         return false;
     FDownloadedFile = target;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    vx::Dialogs::information(this, vx::translate(QStringLiteral("rsInstallerSaved"),
-                                                 QStringLiteral("The installer was saved as %1.\nClose Varnex and "
-                                                                "install it with your system's package tool, for "
-                                                                "example: sudo apt install ./%2"))
+    vx::Dialogs::information(this, RS(SiLang::rsInstallerSaved)
                                        .arg(QDir::toNativeSeparators(target), *name));
     done(QDialog::Accepted);
     return true;

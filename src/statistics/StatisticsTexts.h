@@ -1,16 +1,16 @@
 #pragma once
-// Translatable texts of the statistics form (English here, other languages from the translation
-// file under the same keys).
+// The resource strings of the statistics form.
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QString>
 
 namespace StatisticsTexts {
 
-inline QString FilterRecords() { return vx::translate(QStringLiteral("rsFilterRecords"), QStringLiteral("Filter Records")); }
+inline QString FilterRecords() { return RS(SiLang::rsFilterRecords); }
 inline QString NumberOfBanknotes()
 {
-    return vx::translate(QStringLiteral("rsNumberOfBanknotes"), QStringLiteral("Number of Banknotes"));
+    return RS(SiLang::rsNumberOfBanknotes);
 }
 
 } // namespace StatisticsTexts

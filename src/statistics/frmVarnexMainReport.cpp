@@ -8,6 +8,7 @@
 #include "data/DataModuleVarnex.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/DocumentExportFilters.h"
 #include "platform/report/ExportFilter.h"
@@ -55,8 +56,8 @@ QString withSlash(const QString &folder)
 // The product and year group as the exported documents name their author.
 QString authorText()
 {
-    return vx::translate(QStringLiteral("rsProductName"), QStringLiteral("Varnex")) + QLatin1Char(' ')
-        + vx::translate(QStringLiteral("rsYearGroup"), QStringLiteral("2015"));
+    return RS(SiLang::rsProductName) + QLatin1Char(' ')
+        + RS(SiLang::rsYearGroup);
 }
 
 } // namespace
@@ -468,7 +469,7 @@ void TfrmVarnexMainReport::acnPreviewExecute()
     if (!QFileInfo::exists(path)) {
         m_document->clear();
         pnlPreview->setCurrentWidget(frxPreview);
-        Dialogs::warning(this, vx::translate(QStringLiteral("rsReportNotFound"), QStringLiteral("The report template \"%1\" was not found."))
+        Dialogs::warning(this, RS(SiLang::rsReportNotFound)
                                    .arg(QDir::toNativeSeparators(path)));
         return;
     }
@@ -523,7 +524,7 @@ void TfrmVarnexMainReport::acnEditPreviewExecute()
     FbReportChanged = false;
     if (!m_reportFile.isEmpty() && !m_reportLoaded) {
         // a template that could not be read is not opened: saving it would overwrite the file
-        Dialogs::warning(this, vx::translate(QStringLiteral("rsReportNotOpened"), QStringLiteral("The report template \"%1\" cannot be opened in the designer."))
+        Dialogs::warning(this, RS(SiLang::rsReportNotOpened)
                                    .arg(QDir::toNativeSeparators(m_reportFile)));
         return;
     }
@@ -571,7 +572,7 @@ bool TfrmVarnexMainReport::isSystemFolder(const QString &folder) const
 
 bool TfrmVarnexMainReport::saveReport(ReportDesigner &designer, bool saveAs)
 {
-    const QString refused = vx::translate(QStringLiteral("rsCannotEditSystemReports"), QStringLiteral("You cannot edit system reports."));
+    const QString refused = RS(SiLang::rsCannotEditSystemReports);
     if (!saveAs && isSystemFolder(QFileInfo(designer.fileName().trimmed()).absolutePath())) {
         Dialogs::information(this, refused);
         saveAs = true;
@@ -582,9 +583,9 @@ bool TfrmVarnexMainReport::saveReport(ReportDesigner &designer, bool saveAs)
         FbReportChanged = true;
         return true;
     }
-    QString file = Dialogs::saveFile(&designer, vx::translate(QStringLiteral("rsDesignerSaveAsCaption"), QStringLiteral("Save Report As")),
+    QString file = Dialogs::saveFile(&designer, RS(SiLang::rsDesignerSaveAsCaption),
                                      designer.saveFolder(),
-                                     vx::translate(QStringLiteral("rsDesignerFilter"), QStringLiteral("Report templates (*.%1)")).arg(ReportTemplate::FileSuffix));
+                                     RS(SiLang::rsDesignerFilter).arg(ReportTemplate::FileSuffix));
     if (file.isEmpty())
         return false;
     if (QFileInfo(file).suffix().compare(ReportTemplate::FileSuffix, Qt::CaseInsensitive) != 0)

@@ -2,6 +2,7 @@
 #include "FbEnvironment.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QByteArray>
@@ -131,10 +132,7 @@ bool FbConnection::fileReplaced() const
 
 QString FbConnection::fileReplacedText(const QString &path)
 {
-    return translate(QStringLiteral("rsDatabaseFileReplaced"),
-                     QStringLiteral("The database file %1 was deleted, moved or replaced while the program had it "
-                                    "open. Nothing can be saved into it: put the file back, or open the database "
-                                    "again from where it is now."))
+    return RS(SiLang::rsDatabaseFileReplaced)
         .arg(QDir::toNativeSeparators(path));
 }
 

@@ -2,6 +2,7 @@
 #include "FbError.h"
 #include "FbServices.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QDir>
@@ -113,10 +114,7 @@ bool FbEnvironment::initialise(const QString &lockDirectory)
         g_problem.clear();
         return true;
     }
-    g_problem = translate(QStringLiteral("rsNoLockFolder"),
-                          QStringLiteral("The database engine needs a folder with a few megabytes of free room for its "
-                                         "lock files, and none of these can be used:\n%1\nFree some room on one of "
-                                         "these drives and start the program again."))
+    g_problem = RS(SiLang::rsNoLockFolder)
                     .arg(problems.join(QLatin1Char('\n')));
     return false;
 }

@@ -1,5 +1,6 @@
 #include "platform/report/DocumentExportFilters.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/report/MarkupBuffer.h"
@@ -128,7 +129,7 @@ PngPictures::Picture PngPictures::of(const ReportItem &item, bool *isNew)
 ExportOption picturesOption(bool *on)
 {
     return ExportOption::makeFlag(QStringLiteral("Pictures"),
-                                  vx::translate(QStringLiteral("rsExportOptionPictures"), QStringLiteral("Pictures (PNG)")), on);
+                                  RS(SiLang::rsExportOptionPictures), on);
 }
 
 // --- the tabular frame ---------------------------------------------------------------------------
@@ -193,15 +194,15 @@ bool GridExportFilter::finish(QIODevice &, QString *)
 
 QString CsvExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterCsv"), QStringLiteral("CSV file (*.csv)"));
+    return RS(SiLang::rsExportFilterCsv);
 }
 
 QList<ExportOption> CsvExportFilter::options()
 {
     return {ExportOption::makeText(QStringLiteral("Separator"),
-                                   vx::translate(QStringLiteral("rsExportOptionSeparator"), QStringLiteral("Separator")), &m_separator, 1),
+                                   RS(SiLang::rsExportOptionSeparator), &m_separator, 1),
             ExportOption::makeFlag(QStringLiteral("ForceQuotes"),
-                                   vx::translate(QStringLiteral("rsExportOptionForceQuotes"), QStringLiteral("Force quotes")), &m_quoteAll)};
+                                   RS(SiLang::rsExportOptionForceQuotes), &m_quoteAll)};
 }
 
 bool CsvExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QString *error)
@@ -243,17 +244,17 @@ bool CsvExportFilter::writeRows(QIODevice &out, const QList<LayoutRow> &rows, QS
 
 QString TextExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterText"), QStringLiteral("Text file (*.txt)"));
+    return RS(SiLang::rsExportFilterText);
 }
 
 QList<ExportOption> TextExportFilter::options()
 {
-    return {ExportOption::makeFlag(QStringLiteral("Frames"), vx::translate(QStringLiteral("rsExportOptionFrames"), QStringLiteral("Frames")),
+    return {ExportOption::makeFlag(QStringLiteral("Frames"), RS(SiLang::rsExportOptionFrames),
                                    &m_frames),
             ExportOption::makeFlag(QStringLiteral("EmptyLines"),
-                                   vx::translate(QStringLiteral("rsExportOptionEmptyLines"), QStringLiteral("Empty lines")), &m_emptyLines),
+                                   RS(SiLang::rsExportOptionEmptyLines), &m_emptyLines),
             ExportOption::makeFlag(QStringLiteral("DeleteEmptyColumns"),
-                                   vx::translate(QStringLiteral("rsExportOptionDeleteEmptyColumns"), QStringLiteral("Delete empty columns")),
+                                   RS(SiLang::rsExportOptionDeleteEmptyColumns),
                                    &m_deleteEmptyColumns)};
 }
 
@@ -424,7 +425,7 @@ bool TextExportFilter::finish(QIODevice &out, QString *error)
 
 QString SpreadsheetXmlExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterXml"), QStringLiteral("XML spreadsheet (*.xml)"));
+    return RS(SiLang::rsExportFilterXml);
 }
 
 bool SpreadsheetXmlExportFilter::begin(QIODevice &out, const LayoutGrid &grid, const PreparedDocument &document,
@@ -501,7 +502,7 @@ bool SpreadsheetXmlExportFilter::finish(QIODevice &out, QString *error)
 
 QString DbfExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterDbf"), QStringLiteral("dBase file (*.dbf)"));
+    return RS(SiLang::rsExportFilterDbf);
 }
 
 QStringList DbfExportFilter::fieldNames(const LayoutGrid &grid)
@@ -603,7 +604,7 @@ bool DbfExportFilter::finish(QIODevice &out, QString *error)
 
 QString HtmlExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterHtml"), QStringLiteral("HTML file (*.html)"));
+    return RS(SiLang::rsExportFilterHtml);
 }
 
 QString HtmlExportFilter::picturesFolder(const QString &fileName)
@@ -715,7 +716,7 @@ void appendFrame(MarkupBuffer &html, const ReportItem &item)
 QList<ExportOption> HtmlExportFilter::options()
 {
     return {ExportOption::makeFlag(QStringLiteral("FixedWidth"),
-                                   vx::translate(QStringLiteral("rsExportOptionFixedWidth"), QStringLiteral("Fixed width")), &m_fixedWidth),
+                                   RS(SiLang::rsExportOptionFixedWidth), &m_fixedWidth),
             picturesOption(&m_pictures)};
 }
 
@@ -859,14 +860,14 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
     if (pngs.count() > 0) {
         QDir(aside).removeRecursively();
         if (hadFolder && !dir.rename(folder, aside)) {
-            *error = vx::translate(QStringLiteral("rsExportFolderBusy"), QStringLiteral("The folder \"%1\" cannot be replaced."))
+            *error = RS(SiLang::rsExportFolderBusy)
                          .arg(QDir::toNativeSeparators(folder));
             return false;
         }
         if (!dir.rename(pictures.path(), folder)) {
             if (hadFolder)
                 dir.rename(aside, folder);
-            *error = vx::translate(QStringLiteral("rsExportFolderBusy"), QStringLiteral("The folder \"%1\" cannot be replaced."))
+            *error = RS(SiLang::rsExportFolderBusy)
                          .arg(QDir::toNativeSeparators(folder));
             return false;
         }
@@ -890,7 +891,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
 
 QString RtfExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterRtf"), QStringLiteral("RTF file (*.rtf)"));
+    return RS(SiLang::rsExportFilterRtf);
 }
 
 namespace {

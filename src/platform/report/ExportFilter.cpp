@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ExportFilter.h"
 
@@ -37,17 +38,17 @@ bool parsePageRange(const QString &text, int pageCount, QList<int> *pages, QStri
         return false;
     };
     if (text.trimmed().isEmpty())
-        return refuse(vx::translate(QStringLiteral("rsExportPagesMissing"), QStringLiteral("Enter the pages to export, for example 1-3,5.")));
+        return refuse(RS(SiLang::rsExportPagesMissing));
     for (const QString &p : parts) {
         const QRegularExpressionMatch m = part.match(p);
         if (!m.hasMatch())
-            return refuse(vx::translate(QStringLiteral("rsExportPagesNoRange"), QStringLiteral("\"%1\" is not a page or a range of pages.")).arg(p.trimmed()));
+            return refuse(RS(SiLang::rsExportPagesNoRange).arg(p.trimmed()));
         bool ok1 = false;
         bool ok2 = true;
         const qlonglong from = m.captured(1).toLongLong(&ok1);
         const qlonglong to = m.captured(2).isEmpty() ? from : m.captured(2).toLongLong(&ok2);
         if (!ok1 || !ok2 || from < 1 || to < 1 || from > pageCount || to > pageCount || from > to)
-            return refuse(vx::translate(QStringLiteral("rsExportPagesOutside"), QStringLiteral("The document has pages 1 to %1 only; \"%2\" lies outside."))
+            return refuse(RS(SiLang::rsExportPagesOutside)
                               .arg(pageCount)
                               .arg(p.trimmed()));
         for (qlonglong n = from; n <= to; ++n)
@@ -221,7 +222,7 @@ bool ExportFilter::commitTarget(FileReplacement &target, QString *error)
 
 QString PdfExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterPdf"), QStringLiteral("PDF file (*.pdf)"));
+    return RS(SiLang::rsExportFilterPdf);
 }
 
 bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,
@@ -243,7 +244,7 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
             writer.setPageLayout(paperLayout(document.pageSize(pages.first())));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            *error = vx::translate(QStringLiteral("rsExportPdfFailed"), QStringLiteral("The PDF file cannot be written."));
+            *error = RS(SiLang::rsExportPdfFailed);
             return false;
         }
         const double ppm = m_resolution / 25.4;
@@ -260,7 +261,7 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
             }
         }
         if (!painter.end()) {
-            *error = vx::translate(QStringLiteral("rsExportPdfFailed"), QStringLiteral("The PDF file cannot be written."));
+            *error = RS(SiLang::rsExportPdfFailed);
             return false;
         }
     }
@@ -282,11 +283,11 @@ QString PageImageExportFilter::fileFilter() const
 {
     switch (m_format) {
     case Format::Jpeg:
-        return vx::translate(QStringLiteral("rsExportFilterJpeg"), QStringLiteral("JPEG image (*.jpg)"));
+        return RS(SiLang::rsExportFilterJpeg);
     case Format::Bmp:
-        return vx::translate(QStringLiteral("rsExportFilterBmp"), QStringLiteral("BMP image (*.bmp)"));
+        return RS(SiLang::rsExportFilterBmp);
     case Format::Gif:
-        return vx::translate(QStringLiteral("rsExportFilterGif"), QStringLiteral("GIF file (*.gif)"));
+        return RS(SiLang::rsExportFilterGif);
     }
     return QString();
 }

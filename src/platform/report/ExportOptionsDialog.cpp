@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ExportOptionsDialog.h"
 
@@ -19,18 +20,18 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
     : QDialog(parent), m_options(options), m_pageCount(pageCount), m_currentPage(currentPage)
 {
     setObjectName(QStringLiteral("ExportOptionsDialog"));
-    setWindowTitle(vx::translate(QStringLiteral("rsExportTitle"), QStringLiteral("Export")));
-    auto *range = new QGroupBox(vx::translate(QStringLiteral("rsExportPageRange"), QStringLiteral("Page range")), this);
-    rangeAll = new QRadioButton(vx::translate(QStringLiteral("rsExportRangeAll"), QStringLiteral("All")), range);
+    setWindowTitle(RS(SiLang::rsExportTitle));
+    auto *range = new QGroupBox(RS(SiLang::rsExportPageRange), this);
+    rangeAll = new QRadioButton(RS(SiLang::rsExportRangeAll), range);
     rangeAll->setObjectName(QStringLiteral("rangeAll"));
     rangeAll->setChecked(true);
-    rangeCurrent = new QRadioButton(vx::translate(QStringLiteral("rsExportRangeCurrent"), QStringLiteral("Current page")), range);
+    rangeCurrent = new QRadioButton(RS(SiLang::rsExportRangeCurrent), range);
     rangeCurrent->setObjectName(QStringLiteral("rangeCurrent"));
-    rangePages = new QRadioButton(vx::translate(QStringLiteral("rsExportRangePages"), QStringLiteral("Pages:")), range);
+    rangePages = new QRadioButton(RS(SiLang::rsExportRangePages), range);
     rangePages->setObjectName(QStringLiteral("rangePages"));
     pagesEdit = new QLineEdit(range);
     pagesEdit->setObjectName(QStringLiteral("pagesEdit"));
-    auto *hint = new QLabel(vx::translate(QStringLiteral("rsExportRangeHint"), QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example: 1,3,5-12")), range);
+    auto *hint = new QLabel(RS(SiLang::rsExportRangeHint), range);
     hint->setWordWrap(true);
     auto *rangeLayout = new QGridLayout(range);
     rangeLayout->addWidget(rangeAll, 0, 0, 1, 2);
@@ -42,7 +43,7 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
 
     QGroupBox *optionsBox = nullptr;
     if (!m_options.isEmpty()) {
-        optionsBox = new QGroupBox(vx::translate(QStringLiteral("rsExportOptions"), QStringLiteral("Options")), this);
+        optionsBox = new QGroupBox(RS(SiLang::rsExportOptions), this);
         optionsBox->setObjectName(QStringLiteral("gbOptions"));
         auto *optionsLayout = new QGridLayout(optionsBox);
         for (const ExportOption &option : std::as_const(m_options)) {
@@ -68,7 +69,7 @@ ExportOptionsDialog::ExportOptionsDialog(int pageCount, int currentPage, QWidget
         }
     }
 
-    openAfter = new QCheckBox(vx::translate(QStringLiteral("rsExportOpenAfter"), QStringLiteral("Open after export")), this);
+    openAfter = new QCheckBox(RS(SiLang::rsExportOpenAfter), this);
     openAfter->setObjectName(QStringLiteral("openAfter"));
 
     auto *buttons = new QDialogButtonBox(this);
@@ -116,7 +117,7 @@ void ExportOptionsDialog::accept()
     for (int i = 0; i < m_options.size(); ++i) {
         auto *edit = qobject_cast<QLineEdit *>(m_optionWidgets.at(i));
         if (edit && edit->text().isEmpty()) {
-            Dialogs::warning(this, vx::translate(QStringLiteral("rsExportOptionEmpty"), QStringLiteral("Enter a value for \"%1\"."))
+            Dialogs::warning(this, RS(SiLang::rsExportOptionEmpty)
                                        .arg(m_options.at(i).caption));
             edit->setFocus();
             return;

@@ -1,5 +1,6 @@
 #include "platform/report/OpenDocumentExportFilters.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/report/PageRenderer.h"
@@ -154,7 +155,7 @@ QString metaXml(const QString &creator, const QString &title)
 
 QString OdsExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterOds"), QStringLiteral("OpenDocument spreadsheet (*.ods)"));
+    return RS(SiLang::rsExportFilterOds);
 }
 
 OdsExportFilter::OdsExportFilter() = default;
@@ -312,7 +313,7 @@ bool OdsExportFilter::finish(QIODevice &, QString *error)
 
 QString OdtExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterOdt"), QStringLiteral("OpenDocument text (*.odt)"));
+    return RS(SiLang::rsExportFilterOdt);
 }
 
 bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &pages, const QString &fileName,

@@ -1,5 +1,6 @@
 #include "platform/report/PrintPreviewDialog.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportExport.h"
@@ -20,7 +21,7 @@ PrintPreviewDialog::PrintPreviewDialog(PreparedDocument *document, QWidget *pare
     : QDialog(parent), m_document(document)
 {
     setObjectName(QStringLiteral("PrintPreviewDialog"));
-    setWindowTitle(vx::translate(QStringLiteral("rsPreviewTitle"), QStringLiteral("Print Preview")));
+    setWindowTitle(RS(SiLang::rsPreviewTitle));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1000, 750);
 
@@ -29,23 +30,23 @@ PrintPreviewDialog::PrintPreviewDialog(PreparedDocument *document, QWidget *pare
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    actPrint = action("actPrint", vx::translate(QStringLiteral("rsPreviewPrint"), QStringLiteral("Print")));
-    actPrintDialog = action("actPrintDialog", vx::translate(QStringLiteral("rsPreviewPrintDialog"), QStringLiteral("Print Dialog")));
-    actExportPdf = action("actExportPdf", vx::translate(QStringLiteral("rsPreviewExportPdf"), QStringLiteral("PDF file...")));
-    actExportJpeg = action("actExportJpeg", vx::translate(QStringLiteral("rsPreviewExportJpeg"), QStringLiteral("JPEG image...")));
-    actExportBmp = action("actExportBmp", vx::translate(QStringLiteral("rsPreviewExportBmp"), QStringLiteral("BMP image...")));
-    actExportGif = action("actExportGif", vx::translate(QStringLiteral("rsPreviewExportGif"), QStringLiteral("GIF file...")));
-    actZoomIn = action("actZoomIn", vx::translate(QStringLiteral("rsPreviewZoomIn"), QStringLiteral("Zoom In")));
-    actZoomOut = action("actZoomOut", vx::translate(QStringLiteral("rsPreviewZoomOut"), QStringLiteral("Zoom Out")));
-    actWholePage = action("actWholePage", vx::translate(QStringLiteral("rsPreviewWholePage"), QStringLiteral("Whole Page")));
-    actPageWidth = action("actPageWidth", vx::translate(QStringLiteral("rsPreviewPageWidth"), QStringLiteral("Page Width")));
-    actFirstPage = action("actFirstPage", vx::translate(QStringLiteral("rsPreviewFirstPage"), QStringLiteral("First Page")));
-    actPriorPage = action("actPriorPage", vx::translate(QStringLiteral("rsPreviewPriorPage"), QStringLiteral("Previous Page")));
-    actNextPage = action("actNextPage", vx::translate(QStringLiteral("rsPreviewNextPage"), QStringLiteral("Next Page")));
-    actLastPage = action("actLastPage", vx::translate(QStringLiteral("rsPreviewLastPage"), QStringLiteral("Last Page")));
-    actThumbnails = action("actThumbnails", vx::translate(QStringLiteral("rsPreviewThumbnails"), QStringLiteral("Thumbnails")));
+    actPrint = action("actPrint", RS(SiLang::rsPreviewPrint));
+    actPrintDialog = action("actPrintDialog", RS(SiLang::rsPreviewPrintDialog));
+    actExportPdf = action("actExportPdf", RS(SiLang::rsPreviewExportPdf));
+    actExportJpeg = action("actExportJpeg", RS(SiLang::rsPreviewExportJpeg));
+    actExportBmp = action("actExportBmp", RS(SiLang::rsPreviewExportBmp));
+    actExportGif = action("actExportGif", RS(SiLang::rsPreviewExportGif));
+    actZoomIn = action("actZoomIn", RS(SiLang::rsPreviewZoomIn));
+    actZoomOut = action("actZoomOut", RS(SiLang::rsPreviewZoomOut));
+    actWholePage = action("actWholePage", RS(SiLang::rsPreviewWholePage));
+    actPageWidth = action("actPageWidth", RS(SiLang::rsPreviewPageWidth));
+    actFirstPage = action("actFirstPage", RS(SiLang::rsPreviewFirstPage));
+    actPriorPage = action("actPriorPage", RS(SiLang::rsPreviewPriorPage));
+    actNextPage = action("actNextPage", RS(SiLang::rsPreviewNextPage));
+    actLastPage = action("actLastPage", RS(SiLang::rsPreviewLastPage));
+    actThumbnails = action("actThumbnails", RS(SiLang::rsPreviewThumbnails));
     actThumbnails->setCheckable(true);
-    actClose = action("actClose", vx::translate(QStringLiteral("rsPreviewClose"), QStringLiteral("Close Print Preview")));
+    actClose = action("actClose", RS(SiLang::rsPreviewClose));
 
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -60,7 +61,7 @@ PrintPreviewDialog::PrintPreviewDialog(PreparedDocument *document, QWidget *pare
     exportMenu->addAction(actExportGif);
     auto *exportButton = new QToolButton(toolBar);
     exportButton->setObjectName(QStringLiteral("btnExport"));
-    exportButton->setText(vx::translate(QStringLiteral("rsPreviewExport"), QStringLiteral("Export")));
+    exportButton->setText(RS(SiLang::rsPreviewExport));
     exportButton->setMenu(exportMenu);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     toolBar->addWidget(exportButton);
@@ -117,7 +118,7 @@ void PrintPreviewDialog::setPictureProvider(ReportPictureProvider *provider)
 void PrintPreviewDialog::showPage(int index, int count)
 {
     const QLocale locale;
-    labPage->setText(vx::translate(QStringLiteral("rsPreviewPageOf"), QStringLiteral("Page: %1 of %2 Pages"))
+    labPage->setText(RS(SiLang::rsPreviewPageOf)
                          .arg(locale.toString(count > 0 ? index + 1 : 0), locale.toString(count)));
 }
 
@@ -125,7 +126,7 @@ void PrintPreviewDialog::exportWith(ExportFilter &filter)
 {
     ExportRequest request;
     request.parent = this;
-    request.caption = vx::translate(QStringLiteral("rsPreviewExport"), QStringLiteral("Export"));
+    request.caption = RS(SiLang::rsPreviewExport);
     request.directory = m_exportFolder;
     request.currentPage = m_preview->currentPage();
     runExport(filter, *m_document, m_renderer, request);

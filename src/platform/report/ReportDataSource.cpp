@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportDataSource.h"
 
@@ -53,7 +54,7 @@ QString pictureKeyText(const PictureKey &key)
 
 QString unknownSet(const QString &set)
 {
-    return vx::translate(QStringLiteral("rsReportNoDataSet"), QStringLiteral("There is no data set \"%1\".")).arg(set);
+    return RS(SiLang::rsReportNoDataSet).arg(set);
 }
 
 } // namespace

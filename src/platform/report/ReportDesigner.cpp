@@ -1,5 +1,6 @@
 #include "platform/report/ReportDesigner.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
@@ -60,7 +61,7 @@ protected:
 
 QString templateFilter()
 {
-    return vx::translate(QStringLiteral("rsDesignerFilter"), QStringLiteral("Report templates (*.%1)")).arg(ReportTemplate::FileSuffix);
+    return RS(SiLang::rsDesignerFilter).arg(ReportTemplate::FileSuffix);
 }
 
 } // namespace
@@ -79,7 +80,7 @@ ReportDesigner::ReportDesigner(ReportTemplate &report, const QString &fileName, 
     connect(m_document, &ReportDesignerDocument::modifiedChanged, this, &ReportDesigner::updateTitle);
     connect(m_document, &ReportDesignerDocument::changed, this, &ReportDesigner::updateTitle);
     connect(m_engine.get(), &ReportEngine::progressStep, this, [this](int rows) {
-        labProgress->setText(vx::translate(QStringLiteral("rsDesignerPreparing"), QStringLiteral("Preparing the report ... %1 rows"))
+        labProgress->setText(RS(SiLang::rsDesignerPreparing)
                                  .arg(QLocale().toString(rows)));
     });
     updateTitle();
@@ -127,32 +128,32 @@ void ReportDesigner::buildActions()
         addAction(a);
         return a;
     };
-    actNew = action("actNew", vx::translate(QStringLiteral("rsDesignerNew"), QStringLiteral("New")), QKeySequence::New);
-    actOpen = action("actOpen", vx::translate(QStringLiteral("rsDesignerOpen"), QStringLiteral("Open...")), QKeySequence::Open);
-    actSave = action("actSave", vx::translate(QStringLiteral("rsDesignerSave"), QStringLiteral("Save")), QKeySequence::Save);
-    actSaveAs = action("actSaveAs", vx::translate(QStringLiteral("rsDesignerSaveAs"), QStringLiteral("Save As...")), QKeySequence::SaveAs);
-    actPreview = action("actPreview", vx::translate(QStringLiteral("rsDesignerPreview"), QStringLiteral("Preview")), QKeySequence(Qt::CTRL | Qt::Key_P));
-    actPageSetup = action("actPageSetup", vx::translate(QStringLiteral("rsDesignerPageSetupAction"), QStringLiteral("Page Setup...")));
-    actAddBand = action("actAddBand", vx::translate(QStringLiteral("rsDesignerAddBand"), QStringLiteral("Add Band")));
-    actAddText = action("actAddText", vx::translate(QStringLiteral("rsDesignerAddText"), QStringLiteral("Text")));
-    actAddPicture = action("actAddPicture", vx::translate(QStringLiteral("rsDesignerAddPicture"), QStringLiteral("Picture")));
-    actAddLine = action("actAddLine", vx::translate(QStringLiteral("rsDesignerAddLine"), QStringLiteral("Line")));
-    actAddRectangle = action("actAddRectangle", vx::translate(QStringLiteral("rsDesignerAddRectangle"), QStringLiteral("Rectangle")));
-    actUndo = m_document->undoStack()->createUndoAction(this, vx::translate(QStringLiteral("rsDesignerUndo"), QStringLiteral("Undo")));
+    actNew = action("actNew", RS(SiLang::rsDesignerNew), QKeySequence::New);
+    actOpen = action("actOpen", RS(SiLang::rsDesignerOpen), QKeySequence::Open);
+    actSave = action("actSave", RS(SiLang::rsDesignerSave), QKeySequence::Save);
+    actSaveAs = action("actSaveAs", RS(SiLang::rsDesignerSaveAs), QKeySequence::SaveAs);
+    actPreview = action("actPreview", RS(SiLang::rsDesignerPreview), QKeySequence(Qt::CTRL | Qt::Key_P));
+    actPageSetup = action("actPageSetup", RS(SiLang::rsDesignerPageSetupAction));
+    actAddBand = action("actAddBand", RS(SiLang::rsDesignerAddBand));
+    actAddText = action("actAddText", RS(SiLang::rsDesignerAddText));
+    actAddPicture = action("actAddPicture", RS(SiLang::rsDesignerAddPicture));
+    actAddLine = action("actAddLine", RS(SiLang::rsDesignerAddLine));
+    actAddRectangle = action("actAddRectangle", RS(SiLang::rsDesignerAddRectangle));
+    actUndo = m_document->undoStack()->createUndoAction(this, RS(SiLang::rsDesignerUndo));
     actUndo->setObjectName(QStringLiteral("actUndo"));
     actUndo->setShortcut(QKeySequence::Undo);
     addAction(actUndo);
-    actRedo = m_document->undoStack()->createRedoAction(this, vx::translate(QStringLiteral("rsDesignerRedo"), QStringLiteral("Redo")));
+    actRedo = m_document->undoStack()->createRedoAction(this, RS(SiLang::rsDesignerRedo));
     actRedo->setObjectName(QStringLiteral("actRedo"));
     actRedo->setShortcut(QKeySequence::Redo);
     addAction(actRedo);
-    actCut = action("actCut", vx::translate(QStringLiteral("rsDesignerCut"), QStringLiteral("Cut")), QKeySequence::Cut);
-    actCopy = action("actCopy", vx::translate(QStringLiteral("rsDesignerCopy"), QStringLiteral("Copy")), QKeySequence::Copy);
-    actPaste = action("actPaste", vx::translate(QStringLiteral("rsDesignerPaste"), QStringLiteral("Paste")), QKeySequence::Paste);
-    actDelete = action("actDelete", vx::translate(QStringLiteral("rsDesignerDelete"), QStringLiteral("Delete")), QKeySequence::Delete);
-    actZoomIn = action("actZoomIn", vx::translate(QStringLiteral("rsDesignerZoomIn"), QStringLiteral("Zoom In")), QKeySequence::ZoomIn);
-    actZoomOut = action("actZoomOut", vx::translate(QStringLiteral("rsDesignerZoomOut"), QStringLiteral("Zoom Out")), QKeySequence::ZoomOut);
-    actSnapToGrid = action("actSnapToGrid", vx::translate(QStringLiteral("rsDesignerSnap"), QStringLiteral("Snap to Grid")));
+    actCut = action("actCut", RS(SiLang::rsDesignerCut), QKeySequence::Cut);
+    actCopy = action("actCopy", RS(SiLang::rsDesignerCopy), QKeySequence::Copy);
+    actPaste = action("actPaste", RS(SiLang::rsDesignerPaste), QKeySequence::Paste);
+    actDelete = action("actDelete", RS(SiLang::rsDesignerDelete), QKeySequence::Delete);
+    actZoomIn = action("actZoomIn", RS(SiLang::rsDesignerZoomIn), QKeySequence::ZoomIn);
+    actZoomOut = action("actZoomOut", RS(SiLang::rsDesignerZoomOut), QKeySequence::ZoomOut);
+    actSnapToGrid = action("actSnapToGrid", RS(SiLang::rsDesignerSnap));
     actSnapToGrid->setCheckable(true);
     actSnapToGrid->setChecked(true);
     for (QAction *a : {actCut, actCopy, actPaste, actDelete})
@@ -196,18 +197,18 @@ void ReportDesigner::buildActions()
         if (!mime || !mime->hasFormat(ReportDesignerDocument::clipboardMimeType()))
             return;
         if (m_document->currentBand() < 0)
-            showStatus(vx::translate(QStringLiteral("rsDesignerNoBand"), QStringLiteral("Add a band first.")));
+            showStatus(RS(SiLang::rsDesignerNoBand));
         else
             m_document->paste(mime->data(ReportDesignerDocument::clipboardMimeType()), m_document->currentBand());
     });
     connect(actDelete, &QAction::triggered, m_document, &ReportDesignerDocument::deleteSelection);
     connect(actZoomIn, &QAction::triggered, this, [this] {
         canvas->setZoom(canvas->zoom() + 0.25);
-        showStatus(vx::translate(QStringLiteral("rsDesignerZoom"), QStringLiteral("Zoom: %1 %")).arg(qRound(canvas->zoom() * 100)));
+        showStatus(RS(SiLang::rsDesignerZoom).arg(qRound(canvas->zoom() * 100)));
     });
     connect(actZoomOut, &QAction::triggered, this, [this] {
         canvas->setZoom(canvas->zoom() - 0.25);
-        showStatus(vx::translate(QStringLiteral("rsDesignerZoom"), QStringLiteral("Zoom: %1 %")).arg(qRound(canvas->zoom() * 100)));
+        showStatus(RS(SiLang::rsDesignerZoom).arg(qRound(canvas->zoom() * 100)));
     });
     connect(actSnapToGrid, &QAction::toggled, m_document, &ReportDesignerDocument::setSnapToGrid);
     m_editing = {actNew, actOpen, actSave, actSaveAs, actPreview, actPageSetup, actAddBand, actAddText, actAddPicture,
@@ -260,7 +261,7 @@ void ReportDesigner::buildWindow()
 
     treeData = new DataTree;
     treeData->setObjectName(QStringLiteral("treeData"));
-    treeData->setHeaderLabel(vx::translate(QStringLiteral("rsDesignerData"), QStringLiteral("Data")));
+    treeData->setHeaderLabel(RS(SiLang::rsDesignerData));
     treeData->setDragEnabled(true);
     treeData->setDragDropMode(QAbstractItemView::DragOnly);
     inspector = new ReportDesignerInspector(m_document);
@@ -279,8 +280,8 @@ void ReportDesigner::buildWindow()
 
     tabPages = new QTabWidget(this);
     tabPages->setObjectName(QStringLiteral("tabPages"));
-    tabPages->addTab(splitter, vx::translate(QStringLiteral("rsDesignerDesignTab"), QStringLiteral("Design")));
-    tabPages->addTab(preview, vx::translate(QStringLiteral("rsDesignerPreviewTab"), QStringLiteral("Preview")));
+    tabPages->addTab(splitter, RS(SiLang::rsDesignerDesignTab));
+    tabPages->addTab(preview, RS(SiLang::rsDesignerPreviewTab));
 
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
@@ -289,7 +290,7 @@ void ReportDesigner::buildWindow()
     labProgress->setObjectName(QStringLiteral("labProgress"));
     btnStop = new QToolButton(statusBar);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setText(vx::translate(QStringLiteral("rsDesignerStop"), QStringLiteral("Stop")));
+    btnStop->setText(RS(SiLang::rsDesignerStop));
     btnStop->setEnabled(false);
     statusBar->addPermanentWidget(labProgress);
     statusBar->addPermanentWidget(btnStop);
@@ -329,7 +330,7 @@ void ReportDesigner::addObject(int kind)
 {
     const int band = m_document->currentBand();
     if (band < 0) {
-        showStatus(vx::translate(QStringLiteral("rsDesignerNoBand"), QStringLiteral("Add a band first.")));
+        showStatus(RS(SiLang::rsDesignerNoBand));
         return;
     }
     ReportObject object;
@@ -359,7 +360,7 @@ bool ReportDesigner::maySwitchAway(bool revertOnNo)
     if (!m_document->isModified())
         return true;
     const DialogButton answer = Dialogs::confirm(this,
-        vx::translate(QStringLiteral("rsDesignerSaveChanges"), QStringLiteral("The report has been changed. Save the changes?")),
+        RS(SiLang::rsDesignerSaveChanges),
         Dialogs::Buttons::YesNoCancel, DialogButton::Yes);
     if (answer == DialogButton::Yes)
         return saveTemplate(false);
@@ -383,7 +384,7 @@ void ReportDesigner::openReport()
 {
     if (!maySwitchAway(false))
         return;
-    const QString file = Dialogs::openFile(this, vx::translate(QStringLiteral("rsDesignerOpenCaption"), QStringLiteral("Open Report")),
+    const QString file = Dialogs::openFile(this, RS(SiLang::rsDesignerOpenCaption),
                                            m_openFolder, templateFilter());
     if (file.isEmpty())
         return;
@@ -433,7 +434,7 @@ bool ReportDesigner::saveToFile(const QString &fileName)
     }
     m_document->markSaved();
     setFileName(fileName);
-    showStatus(vx::translate(QStringLiteral("rsDesignerSaved"), QStringLiteral("Saved in \"%1\".")).arg(QDir::toNativeSeparators(fileName)));
+    showStatus(RS(SiLang::rsDesignerSaved).arg(QDir::toNativeSeparators(fileName)));
     return true;
 }
 
@@ -441,7 +442,7 @@ bool ReportDesigner::saveWithDialog()
 {
     const QString start = m_fileName.isEmpty() ? m_saveFolder
                                                : QDir(m_saveFolder).filePath(QFileInfo(m_fileName).fileName());
-    QString file = Dialogs::saveFile(this, vx::translate(QStringLiteral("rsDesignerSaveAsCaption"), QStringLiteral("Save Report As")),
+    QString file = Dialogs::saveFile(this, RS(SiLang::rsDesignerSaveAsCaption),
                                      start, templateFilter());
     if (file.isEmpty())
         return false;
@@ -468,7 +469,7 @@ void ReportDesigner::setPreparing(bool preparing)
     tabPages->widget(0)->setEnabled(!preparing);
     btnStop->setEnabled(preparing);
     if (preparing)
-        labProgress->setText(vx::translate(QStringLiteral("rsDesignerPreparing"), QStringLiteral("Preparing the report ... %1 rows")).arg(0));
+        labProgress->setText(RS(SiLang::rsDesignerPreparing).arg(0));
 }
 
 void ReportDesigner::previewReport()
@@ -482,13 +483,13 @@ void ReportDesigner::previewReport()
     setPreparing(false);
     const QLocale locale;
     if (m_engine->wasStopped()) {
-        labProgress->setText(vx::translate(QStringLiteral("rsDesignerStopped"), QStringLiteral("Stopped after %1 pages."))
+        labProgress->setText(RS(SiLang::rsDesignerStopped)
                                  .arg(locale.toString(m_prepared->pageCount())));
     } else if (!ok) {
         labProgress->clear();
         Dialogs::error(this, m_engine->errorString());
     } else {
-        labProgress->setText(vx::translate(QStringLiteral("rsDesignerPages"), QStringLiteral("%1 pages")).arg(locale.toString(m_prepared->pageCount())));
+        labProgress->setText(RS(SiLang::rsDesignerPages).arg(locale.toString(m_prepared->pageCount())));
         if (!m_engine->warnings().isEmpty())
             showStatus(m_engine->warnings().constFirst());
     }
@@ -509,9 +510,9 @@ void ReportDesigner::reject()
 
 void ReportDesigner::updateTitle()
 {
-    const QString name = m_fileName.isEmpty() ? vx::translate(QStringLiteral("rsDesignerUntitled"), QStringLiteral("New Report"))
+    const QString name = m_fileName.isEmpty() ? RS(SiLang::rsDesignerUntitled)
                                               : QFileInfo(m_fileName).fileName();
-    setWindowTitle(vx::translate(QStringLiteral("rsDesignerTitle"), QStringLiteral("Report Designer - %1")).arg(name)
+    setWindowTitle(RS(SiLang::rsDesignerTitle).arg(name)
                    + (m_document->isModified() ? QStringLiteral(" *") : QString()));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/report/ReportDesignerCanvas.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportDesignerDocument.h"
@@ -473,8 +474,7 @@ void ReportDesignerCanvas::dragTo(const QPointF &px)
             height = lowest;
             if (!m_told) {
                 m_told = true;
-                emit statusMessage(vx::translate(QStringLiteral("rsDesignerBandTooLow"),
-                                                 QStringLiteral("The band holds objects down to %1 mm; move them up before making it lower."))
+                emit statusMessage(RS(SiLang::rsDesignerBandTooLow)
                                        .arg(QLocale().toString(lowest, 'f', 1)));
             }
         }
@@ -511,15 +511,15 @@ void ReportDesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
     switch (drag) {
     case Drag::Move:
         dragTo(event->position());
-        m_document->endLiveChange(vx::translate(QStringLiteral("rsDesignerUndoMove"), QStringLiteral("Move")));
+        m_document->endLiveChange(RS(SiLang::rsDesignerUndoMove));
         break;
     case Drag::Resize:
         dragTo(event->position());
-        m_document->endLiveChange(vx::translate(QStringLiteral("rsDesignerUndoResize"), QStringLiteral("Resize")));
+        m_document->endLiveChange(RS(SiLang::rsDesignerUndoResize));
         break;
     case Drag::BandHeight:
         dragTo(event->position());
-        m_document->endLiveChange(vx::translate(QStringLiteral("rsDesignerUndoBandHeight"), QStringLiteral("Band Height")));
+        m_document->endLiveChange(RS(SiLang::rsDesignerUndoBandHeight));
         break;
     case Drag::Rubber: {
         const QRectF rubber = QRectF(m_pressPx, event->position()).normalized();

@@ -1,5 +1,6 @@
 #include "platform/report/ReportDesignerDocument.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/Paginator.h"
@@ -311,7 +312,7 @@ int ReportDesignerDocument::addBand(ReportBand::Kind kind)
     for (int i = 0; i < m_report.bands.size(); ++i)
         if (printingRank(m_report.bands.at(i).kind) <= printingRank(kind))
             at = i + 1;
-    edit(vx::translate(QStringLiteral("rsDesignerUndoAddBand"), QStringLiteral("Add Band")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoAddBand), [&](ReportTemplate &t) {
         t.bands.insert(at, band);
         m_selection = ReportDesignerSelection{at, {}};
     });
@@ -325,7 +326,7 @@ int ReportDesignerDocument::addObject(int band, const ReportObject &object)
     ReportObject placed = object;
     placed.rect = keptInside(object.rect, band);
     int index = -1;
-    edit(vx::translate(QStringLiteral("rsDesignerUndoAddObject"), QStringLiteral("Add Object")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoAddObject), [&](ReportTemplate &t) {
         t.bands[band].objects.append(placed);
         index = int(t.bands[band].objects.size()) - 1;
         m_selection = ReportDesignerSelection{band, {index}};
@@ -360,7 +361,7 @@ void ReportDesignerDocument::deleteSelection()
     const ReportDesignerSelection s = m_selection;
     if (s.isEmpty())
         return;
-    edit(vx::translate(QStringLiteral("rsDesignerUndoDelete"), QStringLiteral("Delete")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoDelete), [&](ReportTemplate &t) {
         if (s.isBand()) {
             t.bands.removeAt(s.band);
         } else {
@@ -404,7 +405,7 @@ void ReportDesignerDocument::moveSelection(double dx, double dy, int mergeKey)
     dy = d.y();
     if (dx == 0 && dy == 0)
         return;
-    edit(vx::translate(QStringLiteral("rsDesignerUndoMove"), QStringLiteral("Move")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoMove), [&](ReportTemplate &t) {
         for (int i : s.objects) {
             ReportObject &o = t.bands[s.band].objects[i];
             o.rect = tidy(o.rect.translated(dx, dy));
@@ -419,7 +420,7 @@ void ReportDesignerDocument::resizeSelection(double dw, double dh, int mergeKey)
         return;
     const double width = bandWidth();
     const double height = m_report.bands.at(s.band).height;
-    edit(vx::translate(QStringLiteral("rsDesignerUndoResize"), QStringLiteral("Resize")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoResize), [&](ReportTemplate &t) {
         for (int i : s.objects) {
             ReportObject &o = t.bands[s.band].objects[i];
             QRectF r = o.rect;
@@ -442,18 +443,17 @@ bool ReportDesignerDocument::setBandHeight(int band, double height, QString *why
     const double lowest = lowestObject(m_report.bands.at(band));
     if (height < lowest - 1e-9) {
         if (why)
-            *why = vx::translate(QStringLiteral("rsDesignerBandTooLow"),
-                                 QStringLiteral("The band holds objects down to %1 mm; move them up before making it lower."))
+            *why = RS(SiLang::rsDesignerBandTooLow)
                        .arg(QLocale().toString(lowest, 'f', 1));
         return false;
     }
     if (height < 0 || height > printableHeight()) {
         if (why)
-            *why = vx::translate(QStringLiteral("rsDesignerBandTooHigh"), QStringLiteral("A band can be from 0 to %1 mm high."))
+            *why = RS(SiLang::rsDesignerBandTooHigh)
                        .arg(QLocale().toString(printableHeight(), 'f', 1));
         return false;
     }
-    edit(vx::translate(QStringLiteral("rsDesignerUndoBandHeight"), QStringLiteral("Band Height")),
+    edit(RS(SiLang::rsDesignerUndoBandHeight),
          [&](ReportTemplate &t) { t.bands[band].height = tidy(height); });
     return true;
 }
@@ -468,11 +468,11 @@ bool ReportDesignerDocument::setPage(const ReportPageSetup &page, QString *why)
         && m.bottom() < paper.height() / 2;
     if (!sizeOk || !marginsOk) {
         if (why)
-            *why = sizeOk ? vx::translate(QStringLiteral("rsDesignerMarginsTooWide"), QStringLiteral("A margin must be less than half the paper."))
-                          : vx::translate(QStringLiteral("rsDesignerPaperSize"), QStringLiteral("The paper must be from 20 to 2000 mm wide and high."));
+            *why = sizeOk ? RS(SiLang::rsDesignerMarginsTooWide)
+                          : RS(SiLang::rsDesignerPaperSize);
         return false;
     }
-    edit(vx::translate(QStringLiteral("rsDesignerUndoPage"), QStringLiteral("Page Setup")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoPage), [&](ReportTemplate &t) {
         t.page = page;
         // What no longer fits is brought back inside its band.
         for (int b = 0; b < t.bands.size(); ++b)
@@ -514,7 +514,7 @@ bool ReportDesignerDocument::paste(const QByteArray &bytes, int band)
     const bool onTop = std::any_of(objects.begin(), objects.end(), [&](const ReportObject &o) {
         return std::any_of(present.begin(), present.end(), [&](const ReportObject &p) { return p.rect == o.rect; });
     });
-    edit(vx::translate(QStringLiteral("rsDesignerUndoPaste"), QStringLiteral("Paste")), [&](ReportTemplate &t) {
+    edit(RS(SiLang::rsDesignerUndoPaste), [&](ReportTemplate &t) {
         ReportDesignerSelection pasted{band, {}};
         for (ReportObject o : objects) {
             if (onTop)
@@ -533,7 +533,7 @@ QString ReportDesignerDocument::checkExpression(const QString &text) const
     static const QRegularExpression fieldRef(QStringLiteral(R"re(^\s*([^."\s]+)\s*\.\s*(?:"([^"]*)"|([A-Za-z0-9_$]+))\s*$)re"));
     static const QRegularExpression aggregate(QStringLiteral(R"(^\s*(SUM|AVG|COUNT)\s*\((.*)\)\s*$)"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QString unbalanced = vx::translate(QStringLiteral("rsDesignerUnbalanced"), QStringLiteral("A bracket is not closed or not opened: %1"));
+    const QString unbalanced = RS(SiLang::rsDesignerUnbalanced);
     const auto findSet = [this](const QString &name) -> const ReportSetInfo * {
         for (const ReportSetInfo &s : m_sets)
             if (s.name == name)
@@ -550,9 +550,9 @@ QString ReportDesignerDocument::checkExpression(const QString &text) const
             return QString();
         const ReportSetInfo *info = findSet(set);
         if (!info)
-            return vx::translate(QStringLiteral("rsDesignerUnknownSet"), QStringLiteral("There is no data set \"%1\".")).arg(set);
+            return RS(SiLang::rsDesignerUnknownSet).arg(set);
         if (info->columnIndex(field) < 0)
-            return vx::translate(QStringLiteral("rsDesignerUnknownField"), QStringLiteral("The data set \"%1\" has no field \"%2\".")).arg(set, field);
+            return RS(SiLang::rsDesignerUnknownField).arg(set, field);
         return QString();
     };
 
@@ -594,9 +594,9 @@ QString ReportDesignerDocument::checkExpression(const QString &text) const
             const QString argument = agg.captured(2).trimmed();
             if (agg.captured(1).compare(QLatin1String("COUNT"), Qt::CaseInsensitive) == 0 && !argument.contains(QLatin1Char('.'))) {
                 if (!m_sets.isEmpty() && !findSet(argument))
-                    problem = vx::translate(QStringLiteral("rsDesignerUnknownSet"), QStringLiteral("There is no data set \"%1\".")).arg(argument);
+                    problem = RS(SiLang::rsDesignerUnknownSet).arg(argument);
             } else if (!fieldRef.match(argument).hasMatch()) {
-                problem = vx::translate(QStringLiteral("rsDesignerBadAggregate"), QStringLiteral("%1 needs a field such as Set.\"FIELD\".")).arg(whole);
+                problem = RS(SiLang::rsDesignerBadAggregate).arg(whole);
             } else {
                 problem = checkField(argument);
             }

@@ -1,5 +1,6 @@
 #include "platform/report/ReportDesignerInspector.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportDesignerDocument.h"
 #include "platform/ui/Dialogs.h"
@@ -51,8 +52,8 @@ const ReportTest::Op kOps[] = {ReportTest::Op::Equal, ReportTest::Op::NotEqual, 
 QStringList opTexts()
 {
     return {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-            QStringLiteral(">="), vx::translate(QStringLiteral("rsDesignerOpEmpty"), QStringLiteral("is empty")),
-            vx::translate(QStringLiteral("rsDesignerOpNotEmpty"), QStringLiteral("is not empty"))};
+            QStringLiteral(">="), RS(SiLang::rsDesignerOpEmpty),
+            RS(SiLang::rsDesignerOpNotEmpty)};
 }
 
 const Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
@@ -73,11 +74,11 @@ QString fontText(const ReportFont &font)
 {
     QString text = QStringLiteral("%1, %2 pt").arg(font.family, QLocale().toString(font.pointSize, 'g', 4));
     if (font.bold)
-        text += QStringLiteral(", ") + vx::translate(QStringLiteral("rsDesignerBold"), QStringLiteral("bold"));
+        text += QStringLiteral(", ") + RS(SiLang::rsDesignerBold);
     if (font.italic)
-        text += QStringLiteral(", ") + vx::translate(QStringLiteral("rsDesignerItalic"), QStringLiteral("italic"));
+        text += QStringLiteral(", ") + RS(SiLang::rsDesignerItalic);
     if (font.underline)
-        text += QStringLiteral(", ") + vx::translate(QStringLiteral("rsDesignerUnderline"), QStringLiteral("underlined"));
+        text += QStringLiteral(", ") + RS(SiLang::rsDesignerUnderline);
     return text;
 }
 
@@ -93,15 +94,15 @@ void setColourButton(QAbstractButton *button, const QColor &colour)
 QString bandKindCaption(ReportBand::Kind kind)
 {
     switch (kind) {
-    case ReportBand::Kind::ReportTitle: return vx::translate(QStringLiteral("rsDesignerBandReportTitle"), QStringLiteral("Report Title"));
-    case ReportBand::Kind::PageHeader: return vx::translate(QStringLiteral("rsDesignerBandPageHeader"), QStringLiteral("Page Header"));
-    case ReportBand::Kind::ColumnHeader: return vx::translate(QStringLiteral("rsDesignerBandColumnHeader"), QStringLiteral("Column Header"));
-    case ReportBand::Kind::MasterData: return vx::translate(QStringLiteral("rsDesignerBandMasterData"), QStringLiteral("Master Data"));
-    case ReportBand::Kind::DetailData: return vx::translate(QStringLiteral("rsDesignerBandDetailData"), QStringLiteral("Detail Data"));
-    case ReportBand::Kind::GroupHeader: return vx::translate(QStringLiteral("rsDesignerBandGroupHeader"), QStringLiteral("Group Header"));
-    case ReportBand::Kind::GroupFooter: return vx::translate(QStringLiteral("rsDesignerBandGroupFooter"), QStringLiteral("Group Footer"));
-    case ReportBand::Kind::PageFooter: return vx::translate(QStringLiteral("rsDesignerBandPageFooter"), QStringLiteral("Page Footer"));
-    case ReportBand::Kind::Summary: return vx::translate(QStringLiteral("rsDesignerBandSummary"), QStringLiteral("Summary"));
+    case ReportBand::Kind::ReportTitle: return RS(SiLang::rsDesignerBandReportTitle);
+    case ReportBand::Kind::PageHeader: return RS(SiLang::rsDesignerBandPageHeader);
+    case ReportBand::Kind::ColumnHeader: return RS(SiLang::rsDesignerBandColumnHeader);
+    case ReportBand::Kind::MasterData: return RS(SiLang::rsDesignerBandMasterData);
+    case ReportBand::Kind::DetailData: return RS(SiLang::rsDesignerBandDetailData);
+    case ReportBand::Kind::GroupHeader: return RS(SiLang::rsDesignerBandGroupHeader);
+    case ReportBand::Kind::GroupFooter: return RS(SiLang::rsDesignerBandGroupFooter);
+    case ReportBand::Kind::PageFooter: return RS(SiLang::rsDesignerBandPageFooter);
+    case ReportBand::Kind::Summary: return RS(SiLang::rsDesignerBandSummary);
     }
     return QString();
 }
@@ -117,20 +118,20 @@ ReportConditionEditor::ReportConditionEditor(ReportDesignerDocument *document, Q
     : QWidget(parent), m_document(document)
 {
     cmbMatch = new QComboBox(this);
-    cmbMatch->addItem(vx::translate(QStringLiteral("rsDesignerMatchAll"), QStringLiteral("when all tests hold")));
-    cmbMatch->addItem(vx::translate(QStringLiteral("rsDesignerMatchAny"), QStringLiteral("when one test holds")));
+    cmbMatch->addItem(RS(SiLang::rsDesignerMatchAll));
+    cmbMatch->addItem(RS(SiLang::rsDesignerMatchAny));
     grdTests = new QTableWidget(0, 3, this);
-    grdTests->setHorizontalHeaderLabels({vx::translate(QStringLiteral("rsDesignerTestField"), QStringLiteral("Field")), vx::translate(QStringLiteral("rsDesignerTestOp"), QStringLiteral("Test")),
-                                         vx::translate(QStringLiteral("rsDesignerTestValue"), QStringLiteral("Value"))});
+    grdTests->setHorizontalHeaderLabels({RS(SiLang::rsDesignerTestField), RS(SiLang::rsDesignerTestOp),
+                                         RS(SiLang::rsDesignerTestValue)});
     grdTests->verticalHeader()->hide();
     grdTests->horizontalHeader()->setStretchLastSection(true);
     grdTests->setColumnWidth(0, 140);
     grdTests->setColumnWidth(1, 70);
     grdTests->setMinimumHeight(90);
     btnAddTest = new QToolButton(this);
-    btnAddTest->setText(vx::translate(QStringLiteral("rsDesignerAddTest"), QStringLiteral("Add Test")));
+    btnAddTest->setText(RS(SiLang::rsDesignerAddTest));
     btnRemoveTest = new QToolButton(this);
-    btnRemoveTest->setText(vx::translate(QStringLiteral("rsDesignerRemoveTest"), QStringLiteral("Remove Test")));
+    btnRemoveTest->setText(RS(SiLang::rsDesignerRemoveTest));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnAddTest);
@@ -234,7 +235,7 @@ ReportDesignerInspector::ReportDesignerInspector(ReportDesignerDocument *documen
 {
     setObjectName(QStringLiteral("inspector"));
     pages = named(new QStackedWidget(this), "pages");
-    labNothing = named(new QLabel(vx::translate(QStringLiteral("rsDesignerNothingSelected"), QStringLiteral("Select an object or a band to see its properties.")), this), "labNothing");
+    labNothing = named(new QLabel(RS(SiLang::rsDesignerNothingSelected), this), "labNothing");
     labNothing->setWordWrap(true);
     labNothing->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     pages->addWidget(labNothing);
@@ -269,7 +270,7 @@ ReportConditionEditor *ReportDesignerInspector::makeVisibility(QWidget *page)
         if (m_loading)
             return;
         const ReportCondition condition = editor->condition();
-        const QString text = vx::translate(QStringLiteral("rsDesignerUndoVisibility"), QStringLiteral("Visibility"));
+        const QString text = RS(SiLang::rsDesignerUndoVisibility);
         if (m_document->selection().isBand())
             editBand(text, [&](ReportBand &b) { b.visibility = condition; });
         else
@@ -285,49 +286,49 @@ QWidget *ReportDesignerInspector::makeTextPage()
 
     edtExpression = named(new QLineEdit(page), "edtExpression");
     btnInsertField = named(new QToolButton(page), "btnInsertField");
-    btnInsertField->setText(vx::translate(QStringLiteral("rsDesignerInsertField"), QStringLiteral("Field")));
+    btnInsertField->setText(RS(SiLang::rsDesignerInsertField));
     btnInsertField->setPopupMode(QToolButton::InstantPopup);
     btnInsertField->setMenu(new QMenu(btnInsertField));
     connect(btnInsertField->menu(), &QMenu::aboutToShow, this, &ReportDesignerInspector::fillFieldMenu);
     auto *expressionRow = new QHBoxLayout;
     expressionRow->addWidget(edtExpression, 1);
     expressionRow->addWidget(btnInsertField);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerText"), QStringLiteral("Text:")), expressionRow);
+    form->addRow(RS(SiLang::rsDesignerText), expressionRow);
     connect(edtExpression, &QLineEdit::editingFinished, this, [this] {
         if (m_loading)
             return;
         checkField(edtExpression);
         const QString text = edtExpression->text();
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoText"), QStringLiteral("Text")), [&](ReportObject &o) { o.text = text; });
+        editObjects(RS(SiLang::rsDesignerUndoText), [&](ReportObject &o) { o.text = text; });
     });
 
     btnFont = named(new QPushButton(page), "btnFont");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerFont"), QStringLiteral("Font:")), btnFont);
+    form->addRow(RS(SiLang::rsDesignerFont), btnFont);
     connect(btnFont, &QPushButton::clicked, this, &ReportDesignerInspector::chooseFont);
 
     cmbAlign = named(new QComboBox(page), "cmbAlign");
-    cmbAlign->addItems({vx::translate(QStringLiteral("rsDesignerAlignLeft"), QStringLiteral("Left")), vx::translate(QStringLiteral("rsDesignerAlignCenter"), QStringLiteral("Centre")),
-                        vx::translate(QStringLiteral("rsDesignerAlignRight"), QStringLiteral("Right")), vx::translate(QStringLiteral("rsDesignerAlignJustify"), QStringLiteral("Justify"))});
+    cmbAlign->addItems({RS(SiLang::rsDesignerAlignLeft), RS(SiLang::rsDesignerAlignCenter),
+                        RS(SiLang::rsDesignerAlignRight), RS(SiLang::rsDesignerAlignJustify)});
     cmbVAlign = named(new QComboBox(page), "cmbVAlign");
-    cmbVAlign->addItems({vx::translate(QStringLiteral("rsDesignerAlignTop"), QStringLiteral("Top")), vx::translate(QStringLiteral("rsDesignerAlignMiddle"), QStringLiteral("Middle")),
-                         vx::translate(QStringLiteral("rsDesignerAlignBottom"), QStringLiteral("Bottom"))});
+    cmbVAlign->addItems({RS(SiLang::rsDesignerAlignTop), RS(SiLang::rsDesignerAlignMiddle),
+                         RS(SiLang::rsDesignerAlignBottom)});
     auto *alignRow = new QHBoxLayout;
     alignRow->addWidget(cmbAlign);
     alignRow->addWidget(cmbVAlign);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerAlignment"), QStringLiteral("Alignment:")), alignRow);
+    form->addRow(RS(SiLang::rsDesignerAlignment), alignRow);
     const auto alignmentEdited = [this] {
         if (m_loading)
             return;
         const Qt::Alignment a = kHorizontal[qMax(0, cmbAlign->currentIndex())] | kVertical[qMax(0, cmbVAlign->currentIndex())];
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoAlignment"), QStringLiteral("Alignment")), [&](ReportObject &o) { o.alignment = a; });
+        editObjects(RS(SiLang::rsDesignerUndoAlignment), [&](ReportObject &o) { o.alignment = a; });
     };
     connect(cmbAlign, &QComboBox::currentIndexChanged, this, alignmentEdited);
     connect(cmbVAlign, &QComboBox::currentIndexChanged, this, alignmentEdited);
 
-    chkFrameLeft = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameLeft"), QStringLiteral("Left")), page), "chkFrameLeft");
-    chkFrameTop = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameTop"), QStringLiteral("Top")), page), "chkFrameTop");
-    chkFrameRight = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameRight"), QStringLiteral("Right")), page), "chkFrameRight");
-    chkFrameBottom = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerFrameBottom"), QStringLiteral("Bottom")), page), "chkFrameBottom");
+    chkFrameLeft = named(new QCheckBox(RS(SiLang::rsDesignerFrameLeft), page), "chkFrameLeft");
+    chkFrameTop = named(new QCheckBox(RS(SiLang::rsDesignerFrameTop), page), "chkFrameTop");
+    chkFrameRight = named(new QCheckBox(RS(SiLang::rsDesignerFrameRight), page), "chkFrameRight");
+    chkFrameBottom = named(new QCheckBox(RS(SiLang::rsDesignerFrameBottom), page), "chkFrameBottom");
     spnFrameWidth = named(new QDoubleSpinBox(page), "spnFrameWidth");
     spnFrameWidth->setRange(0.05, 5);
     spnFrameWidth->setSingleStep(0.1);
@@ -337,8 +338,8 @@ QWidget *ReportDesignerInspector::makeTextPage()
     frameRow->addWidget(chkFrameTop, 0, 1);
     frameRow->addWidget(chkFrameRight, 1, 0);
     frameRow->addWidget(chkFrameBottom, 1, 1);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerFrame"), QStringLiteral("Frame:")), frameRow);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerFrameWidth"), QStringLiteral("Frame width:")), spnFrameWidth);
+    form->addRow(RS(SiLang::rsDesignerFrame), frameRow);
+    form->addRow(RS(SiLang::rsDesignerFrameWidth), spnFrameWidth);
     const auto frameEdited = [this] {
         if (m_loading)
             return;
@@ -352,7 +353,7 @@ QWidget *ReportDesignerInspector::makeTextPage()
         if (chkFrameBottom->isChecked())
             sides |= ReportItem::Bottom;
         const double width = spnFrameWidth->value();
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFrame"), QStringLiteral("Frame")), [&](ReportObject &o) {
+        editObjects(RS(SiLang::rsDesignerUndoFrame), [&](ReportObject &o) {
             o.frameSides = sides;
             o.frameWidth = width;
         });
@@ -365,27 +366,27 @@ QWidget *ReportDesignerInspector::makeTextPage()
     btnFill->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnFill->setPopupMode(QToolButton::InstantPopup);
     auto *fillMenu = new QMenu(btnFill);
-    fillMenu->addAction(vx::translate(QStringLiteral("rsDesignerFillChoose"), QStringLiteral("Colour...")), this, [this] { chooseColour(true); });
-    fillMenu->addAction(vx::translate(QStringLiteral("rsDesignerFillNone"), QStringLiteral("No Fill")), this, [this] {
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFill"), QStringLiteral("Fill")), [](ReportObject &o) { o.fill = QColor(); });
+    fillMenu->addAction(RS(SiLang::rsDesignerFillChoose), this, [this] { chooseColour(true); });
+    fillMenu->addAction(RS(SiLang::rsDesignerFillNone), this, [this] {
+        editObjects(RS(SiLang::rsDesignerUndoFill), [](ReportObject &o) { o.fill = QColor(); });
     });
     btnFill->setMenu(fillMenu);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerFill"), QStringLiteral("Fill:")), btnFill);
+    form->addRow(RS(SiLang::rsDesignerFill), btnFill);
 
     cmbFormat = named(new QComboBox(page), "cmbFormat");
-    cmbFormat->addItems({vx::translate(QStringLiteral("rsDesignerFormatGeneral"), QStringLiteral("General")), vx::translate(QStringLiteral("rsDesignerFormatNumber"), QStringLiteral("Number")),
-                         vx::translate(QStringLiteral("rsDesignerFormatDate"), QStringLiteral("Date")), vx::translate(QStringLiteral("rsDesignerFormatCurrency"), QStringLiteral("Currency"))});
+    cmbFormat->addItems({RS(SiLang::rsDesignerFormatGeneral), RS(SiLang::rsDesignerFormatNumber),
+                         RS(SiLang::rsDesignerFormatDate), RS(SiLang::rsDesignerFormatCurrency)});
     spnDecimals = named(new QSpinBox(page), "spnDecimals");
     spnDecimals->setRange(0, 10);
-    chkThousands = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerThousands"), QStringLiteral("Thousands separator")), page), "chkThousands");
+    chkThousands = named(new QCheckBox(RS(SiLang::rsDesignerThousands), page), "chkThousands");
     edtSymbol = named(new QLineEdit(page), "edtSymbol");
     edtPattern = named(new QLineEdit(page), "edtPattern");
     edtPattern->setPlaceholderText(QStringLiteral("dd.MM.yyyy"));
-    form->addRow(vx::translate(QStringLiteral("rsDesignerFormat"), QStringLiteral("Display format:")), cmbFormat);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerDecimals"), QStringLiteral("Decimals:")), spnDecimals);
+    form->addRow(RS(SiLang::rsDesignerFormat), cmbFormat);
+    form->addRow(RS(SiLang::rsDesignerDecimals), spnDecimals);
     form->addRow(QString(), chkThousands);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerSymbol"), QStringLiteral("Currency symbol:")), edtSymbol);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerPattern"), QStringLiteral("Date pattern:")), edtPattern);
+    form->addRow(RS(SiLang::rsDesignerSymbol), edtSymbol);
+    form->addRow(RS(SiLang::rsDesignerPattern), edtPattern);
     const auto formatEdited = [this] {
         if (m_loading)
             return;
@@ -395,7 +396,7 @@ QWidget *ReportDesignerInspector::makeTextPage()
         f.thousands = chkThousands->isChecked();
         f.symbol = f.kind == ReportFormat::Kind::Currency ? edtSymbol->text() : QString();
         f.pattern = f.kind == ReportFormat::Kind::Date ? edtPattern->text() : QString();
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFormat"), QStringLiteral("Display Format")), [&](ReportObject &o) { o.format = f; });
+        editObjects(RS(SiLang::rsDesignerUndoFormat), [&](ReportObject &o) { o.format = f; });
     };
     connect(cmbFormat, &QComboBox::currentIndexChanged, this, formatEdited);
     connect(spnDecimals, &QSpinBox::editingFinished, this, formatEdited);
@@ -403,21 +404,21 @@ QWidget *ReportDesignerInspector::makeTextPage()
     connect(edtSymbol, &QLineEdit::editingFinished, this, formatEdited);
     connect(edtPattern, &QLineEdit::editingFinished, this, formatEdited);
 
-    chkWordWrap = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerWordWrap"), QStringLiteral("Word wrap")), page), "chkWordWrap");
-    chkGrow = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerGrow"), QStringLiteral("Grow to show the whole text")), page), "chkGrow");
+    chkWordWrap = named(new QCheckBox(RS(SiLang::rsDesignerWordWrap), page), "chkWordWrap");
+    chkGrow = named(new QCheckBox(RS(SiLang::rsDesignerGrow), page), "chkGrow");
     form->addRow(QString(), chkWordWrap);
     form->addRow(QString(), chkGrow);
     connect(chkWordWrap, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
-            editObjects(vx::translate(QStringLiteral("rsDesignerUndoWordWrap"), QStringLiteral("Word Wrap")), [&](ReportObject &o) { o.wordWrap = on; });
+            editObjects(RS(SiLang::rsDesignerUndoWordWrap), [&](ReportObject &o) { o.wordWrap = on; });
     });
     connect(chkGrow, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
-            editObjects(vx::translate(QStringLiteral("rsDesignerUndoGrow"), QStringLiteral("Grow")), [&](ReportObject &o) { o.grow = on; });
+            editObjects(RS(SiLang::rsDesignerUndoGrow), [&](ReportObject &o) { o.grow = on; });
     });
 
     textVisibility = named(makeVisibility(page), "textVisibility");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), textVisibility);
+    form->addRow(RS(SiLang::rsDesignerVisible), textVisibility);
     return page;
 }
 
@@ -426,16 +427,16 @@ QWidget *ReportDesignerInspector::makePicturePage()
     auto *page = new QWidget;
     auto *form = new QFormLayout(page);
     cmbPictureField = named(new QComboBox(page), "cmbPictureField");
-    btnPictureFile = named(new QPushButton(vx::translate(QStringLiteral("rsDesignerPictureFile"), QStringLiteral("Picture File...")), page), "btnPictureFile");
-    chkKeepAspect = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerKeepAspect"), QStringLiteral("Keep aspect ratio")), page), "chkKeepAspect");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerPictureField"), QStringLiteral("Picture field:")), cmbPictureField);
+    btnPictureFile = named(new QPushButton(RS(SiLang::rsDesignerPictureFile), page), "btnPictureFile");
+    chkKeepAspect = named(new QCheckBox(RS(SiLang::rsDesignerKeepAspect), page), "chkKeepAspect");
+    form->addRow(RS(SiLang::rsDesignerPictureField), cmbPictureField);
     form->addRow(QString(), btnPictureFile);
     form->addRow(QString(), chkKeepAspect);
     connect(cmbPictureField, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
             return;
         const QStringList parts = cmbPictureField->currentData().toStringList();
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoPicture"), QStringLiteral("Picture")), [&](ReportObject &o) {
+        editObjects(RS(SiLang::rsDesignerUndoPicture), [&](ReportObject &o) {
             o.dataSet = parts.value(0);
             o.field = parts.value(1);
             if (!o.dataSet.isEmpty())
@@ -445,10 +446,10 @@ QWidget *ReportDesignerInspector::makePicturePage()
     connect(btnPictureFile, &QPushButton::clicked, this, &ReportDesignerInspector::loadPictureFile);
     connect(chkKeepAspect, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
-            editObjects(vx::translate(QStringLiteral("rsDesignerUndoKeepAspect"), QStringLiteral("Keep Aspect Ratio")), [&](ReportObject &o) { o.keepAspectRatio = on; });
+            editObjects(RS(SiLang::rsDesignerUndoKeepAspect), [&](ReportObject &o) { o.keepAspectRatio = on; });
     });
     pictureVisibility = named(makeVisibility(page), "pictureVisibility");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), pictureVisibility);
+    form->addRow(RS(SiLang::rsDesignerVisible), pictureVisibility);
     return page;
 }
 
@@ -460,18 +461,18 @@ QWidget *ReportDesignerInspector::makeShapePage()
     spnLineWidth->setRange(0.05, 10);
     spnLineWidth->setSingleStep(0.1);
     spnLineWidth->setSuffix(QStringLiteral(" mm"));
-    btnLineColor = named(new QPushButton(vx::translate(QStringLiteral("rsDesignerColourChoose"), QStringLiteral("Colour...")), page), "btnLineColor");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerLineWidth"), QStringLiteral("Width:")), spnLineWidth);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerLineColour"), QStringLiteral("Colour:")), btnLineColor);
+    btnLineColor = named(new QPushButton(RS(SiLang::rsDesignerColourChoose), page), "btnLineColor");
+    form->addRow(RS(SiLang::rsDesignerLineWidth), spnLineWidth);
+    form->addRow(RS(SiLang::rsDesignerLineColour), btnLineColor);
     connect(spnLineWidth, &QDoubleSpinBox::editingFinished, this, [this] {
         if (m_loading)
             return;
         const double width = spnLineWidth->value();
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoLineWidth"), QStringLiteral("Width")), [&](ReportObject &o) { o.frameWidth = width; });
+        editObjects(RS(SiLang::rsDesignerUndoLineWidth), [&](ReportObject &o) { o.frameWidth = width; });
     });
     connect(btnLineColor, &QPushButton::clicked, this, [this] { chooseColour(false); });
     shapeVisibility = named(makeVisibility(page), "shapeVisibility");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), shapeVisibility);
+    form->addRow(RS(SiLang::rsDesignerVisible), shapeVisibility);
     return page;
 }
 
@@ -487,25 +488,25 @@ QWidget *ReportDesignerInspector::makeBandPage()
     spnBandHeight->setDecimals(1);
     spnBandHeight->setSuffix(QStringLiteral(" mm"));
     edtGroupCondition = named(new QLineEdit(page), "edtGroupCondition");
-    chkKeepTogether = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerKeepTogether"), QStringLiteral("Keep together with its details")), page), "chkKeepTogether");
-    chkStartNewPage = named(new QCheckBox(vx::translate(QStringLiteral("rsDesignerStartNewPage"), QStringLiteral("Start a new page")), page), "chkStartNewPage");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerBandKind"), QStringLiteral("Band:")), cmbBandKind);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerBandDataSet"), QStringLiteral("Data set:")), cmbBandDataSet);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerBandHeight"), QStringLiteral("Height:")), spnBandHeight);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerGroupCondition"), QStringLiteral("Group by:")), edtGroupCondition);
+    chkKeepTogether = named(new QCheckBox(RS(SiLang::rsDesignerKeepTogether), page), "chkKeepTogether");
+    chkStartNewPage = named(new QCheckBox(RS(SiLang::rsDesignerStartNewPage), page), "chkStartNewPage");
+    form->addRow(RS(SiLang::rsDesignerBandKind), cmbBandKind);
+    form->addRow(RS(SiLang::rsDesignerBandDataSet), cmbBandDataSet);
+    form->addRow(RS(SiLang::rsDesignerBandHeight), spnBandHeight);
+    form->addRow(RS(SiLang::rsDesignerGroupCondition), edtGroupCondition);
     form->addRow(QString(), chkKeepTogether);
     form->addRow(QString(), chkStartNewPage);
     connect(cmbBandKind, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
             return;
         const auto kind = ReportBand::Kind(cmbBandKind->currentData().toInt());
-        editBand(vx::translate(QStringLiteral("rsDesignerUndoBandKind"), QStringLiteral("Band Kind")), [&](ReportBand &b) { b.kind = kind; });
+        editBand(RS(SiLang::rsDesignerUndoBandKind), [&](ReportBand &b) { b.kind = kind; });
     });
     connect(cmbBandDataSet, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
             return;
         const QString set = cmbBandDataSet->currentData().toString();
-        editBand(vx::translate(QStringLiteral("rsDesignerUndoBandDataSet"), QStringLiteral("Data Set")), [&](ReportBand &b) { b.dataSet = set; });
+        editBand(RS(SiLang::rsDesignerUndoBandDataSet), [&](ReportBand &b) { b.dataSet = set; });
     });
     connect(spnBandHeight, &QDoubleSpinBox::editingFinished, this, [this] {
         if (m_loading)
@@ -524,18 +525,18 @@ QWidget *ReportDesignerInspector::makeBandPage()
             return;
         checkField(edtGroupCondition);
         const QString condition = edtGroupCondition->text().trimmed();
-        editBand(vx::translate(QStringLiteral("rsDesignerUndoGroup"), QStringLiteral("Group")), [&](ReportBand &b) { b.condition = condition; });
+        editBand(RS(SiLang::rsDesignerUndoGroup), [&](ReportBand &b) { b.condition = condition; });
     });
     connect(chkKeepTogether, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
-            editBand(vx::translate(QStringLiteral("rsDesignerUndoKeepTogether"), QStringLiteral("Keep Together")), [&](ReportBand &b) { b.keepTogether = on; });
+            editBand(RS(SiLang::rsDesignerUndoKeepTogether), [&](ReportBand &b) { b.keepTogether = on; });
     });
     connect(chkStartNewPage, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
-            editBand(vx::translate(QStringLiteral("rsDesignerUndoStartNewPage"), QStringLiteral("Start New Page")), [&](ReportBand &b) { b.startNewPage = on; });
+            editBand(RS(SiLang::rsDesignerUndoStartNewPage), [&](ReportBand &b) { b.startNewPage = on; });
     });
     bandVisibility = named(makeVisibility(page), "bandVisibility");
-    form->addRow(vx::translate(QStringLiteral("rsDesignerVisible"), QStringLiteral("Printed:")), bandVisibility);
+    form->addRow(RS(SiLang::rsDesignerVisible), bandVisibility);
     return page;
 }
 
@@ -625,11 +626,11 @@ void ReportDesignerInspector::chooseFont()
     if (qRound(font.pointSize) == qRound(first->font.pointSize))
         font.pointSize = first->font.pointSize;
     if (font.pointSize < MinFontSize || font.pointSize > MaxFontSize) {
-        emit statusMessage(vx::translate(QStringLiteral("rsDesignerFontSize"), QStringLiteral("A font size must be from %1 to %2 points."))
+        emit statusMessage(RS(SiLang::rsDesignerFontSize)
                                .arg(QLocale().toString(MinFontSize), QLocale().toString(MaxFontSize)));
         return;
     }
-    editObjects(vx::translate(QStringLiteral("rsDesignerUndoFont"), QStringLiteral("Font")), [&](ReportObject &o) { o.font = font; });
+    editObjects(RS(SiLang::rsDesignerUndoFont), [&](ReportObject &o) { o.font = font; });
 }
 
 void ReportDesignerInspector::chooseColour(bool fill)
@@ -643,15 +644,15 @@ void ReportDesignerInspector::chooseColour(bool fill)
         return;
     const QColor colour = dialog.currentColor();
     if (fill)
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoFill"), QStringLiteral("Fill")), [&](ReportObject &o) { o.fill = colour; });
+        editObjects(RS(SiLang::rsDesignerUndoFill), [&](ReportObject &o) { o.fill = colour; });
     else
-        editObjects(vx::translate(QStringLiteral("rsDesignerUndoColour"), QStringLiteral("Colour")), [&](ReportObject &o) { o.frameColor = colour; });
+        editObjects(RS(SiLang::rsDesignerUndoColour), [&](ReportObject &o) { o.frameColor = colour; });
 }
 
 void ReportDesignerInspector::loadPictureFile()
 {
-    const QString file = Dialogs::openFile(this, vx::translate(QStringLiteral("rsDesignerPictureFileCaption"), QStringLiteral("Picture File")), QString(),
-                                           vx::translate(QStringLiteral("rsDesignerPictureFilter"), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)")));
+    const QString file = Dialogs::openFile(this, RS(SiLang::rsDesignerPictureFileCaption), QString(),
+                                           RS(SiLang::rsDesignerPictureFilter));
     if (file.isEmpty())
         return;
     QImageReader reader(file);
@@ -660,10 +661,10 @@ void ReportDesignerInspector::loadPictureFile()
     QByteArray png;
     QBuffer buffer(&png);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        Dialogs::warning(this, vx::translate(QStringLiteral("rsDesignerPictureUnreadable"), QStringLiteral("The picture \"%1\" cannot be read.")).arg(QDir::toNativeSeparators(file)));
+        Dialogs::warning(this, RS(SiLang::rsDesignerPictureUnreadable).arg(QDir::toNativeSeparators(file)));
         return;
     }
-    editObjects(vx::translate(QStringLiteral("rsDesignerUndoPicture"), QStringLiteral("Picture")), [&](ReportObject &o) {
+    editObjects(RS(SiLang::rsDesignerUndoPicture), [&](ReportObject &o) {
         o.png = png;
         o.dataSet.clear();
         o.field.clear();
@@ -712,7 +713,7 @@ void ReportDesignerInspector::reload()
         chkFrameBottom->setChecked(o->frameSides & ReportItem::Bottom);
         spnFrameWidth->setValue(o->frameWidth);
         setColourButton(btnFill, o->fill);
-        btnFill->setText(o->fill.isValid() ? o->fill.name() : vx::translate(QStringLiteral("rsDesignerFillNone"), QStringLiteral("No Fill")));
+        btnFill->setText(o->fill.isValid() ? o->fill.name() : RS(SiLang::rsDesignerFillNone));
         cmbFormat->setCurrentIndex(int(o->format.kind));
         spnDecimals->setValue(o->format.decimals);
         chkThousands->setChecked(o->format.thousands);
@@ -729,7 +730,7 @@ void ReportDesignerInspector::reload()
     } else if (o->kind == ReportObject::Kind::Picture) {
         pages->setCurrentWidget(m_picturePage->parentWidget()->parentWidget());
         cmbPictureField->clear();
-        cmbPictureField->addItem(vx::translate(QStringLiteral("rsDesignerEmbeddedPicture"), QStringLiteral("(a picture of its own)")), QStringList());
+        cmbPictureField->addItem(RS(SiLang::rsDesignerEmbeddedPicture), QStringList());
         for (const ReportSetInfo &set : m_document->dataSets())
             for (const ReportColumn &column : set.columns)
                 if (column.picture)
@@ -767,11 +768,11 @@ const Paper kPapers[] = {
 ReportPageSetupDialog::ReportPageSetupDialog(const ReportPageSetup &page, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgPageSetup"));
-    setWindowTitle(vx::translate(QStringLiteral("rsDesignerPageSetup"), QStringLiteral("Page Setup")));
+    setWindowTitle(RS(SiLang::rsDesignerPageSetup));
     cmbPaper = named(new QComboBox(this), "cmbPaper");
     for (const Paper &p : kPapers)
         cmbPaper->addItem(QString::fromLatin1(p.name), p.code);
-    cmbPaper->addItem(vx::translate(QStringLiteral("rsDesignerOwnPaper"), QStringLiteral("Own size")), 0);
+    cmbPaper->addItem(RS(SiLang::rsDesignerOwnPaper), 0);
     const auto size = [this](const char *name, double max) {
         auto *spin = named(new QDoubleSpinBox(this), name);
         spin->setDecimals(1);
@@ -783,25 +784,25 @@ ReportPageSetupDialog::ReportPageSetupDialog(const ReportPageSetup &page, QWidge
     spnPaperHeight = size("spnPaperHeight", 2000);
     spnPaperWidth->setMinimum(20);
     spnPaperHeight->setMinimum(20);
-    rbPortrait = named(new QRadioButton(vx::translate(QStringLiteral("rsDesignerPortrait"), QStringLiteral("Portrait")), this), "rbPortrait");
-    rbLandscape = named(new QRadioButton(vx::translate(QStringLiteral("rsDesignerLandscape"), QStringLiteral("Landscape")), this), "rbLandscape");
+    rbPortrait = named(new QRadioButton(RS(SiLang::rsDesignerPortrait), this), "rbPortrait");
+    rbLandscape = named(new QRadioButton(RS(SiLang::rsDesignerLandscape), this), "rbLandscape");
     spnMarginLeft = size("spnMarginLeft", 1000);
     spnMarginTop = size("spnMarginTop", 1000);
     spnMarginRight = size("spnMarginRight", 1000);
     spnMarginBottom = size("spnMarginBottom", 1000);
 
     auto *form = new QFormLayout;
-    form->addRow(vx::translate(QStringLiteral("rsDesignerPaper"), QStringLiteral("Paper:")), cmbPaper);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerPaperWidth"), QStringLiteral("Width:")), spnPaperWidth);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerPaperHeight"), QStringLiteral("Height:")), spnPaperHeight);
+    form->addRow(RS(SiLang::rsDesignerPaper), cmbPaper);
+    form->addRow(RS(SiLang::rsDesignerPaperWidth), spnPaperWidth);
+    form->addRow(RS(SiLang::rsDesignerPaperHeight), spnPaperHeight);
     auto *orientation = new QHBoxLayout;
     orientation->addWidget(rbPortrait);
     orientation->addWidget(rbLandscape);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerOrientation"), QStringLiteral("Orientation:")), orientation);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginLeft"), QStringLiteral("Left margin:")), spnMarginLeft);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginTop"), QStringLiteral("Top margin:")), spnMarginTop);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginRight"), QStringLiteral("Right margin:")), spnMarginRight);
-    form->addRow(vx::translate(QStringLiteral("rsDesignerMarginBottom"), QStringLiteral("Bottom margin:")), spnMarginBottom);
+    form->addRow(RS(SiLang::rsDesignerOrientation), orientation);
+    form->addRow(RS(SiLang::rsDesignerMarginLeft), spnMarginLeft);
+    form->addRow(RS(SiLang::rsDesignerMarginTop), spnMarginTop);
+    form->addRow(RS(SiLang::rsDesignerMarginRight), spnMarginRight);
+    form->addRow(RS(SiLang::rsDesignerMarginBottom), spnMarginBottom);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     auto *layout = new QVBoxLayout(this);

@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportEngine.h"
 
@@ -180,7 +181,7 @@ public:
               QString *error)
     {
         if (!m_file.open()) {
-            *error = vx::translate(QStringLiteral("rsReportNoTemporaryFile"), QStringLiteral("No temporary file for report data can be made: %1")).arg(m_file.errorString());
+            *error = RS(SiLang::rsReportNoTemporaryFile).arg(m_file.errorString());
             return false;
         }
         QDataStream out(&m_file);
@@ -206,7 +207,7 @@ public:
                 return false;
         }
         if (out.status() != QDataStream::Ok) {
-            *error = vx::translate(QStringLiteral("rsReportTemporaryUnwritable"), QStringLiteral("The temporary file for report data cannot be written."));
+            *error = RS(SiLang::rsReportTemporaryUnwritable);
             return false;
         }
         m_file.flush();
@@ -333,7 +334,7 @@ bool ReportEngine::Run::fieldRef(const QString &expression, int *set, int *colum
     *set = setIndex(setName);
     *column = *set < 0 ? -1 : m_sets[size_t(*set)].info.columnIndex(field);
     if (*set < 0 || *column < 0)
-        warn(vx::translate(QStringLiteral("rsReportUnknownField"), QStringLiteral("The report names [%1.\"%2\"], which the data does not have; it prints empty.")).arg(setName, field));
+        warn(RS(SiLang::rsReportUnknownField).arg(setName, field));
     return true;
 }
 
@@ -391,10 +392,10 @@ CompiledText ReportEngine::Run::compile(const QString &text, CompiledBand *band)
             if (a.function == Aggregate::Function::Count && !argument.contains(QLatin1Char('.'))) {
                 a.set = setIndex(argument);
                 if (a.set < 0)
-                    warn(vx::translate(QStringLiteral("rsReportUnknownCountSet"), QStringLiteral("The report counts the rows of \"%1\", which the data does not have; it prints empty.")).arg(argument));
+                    warn(RS(SiLang::rsReportUnknownCountSet).arg(argument));
             } else if (!fieldRef(argument, &a.set, &a.column)) {
                 a.set = -1;
-                warn(vx::translate(QStringLiteral("rsReportUnreadableExpression"), QStringLiteral("The report holds [%1], which cannot be read; it prints empty.")).arg(keyword));
+                warn(RS(SiLang::rsReportUnreadableExpression).arg(keyword));
             }
             flush();
             if (a.set < 0 || (a.function != Aggregate::Function::Count && a.column < 0)) {
@@ -445,7 +446,7 @@ CompiledBand ReportEngine::Run::compile(const ReportBand &band)
     if (band.kind == ReportBand::Kind::MasterData || band.kind == ReportBand::Kind::DetailData) {
         result.set = setIndex(band.dataSet);
         if (result.set < 0)
-            warn(vx::translate(QStringLiteral("rsReportUnknownBandSet"), QStringLiteral("The band \"%1\" is bound to the data set \"%2\", which the data does not have."))
+            warn(RS(SiLang::rsReportUnknownBandSet)
                      .arg(band.name.isEmpty() ? bandKindName(band.kind) : band.name, band.dataSet));
     }
     result.visibility = compile(band.visibility, &result);
@@ -461,7 +462,7 @@ CompiledBand ReportEngine::Run::compile(const ReportBand &band)
             o.pictureSet = setIndex(object.dataSet);
             const int column = o.pictureSet < 0 ? -1 : m_sets[size_t(o.pictureSet)].info.columnIndex(object.field);
             if (column < 0) {
-                warn(vx::translate(QStringLiteral("rsReportUnknownField"), QStringLiteral("The report names [%1.\"%2\"], which the data does not have; it prints empty."))
+                warn(RS(SiLang::rsReportUnknownField)
                          .arg(object.dataSet, object.field));
                 o.pictureSet = -1;
             } else {
@@ -471,7 +472,7 @@ CompiledBand ReportEngine::Run::compile(const ReportBand &band)
                 o.pictureColumn = c.name;
                 o.pictureKeyColumn = c.picture ? info.columnIndex(c.pictureKeyColumn) : -1;
                 if (!c.picture || o.pictureKeyColumn < 0) {
-                    warn(vx::translate(QStringLiteral("rsReportNoPictureField"), QStringLiteral("The field [%1.\"%2\"] holds no pictures.")).arg(object.dataSet, object.field));
+                    warn(RS(SiLang::rsReportNoPictureField).arg(object.dataSet, object.field));
                     o.pictureSet = -1;
                 }
             }
@@ -664,7 +665,7 @@ bool ReportEngine::Run::place(const BandOutput &output, const CompiledBand &band
 {
     const double body = m_paginator->setup().makePage().printableRect().height();
     if (output.height > body + 1e-9)
-        warn(vx::translate(QStringLiteral("rsReportBandTooTall"), QStringLiteral("The band \"%1\" is taller than the page and is cut at the page's end."))
+        warn(RS(SiLang::rsReportBandTooTall)
                  .arg(band.band->name.isEmpty() ? bandKindName(band.band->kind) : band.band->name));
     m_paginator->addBand(output);
     emit m_engine.bandPrinted(++m_bandsPrinted);
@@ -755,7 +756,7 @@ bool ReportEngine::Run::execute()
         if (detailSets.contains(int(i))) {
             const int key = s.info.columnIndex(s.info.keyColumn);
             if (!s.info.isDetail() || key < 0) {
-                warn(vx::translate(QStringLiteral("rsReportNotDetail"), QStringLiteral("The data set \"%1\" is no detail of the main data set.")).arg(s.info.name));
+                warn(RS(SiLang::rsReportNotDetail).arg(s.info.name));
                 continue;
             }
             auto cursor = source->rows(s.info.name, &error);

@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportExport.h"
 
@@ -24,8 +25,7 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
     if (document.isEmpty()) {
         // Data formats write an empty file of their kind; pictures of pages have nothing to show.
         if (!filter.writesEmptyDocuments()) {
-            Dialogs::information(request.parent, vx::translate(QStringLiteral("rsExportNothing"),
-                                                               QStringLiteral("There is nothing to export.")));
+            Dialogs::information(request.parent, RS(SiLang::rsExportNothing));
             return false;
         }
     } else {
@@ -53,8 +53,8 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QLatin1Char('.') + filter.defaultSuffix();
 
-    QProgressDialog progress(vx::translate(QStringLiteral("rsExportProgress"), QStringLiteral("Exporting pages...")),
-                             vx::translate(QStringLiteral("rsExportCancel"), QStringLiteral("Cancel")), 0, int(pages.size()), request.parent);
+    QProgressDialog progress(RS(SiLang::rsExportProgress),
+                             RS(SiLang::rsExportCancel), 0, int(pages.size()), request.parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const ExportProgress step = [&progress](int done, int) {
@@ -67,7 +67,7 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
     if (!written) {
         if (!error.isEmpty())
             Dialogs::error(request.parent,
-                           vx::translate(QStringLiteral("rsExportFileFailed"), QStringLiteral("The file \"%1\" could not be written.\n%2"))
+                           RS(SiLang::rsExportFileFailed)
                                .arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }

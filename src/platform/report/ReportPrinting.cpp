@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportPrinting.h"
 
@@ -13,20 +14,6 @@
 #include <QPrinterInfo>
 
 namespace vx {
-
-namespace {
-
-QString noPrinterText()
-{
-    return vx::translate(QStringLiteral("rsPrintNoPrinter"), QStringLiteral("No printer is installed. Install a printer to print."));
-}
-
-QString cannotPrintText()
-{
-    return vx::translate(QStringLiteral("rsPrintCannotPrint"), QStringLiteral("The printer cannot print. Check that it is ready and try again."));
-}
-
-} // namespace
 
 bool printPages(QPrinter &printer, const PreparedDocument &document, const PageRenderer &renderer, int fromPage,
                 int toPage)
@@ -60,13 +47,13 @@ bool printOnDefaultPrinter(QWidget *parent, const PreparedDocument &document, co
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        Dialogs::warning(parent, noPrinterText());
+        Dialogs::warning(parent, RS(SiLang::rsPrintNoPrinter));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(document.title());
     if (!printer.isValid() || !printPages(printer, document, renderer)) {
-        Dialogs::warning(parent, cannotPrintText());
+        Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
         return false;
     }
     return true;
@@ -90,7 +77,7 @@ bool printWithDialog(QWidget *parent, const PreparedDocument &document, const Pa
         to = printer.toPage() - 1;
     }
     if (!printer.isValid() || !printPages(printer, document, renderer, from, to)) {
-        Dialogs::warning(parent, cannotPrintText());
+        Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
         return false;
     }
     return true;

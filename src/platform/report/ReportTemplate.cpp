@@ -1,3 +1,4 @@
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportTemplate.h"
 
@@ -88,7 +89,7 @@ public:
     void fail(const QString &text)
     {
         if (m_problem.isEmpty())
-            m_problem = vx::translate(QStringLiteral("rsReportTemplateLine"), QStringLiteral("line %1: %2")).arg(m_xml.lineNumber()).arg(text);
+            m_problem = RS(SiLang::rsReportTemplateLine).arg(m_xml.lineNumber()).arg(text);
     }
 
     QString text(const char *name, const QString &fallback = QString()) const
@@ -105,7 +106,7 @@ public:
         bool ok = false;
         const double v = text(name).toDouble(&ok);
         if (!ok || !std::isfinite(v)) {
-            fail(vx::translate(QStringLiteral("rsReportTemplateNotNumber"), QStringLiteral("\"%1\" is not a number")).arg(QLatin1String(name)));
+            fail(RS(SiLang::rsReportTemplateNotNumber).arg(QLatin1String(name)));
             return fallback;
         }
         return v;
@@ -117,7 +118,7 @@ public:
         bool ok = false;
         const int v = text(name).toInt(&ok);
         if (!ok) {
-            fail(vx::translate(QStringLiteral("rsReportTemplateNotInteger"), QStringLiteral("\"%1\" is not a whole number")).arg(QLatin1String(name)));
+            fail(RS(SiLang::rsReportTemplateNotInteger).arg(QLatin1String(name)));
             return fallback;
         }
         return v;
@@ -131,7 +132,7 @@ public:
             return true;
         if (v == QLatin1String("false") || v == QLatin1String("0"))
             return false;
-        fail(vx::translate(QStringLiteral("rsReportTemplateNotFlag"), QStringLiteral("\"%1\" is neither true nor false")).arg(QLatin1String(name)));
+        fail(RS(SiLang::rsReportTemplateNotFlag).arg(QLatin1String(name)));
         return fallback;
     }
     QColor colour(const char *name, const QColor &fallback)
@@ -143,7 +144,7 @@ public:
             return QColor();
         QColor c(v);
         if (!c.isValid())
-            fail(vx::translate(QStringLiteral("rsReportTemplateNotColour"), QStringLiteral("\"%1\" is not a colour")).arg(QLatin1String(name)));
+            fail(RS(SiLang::rsReportTemplateNotColour).arg(QLatin1String(name)));
         return c;
     }
     template<size_t N>
@@ -153,7 +154,7 @@ public:
             return fallback;
         const auto v = valueOf(table, text(name));
         if (!v) {
-            fail(vx::translate(QStringLiteral("rsReportTemplateUnknownValue"), QStringLiteral("unknown %1 \"%2\"")).arg(QLatin1String(name), text(name)));
+            fail(RS(SiLang::rsReportTemplateUnknownValue).arg(QLatin1String(name), text(name)));
             return fallback;
         }
         return *v;
@@ -166,7 +167,7 @@ public:
         for (const QString &part : text(name).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const auto v = valueOf(kSides, part.trimmed());
             if (!v) {
-                fail(vx::translate(QStringLiteral("rsReportTemplateUnknownSide"), QStringLiteral("unknown frame side \"%1\"")).arg(part));
+                fail(RS(SiLang::rsReportTemplateUnknownSide).arg(part));
                 return fallback;
             }
             result |= quint8(*v);
@@ -187,11 +188,11 @@ void readCondition(QXmlStreamReader &xml, Reader &r, ReportCondition *condition)
 {
     const QString match = r.text("match", QStringLiteral("all"));
     if (match != QLatin1String("all") && match != QLatin1String("any"))
-        r.fail(vx::translate(QStringLiteral("rsReportTemplateUnknownMatch"), QStringLiteral("unknown match \"%1\"")).arg(match));
+        r.fail(RS(SiLang::rsReportTemplateUnknownMatch).arg(match));
     condition->matchAll = match == QLatin1String("all");
     while (!r.failed() && xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Test")) {
-            r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(xml.name()));
+            r.fail(RS(SiLang::rsReportTemplateUnexpected).arg(xml.name()));
             return;
         }
         ReportTest test;
@@ -218,7 +219,7 @@ void readObjectBody(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         if (xml.name() == QLatin1String("Visible"))
             readCondition(xml, r, &o->visibility);
         else
-            r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(xml.name()));
+            r.fail(RS(SiLang::rsReportTemplateUnexpected).arg(xml.name()));
     }
 }
 
@@ -257,7 +258,7 @@ bool readObject(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         if (!data.isEmpty()) {
             const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                r.fail(vx::translate(QStringLiteral("rsReportTemplateBadPicture"), QStringLiteral("the picture data is damaged")));
+                r.fail(RS(SiLang::rsReportTemplateBadPicture));
             o->png = *decoded;
         }
     } else if (element == QLatin1String("Line")) {
@@ -272,7 +273,7 @@ bool readObject(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         readCommon(r, o);
         readObjectBody(xml, r, o);
     } else {
-        r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(element));
+        r.fail(RS(SiLang::rsReportTemplateUnexpected).arg(element));
         return false;
     }
     return !r.failed();
@@ -282,7 +283,7 @@ bool readBand(QXmlStreamReader &xml, Reader &r, ReportBand *band)
 {
     const auto kind = valueOf(kBandKinds, r.text("kind"));
     if (!kind) {
-        r.fail(vx::translate(QStringLiteral("rsReportTemplateUnknownBand"), QStringLiteral("unknown band kind \"%1\"")).arg(r.text("kind")));
+        r.fail(RS(SiLang::rsReportTemplateUnknownBand).arg(r.text("kind")));
         return false;
     }
     band->kind = ReportBand::Kind(*kind);
@@ -294,7 +295,7 @@ bool readBand(QXmlStreamReader &xml, Reader &r, ReportBand *band)
     band->keepTogether = r.flag("keepTogether", false);
     band->startNewPage = r.flag("startNewPage", false);
     if (band->height < 0)
-        r.fail(vx::translate(QStringLiteral("rsReportTemplateNegativeBand"), QStringLiteral("a band cannot be less than nothing high")));
+        r.fail(RS(SiLang::rsReportTemplateNegativeBand));
     while (!r.failed() && xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Visible")) {
             readCondition(xml, r, &band->visibility);
@@ -464,7 +465,7 @@ bool ReportTemplate::load(const QString &fileName, QString *error)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = vx::translate(QStringLiteral("rsReportTemplateUnreadable"), QStringLiteral("The report template \"%1\" cannot be read: %2"))
+            *error = RS(SiLang::rsReportTemplateUnreadable)
                          .arg(QDir::toNativeSeparators(fileName), file.errorString());
         return false;
     }
@@ -478,9 +479,9 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
     ReportTemplate loaded;
 
     if (!xml.readNextStartElement() || xml.name() != kRoot) {
-        r.fail(vx::translate(QStringLiteral("rsReportTemplateForeign"), QStringLiteral("this is not a report template of this program")));
+        r.fail(RS(SiLang::rsReportTemplateForeign));
     } else if (r.text("version") != QString::number(FormatVersion)) {
-        r.fail(vx::translate(QStringLiteral("rsReportTemplateVersion"), QStringLiteral("template version \"%1\" is not known")).arg(r.text("version")));
+        r.fail(RS(SiLang::rsReportTemplateVersion).arg(r.text("version")));
     } else {
         bool pageSeen = false;
         while (!r.failed() && xml.readNextStartElement()) {
@@ -490,7 +491,7 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
                 loaded.page.paperSize = QSizeF(r.real("width", 210), r.real("height", 297));
                 const QString orientation = r.text("orientation", QStringLiteral("portrait"));
                 if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
-                    r.fail(vx::translate(QStringLiteral("rsReportTemplateUnknownOrientation"), QStringLiteral("unknown orientation \"%1\"")).arg(orientation));
+                    r.fail(RS(SiLang::rsReportTemplateUnknownOrientation).arg(orientation));
                 loaded.page.landscape = orientation == QLatin1String("landscape");
                 loaded.page.margins = QMarginsF(r.real("marginLeft", 10), r.real("marginTop", 10),
                                                 r.real("marginRight", 10), r.real("marginBottom", 10));
@@ -499,18 +500,18 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
                 if (paper.width() <= 0 || paper.height() <= 0 || m.left() < 0 || m.top() < 0 || m.right() < 0
                     || m.bottom() < 0 || m.left() + m.right() >= qMin(paper.width(), paper.height())
                     || m.top() + m.bottom() >= qMin(paper.width(), paper.height()))
-                    r.fail(vx::translate(QStringLiteral("rsReportTemplateNoRoom"), QStringLiteral("the page leaves no room inside its margins")));
+                    r.fail(RS(SiLang::rsReportTemplateNoRoom));
                 xml.skipCurrentElement();
             } else if (xml.name() == QLatin1String("Band")) {
                 ReportBand band;
                 if (readBand(xml, r, &band))
                     loaded.bands.append(band);
             } else {
-                r.fail(vx::translate(QStringLiteral("rsReportTemplateUnexpected"), QStringLiteral("unexpected element <%1>")).arg(xml.name()));
+                r.fail(RS(SiLang::rsReportTemplateUnexpected).arg(xml.name()));
             }
         }
         if (!r.failed() && !pageSeen)
-            r.fail(vx::translate(QStringLiteral("rsReportTemplateNoPage"), QStringLiteral("the page setup is missing")));
+            r.fail(RS(SiLang::rsReportTemplateNoPage));
     }
     if (!r.failed() && xml.hasError())
         r.fail(xml.errorString());
@@ -524,9 +525,9 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
 
     if (r.failed()) {
         if (error) {
-            const QString name = fileName.isEmpty() ? vx::translate(QStringLiteral("rsReportNoFile"), QStringLiteral("(no file)"))
+            const QString name = fileName.isEmpty() ? RS(SiLang::rsReportNoFile)
                                                     : QDir::toNativeSeparators(fileName);
-            *error = vx::translate(QStringLiteral("rsReportTemplateRefused"), QStringLiteral("\"%1\" is not a report template that can be opened (%2)."))
+            *error = RS(SiLang::rsReportTemplateRefused)
                          .arg(name, r.problem());
         }
         return false;
@@ -586,7 +587,7 @@ bool ReportTemplate::save(const QString &fileName, QString *error) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml()) < 0 || !file.commit()) {
         if (error)
-            *error = vx::translate(QStringLiteral("rsReportTemplateUnwritable"), QStringLiteral("The report template \"%1\" cannot be written: %2"))
+            *error = RS(SiLang::rsReportTemplateUnwritable)
                          .arg(QDir::toNativeSeparators(fileName), file.errorString());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/report/XlsExportFilter.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/LittleEndian.h"
 
@@ -224,7 +225,7 @@ private:
 
 QString XlsExportFilter::fileFilter() const
 {
-    return vx::translate(QStringLiteral("rsExportFilterXls"), QStringLiteral("Excel 97/2000/XP file (*.xls)"));
+    return RS(SiLang::rsExportFilterXls);
 }
 
 bool XlsExportFilter::record(quint16 type, const QByteArray &data, QString *error)

@@ -1,5 +1,6 @@
 #include "platform/ui/DateTextEdit.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
 #include <QCalendarWidget>
@@ -17,7 +18,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 DateTextEdit::DateTextEdit(QWidget *parent) : ButtonEdit(parent)
 {
-    m_button = addButton(ButtonKind::Calendar, translate(QStringLiteral("rsChooseDate"), QStringLiteral("Choose a date")));
+    m_button = addButton(ButtonKind::Calendar, RS(SiLang::rsChooseDate));
     setButtonVisible(m_button, false);
     connect(this, &ButtonEdit::buttonClicked, this, [this](int index) {
         if (index == m_button)

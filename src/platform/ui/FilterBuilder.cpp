@@ -2,6 +2,7 @@
 // operator, one or two values; a list of values separated by ";").
 #include "platform/ui/FilterBuilder.h"
 
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/ui/DateTextEdit.h"
 
 #include "platform/i18n/Translator.h"
@@ -46,11 +47,11 @@ FilterBuilder::FilterBuilder(QWidget *parent) : QWidget(parent)
     m_tree->setColumnWidth(ColOperator, 140);
     layout->addWidget(m_tree, 1);
     auto *buttons = new QHBoxLayout;
-    btnAddCondition = new QPushButton(translate(QStringLiteral("rsFilterAddCondition"), QStringLiteral("Add Condition")), this);
+    btnAddCondition = new QPushButton(RS(SiLang::rsFilterAddCondition), this);
     btnAddCondition->setObjectName(QStringLiteral("btnAddCondition"));
-    btnAddGroup = new QPushButton(translate(QStringLiteral("rsFilterAddGroup"), QStringLiteral("Add Group")), this);
+    btnAddGroup = new QPushButton(RS(SiLang::rsFilterAddGroup), this);
     btnAddGroup->setObjectName(QStringLiteral("btnAddGroup"));
-    btnRemove = new QPushButton(translate(QStringLiteral("rsFilterRemove"), QStringLiteral("Remove")), this);
+    btnRemove = new QPushButton(RS(SiLang::rsFilterRemove), this);
     btnRemove->setObjectName(QStringLiteral("btnRemove"));
     buttons->addWidget(btnAddCondition);
     buttons->addWidget(btnAddGroup);
@@ -106,10 +107,10 @@ void FilterBuilder::decorateGroup(QTreeWidgetItem *item, bool orGroup, bool nega
     row->setContentsMargins(0, 0, 0, 0);
     auto *op = new QComboBox(box);
     op->setObjectName(QStringLiteral("groupOperator"));
-    op->addItem(translate(QStringLiteral("rsFilterGroupAnd"), QStringLiteral("AND")));
-    op->addItem(translate(QStringLiteral("rsFilterGroupOr"), QStringLiteral("OR")));
+    op->addItem(RS(SiLang::rsFilterGroupAnd));
+    op->addItem(RS(SiLang::rsFilterGroupOr));
     op->setCurrentIndex(orGroup ? 1 : 0);
-    auto *negate = new QCheckBox(translate(QStringLiteral("rsFilterGroupNot"), QStringLiteral("NOT")), box);
+    auto *negate = new QCheckBox(RS(SiLang::rsFilterGroupNot), box);
     negate->setObjectName(QStringLiteral("groupNot"));
     negate->setChecked(negated);
     row->addWidget(op);
@@ -191,7 +192,7 @@ void FilterBuilder::operatorChanged(QTreeWidgetItem *item)
     const int count = filterOperatorValueCount(FilterOperator(op->currentData().toInt()));
     value1->setVisible(count != 0);
     value2->setVisible(count == 2);
-    value1->setToolTip(count == -1 ? translate(QStringLiteral("rsFilterListHint"), QStringLiteral("Values separated by \";\""))
+    value1->setToolTip(count == -1 ? RS(SiLang::rsFilterListHint)
                                    : QString());
 }
 

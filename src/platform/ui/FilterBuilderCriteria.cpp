@@ -1,4 +1,5 @@
 // The filter builder's tree without widgets: its SQL text, its caption and its JSON form.
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/ui/FilterBuilder.h"
 
 #include "platform/db/FbConnection.h"
@@ -68,10 +69,6 @@ bool isTextOnly(FilterOperator op)
     }
 }
 
-QString andWord() { return translate(QStringLiteral("rsFilterAnd"), QStringLiteral("and")); }
-QString orWord() { return translate(QStringLiteral("rsFilterOr"), QStringLiteral("or")); }
-QString notWord() { return translate(QStringLiteral("rsFilterNot"), QStringLiteral("not")); }
-
 const FilterField *findField(const QList<FilterField> &fields, const QString &expression)
 {
     for (const FilterField &f : fields)
@@ -92,7 +89,7 @@ std::optional<QString> literal(const FilterField &field, const QString &value, Q
         const qlonglong n = v.toLongLong(&ok);
         if (!ok) {
             if (error)
-                *error = translate(QStringLiteral("rsFilterNoNumber"), QStringLiteral("\"%1\" is no number (%2)."))
+                *error = RS(SiLang::rsFilterNoNumber)
                              .arg(value, field.caption);
             return std::nullopt;
         }
@@ -103,7 +100,7 @@ std::optional<QString> literal(const FilterField &field, const QString &value, Q
         const QDate d = QDate::fromString(v, Qt::ISODate);
         if (!d.isValid() || v.size() != 10) {
             if (error)
-                *error = translate(QStringLiteral("rsFilterNoDate"), QStringLiteral("\"%1\" is no date yyyy-mm-dd (%2)."))
+                *error = RS(SiLang::rsFilterNoDate)
                              .arg(value, field.caption);
             return std::nullopt;
         }
@@ -118,13 +115,13 @@ std::optional<QString> conditionSql(const FilterNode &node, const QList<FilterFi
     const FilterField *field = findField(fields, node.expression);
     if (!field) {
         if (error)
-            *error = translate(QStringLiteral("rsFilterUnknownField"), QStringLiteral("The filter names a field that is not offered."));
+            *error = RS(SiLang::rsFilterUnknownField);
         return std::nullopt;
     }
     const bool text = field->kind == FilterValueKind::Text;
     if (isTextOnly(node.op) && !text) {
         if (error)
-            *error = translate(QStringLiteral("rsFilterOperatorNotForField"), QStringLiteral("\"%1\" cannot be used with %2."))
+            *error = RS(SiLang::rsFilterOperatorNotForField)
                          .arg(filterOperatorCaption(node.op), field->caption);
         return std::nullopt;
     }
@@ -145,7 +142,7 @@ std::optional<QString> conditionSql(const FilterNode &node, const QList<FilterFi
                 values << v;
         if (values.isEmpty() || values.size() > 1000) {
             if (error)
-                *error = translate(QStringLiteral("rsFilterListSize"), QStringLiteral("Give between 1 and 1000 values for %1."))
+                *error = RS(SiLang::rsFilterListSize)
                              .arg(field->caption);
             return std::nullopt;
         }
@@ -222,7 +219,7 @@ QString nodeCaption(const FilterNode &node, const QList<FilterField> &fields, bo
         if (count == 1)
             out += u' ' + node.values.value(0);
         else if (count == 2)
-            out += u' ' + node.values.value(0) + u' ' + andWord() + u' ' + node.values.value(1);
+            out += u' ' + node.values.value(0) + u' ' + RS(SiLang::rsFilterAnd) + u' ' + node.values.value(1);
         else if (count == -1)
             out += u' ' + node.values.join(QStringLiteral(", "));
         return out;
@@ -233,9 +230,9 @@ QString nodeCaption(const FilterNode &node, const QList<FilterField> &fields, bo
             parts << nodeCaption(child, fields, false);
     if (parts.isEmpty())
         return QString();
-    QString joined = parts.join(u' ' + (node.orGroup ? orWord() : andWord()) + u' ');
+    QString joined = parts.join(u' ' + (node.orGroup ? RS(SiLang::rsFilterOr) : RS(SiLang::rsFilterAnd)) + u' ');
     if (node.negated)
-        return notWord() + QStringLiteral(" (") + joined + u')';
+        return RS(SiLang::rsFilterNot) + QStringLiteral(" (") + joined + u')';
     return top || parts.size() == 1 ? joined : u'(' + joined + u')';
 }
 
@@ -345,26 +342,26 @@ int filterOperatorValueCount(FilterOperator op)
 QString filterOperatorCaption(FilterOperator op)
 {
     switch (op) {
-    case FilterOperator::Equal: return translate(QStringLiteral("rsFilterEquals"), QStringLiteral("equals"));
-    case FilterOperator::NotEqual: return translate(QStringLiteral("rsFilterNotEquals"), QStringLiteral("does not equal"));
-    case FilterOperator::Less: return translate(QStringLiteral("rsFilterLess"), QStringLiteral("is less than"));
-    case FilterOperator::LessOrEqual: return translate(QStringLiteral("rsFilterLessOrEqual"), QStringLiteral("is less than or equal to"));
-    case FilterOperator::Greater: return translate(QStringLiteral("rsFilterGreater"), QStringLiteral("is greater than"));
-    case FilterOperator::GreaterOrEqual: return translate(QStringLiteral("rsFilterGreaterOrEqual"), QStringLiteral("is greater than or equal to"));
-    case FilterOperator::Contains: return translate(QStringLiteral("rsFilterContains"), QStringLiteral("contains"));
-    case FilterOperator::NotContains: return translate(QStringLiteral("rsFilterNotContains"), QStringLiteral("does not contain"));
-    case FilterOperator::BeginsWith: return translate(QStringLiteral("rsFilterBeginsWith"), QStringLiteral("begins with"));
-    case FilterOperator::NotBeginsWith: return translate(QStringLiteral("rsFilterNotBeginsWith"), QStringLiteral("does not begin with"));
-    case FilterOperator::EndsWith: return translate(QStringLiteral("rsFilterEndsWith"), QStringLiteral("ends with"));
-    case FilterOperator::NotEndsWith: return translate(QStringLiteral("rsFilterNotEndsWith"), QStringLiteral("does not end with"));
-    case FilterOperator::Like: return translate(QStringLiteral("rsFilterLike"), QStringLiteral("is like"));
-    case FilterOperator::NotLike: return translate(QStringLiteral("rsFilterNotLike"), QStringLiteral("is not like"));
-    case FilterOperator::Between: return translate(QStringLiteral("rsFilterBetween"), QStringLiteral("is between"));
-    case FilterOperator::NotBetween: return translate(QStringLiteral("rsFilterNotBetween"), QStringLiteral("is not between"));
-    case FilterOperator::InList: return translate(QStringLiteral("rsFilterInList"), QStringLiteral("is any of"));
-    case FilterOperator::NotInList: return translate(QStringLiteral("rsFilterNotInList"), QStringLiteral("is none of"));
-    case FilterOperator::IsEmpty: return translate(QStringLiteral("rsFilterIsEmpty"), QStringLiteral("is empty"));
-    case FilterOperator::IsNotEmpty: return translate(QStringLiteral("rsFilterIsNotEmpty"), QStringLiteral("is not empty"));
+    case FilterOperator::Equal: return RS(SiLang::rsFilterEquals);
+    case FilterOperator::NotEqual: return RS(SiLang::rsFilterNotEquals);
+    case FilterOperator::Less: return RS(SiLang::rsFilterLess);
+    case FilterOperator::LessOrEqual: return RS(SiLang::rsFilterLessOrEqual);
+    case FilterOperator::Greater: return RS(SiLang::rsFilterGreater);
+    case FilterOperator::GreaterOrEqual: return RS(SiLang::rsFilterGreaterOrEqual);
+    case FilterOperator::Contains: return RS(SiLang::rsFilterContains);
+    case FilterOperator::NotContains: return RS(SiLang::rsFilterNotContains);
+    case FilterOperator::BeginsWith: return RS(SiLang::rsFilterBeginsWith);
+    case FilterOperator::NotBeginsWith: return RS(SiLang::rsFilterNotBeginsWith);
+    case FilterOperator::EndsWith: return RS(SiLang::rsFilterEndsWith);
+    case FilterOperator::NotEndsWith: return RS(SiLang::rsFilterNotEndsWith);
+    case FilterOperator::Like: return RS(SiLang::rsFilterLike);
+    case FilterOperator::NotLike: return RS(SiLang::rsFilterNotLike);
+    case FilterOperator::Between: return RS(SiLang::rsFilterBetween);
+    case FilterOperator::NotBetween: return RS(SiLang::rsFilterNotBetween);
+    case FilterOperator::InList: return RS(SiLang::rsFilterInList);
+    case FilterOperator::NotInList: return RS(SiLang::rsFilterNotInList);
+    case FilterOperator::IsEmpty: return RS(SiLang::rsFilterIsEmpty);
+    case FilterOperator::IsNotEmpty: return RS(SiLang::rsFilterIsNotEmpty);
     }
     return {};
 }
