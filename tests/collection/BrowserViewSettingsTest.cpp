@@ -474,7 +474,7 @@ TEST_F(SortFieldsDialogTest, ARowDraggedOntoAnotherTakesItsPlace)
         QApplication::sendEvent(viewport, &drop);
         return drop.isAccepted();
     };
-    const QStringList start{"NAME:1", "COU_NAME:2", "SERIES:3", "DENOMINATION:669", "WORLD_PAPER_MONEY_NUMBER:670", "CURRENCY:671"};
+    const QStringList start{QStringLiteral("NAME:1"), QStringLiteral("COU_NAME:2"), QStringLiteral("SERIES:3"), QStringLiteral("DENOMINATION:669"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER:670"), QStringLiteral("CURRENCY:671")};
     ASSERT_EQ(order(), start);
 
     const struct {
@@ -486,12 +486,12 @@ TEST_F(SortFieldsDialogTest, ARowDraggedOntoAnotherTakesItsPlace)
     } cases[] = {
         {"onto itself", 1, 1, start, "COU_NAME"},
         {"the first down onto the third", 0, 2,
-         {"COU_NAME:1", "SERIES:2", "NAME:3", "DENOMINATION:669", "WORLD_PAPER_MONEY_NUMBER:670", "CURRENCY:671"}, "NAME"},
+         {QStringLiteral("COU_NAME:1"), QStringLiteral("SERIES:2"), QStringLiteral("NAME:3"), QStringLiteral("DENOMINATION:669"), QStringLiteral("WORLD_PAPER_MONEY_NUMBER:670"), QStringLiteral("CURRENCY:671")}, "NAME"},
         {"an unticked one up onto the first", 4, 0,
-         {"WORLD_PAPER_MONEY_NUMBER:1", "COU_NAME:2", "SERIES:3", "NAME:4", "DENOMINATION:670", "CURRENCY:671"},
+         {QStringLiteral("WORLD_PAPER_MONEY_NUMBER:1"), QStringLiteral("COU_NAME:2"), QStringLiteral("SERIES:3"), QStringLiteral("NAME:4"), QStringLiteral("DENOMINATION:670"), QStringLiteral("CURRENCY:671")},
          "WORLD_PAPER_MONEY_NUMBER"},
         {"below every row: the last place", 1, -1,
-         {"WORLD_PAPER_MONEY_NUMBER:1", "SERIES:2", "NAME:3", "DENOMINATION:669", "CURRENCY:670", "COU_NAME:671"}, "COU_NAME"},
+         {QStringLiteral("WORLD_PAPER_MONEY_NUMBER:1"), QStringLiteral("SERIES:2"), QStringLiteral("NAME:3"), QStringLiteral("DENOMINATION:669"), QStringLiteral("CURRENCY:670"), QStringLiteral("COU_NAME:671")}, "COU_NAME"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
