@@ -135,20 +135,51 @@ struct FbStatement::Impl {
         isc_blob_handle blob = 0;
         isc_open_blob2(status, db, execTr, &blob, &id, 0, nullptr);
         fbdetail::check(status, QStringLiteral("Cannot open a blob"));
-        QByteArray data;
-        std::vector<char> segment(kBlobSegment);
-        for (;;) {
-            unsigned short got = 0;
-            const ISC_STATUS rc = isc_get_segment(status, &blob, &got, (unsigned short)segment.size(), segment.data());
-            if (rc == 0 || status[1] == isc_segment) {
-                data.append(segment.data(), got);
-                continue;
-            }
-            if (status[1] == isc_segstr_eof)
-                break;
+        const auto fail = [&blob, &status] {
             ISC_STATUS_ARRAY closeStatus;
             isc_close_blob(closeStatus, &blob);
             fbdetail::check(status, QStringLiteral("Cannot read a blob"));
+        };
+        // The length first, so the bytes are read straight into place and the reading stops at
+        // the last one: asking past the end costs the client library a thrown exception.
+        const char items[] = {isc_info_blob_total_length};
+        char info[32] = {};
+        qint64 total = -1;
+        if (isc_blob_info(status, &blob, sizeof(items), items, sizeof(info), info) == 0 && info[0] == isc_info_blob_total_length) {
+            const short length = short(isc_vax_integer(info + 1, 2));
+            total = isc_vax_integer(info + 3, length);
+        }
+        QByteArray data;
+        if (total >= 0) {
+            data.resize(total);
+            qint64 done = 0;
+            while (done < total) {
+                unsigned short got = 0;
+                const auto want = (unsigned short)std::min<qint64>(kBlobSegment, total - done);
+                const ISC_STATUS rc = isc_get_segment(status, &blob, &got, want, data.data() + done);
+                if (rc != 0 && status[1] != isc_segment) {
+                    if (status[1] != isc_segstr_eof)
+                        fail();
+                    break;
+                }
+                if (got == 0)
+                    break;
+                done += got;
+            }
+            data.truncate(done);
+        } else {
+            std::vector<char> segment(kBlobSegment);
+            for (;;) {
+                unsigned short got = 0;
+                const ISC_STATUS rc = isc_get_segment(status, &blob, &got, (unsigned short)segment.size(), segment.data());
+                if (rc == 0 || status[1] == isc_segment) {
+                    data.append(segment.data(), got);
+                    continue;
+                }
+                if (status[1] != isc_segstr_eof)
+                    fail();
+                break;
+            }
         }
         isc_close_blob(status, &blob);
         return data;
