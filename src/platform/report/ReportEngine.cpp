@@ -177,7 +177,7 @@ struct CompiledBand
 class DetailStore
 {
 public:
-    bool fill(ReportRowCursor &cursor, int columnCount, int keyColumn, const std::function<bool()> &stopped,
+    bool fill(ReportRowCursor &cursor, const QVector<bool> &used, int keyColumn, const std::function<bool()> &stopped,
               QString *error)
     {
         if (!m_file.open()) {
@@ -185,6 +185,7 @@ public:
             return false;
         }
         QDataStream out(&m_file);
+        const int columnCount = int(used.size());
         QVariantList row;
         row.resize(columnCount);
         QVariant lastKey;
@@ -192,7 +193,8 @@ public:
         QList<Run> *last = nullptr; // the runs of the last key (valid until the index grows)
         while (cursor.next()) {
             for (int i = 0; i < columnCount; ++i)
-                row[i] = cursor.value(i);
+                if (used.at(i))
+                    row[i] = cursor.value(i);
             const QVariant &key = row.at(keyColumn);
             const qint64 offset = m_file.pos();
             out << row;
@@ -265,6 +267,7 @@ private:
 struct SetState
 {
     ReportSetInfo info;
+    QVector<bool> used; // the columns the report reads; the others are never fetched
     QVariantList row;
     bool hasRow = false;
     std::unique_ptr<DetailStore> details;
@@ -333,6 +336,8 @@ bool ReportEngine::Run::fieldRef(const QString &expression, int *set, int *colum
     const QString field = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
     *set = setIndex(setName);
     *column = *set < 0 ? -1 : m_sets[size_t(*set)].info.columnIndex(field);
+    if (*column >= 0)
+        m_sets[size_t(*set)].used[*column] = true;
     if (*set < 0 || *column < 0)
         warn(RS(SiLang::rsReportUnknownField).arg(setName, field));
     return true;
@@ -471,6 +476,8 @@ CompiledBand ReportEngine::Run::compile(const ReportBand &band)
                 o.pictureTable = c.pictureTable;
                 o.pictureColumn = c.name;
                 o.pictureKeyColumn = c.picture ? info.columnIndex(c.pictureKeyColumn) : -1;
+                if (o.pictureKeyColumn >= 0)
+                    m_sets[size_t(o.pictureSet)].used[o.pictureKeyColumn] = true;
                 if (!c.picture || o.pictureKeyColumn < 0) {
                     warn(RS(SiLang::rsReportNoPictureField).arg(object.dataSet, object.field));
                     o.pictureSet = -1;
@@ -694,6 +701,7 @@ bool ReportEngine::Run::execute()
         for (const ReportSetInfo &info : source->sets()) {
             SetState s;
             s.info = info;
+            s.used = QVector<bool>(info.columns.size(), false);
             m_sets.push_back(std::move(s));
         }
 
@@ -765,7 +773,8 @@ bool ReportEngine::Run::execute()
                 return false;
             }
             s.details = std::make_unique<DetailStore>();
-            if (!s.details->fill(*cursor, int(s.info.columns.size()), key, stopped, &error)) {
+            s.used[key] = true;
+            if (!s.details->fill(*cursor, s.used, key, stopped, &error)) {
                 if (!error.isEmpty())
                     e.m_error = error;
                 return false;
@@ -832,6 +841,17 @@ bool ReportEngine::Run::execute()
 
     if (master && master->set >= 0) {
         SetState &main = m_sets[size_t(master->set)];
+        // the main set's column each detail set is linked by, found once
+        QHash<const CompiledBand *, int> masterKeys;
+        for (const CompiledBand *d : std::as_const(details)) {
+            if (d->set < 0)
+                continue;
+            const ReportSetInfo &detail = m_sets[size_t(d->set)].info;
+            const int column = main.info.columnIndex(detail.masterKeyColumn.isEmpty() ? QStringLiteral("ID") : detail.masterKeyColumn);
+            masterKeys.insert(d, column);
+            if (column >= 0)
+                main.used[column] = true;
+        }
         auto cursor = source->rows(main.info.name, &error);
         if (!cursor) {
             e.m_error = error;
@@ -866,7 +886,8 @@ bool ReportEngine::Run::execute()
         };
         while (cursor->next()) {
             for (int c = 0; c < columns; ++c)
-                next[c] = cursor->value(c);
+                if (main.used.at(c))
+                    next[c] = cursor->value(c);
             // The first group level whose value changes with this row.
             qsizetype changed = groupHeaders.size();
             QList<GroupKey> nextKeys(groupHeaders.size());
@@ -909,9 +930,7 @@ bool ReportEngine::Run::execute()
                     if (d->set < 0 || !m_sets[size_t(d->set)].details)
                         continue;
                     SetState &detail = m_sets[size_t(d->set)];
-                    const QVariant masterValue =
-                        main.row.value(main.info.columnIndex(detail.info.masterKeyColumn.isEmpty()
-                                                                 ? QStringLiteral("ID") : detail.info.masterKeyColumn));
+                    const QVariant masterValue = main.row.value(masterKeys.value(d, -1));
                     for (const QVariantList &row : detail.details->rows(masterValue)) {
                         detail.row = row;
                         detail.hasRow = true;
