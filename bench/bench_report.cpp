@@ -26,6 +26,7 @@
 #include "CollectionFiller.h"
 #include "ReportSets.h"
 #include "statistics/ReportWindowSets.h"
+#include "data/CollectionCondition.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,7 +126,8 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
     QElapsedTimer timer;
     timer.start();
     SqlReportDataSource source(db);
-    ReportWindowSets::addTo(source, where, QStringLiteral(" ORDER BY COL.NAME"), {});
+    // the browser's order as it hands it over: by name, then ID
+    ReportWindowSets::addTo(source, where, BuildCollectionSortOrder({QStringLiteral("NAME")}, {}), {});
     source.sets();
     const double ready = vxbench::seconds(timer);
     for (const char *name : {"Banknote List", "Inventory by Country"}) {

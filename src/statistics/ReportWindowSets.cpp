@@ -2,6 +2,8 @@
 
 #include "platform/report/ReportDataSource.h"
 
+#include <QRegularExpression>
+
 namespace ReportWindowSets {
 
 namespace {
@@ -32,43 +34,114 @@ const QString kAnyQuantity = QStringLiteral(
 
 } // namespace
 
+namespace {
+
+// The display and sum columns the items carry beside their own, with the join each one needs
+// (empty: the item's own columns).
+struct ShownColumn {
+    const char *expression;
+    const char *name;
+    const char *join;
+};
+
+// The years are cast wide enough for any whole number and the denomination is not cast at all:
+// a text cut to fit would stop the report with a truncation error.
+const ShownColumn kShown[] = {
+    {"COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || "
+     "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '') || ')'", "NAME_YEAR", ""},
+    {"COALESCE(COL.DENOMINATION, '') || ' ' || COALESCE(COL.CURRENCY, '')", "DENOMINATION_SHOW", ""},
+    {"COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '')",
+     "ISSUED_YEAR_SHOW", ""},
+    {"RIGHT('0000000' || COL.ID, 7)", "INDEX_AUTO_SHOW", ""},
+    {"STA.STA_ID", "STATUS_ID", "STA"},
+    {"STA.STA_NAME", "STATUS", "STA"},
+    // the browser's order names the status names so
+    {"STA.STA_NAME", "STATUS_NAME", "STA"},
+    {"KEW.NAME", "KEYWORDS", "KEW"},
+    {"Q.SUM_QUANTITY_HAVE", "SUM_QUANTITY_HAVE", "Q"},
+    {"Q.SUM_QUANTITY_WISH", "SUM_QUANTITY_WISH", "Q"},
+    {"Q.SUM_QUANTITY_TRADE", "SUM_QUANTITY_TRADE", "Q"},
+    {"Q.SUM_QUANTITY_SELL", "SUM_QUANTITY_SELL", "Q"},
+    {"Q.SUM_VALUE_SELL", "SUM_VALUE_SELL", "Q"},
+    {"Q.SUM_VALUE_PRICE", "SUM_VALUE_PRICE", "Q"},
+    {"Q.SUM_VALUE_ESTIMATE_VALUE", "SUM_VALUE_ESTIMATE_VALUE", "Q"},
+    {"Q.SUM_VALUE_CATALOG", "SUM_VALUE_CATALOG", "Q"},
+    {"Q.SUM_VALUE_CATALOG_2", "SUM_VALUE_CATALOG_2", "Q"},
+    {"P.SUM_PURCHASE_SUM", "SUM_PURCHASE_SUM", "P"},
+    {"S.SUM_SALE_SUM", "SUM_SALE_SUM", "S"},
+};
+
+struct Join {
+    const char *alias;
+    const char *text;
+};
+
+const Join kJoins[] = {
+    {"STA", "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS STA_NAME "
+            "FROM BAN_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM BAN_STATUS WHERE SYS = 1) STA "
+            "ON (LNK.STA_ID = STA.ID) GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) "},
+    {"Q", "LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_QUANTITY_HAVE, "
+          "SUM(COALESCE(Q.QUANTITY_WISH, 0)) AS SUM_QUANTITY_WISH, SUM(COALESCE(Q.QUANTITY_TRADE, 0)) AS SUM_QUANTITY_TRADE, "
+          "SUM(COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_QUANTITY_SELL, "
+          "SUM(COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_VALUE_SELL, "
+          "SUM(COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_PRICE, "
+          "SUM(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_ESTIMATE_VALUE, "
+          "SUM(COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG, "
+          "SUM(COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG_2 "
+          "FROM BAN_COLLECTION_QUANTITES Q GROUP BY Q.COL_ID) AS Q ON (Q.COL_ID = COL.ID) "},
+    {"P", "LEFT OUTER JOIN (SELECT P.COL_ID, SUM(COALESCE(P.PURCHASE_SUM, 0)) AS SUM_PURCHASE_SUM "
+          "FROM BAN_COLLECTION_PURCHASES P GROUP BY P.COL_ID) AS P ON (P.COL_ID = COL.ID) "},
+    {"S", "LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM "
+          "FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) "},
+    {"KEW", "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(KEW.NAME) AS NAME FROM BAN_COL_KEY_LINK LNK "
+            "INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) GROUP BY LNK.COL_ID) AS KEW ON (KEW.COL_ID = COL.ID)"},
+};
+
+// Whether a condition or order text names the column, or a column of the alias ("Q." and so on).
+bool namesColumn(const QString &text, const QString &column)
+{
+    const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_$])") + column + QStringLiteral("($|[^A-Za-z0-9_$])"),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(text).hasMatch();
+}
+
+bool namesAlias(const QString &text, const QString &alias)
+{
+    const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_$])") + alias + QStringLiteral("\\."),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(text).hasMatch();
+}
+
+} // namespace
+
 QString mainStatement(const QString &where, const QString &orderBy)
 {
-    // The years are cast wide enough for any whole number and the denomination is not cast at all:
-    // a text cut to fit would stop the report with a truncation error.
-    return QStringLiteral(
-               "SELECT COL.*, "
-               "COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || "
-               "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '') || ')' AS NAME_YEAR, "
-               "COALESCE(COL.DENOMINATION, '') || ' ' || COALESCE(COL.CURRENCY, '') AS DENOMINATION_SHOW, "
-               "COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || "
-               "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '') AS ISSUED_YEAR_SHOW, "
-               "RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS, "
-               // the browser's order names the status names so
-               "STA.STA_NAME AS STATUS_NAME, "
-               "KEW.NAME AS KEYWORDS, Q.SUM_QUANTITY_HAVE, Q.SUM_QUANTITY_WISH, Q.SUM_QUANTITY_TRADE, Q.SUM_QUANTITY_SELL, "
-               "Q.SUM_VALUE_SELL, Q.SUM_VALUE_PRICE, Q.SUM_VALUE_ESTIMATE_VALUE, Q.SUM_VALUE_CATALOG, Q.SUM_VALUE_CATALOG_2, "
-               "P.SUM_PURCHASE_SUM, S.SUM_SALE_SUM "
-               "FROM BAN_COLLECTION COL "
-               "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS STA_NAME "
-               "FROM BAN_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM BAN_STATUS WHERE SYS = 1) STA "
-               "ON (LNK.STA_ID = STA.ID) GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) "
-               "LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_QUANTITY_HAVE, "
-               "SUM(COALESCE(Q.QUANTITY_WISH, 0)) AS SUM_QUANTITY_WISH, SUM(COALESCE(Q.QUANTITY_TRADE, 0)) AS SUM_QUANTITY_TRADE, "
-               "SUM(COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_QUANTITY_SELL, "
-               "SUM(COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_VALUE_SELL, "
-               "SUM(COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_PRICE, "
-               "SUM(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_ESTIMATE_VALUE, "
-               "SUM(COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG, "
-               "SUM(COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG_2 "
-               "FROM BAN_COLLECTION_QUANTITES Q GROUP BY Q.COL_ID) AS Q ON (Q.COL_ID = COL.ID) "
-               "LEFT OUTER JOIN (SELECT P.COL_ID, SUM(COALESCE(P.PURCHASE_SUM, 0)) AS SUM_PURCHASE_SUM "
-               "FROM BAN_COLLECTION_PURCHASES P GROUP BY P.COL_ID) AS P ON (P.COL_ID = COL.ID) "
-               "LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM "
-               "FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) "
-               "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(KEW.NAME) AS NAME FROM BAN_COL_KEY_LINK LNK "
-               "INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) GROUP BY LNK.COL_ID) AS KEW ON (KEW.COL_ID = COL.ID)")
-        + where + QLatin1Char(' ') + orderBy;
+    QString sql = QStringLiteral("SELECT COL.*");
+    for (const ShownColumn &c : kShown)
+        sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
+    sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
+    for (const Join &j : kJoins)
+        sql += QLatin1String(j.text);
+    return sql + where + QLatin1Char(' ') + orderBy;
+}
+
+QString keyStatement(const QString &where, const QString &orderBy)
+{
+    // Only the item's key and what the order and the condition name: the engine sorts these
+    // narrow rows instead of whole items with their long texts at full declared width.
+    const QString named = where + QLatin1Char(' ') + orderBy;
+    QString sql = QStringLiteral("SELECT COL.ID");
+    QStringList joins;
+    for (const ShownColumn &c : kShown)
+        if (namesColumn(orderBy, QLatin1String(c.name))) {
+            sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
+            joins << QLatin1String(c.join);
+        }
+    sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
+    for (const Join &j : kJoins)
+        if (joins.contains(QLatin1String(j.alias)) || namesAlias(named, QLatin1String(j.alias)))
+            sql += QLatin1String(j.text);
+    return sql + where + QLatin1Char(' ') + orderBy;
 }
 
 QStringList detailSets()
@@ -119,7 +192,13 @@ QString detailStatement(const QString &name, const QString &where)
 
 void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions)
 {
-    source.addSet(kMain, mainStatement(where, orderBy));
+    if (orderBy.trimmed().isEmpty()) {
+        source.addSet(kMain, mainStatement(where, QString()));
+    } else {
+        // the items in the order of their sorted keys, read by key a chunk at a time
+        source.addSet(kMain, mainStatement(QString(), QString()));
+        source.setKeyOrder(kMain, keyStatement(where, orderBy), QStringLiteral("COL.ID"));
+    }
     source.addPictureColumns(kMain, QStringLiteral("BAN_COLLECTION"), QStringLiteral("ID"),
                              {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_FRONT_LARGE"),
                               QStringLiteral("IMAGE_BACK_SMALL"), QStringLiteral("IMAGE_BACK_LARGE")});

@@ -18,8 +18,11 @@ class SqlReportDataSource;
 
 namespace ReportWindowSets {
 
-// The statements, as the report window runs them.
+// The statements, as the report window runs them. The items of an order come by the key
+// statement (their IDs in that order, sorted as narrow rows); the main statement, without a
+// condition, then reads them a chunk of IDs at a time.
 QString mainStatement(const QString &where, const QString &orderBy);
+QString keyStatement(const QString &where, const QString &orderBy);
 // name: one of the detail sets ("frDBDatasetQunatities" ... "frDBDatasetSum").
 QString detailStatement(const QString &name, const QString &where);
 // The names of the detail sets, in the order they are opened.

@@ -101,6 +101,9 @@ struct SqlReportDataSource::SqlSet
     QString pictureTable;
     QString pictureKeyColumn;
     QStringList pictureColumns;
+    QString keySql;        // empty: the statement alone gives the rows in their order
+    QString keyExpression;
+    int keyChunk = 500;
 };
 
 namespace {
@@ -149,6 +152,83 @@ private:
     QList<int> m_columns; // statement column of each set column; -1 for pictures
 };
 
+// Rows in the order of a key statement, read by key a chunk at a time: each chunk's rows are held
+// until they are passed on in the order of their keys.
+class KeyedCursor : public ReportRowCursor
+{
+public:
+    KeyedCursor(FbTransaction &tr, const QString &keySql, const QString &sql, const QString &keyExpression, int chunk,
+                QList<int> statementColumns, int keyColumn)
+        : m_chunkSize(qBound(1, chunk, 1000)), m_keys(tr, keySql), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
+          m_columns(std::move(statementColumns)), m_keyColumn(keyColumn)
+    {
+        m_keys.execute();
+    }
+    bool next() override
+    {
+        while (++m_index >= m_chunk.size()) {
+            if (!readChunk())
+                return false;
+        }
+        return true;
+    }
+    QVariant value(int column) const override { return m_chunk.at(m_index).value(column); }
+
+private:
+    static QString chunkStatement(const QString &sql, const QString &keyExpression, int chunk)
+    {
+        QStringList marks;
+        for (int i = 0; i < chunk; ++i)
+            marks << QStringLiteral("?");
+        return sql + QStringLiteral(" WHERE ") + keyExpression + QStringLiteral(" IN (") + marks.join(QLatin1Char(','))
+               + QLatin1Char(')');
+    }
+    // The next keys and their rows; false at the end of the keys.
+    bool readChunk()
+    {
+        m_chunk.clear();
+        m_index = -1;
+        QList<qint64> keys;
+        while (keys.size() < m_chunkSize && !m_keysDone) {
+            if (m_keys.fetch())
+                keys << m_keys.value(0).toLongLong();
+            else
+                m_keysDone = true;
+        }
+        if (keys.isEmpty())
+            return false;
+        for (int i = 0; i < m_chunkSize; ++i)
+            m_rows.bind(i, keys.value(i, keys.last())); // the last key again fills the list
+        m_rows.execute();
+        QHash<qint64, QVariantList> byKey;
+        byKey.reserve(keys.size());
+        while (m_rows.fetch()) {
+            QVariantList row;
+            row.reserve(m_columns.size());
+            for (int c : std::as_const(m_columns))
+                row << (c < 0 ? QVariant() : m_rows.value(c));
+            byKey.insert(m_rows.value(m_keyColumn).toLongLong(), row);
+        }
+        m_rows.closeCursor();
+        m_chunk.reserve(keys.size());
+        for (qint64 key : std::as_const(keys)) {
+            const auto it = byKey.constFind(key);
+            if (it != byKey.constEnd())
+                m_chunk << it.value();
+        }
+        return true;
+    }
+
+    int m_chunkSize;
+    FbStatement m_keys;
+    FbStatement m_rows;
+    QList<int> m_columns; // statement column of each set column; -1 for pictures
+    int m_keyColumn;      // statement column of the key
+    bool m_keysDone = false;
+    QList<QVariantList> m_chunk;
+    qsizetype m_index = -1;
+};
+
 } // namespace
 
 SqlReportDataSource::SqlReportDataSource(FbConnection &connection) : m_connection(connection) {}
@@ -178,6 +258,16 @@ void SqlReportDataSource::addPictureColumns(const QString &set, const QString &t
             s->pictureColumns = columns;
         }
     m_describedValid = false;
+}
+
+void SqlReportDataSource::setKeyOrder(const QString &set, const QString &keySql, const QString &keyExpression, int chunk)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set) {
+            s->keySql = keySql;
+            s->keyExpression = keyExpression;
+            s->keyChunk = chunk;
+        }
 }
 
 void SqlReportDataSource::addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows)
@@ -270,6 +360,13 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, Q
         QList<int> columns;
         for (const ReportColumn &c : info.columns)
             columns.append(c.picture ? -1 : probe.columnIndex(c.name));
+        if (!found->keySql.isEmpty()) {
+            const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
+            if (key < 0)
+                throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
+            return std::make_unique<KeyedCursor>(*m_transaction, found->keySql, found->sql, found->keyExpression,
+                                                 found->keyChunk, columns, key);
+        }
         return std::make_unique<StatementCursor>(*m_transaction, found->sql, columns);
     } catch (const FbError &e) {
         if (error)

@@ -110,6 +110,11 @@ public:
                 const QString &keyColumn = QString(), const QString &masterKeyColumn = QString());
     void addPictureColumns(const QString &set, const QString &table, const QString &keyColumn,
                            const QStringList &columns);
+    // The set's rows in the order of keySql, whose first column holds whole-number keys of
+    // keyExpression (a column of the set's statement, such as an ID): the set's statement reads
+    // them a chunk of keys at a time (at most 1,000), followed by " WHERE <keyExpression> IN (...)".
+    // The engine then sorts only the narrow key rows, never rows as wide as their declared columns.
+    void setKeyOrder(const QString &set, const QString &keySql, const QString &keyExpression, int chunk = 500);
     // A set of fixed rows.
     void addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows);
 
