@@ -282,6 +282,7 @@ void TfrmVarnexSettings::FormCreate()
     slOmitWordAdd.clear();
     slOmitWordRemoved.clear();
     SetStartValues();
+    m_openedLanguage = FActiveLanguage;
     ManageSettingsControls(1);
     m_kept = Settings();
 }
@@ -573,16 +574,22 @@ void TfrmVarnexSettings::btnOKClick()
             statistics->CustomFieldsRenamed();
     }
     hide();
-    if (FLanguageChanged) {
-        vx::AppContext *ctx = vx::AppContext::currentOrNull();
-        if (ctx && ctx->DMVarnexList && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected())
-            ctx->DMVarnexList->UpdateLanguage();
-        if (browser)
-            browser->LanguageChanged();
-        if (statistics)
-            statistics->LanguageChanged();
-    }
+    if (FLanguageChanged)
+        languageFollows(true);
     done(QDialog::Accepted);
+}
+
+void TfrmVarnexSettings::languageFollows(bool Lookups)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (Lookups && ctx && ctx->DMVarnexList && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected())
+        ctx->DMVarnexList->UpdateLanguage();
+    if (vx::IModuleHost *h = host()) {
+        if (h->CollectionBrowser())
+            h->CollectionBrowser()->LanguageChanged();
+        if (h->StatisticsForm())
+            h->StatisticsForm()->LanguageChanged();
+    }
 }
 
 void TfrmVarnexSettings::btnCancelClick()
@@ -591,17 +598,18 @@ void TfrmVarnexSettings::btnCancelClick()
     Settings() = m_kept;
     SetLookPreview(1);
     vx::Translator *t = dispatcher();
-    if (t && t->activeLanguage() != FActiveLanguage) {
+    const bool back = t && t->activeLanguage() != FActiveLanguage;
+    if (back) {
         hide();
         selectLanguage(FActiveLanguage);
         ReloadLanguage();
-        // the module forms' lists of the previewed language go too
-        if (vx::IModuleHost *h = host()) {
-            if (h->CollectionBrowser())
-                h->CollectionBrowser()->LanguageChanged();
-            if (h->StatisticsForm())
-                h->StatisticsForm()->LanguageChanged();
-        }
+    }
+    // A language an Apply kept is followed as OK follows it: the lookup lists too. Otherwise only
+    // the module forms' lists of the previewed language go.
+    const bool applied = t && t->activeLanguage() != m_openedLanguage;
+    if (back || applied) {
+        hide();
+        languageFollows(applied);
     }
     done(QDialog::Rejected);
 }

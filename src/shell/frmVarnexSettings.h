@@ -121,8 +121,11 @@ private:
     void selectLanguage(int language);
     // Saves through the main window (or the settings file without one).
     void saveSettings(TUserSettingsAction Action);
+    // The module forms (and with Lookups the lookup lists) follow the active language.
+    void languageFollows(bool Lookups);
 
     TSettings m_kept;               // what Cancel brings back: the settings at opening or last Apply
+    int m_openedLanguage = 0;       // the active language when the window opened
     int m_languageShownIndex = -1;  // the item shown for a stored language the combo lacks
     bool m_languageListed = true;
 };

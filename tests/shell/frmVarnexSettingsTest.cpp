@@ -212,6 +212,19 @@ TEST_F(SettingsTest, TheLanguageIsPreviewedAndOnlyOKKeepsItAndTellsTheForms)
     EXPECT_EQ(browser->LanguageChangedCount, before + 1);
     EXPECT_EQ(browser->CurrencyFormatCount, 1);
     EXPECT_EQ(browser->CustomFieldNameCount, 0) << "no custom name changed";
+
+    // a language kept by Apply is followed on Cancel as on OK
+    const int applied = browser->LanguageChangedCount;
+    {
+        TfrmVarnexSettings w(main);
+        choose(w, langEnglish);
+        w.btnApply->click();
+        w.btnCancel->click();
+    }
+    EXPECT_EQ(t->activeLanguage(), langEnglish);
+    EXPECT_EQ(ctx.settings().ApplicationLanguage, langEnglish);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString().trimmed(), QStringLiteral("en"));
+    EXPECT_EQ(browser->LanguageChangedCount, applied + 1);
     t->setActiveLanguage(langEnglish);
 }
 
