@@ -315,8 +315,9 @@ void VerticalGrid::closeEditor()
         return;
     QWidget *editor = std::exchange(m_editor, nullptr);
     const int index = std::exchange(m_editedRow, -1);
-    removeItemWidget(m_items.at(index), 1); // deletes the editor
-    Q_UNUSED(editor)
+    // gone from view at once; the view deletes it when control is back in the event loop
+    editor->hide();
+    removeItemWidget(m_items.at(index), 1);
     refresh();
 }
 
