@@ -4,7 +4,8 @@
 //
 // On a copy of the browsing benchmark's collection file (made when missing), the browser shows a
 // page of the selected count with every row selected, and runs as the user does: the multi-edit
-// by field (a size for every item, then a country and a size) and the multi-edit of quantities (a
+// by field (a size for every item, then a country and a size, then that again with the lists of
+// the countries in use and of the sizes open) and the multi-edit of quantities (a
 // new row of a condition with Have 1 for every item). For each: the program's seconds from the command to its
 // end (target at most 2 s), the engine's seconds for the same writes as bare prepared statements
 // in one committed transaction, and their ratio.
@@ -103,13 +104,15 @@ int main(int argc, char **argv)
 
             // by field: a size alone (the save and the size list), then a country as well (with the
             // country lists and the view-by list, which groups by country)
-            const auto byField = [&](const char *name, bool withCountry, const QString &size) {
+            const auto byField = [&](const char *name, bool withCountry, const QString &size, bool listsOpen = false) {
                 dialogs.expectExec([=](QDialog *d) {
                     auto *w = qobject_cast<TfrmVarnexCollectionMultiEdit *>(d);
                     if (withCountry) {
                         w->LookupOpen(w->dbeCountryName);
                         w->dbeCountryName->setCurrentIndex(w->dbeCountryName->findData(country));
                     }
+                    if (listsOpen)
+                        w->LookupOpen(w->dbeSize);
                     w->dbeSize->setEditText(size);
                     return int(QDialog::Accepted);
                 });
@@ -132,6 +135,10 @@ int main(int argc, char **argv)
             };
             byField("by field: size", false, QStringLiteral("80x160"));
             byField("by field: country and size", true, QStringLiteral("81x161"));
+            // as after a quick filter by country and a size picked from its drop-down: the lists
+            // of the countries in use and of the sizes are open and follow the save
+            b.ctx.DMVarnexList->SetDataSetCountryInColl(true);
+            byField("  the same, lists open", true, QStringLiteral("82x162"), true);
             QElapsedTimer t;
 
             dialogs.expectExec([](QDialog *d) {
