@@ -15,7 +15,7 @@
 //
 // Cases (c) the HTML export of every item (small pictures, the default fields and order) and (d)
 // the picture export of every item, each against a bare loop: the engine's own fetch of the same
-// identifiers and picture columns (and, for the HTML, of the item statement) plus plain writes of
+// identifiers and picture columns (and, for the HTML, of the item statements) plus plain writes of
 // the same files. Targets: program / bare <= 1.3; 200,000 items at most 4.5 x the time of 50,000;
 // the added memory the same at both sizes (within 20%): pictures stream one row at a time.
 #include "BenchSql.h"
@@ -69,9 +69,48 @@ void resetPeakMemory()
         f.write("5");
 }
 
-// The engine's side: the program's statements run bare (the item statement, and per chunk of
-// items in cursor order the keyword and holdings statements with the same placeholders), then the
-// written file's lines written again by a plain loop.
+// The engine's fetch of the program's statements: the item statement, and per chunk of items in
+// cursor order the status statement and, with details, the keyword and holdings statements with the
+// same placeholders.
+void fetchItems(FbTransaction &tr, const QString &statement, int placeholders, bool details)
+{
+    FbStatement items(tr, statement);
+    items.execute();
+    int idColumn = 0;
+    for (int c = 0; c < items.columnCount(); ++c)
+        if (items.column(c).name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            idColumn = c;
+    QList<qint64> ids;
+    std::unique_ptr<FbStatement> chunks[ExportItemQuery::kIdStatementKinds];
+    for (int kind = 0; kind < ExportItemQuery::kIdStatementKinds; ++kind)
+        if (details || kind == ExportItemQuery::kStatusStatement)
+            chunks[kind] = std::make_unique<FbStatement>(tr, ExportItemQuery::idStatementText(kind, placeholders));
+    const auto runChunk = [&] {
+        for (auto &st : chunks) {
+            if (!st || ids.isEmpty())
+                continue;
+            for (int j = 0; j < placeholders; ++j)
+                st->bind(j, ids.at(qMin(j, int(ids.size()) - 1)));
+            st->execute();
+            while (st->fetch())
+                for (int c = 0; c < st->columnCount(); ++c)
+                    st->value(c);
+            st->closeCursor();
+        }
+        ids.clear();
+    };
+    while (items.fetch()) {
+        for (int c = 0; c < items.columnCount(); ++c)
+            items.value(c);
+        ids << items.value(idColumn).toLongLong();
+        if (ids.size() == placeholders)
+            runChunk();
+    }
+    runChunk();
+}
+
+// The engine's side of a text export: the program's statements run bare, then the written file's
+// lines written again by a plain loop.
 double engineAndLoop(FbConnection &db, const QString &statement, int placeholders, bool details, const QString &written,
                      const QString &copy)
 {
@@ -79,39 +118,7 @@ double engineAndLoop(FbConnection &db, const QString &statement, int placeholder
     t.start();
     {
         FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
-        FbStatement items(tr, statement);
-        items.execute();
-        int idColumn = 0;
-        for (int c = 0; c < items.columnCount(); ++c)
-            if (items.column(c).name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                idColumn = c;
-        QList<qint64> ids;
-        std::unique_ptr<FbStatement> chunks[4];
-        if (details)
-            for (int kind = 0; kind < 4; ++kind)
-                chunks[kind] = std::make_unique<FbStatement>(tr, ExportItemQuery::idStatementText(kind, placeholders));
-        const auto runChunk = [&] {
-            for (auto &st : chunks) {
-                if (!st || ids.isEmpty())
-                    continue;
-                for (int j = 0; j < placeholders; ++j)
-                    st->bind(j, ids.at(qMin(j, int(ids.size()) - 1)));
-                st->execute();
-                while (st->fetch())
-                    for (int c = 0; c < st->columnCount(); ++c)
-                        st->value(c);
-                st->closeCursor();
-            }
-            ids.clear();
-        };
-        while (items.fetch()) {
-            for (int c = 0; c < items.columnCount(); ++c)
-                items.value(c);
-            ids << items.value(idColumn).toLongLong();
-            if (ids.size() == placeholders)
-                runChunk();
-        }
-        runChunk();
+        fetchItems(tr, statement, placeholders, details);
     }
     const double fetch = seconds(t);
     QFile in(written);
@@ -137,23 +144,19 @@ double pagedStatements(FbConnection &db, const QString &statement, int items)
     return seconds(t);
 }
 
-// The bare side of the HTML and picture exports: the engine's own fetch of the item statement (HTML
+// The bare side of the HTML and picture exports: the engine's own fetch of the item statements (HTML
 // only), of the identifiers and the small picture columns in one cursor, and plain writes of the
 // same files (both sides for every item in the HTML export, the stored pictures only in the picture
 // export; the HTML index copied).
-double bareFiles(FbConnection &db, const QString &itemStatement, bool everySide, const QString &index, const QString &folder)
+double bareFiles(FbConnection &db, const QString &itemStatement, int placeholders, bool everySide, const QString &index,
+                 const QString &folder)
 {
     QElapsedTimer t;
     t.start();
     QDir().mkpath(folder);
     FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
-    if (!itemStatement.isEmpty()) {
-        FbStatement items(tr, itemStatement);
-        items.execute();
-        while (items.fetch())
-            for (int c = 0; c < items.columnCount(); ++c)
-                items.value(c);
-    }
+    if (!itemStatement.isEmpty())
+        fetchItems(tr, itemStatement, placeholders, false);
     FbStatement pictures(tr, QStringLiteral("SELECT COL.ID, COL.IMAGE_FRONT_SMALL, COL.IMAGE_BACK_SMALL FROM BAN_COLLECTION COL ORDER BY COL.ID"));
     pictures.execute();
     while (pictures.fetch()) {
@@ -212,7 +215,7 @@ void runPictureCases(FbConnection &db, TDMVarnexTemp &temp, int items, const QTe
         ExportItemQuery query(db);
         query.setRecords(ExportItemQuery::Records::All, QString(), {});
         query.setOrder(w.FsMainFormSortOrder);
-        const double bare = bareFiles(db, query.statement(), true, folder + QStringLiteral("/index.html"),
+        const double bare = bareFiles(db, query.statement(), query.idPlaceholders(), true, folder + QStringLiteral("/index.html"),
                                       dir.filePath(QStringLiteral("html-bare")));
         print("(c) HTML, small pictures", program, bare, added);
         QDir(folder).removeRecursively();
@@ -230,7 +233,7 @@ void runPictureCases(FbConnection &db, TDMVarnexTemp &temp, int items, const QTe
         QDir().mkpath(folder);
         w.dbeDestinationPath->setText(folder);
         const auto [program, added] = timedExport(w, dialogs);
-        const double bare = bareFiles(db, QString(), false, QString(), dir.filePath(QStringLiteral("pictures-bare")));
+        const double bare = bareFiles(db, QString(), 0, false, QString(), dir.filePath(QStringLiteral("pictures-bare")));
         print("(d) pictures of every item", program, bare, added);
         QDir(folder).removeRecursively();
         QDir(dir.filePath(QStringLiteral("pictures-bare"))).removeRecursively();

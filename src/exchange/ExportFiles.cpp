@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QFile>
 
-#include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 QString exportFolderText(const QString &typed)
 {
@@ -27,21 +29,50 @@ QString exportPictureStem(qint64 id)
     return QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// Writes every byte to the file, made or emptied first; false on any failure, the file then removed.
+bool writeFileBytes(const QByteArray &name, const QByteArray &bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done == bytes.size() && closed)
+        return true;
+    ::unlink(name.constData());
+    return false;
+}
+
+} // namespace
+
 bool writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     // A picture export writes one or two files per item. Each goes to a name of its own beside the
     // target and is renamed into place once written, without forcing it to the disk file by file
-    // (that made a large export wait on the disk for every picture).
-    const QFileInfo info(path);
-    const QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
-    QFile file(part);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(path.toStdU16String()), error);
-    if (!written || error) {
-        QFile::remove(part);
+    // (that made a large export wait on the disk for every picture). An empty file (a missing
+    // picture) is whole the moment it exists: under a name not yet taken it is made in place.
+    const QByteArray target = QFile::encodeName(path);
+    if (bytes.isEmpty()) {
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return ::close(fd) == 0;
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray part = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".part";
+    if (!writeFileBytes(part, bytes))
+        return false;
+    if (::rename(part.constData(), target.constData()) != 0) {
+        ::unlink(part.constData());
         return false;
     }
     return true;

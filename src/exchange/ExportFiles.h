@@ -12,8 +12,9 @@ bool makeExportFolder(const QString &folder);
 // The file name stem of an item's pictures: its identifier with leading zeros to seven digits;
 // longer identifiers keep every digit.
 QString exportPictureStem(qint64 id);
-// Writes the file whole: into a temporary file beside it, renamed over the name when complete.
-// False when it cannot be written (an earlier file then stays as it was).
+// Writes the file whole: into a temporary file beside it, renamed over the name when complete (an
+// empty file under a name not yet taken is made in place). False when it cannot be written (an
+// earlier file then stays as it was).
 bool writeWholeFile(const QString &path, const QByteArray &bytes);
 // The text with &, <, > and " replaced by their HTML entities.
 QString htmlEscaped(const QString &text);

@@ -18,6 +18,8 @@ namespace {
 // streaming instead
 constexpr int kInChunk = 1000;
 constexpr int kMaxIdsInStatement = 3000;
+// items fetched ahead when their pictures are read with them
+constexpr int kPictureBatch = 16;
 
 const QStringList &pictureColumns()
 {
@@ -73,6 +75,12 @@ QString inLists(const QList<qint64> &ids)
         parts << QStringLiteral("# IN (") + numbers.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// The system status lists, read per chunk of items beside the cursor.
+bool isStatusList(const QString &column)
+{
+    return column == QLatin1String("STATUS_ID") || column == QLatin1String("STATUS_NAME");
 }
 
 } // namespace
@@ -213,7 +221,22 @@ void ExportItemQuery::setDetails(bool quantities, bool purchases, bool sales)
 
 int ExportItemQuery::idPlaceholders() const
 {
-    return qMin(m_batchSize, kInChunk);
+    return qMin(batchSize(), kInChunk);
+}
+
+int ExportItemQuery::batchSize() const
+{
+    return m_pictureColumns.isEmpty() ? m_batchSize : qMin(m_batchSize, kPictureBatch);
+}
+
+void ExportItemQuery::setPictureColumns(const QStringList &columns)
+{
+    m_pictureColumns.clear();
+    for (const QString &c : columns) {
+        const QString upper = c.trimmed().toUpper();
+        if (pictureColumns().contains(upper) && !m_pictureColumns.contains(upper))
+            m_pictureColumns << upper;
+    }
 }
 
 void ExportItemQuery::setBatchSize(int items)
@@ -227,7 +250,8 @@ QString ExportItemQuery::statement() const
     for (const QString &c : itemColumns(m_connection))
         columns << QStringLiteral("COL.\"") + c + QLatin1Char('"');
     for (const QString &c : CollectionSql::computedColumns())
-        columns << CollectionSql::sortExpression(c) + QStringLiteral(" AS ") + c;
+        if (!isStatusList(c))
+            columns << CollectionSql::sortExpression(c) + QStringLiteral(" AS ") + c;
     QStringList sums = CollectionSql::quantitySums();
     sums << QStringLiteral("SUM_PURCHASE_SUM") << QStringLiteral("SUM_SALE_SUM");
     for (const QString &s : sums) {
@@ -237,6 +261,8 @@ QString ExportItemQuery::statement() const
                              : QStringLiteral("ROUND(") + CollectionSql::sortExpression(s) + QStringLiteral(", 4)"))
                        + QStringLiteral(" AS ") + s;
     }
+    for (const QString &c : m_pictureColumns)
+        columns << QStringLiteral("COL.") + c;
     const QString first = m_limit > 0 ? QStringLiteral("FIRST %1 ").arg(m_limit) : QString();
     return QStringLiteral("SELECT ") + first + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM BAN_COLLECTION COL")
            + (m_selectNothing ? QStringLiteral(" WHERE 1 = 0") : m_where) + m_order;
@@ -253,6 +279,10 @@ void ExportItemQuery::open()
     for (int i = 0; i < m_st->columnCount(); ++i)
         m_columns.insert(m_st->column(i).name.toUpper(), i);
     m_idColumn = m_columns.value(QStringLiteral("ID"), -1);
+    m_statusIdColumn = m_st->columnCount();
+    m_statusNameColumn = m_statusIdColumn + 1;
+    m_columns.insert(QStringLiteral("STATUS_ID"), m_statusIdColumn);
+    m_columns.insert(QStringLiteral("STATUS_NAME"), m_statusNameColumn);
     m_cursorDone = false;
     m_delivered = 0;
     m_locale = QLocale();
@@ -294,7 +324,8 @@ bool ExportItemQuery::fillBatch()
     if (m_cursorDone || !m_st)
         return false;
     const int columns = m_st->columnCount();
-    while (m_batch.size() < m_batchSize) {
+    const int batch = batchSize();
+    while (m_batch.size() < batch) {
         if (m_limit > 0 && m_delivered + m_batch.size() >= m_limit) {
             m_cursorDone = true;
             break;
@@ -306,9 +337,10 @@ bool ExportItemQuery::fillBatch()
         if (!m_keep.isEmpty() && !m_keep.contains(m_st->value(m_idColumn).toLongLong()))
             continue;
         Row row;
-        row.values.reserve(columns);
+        row.values.reserve(columns + 2);
         for (int i = 0; i < columns; ++i)
             row.values << m_st->value(i);
+        row.values << QVariant() << QVariant(); // the status lists
         m_batch << row;
     }
     if (m_batch.isEmpty())
@@ -317,6 +349,7 @@ bool ExportItemQuery::fillBatch()
     ids.reserve(m_batch.size());
     for (const Row &r : std::as_const(m_batch))
         ids << r.values.value(m_idColumn).toLongLong();
+    readStatuses(ids);
     if (m_readKeywords) {
         QHash<qint64, QString> keywords;
         readKeywords(ids, keywords);
@@ -350,6 +383,11 @@ QString ExportItemQuery::idStatementText(int kind, int placeholders)
     for (int i = 0; i < placeholders; ++i)
         marks << QStringLiteral("?");
     const QString test = QStringLiteral("# IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (kind == kStatusStatement)
+        // the link rows drive, in the order of their records, as the item's own list reads them
+        return QStringLiteral("SELECT LNK.COL_ID, STA.SYS_INDEX, STA.NAME FROM BAN_COL_STA_LINK LNK "
+                              "LEFT OUTER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) WHERE STA.SYS = 1 AND %1")
+            .arg(QString(test).replace(QStringLiteral("#"), QStringLiteral("LNK.COL_ID")));
     if (kind == kKeywordStatement)
         return QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM BAN_KEYWORDS KEYW "
                               "INNER JOIN BAN_COL_KEY_LINK LINK ON (KEYW.ID = LINK.KEY_ID) WHERE %1 "
@@ -381,6 +419,31 @@ void ExportItemQuery::readKeywords(const QList<qint64> &ids, QHash<qint64, QStri
                    [&names](vx::FbStatement &st) { names[st.value(0).toLongLong()] << st.value(1).toString().trimmed(); });
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         out.insert(it.key(), it.value().join(QLatin1Char('|')).trimmed());
+}
+
+void ExportItemQuery::readStatuses(const QList<qint64> &ids)
+{
+    // the comma lists the item's own list makes: values in the order read, nulls left out, none
+    // for an item without a status
+    QHash<qint64, std::pair<QStringList, QStringList>> lists;
+    forEachIdChunk(kStatusStatement, ids, [&lists](vx::FbStatement &st) {
+        std::pair<QStringList, QStringList> &l = lists[st.value(0).toLongLong()];
+        if (!st.isNull(1))
+            l.first << st.value(1).toString();
+        if (!st.isNull(2))
+            l.second << st.value(2).toString();
+    });
+    if (lists.isEmpty())
+        return;
+    for (Row &r : m_batch) {
+        const auto it = lists.constFind(r.values.value(m_idColumn).toLongLong());
+        if (it == lists.cend())
+            continue;
+        if (!it->first.isEmpty())
+            r.values[m_statusIdColumn] = it->first.join(QLatin1Char(','));
+        if (!it->second.isEmpty())
+            r.values[m_statusNameColumn] = it->second.join(QLatin1Char(','));
+    }
 }
 
 void ExportItemQuery::readDetails(ExportDetail table, const QList<qint64> &ids, QHash<qint64, QList<ExportDetailRow>> &out)

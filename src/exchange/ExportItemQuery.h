@@ -60,13 +60,21 @@ public:
     void setKeywords(bool keywords) { m_readKeywords = keywords; }
     // Items fetched ahead (and read for keywords and holdings) per statement.
     void setBatchSize(int items);
+    // Picture columns (IMAGE_FRONT_SMALL and the like) read with each item, so that an export
+    // writing pictures needs no statement per item; value() gives their bytes. Names that are no
+    // picture column are left out. Fewer items are fetched ahead, so that only a few items'
+    // pictures are held at a time.
+    void setPictureColumns(const QStringList &columns);
 
     // The statement the cursor runs (after setRecords and setOrder).
     QString statement() const;
-    // The statements that read the keywords (kind 3) or a holdings table (kind = ExportDetail) of a
-    // chunk of items: prepared once, the identifiers bound to their placeholders; a shorter chunk
-    // repeats its last identifier.
+    // The statements that read the keywords (kind 3), the system statuses (kind 4) or a holdings
+    // table (kind = ExportDetail) of a chunk of items: prepared once, the identifiers bound to their
+    // placeholders; a shorter chunk repeats its last identifier. The statuses are read beside the
+    // cursor (a list made per row would hold engine memory until the end of the export).
     static constexpr int kKeywordStatement = 3;
+    static constexpr int kStatusStatement = 4;
+    static constexpr int kIdStatementKinds = 5;
     static QString idStatementText(int kind, int placeholders);
     int idPlaceholders() const;
 
@@ -90,6 +98,7 @@ public:
     static bool isSkipped(const QString &name);
 
 private:
+    int batchSize() const;
     struct Row {
         QVector<QVariant> values;
         QString keywords;
@@ -97,6 +106,7 @@ private:
     };
     bool fillBatch();
     void readKeywords(const QList<qint64> &ids, QHash<qint64, QString> &out);
+    void readStatuses(const QList<qint64> &ids);
     void readDetails(ExportDetail table, const QList<qint64> &ids, QHash<qint64, QList<ExportDetailRow>> &out);
     vx::FbStatement &idStatement(int kind, int placeholders);
     template <typename RowHandler>
@@ -110,14 +120,17 @@ private:
     int m_limit = 0;
     bool m_readDetails[3] = {false, false, false};
     bool m_readKeywords = false;
+    QStringList m_pictureColumns;
     int m_batchSize = 500;
     QLocale m_locale;
 
     std::unique_ptr<vx::FbTransaction> m_tr;
     std::unique_ptr<vx::FbStatement> m_st;
-    std::unique_ptr<vx::FbStatement> m_idStatements[4];
+    std::unique_ptr<vx::FbStatement> m_idStatements[kIdStatementKinds];
     QHash<QString, int> m_columns;
     int m_idColumn = -1;
+    int m_statusIdColumn = -1; // the status lists' places in a row, after the cursor's columns
+    int m_statusNameColumn = -1;
     QList<Row> m_batch;
     int m_pos = -1;
     int m_delivered = 0;

@@ -3,6 +3,7 @@
 // button stop the run after the current item and leave the window open; otherwise they close it.
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 
 class ExportRunDialog : public QDialog {
 public:
@@ -29,10 +30,23 @@ protected:
             QDialog::closeEvent(event);
     }
 
+    // Whether the progress and the window's messages are due: every few hundredths of a second,
+    // so that a Cancel is seen at once while a fast run spends no time repainting.
+    bool messagesDue()
+    {
+        if (m_sinceMessages.isValid() && m_sinceMessages.elapsed() < kMessagesMs)
+            return false;
+        m_sinceMessages.start();
+        return true;
+    }
+
     bool m_running = false;
     bool m_stopRequested = false;
 
 private:
+    static constexpr qint64 kMessagesMs = 40;
+    QElapsedTimer m_sinceMessages;
+
     // asks a running export to stop; false when none runs
     bool stopRun()
     {

@@ -49,7 +49,6 @@ const QStringList kDefaultFields = {QStringLiteral("NAME"), QStringLiteral("COU_
 const QStringList kDefaultSort = {QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")};
 
 constexpr int kItemsPerTable = 1000;
-constexpr int kMessagesEvery = 10;
 const QString kEol = QStringLiteral("\r\n");
 
 bool isKeywords(const QString &name)
@@ -386,16 +385,35 @@ void TfrmVarnexExportDataToHTML::ExportData()
     for (const QString &n : fields)
         keywords = keywords || isKeywords(n.trimmed());
     query.setKeywords(keywords);
+    // the pictures come with their item, a few items at a time
+    const QString pictureColumns[2] = {large ? QStringLiteral("IMAGE_FRONT_LARGE") : QStringLiteral("IMAGE_FRONT_SMALL"),
+                                       large ? QStringLiteral("IMAGE_BACK_LARGE") : QStringLiteral("IMAGE_BACK_SMALL")};
+    query.setPictureColumns({pictureColumns[0], pictureColumns[1]});
 
-    // the pictures of one item at a time, so that only one row of pictures is held
-    vx::FbTransaction pictureTr(connection(), vx::FbTransaction::Mode::ReadOnly);
-    vx::FbStatement pictureSt(pictureTr, large ? QStringLiteral("SELECT IMAGE_FRONT_LARGE, IMAGE_BACK_LARGE FROM BAN_COLLECTION WHERE ID = ?")
-                                               : QStringLiteral("SELECT IMAGE_FRONT_SMALL, IMAGE_BACK_SMALL FROM BAN_COLLECTION WHERE ID = ?"));
-    const QString cellStart = large ? QStringLiteral("  <td valign=\"top\" width=\"150\">") : QStringLiteral("  <td valign=\"top\" width=\"100\">");
+    const QString cellStart = (large ? QStringLiteral("  <td valign=\"top\" width=\"150\">") : QStringLiteral("  <td valign=\"top\" width=\"100\">")) + kEol;
     const QString width = large ? QStringLiteral("200") : QStringLiteral("150");
-    const auto caption = [&](const QString &name) {
-        const QString c = captions.value(name.toUpper());
-        return fieldNames && !c.isEmpty() ? htmlEscaped(ExportTextLines::qualified(c, qualifier)) + QStringLiteral(": ") : QString();
+    const QString pictureEnds[2] = {QStringLiteral("\" width=\"") + width + QStringLiteral("\">") + kEol,
+                                    QStringLiteral("\" width=\"") + width + QStringLiteral("\"></td>") + kEol};
+    // the fields written, with their captions, worked out once for the whole export
+    struct Field {
+        QString name;
+        QString caption;
+        bool keywords = false;
+    };
+    QVector<Field> plan;
+    const auto planFields = [&] {
+        for (const QString &entry : fields) {
+            const QString name = entry.trimmed();
+            if (name.isEmpty() || isPicture(name))
+                continue;
+            const bool isKeywordList = isKeywords(name);
+            if (!isKeywordList && !query.hasColumn(name))
+                continue;
+            const QString c = captions.value(name.toUpper());
+            plan.append({name,
+                         fieldNames && !c.isEmpty() ? htmlEscaped(ExportTextLines::qualified(c, qualifier)) + QStringLiteral(": ") : QString(),
+                         isKeywordList});
+        }
     };
 
     index.write("\xEF\xBB\xBF");
@@ -408,49 +426,43 @@ void TfrmVarnexExportDataToHTML::ExportData()
     int rowCounter = 0;
     try {
         query.open();
+        planFields();
+        // the picture sources of the folder, encoded once
+        const QString pictureSource = htmlFileSource(pictures);
+        QString block;
         while (query.next()) {
             if (inTable == 0) {
                 write(QStringLiteral("<table border=\"0\">") + kEol);
                 rowCounter = 0;
             }
-            QString block;
+            block.clear();
             if (rowCounter == 0)
                 block += QStringLiteral("<tr>") + kEol;
-            const qint64 id = query.id();
-            const QString stem = pictures + exportPictureStem(id);
-            pictureSt.bind(0, id);
-            pictureSt.execute();
-            const bool found = pictureSt.fetch();
-            const QString sides[2] = {stem + QStringLiteral("_F.jpg"), stem + QStringLiteral("_B.jpg")};
+            const QString stem = exportPictureStem(query.id());
+            const QString names[2] = {stem + QStringLiteral("_F.jpg"), stem + QStringLiteral("_B.jpg")};
             for (int side = 0; side < 2; ++side) {
-                if (skipExisting && QFileInfo::exists(sides[side]))
+                const QString path = pictures + names[side];
+                if (skipExisting && QFileInfo::exists(path))
                     continue;
-                const QByteArray bytes = found ? pictureSt.value(side).toByteArray() : QByteArray();
-                if (!writeWholeFile(sides[side], bytes))
-                    throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + sides[side] + QLatin1Char('\'')).toStdString());
+                if (!writeWholeFile(path, query.value(pictureColumns[side]).toByteArray()))
+                    throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
             }
-            pictureSt.closeCursor();
-            block += cellStart + kEol;
-            block += QStringLiteral("    <img src=\"") + htmlFileSource(sides[0]) + QStringLiteral("\" width=\"") + width + QStringLiteral("\">") + kEol;
-            block += QStringLiteral("    <img src=\"") + htmlFileSource(sides[1]) + QStringLiteral("\" width=\"") + width + QStringLiteral("\"></td>") + kEol;
+            block += cellStart;
+            for (int side = 0; side < 2; ++side)
+                block += QStringLiteral("    <img src=\"") + pictureSource + htmlFileSource(names[side]) + pictureEnds[side];
             if (!fields.isEmpty())
                 block += QStringLiteral("  <td valign=\"top\" width=\"300\">") + kEol;
-            for (const QString &entry : fields) {
-                const QString name = entry.trimmed();
-                if (name.isEmpty() || isPicture(name))
-                    continue;
-                if (isKeywords(name)) {
-                    const QString text = query.text(name).trimmed();
+            for (const Field &field : std::as_const(plan)) {
+                if (field.keywords) {
+                    const QString text = query.text(field.name).trimmed();
                     block += QStringLiteral("    ");
                     if (emptyFields || !text.isEmpty())
-                        block += caption(name) + htmlEscaped(ExportTextLines::qualified(text, qualifier)) + QStringLiteral("<br>") + kEol;
+                        block += field.caption + htmlEscaped(ExportTextLines::qualified(text, qualifier)) + QStringLiteral("<br>") + kEol;
                     continue;
                 }
-                if (!query.hasColumn(name))
+                if (!emptyFields && exportDisplayText(query.value(field.name)).trimmed().isEmpty())
                     continue;
-                if (!emptyFields && exportDisplayText(query.value(name)).trimmed().isEmpty())
-                    continue;
-                block += QStringLiteral("    ") + caption(name) + htmlEscaped(ExportTextLines::qualified(query.text(name), qualifier))
+                block += QStringLiteral("    ") + field.caption + htmlEscaped(ExportTextLines::qualified(query.text(field.name), qualifier))
                          + QStringLiteral("<br>") + kEol;
             }
             if (++rowCounter == columnCount) {
@@ -464,9 +476,10 @@ void TfrmVarnexExportDataToHTML::ExportData()
                 inTable = 0;
             }
             ++written;
-            ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
-            if (written % kMessagesEvery == 0)
+            if (messagesDue()) {
+                ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
                 QCoreApplication::processEvents();
+            }
             if (m_stopRequested)
                 break;
         }

@@ -26,10 +26,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kMessagesEvery = 10;
-}
-
 TfrmVarnexExportImages::TfrmVarnexExportImages(QWidget *parent)
     : ExportRunDialog(parent)
 {
@@ -213,18 +209,20 @@ void TfrmVarnexExportImages::ExportImages()
         const qint64 id = st.value(0).toLongLong();
         if (onlySelected && !selected.contains(id))
             continue;
-        const QString stem = folder + exportPictureStem(id);
-        const QString sides[2] = {stem + QStringLiteral("_F.jpg"), stem + QStringLiteral("_B.jpg")};
         for (int side = 0; side < 2; ++side) {
-            if (st.isNull(side + 1) || !mayWrite(sides[side]))
+            if (st.isNull(side + 1))
                 continue;
-            if (!writeWholeFile(sides[side], st.value(side + 1).toByteArray()))
-                throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + sides[side] + QLatin1Char('\'')).toStdString());
+            const QString path = folder + exportPictureStem(id) + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg"));
+            if (!mayWrite(path))
+                continue;
+            if (!writeWholeFile(path, st.value(side + 1).toByteArray()))
+                throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
         }
         ++exported;
-        ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
-        if (exported % kMessagesEvery == 0)
+        if (messagesDue()) {
+            ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
             QCoreApplication::processEvents();
+        }
     }
     st.closeCursor();
     if (m_stopRequested)

@@ -1,6 +1,7 @@
 #include "CollectionFiller.h"
 #include "TestSupport.h"
 
+#include "data/CollectionStatements.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/ExportItemQuery.h"
 #include "exchange/ExportTextLines.h"
@@ -135,6 +136,27 @@ TEST_F(ExportItemQueryTest, ValueTextsKeywordsStatusesCountryAndHoldings)
     EXPECT_TRUE(q.details(ExportDetail::Purchases)[0].values.contains(QStringLiteral("PEO_NAME")));
     EXPECT_TRUE(q.details(ExportDetail::Sales).isEmpty());
     EXPECT_THROW(q.text(QStringLiteral("NO_SUCH_COLUMN")), std::runtime_error);
+    q.close();
+
+    // statuses linked out of their order keep the order in which the item's own lists give them
+    const qint64 late = addItem(db, QStringLiteral("C"), QStringLiteral("Slovenia"), 1994);
+    for (int index : {4, 1, 2})
+        exec(db, QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) SELECT ?, ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = ?"),
+             {late, index});
+    QStringList lists;
+    {
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, QStringLiteral("SELECT %1, %2 FROM BAN_COLLECTION COL WHERE COL.ID = ?")
+                               .arg(CollectionSql::sortExpression(QStringLiteral("STATUS_ID")),
+                                    CollectionSql::sortExpression(QStringLiteral("STATUS_NAME"))));
+        st.bind(0, late);
+        st.execute();
+        ASSERT_TRUE(st.fetch());
+        lists << st.value(0).toString() << st.value(1).toString();
+    }
+    ASSERT_EQ(lists.value(0).split(u',').size(), 3);
+    EXPECT_EQ(exported(q, {QStringLiteral("NAME"), QStringLiteral("STATUS_ID"), QStringLiteral("STATUS_NAME")}).value(2).toStdString(),
+              (QStringLiteral("C|") + lists.value(0) + u'|' + QString(lists.value(1)).replace(u',', u'/')).toStdString());
 }
 
 TEST_F(ExportItemQueryTest, RowsAndOrderEqualTheBrowsersStatementWithItsWeightedSums)
