@@ -373,11 +373,16 @@ void TfrmVarnexCollection::LanguageChanged()
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
         return;
-    // the lists' fixed rows and the statuses' names come in the new language
+    // the lists' fixed rows and the statuses' names come in the new language; the page is read
+    // again and stays on its item
+    const QVariant current =
+        tabCollectionList->isActive() && !tabCollectionList->isEmpty() ? tabCollectionList->value(QStringLiteral("ID")) : QVariant();
     FFilterPanel->ResetFilters();
     FStatusLists->SetDataSetFilteredBy(true);
     FStatusLists->statusLists->SetViewByStatusGrid(true);
     SetDataSetMain(true, -1);
+    if (current.isValid() && tabCollectionList->isActive())
+        tabCollectionList->locate(QStringLiteral("ID"), current);
     FStatusLists->statusLists->SetStatusGrid();
     SetStatusDetails();
     FStatusLists->statusLists->SetStatusFilter();

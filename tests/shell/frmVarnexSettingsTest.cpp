@@ -348,7 +348,10 @@ TEST_F(SettingsWithModulesTest, ChoicesStayThroughALanguageSwitchedTwiceAndNoTex
         w.btnOK->click();
     }
     EXPECT_EQ(t->activeLanguage(), langGerman);
+    ASSERT_TRUE(browser->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Thebes")));
     settingsOK([](TfrmVarnexSettings &w) { chooseLanguage(w, langEnglish); });
+    EXPECT_EQ(browser->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("Thebes"))
+        << "the page read again in the new language stays on the item";
     EXPECT_EQ(t->activeLanguage(), langEnglish);
 
     const QSet<QString> german = onlyIn(langGerman);
