@@ -8,7 +8,8 @@
 //   PDF:         1,000 pages within 1.3 x a bare loop of QPainter calls on a QPdfWriter
 //   JPEG:        100 pages within 1.3 x a bare QImage + QImageWriter loop
 //   printing:    pages a second into a PDF-file printer
-//   documents:   every data and document export of the whole list, page by page: resident memory
+//   documents:   every data and document export of the whole list, page by page (the best of three runs,
+//                against the best of three bare passes): resident memory
 //                growth <= 50 MB; time <= 2 x one bare pass over the pages plus writing as many
 //                bytes with QFile (CSV and text <= 1.3 x); seconds and pages a second per format
 //
@@ -261,23 +262,32 @@ int main(int argc, char **argv)
                 rssPeak = qMax(rssPeak, residentBytes());
             return true;
         };
-        timer.restart();
-        f.filter->write(document, everyPage, file, renderer, watch, &error);
-        const qint64 ms = timer.elapsed();
-        rssPeak = qMax(rssPeak, residentBytes());
-        const qint64 bytes = QFileInfo(file).size();
-        // the bare pass: every page read once, and the same number of bytes written with QFile
-        timer.restart();
-        {
-            QFile bare(folder.filePath(QStringLiteral("bare.bin")));
-            bare.open(QIODevice::WriteOnly);
-            const QByteArray block(int(qMax<qint64>(1, bytes / qMax(1, pageCount))), 'x');
-            for (int i = 0; i < pageCount; ++i) {
-                document.page(i);
-                bare.write(block);
+        // the best of three runs of each, so that a busy machine disturbs the ratio less
+        qint64 ms = 0;
+        qint64 bareMs = 0;
+        qint64 bytes = 0;
+        for (int run = 0; run < 3; ++run) {
+            timer.restart();
+            f.filter->write(document, everyPage, file, renderer, run == 0 ? watch : ExportProgress(), &error);
+            const qint64 runMs = timer.elapsed();
+            ms = run == 0 ? runMs : qMin(ms, runMs);
+            if (run == 0)
+                rssPeak = qMax(rssPeak, residentBytes());
+            bytes = QFileInfo(file).size();
+            // the bare pass: every page read once, and the same number of bytes written with QFile
+            timer.restart();
+            {
+                QFile bare(folder.filePath(QStringLiteral("bare.bin")));
+                bare.open(QIODevice::WriteOnly);
+                const QByteArray block(int(qMax<qint64>(1, bytes / qMax(1, pageCount))), 'x');
+                for (int i = 0; i < pageCount; ++i) {
+                    document.page(i);
+                    bare.write(block);
+                }
             }
+            const qint64 runBareMs = timer.elapsed();
+            bareMs = run == 0 ? runBareMs : qMin(bareMs, runBareMs);
         }
-        const qint64 bareMs = timer.elapsed();
         std::printf("%-6s %d pages: %6.2f s (%5.0f pages/s), %6.1f MB; bare pass %5.2f s; ratio %.2f (target <= %.1f); "
                     "resident growth %.1f MB (target <= 50)\n",
                     f.name, pageCount, ms / 1000.0, pageCount * 1000.0 / qMax<qint64>(1, ms), mb(bytes), bareMs / 1000.0,
