@@ -1,5 +1,6 @@
 // Lists every translatable text of the program: the keys of every window (built offscreen), the
-// resource strings, and, with --sources, every text that code translates under a literal key
+// resource strings, the keys that code builds while the windows are made, and, with --sources,
+// every text that code translates under a literal key
 // (vx::translate(QStringLiteral("key"), QStringLiteral("English"))), each with its English text.
 //
 //   vx_translation_keys [--sources DIR]                 prints "key<TAB>English" lines
@@ -9,6 +10,10 @@
 //                                                       texts; exit code 1 if any
 //   vx_translation_keys [--sources DIR] --merge FILE    adds the missing keys to FILE with their
 //                                                       English text
+//   vx_translation_keys --fit FILE                      lists the captions of FILE that are cut in
+//                                                       a control of fixed width, in any language;
+//                                                       exit code 1 if any
+#include "CaptionFit.h"
 #include "TranslationKeyForms.h"
 
 #include "core/AppContext.h"
@@ -16,6 +21,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/InterfaceFont.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -25,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -155,6 +162,47 @@ QStringList declarationFaults(const QList<vx::TranslationKey> &listed, const QLi
     return faults;
 }
 
+// Builds every window and measures its captions in each language of the file.
+int checkFit(const QString &path, QTextStream &out, QTextStream &err)
+{
+    vx::Translator translator;
+    if (!translator.loadFile(path)) {
+        err << "cannot read " << path << "\n";
+        return 2;
+    }
+    vx::applyInterfaceFont();
+    const vx::TranslationFile &file = translator.file();
+    std::array<QSet<QString>, vx::kLanguageCount> captions;
+    for (int language = 1; language <= vx::kLanguageCount; ++language)
+        for (const QString &key : file.keys())
+            captions[language - 1].insert(translator.translate(key, file.text(key, vx::kLanguageEnglish), language));
+
+    int cut = 0;
+    vx::AppContext context;
+    context.DMVarnex = context.own(new TDMVarnex);
+    context.DMVarnexList = context.own(new TDMVarnexList(*context.DMVarnex));
+    for (const TranslationKeyForm &form : translationKeyForms()) {
+        std::unique_ptr<QWidget> w = form.make();
+        for (QWidget *child : w->findChildren<QWidget *>())
+            child->ensurePolished();
+        QSet<QString> reported;
+        for (int language = 1; language <= vx::kLanguageCount; ++language) {
+            translator.setActiveLanguage(language);
+            for (const CutCaption &c : cutCaptions(w.get(), captions[language - 1])) {
+                if (reported.contains(c.control + c.text))
+                    continue;
+                reported.insert(c.control + c.text);
+                out << "cut: " << vx::languageNames().at(language - 1) << "\t" << c.control << "\t\""
+                    << vx::TranslationFile::escape(c.text) << "\" needs " << c.needed << " px, has " << c.available << "\n";
+                ++cut;
+            }
+        }
+        translator.setActiveLanguage(vx::kLanguageEnglish);
+    }
+    out << cut << " captions cut\n";
+    return cut ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,7 +226,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--fit"))
+        return checkFit(args.at(2), out, err);
+
     QList<vx::TranslationKey> keys;
+    // texts that code translates under keys it builds at run time, as the windows ask for them
+    vx::Translator asked;
+    asked.setRecordingKeys(true);
     {
         vx::AppContext context;
         // the data modules the forms bind to, without a database
@@ -194,6 +248,16 @@ int main(int argc, char **argv)
         keys.append({TDMVarnexSiLangStrings::Name(id), TDMVarnexSiLangStrings::English(id)});
     }
     QStringList faults;
+    {
+        QSet<QString> known;
+        for (const vx::TranslationKey &k : keys)
+            known.insert(k.key);
+        for (const vx::TranslationKey &k : asked.recordedKeys())
+            if (!known.contains(k.key)) {
+                known.insert(k.key);
+                keys.append(k);
+            }
+    }
     if (!sources.isEmpty()) {
         const QList<vx::TranslationKey> code = sourceKeys(sources);
         faults = declarationFaults(keys, code);

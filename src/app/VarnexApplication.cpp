@@ -18,6 +18,7 @@
 #include "platform/db/FbEnvironment.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InterfaceFont.h"
 #include "shell/frmVarnexDlgFirstStart.h"
 #include "shell/frmVarnexMain.h"
 
@@ -68,6 +69,7 @@ int RunVarnex(int argc, char **argv)
     vx::initialiseNetwork();
     VarnexApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnex"));
+    vx::applyInterfaceFont();
 
     const QString userFolder = UserDocumentsFolder() + QStringLiteral("Varnex/");
     SingleInstance instance(userFolder);

@@ -1,6 +1,7 @@
 // The browser's components, creation and destruction, first load, activation, home-page requests,
 // currency format, custom-field captions and grid events.
 #include "collection/frmVarnexCollection.h"
+#include "platform/ui/InterfaceFont.h"
 
 #include "forms/CollectionFilterPanel.h"
 #include "forms/KeptChoices.h"
@@ -97,7 +98,8 @@ TfrmVarnexCollection::~TfrmVarnexCollection()
 
 void TfrmVarnexCollection::CreateComponents()
 {
-    QFont f(QStringLiteral("Segoe UI"));
+    QFont f;
+    f.setFamilies(vx::interfaceFontFamilies());
     f.setPointSize(8);
     setFont(f);
 
@@ -370,6 +372,11 @@ void TfrmVarnexCollection::LanguageChanged()
 {
     KvxBusyGuard busy(vx::dialogParent(), this);
     SetStatusImages();
+    // the quick filters' field lists in the new language (the captions of the language before
+    // name no filter field any more), back on their first fields as the filters are reset
+    FFilterPanel->SetFilterOptions();
+    FFilterPanel->SetQuickFilterDefaults();
+    FFilterPanel->SetFilterOptions();
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
         return;

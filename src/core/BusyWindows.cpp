@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "core/KvxFunctions.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/InterfaceFont.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,7 +57,7 @@ QLabel *TfrmVarnexDlgBusyBase::makeStatusLabel(const QString &name)
     l->move(31, 33);
     l->resize(kBusySize.width() - 31 - 16, 24);
     QFont f;
-    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(vx::interfaceFontFamilies());
     f.setPixelSize(16);
     f.setItalic(true);
     l->setFont(f);

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "platform/ui/Icons.h"
+#include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/i18n/Translator.h"
 
@@ -171,7 +172,7 @@ QPixmap drawFlag(int index)
 QFont gridFont(bool bold = false)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(vx::interfaceFontFamilies());
     f.setPixelSize(11);
     f.setBold(bold);
     return f;

@@ -23,6 +23,7 @@ TfrmVarnexDlgFirstStart::TfrmVarnexDlgFirstStart(QWidget *parent) : QDialog(pare
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     labCaption->setFont(big);
+    labCaption->setWordWrap(true); // the longer languages take two lines
     labTip = new QLabel(this);
     labTip->setObjectName(QStringLiteral("labTip"));
     labTip->setWordWrap(true);

@@ -17,6 +17,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InterfaceFont.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
@@ -96,7 +97,7 @@ void TfrmVarnexMain::FormCreate()
 {
     // The window's font, 11 pixels high, which its children take over.
     QFont windowFont = font();
-    windowFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    windowFont.setFamilies(vx::interfaceFontFamilies());
     windowFont.setPixelSize(11);
     setFont(windowFont);
     vx::AppContext &ctx = vx::AppContext::current();

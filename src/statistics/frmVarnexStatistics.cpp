@@ -1,6 +1,7 @@
 // The statistics form's components, creation and destruction, first load, activation, language
 // change, custom-field captions and the pictures of its navigation panel.
 #include "statistics/frmVarnexStatistics.h"
+#include "platform/ui/InterfaceFont.h"
 
 #include "core/AppContext.h"
 #include "forms/KeptChoices.h"
@@ -64,7 +65,8 @@ TfrmVarnexStatistics::~TfrmVarnexStatistics()
 
 void TfrmVarnexStatistics::CreateComponents()
 {
-    QFont f(QStringLiteral("Segoe UI"));
+    QFont f;
+    f.setFamilies(vx::interfaceFontFamilies());
     f.setPointSize(8);
     setFont(f);
 

@@ -10,6 +10,8 @@ namespace vx {
 constexpr int kLanguageCount = 12;
 constexpr int kLanguageEnglish = 1;
 constexpr int kLanguageGerman = 10;
+constexpr int kLanguageArabic = 11;
+constexpr int kLanguageChinese = 12;
 
 // English names of the languages, index 0 = language 1.
 const QStringList &languageNames();

@@ -191,6 +191,9 @@ void Translator::setActiveLanguage(int language)
     const bool changed = language != m_language;
     m_language = language;
     loadQtTexts();
+    const Qt::LayoutDirection direction = language == kLanguageArabic ? Qt::RightToLeft : Qt::LeftToRight;
+    if (QGuiApplication::layoutDirection() != direction)
+        QGuiApplication::setLayoutDirection(direction);
     translateAllWindows();
     if (changed)
         emit activeLanguageChanged(language);
@@ -230,6 +233,10 @@ QString Translator::translate(const QString &key, const QString &english) const
 
 QString Translator::translate(const QString &key, const QString &english, int language) const
 {
+    if (m_recording && !m_recordedKeys.contains(key)) {
+        m_recordedKeys.insert(key);
+        m_recorded.append({key, english});
+    }
     if (language == kLanguageEnglish)
         return english;
     const QString t = m_file.text(key, language);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QTranslator;
@@ -50,7 +51,8 @@ public:
     const TranslationFile &file() const { return m_file; }
 
     int activeLanguage() const { return m_language; }
-    // Makes a language (1..12) active and translates every open window at once; other numbers are
+    // Makes a language (1..12) active and translates every open window at once; Arabic lays every
+    // window out from right to left, the other languages from left to right. Other numbers are
     // ignored.
     void setActiveLanguage(int language);
 
@@ -63,6 +65,11 @@ public:
     // the end of their construction, before code sets run-time texts.
     void translateForm(QWidget *form);
     void translateAllWindows();
+
+    // Records every key that translate() is asked for, with its English text (for listing the keys
+    // that code builds at run time); off by default.
+    void setRecordingKeys(bool on) { m_recording = on; }
+    const QList<TranslationKey> &recordedKeys() const { return m_recorded; }
 
     // Every key of a window with its built-in English text, in tree order.
     static QList<TranslationKey> listKeys(QWidget *form);
@@ -81,6 +88,9 @@ private:
     QString m_fileName;
     int m_language = kLanguageEnglish;
     QTranslator *m_qtTexts = nullptr;
+    bool m_recording = false;
+    mutable QList<TranslationKey> m_recorded;
+    mutable QSet<QString> m_recordedKeys;
 };
 
 // Shortcuts over Translator::current(); without a translator the English text is returned and

@@ -77,3 +77,20 @@ TEST(TranslationCoverage, EveryKeyHasGerman)
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral(" 0 without German"))) << out.toStdString();
 }
+
+TEST(TranslationCoverage, CaptionsFitTheirControlsInEveryLanguage)
+{
+    ASSERT_TRUE(QFileInfo(keyTool()).isExecutable()) << "build the key listing tool first";
+    // a caption too long for the label of the busy window, in one language, is found and named
+    const QString longer = vxtest::tempPath(QStringLiteral("Longer.sil"));
+    ASSERT_TRUE(vxtest::writeFileBytes(longer, "frmVarnexDlgLoading.labLoading.Caption\tLoading ...\t\t\t\t\t\t\t\t"
+                                               "Wird geladen, bitte warten Sie, bis alle Daten vollständig gelesen sind ...\n"));
+    const auto [cutCode, cutReport] = runKeyTool({QStringLiteral("--fit"), longer});
+    EXPECT_EQ(cutCode, 1) << cutReport.toStdString();
+    EXPECT_TRUE(cutReport.contains(QStringLiteral("cut: Polish\tfrmVarnexDlgLoading.labLoading\t"))) << cutReport.toStdString();
+
+    const auto [code, report] = runKeyTool({QStringLiteral("--fit"), vxtest::sourceDir() + QStringLiteral("/resources/Varnex.sil")});
+    EXPECT_EQ(code, 0) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\n0 captions cut\n")) || report.startsWith(QStringLiteral("0 captions cut\n")))
+        << report.toStdString();
+}

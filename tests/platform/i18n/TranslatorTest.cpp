@@ -9,14 +9,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using vx::TranslationFile;
 using vx::Translator;
@@ -298,4 +302,50 @@ TEST(Translator, QtsOwnTextsFollowTheLanguage)
                 << locale.toStdString();
         }
     }
+}
+
+TEST(Translator, FileDialogsAndEditorMenusSpeakTheLanguageAndArabicRunsRightToLeft)
+{
+    vx::Translator t;
+    TestWindow w;
+    const auto menuTexts = [&w] {
+        std::unique_ptr<QMenu> menu(w.edtSearch->createStandardContextMenu());
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+        return texts;
+    };
+    const auto fileTypeCaption = [] {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("fileTypeLabel"));
+        return label ? label->text() : QString();
+    };
+    const QStringList englishMenu = menuTexts();
+    const QString englishFileType = fileTypeCaption();
+    ASSERT_TRUE(englishMenu.contains(QStringLiteral("&Copy"))) << englishMenu.join(u'|').toStdString();
+    ASSERT_FALSE(englishFileType.isEmpty());
+
+    // every language with Qt texts of its own: no English left in the menu, the dialog in the language
+    struct Case {
+        int language;
+        const char *copy;
+    };
+    for (const Case &c : {Case{vx::kLanguageGerman, "&Kopieren"}, Case{5, "Cop&ier"}, Case{vx::kLanguageArabic, nullptr},
+                          Case{vx::kLanguageChinese, nullptr}}) {
+        t.setActiveLanguage(c.language);
+        const QStringList menu = menuTexts();
+        for (const QString &english : englishMenu)
+            EXPECT_FALSE(menu.contains(english)) << c.language << " " << english.toStdString();
+        if (c.copy)
+            EXPECT_TRUE(menu.contains(QString::fromUtf8(c.copy))) << menu.join(u'|').toStdString();
+        EXPECT_NE(fileTypeCaption(), englishFileType) << c.language;
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.language == vx::kLanguageArabic ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(w.window.layoutDirection(), QGuiApplication::layoutDirection());
+    }
+    t.setActiveLanguage(vx::kLanguageArabic);
+    t.setActiveLanguage(vx::kLanguageEnglish);
+    EXPECT_EQ(w.window.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(menuTexts(), englishMenu);
 }

@@ -1,0 +1,233 @@
+// The interface language changed while the program runs, with the shipped translation file: every
+// window follows, and the look-ups that compare a shown caption with a translated text still find
+// their rows in every language.
+#include "ProgramContextTest.h"
+#include "TestSupport.h"
+
+#include "collection/CollectionBrowserLists.h"
+#include "collection/frmVarnexCollection.h"
+#include "core/KvxSettings.h"
+#include "forms/CollectionFilterPanel.h"
+#include "forms/CollectionStatusLists.h"
+#include "forms/CollectionTexts.h"
+#include "forms/CollectionViewByTicks.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/TabHost.h"
+#include "shell/frmVarnexMain.h"
+#include "shell/frmVarnexSettings.h"
+#include "statistics/frmVarnexStatistics.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+struct LanguageSwitchTest : ProgramContextTest {
+    TfrmVarnexMain *main = nullptr;
+    Translator *translator = nullptr;
+
+    void SetUp() override
+    {
+        ProgramContextTest::SetUp();
+        ctx.settings().ApplicationLanguage = kLanguageEnglish;
+        makeKovalt();
+        translator = ctx.DMKovalt->siLangDispatcher;
+        ASSERT_TRUE(translator->loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+        translator->setActiveLanguage(kLanguageEnglish);
+        ASSERT_TRUE(openTemplateCopy());
+        makeListModule();
+        TfrmVarnexMainParts parts;
+        parts.ShowWelcome = [](QWidget *) {};
+        parts.CheckIfUpdateAvailable = [] {};
+        parts.ScreenGeometry = [] { return QRect(0, 0, 1920, 1080); };
+        parts.DesktopGeometry = parts.ScreenGeometry;
+        main = ctx.own(new TfrmVarnexMain(parts));
+        main->show();
+        settle();
+        // every module open, the browser last so that it is the active form
+        main->acnModuleStatistics->trigger();
+        main->acnModuleHome->trigger();
+        main->acnModuleCollection->trigger();
+        settle();
+    }
+    void TearDown() override
+    {
+        if (translator)
+            translator->setActiveLanguage(kLanguageEnglish);
+        ProgramContextTest::TearDown();
+    }
+    static void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    TfrmVarnexCollection *browser() { return dynamic_cast<TfrmVarnexCollection *>(main->CollectionBrowser()); }
+    TfrmVarnexStatistics *statistics() { return dynamic_cast<TfrmVarnexStatistics *>(main->StatisticsForm()); }
+
+    // The language chosen in the settings window and confirmed with OK, as the user does it.
+    void chooseInSettings(int language)
+    {
+        TfrmVarnexSettings w(main);
+        const int item = w.cbAplicationLanguage->findData(language);
+        ASSERT_GE(item, 0) << language;
+        w.cbAplicationLanguage->setCurrentIndex(item);
+        w.btnOK->click();
+        settle();
+        ASSERT_EQ(translator->activeLanguage(), language);
+    }
+
+    // Every text of the translation file in a language (English where it has none).
+    QSet<QString> textsOf(int language) const
+    {
+        QSet<QString> out;
+        const TranslationFile &f = translator->file();
+        for (const QString &key : f.keys())
+            out.insert(translator->translate(key, f.text(key, kLanguageEnglish), language));
+        return out;
+    }
+};
+
+// Every text that the windows of the program show or hold for showing, each with where it is.
+QList<std::pair<QString, QString>> shownTexts()
+{
+    QList<std::pair<QString, QString>> out;
+    const auto add = [&out](const QObject *o, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            out.append({o->objectName() + QLatin1Char('@') + QString::fromLatin1(o->metaObject()->className()), text});
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QList<QObject *> objects{top};
+        objects += top->findChildren<QObject *>();
+        for (QObject *o : objects) {
+            if (auto *w = qobject_cast<QWidget *>(o)) {
+                add(w, w->toolTip());
+                if (w->isWindow())
+                    add(w, w->windowTitle());
+            }
+            if (auto *l = qobject_cast<QLabel *>(o))
+                add(l, l->text());
+            else if (auto *b = qobject_cast<QAbstractButton *>(o))
+                add(b, b->text());
+            else if (auto *g = qobject_cast<QGroupBox *>(o))
+                add(g, g->title());
+            else if (auto *m = qobject_cast<QMenu *>(o))
+                add(m, m->title());
+            else if (auto *a = qobject_cast<QAction *>(o))
+                add(a, a->text());
+            else if (auto *e = qobject_cast<QLineEdit *>(o))
+                add(e, e->placeholderText());
+            else if (auto *c = qobject_cast<QComboBox *>(o)) {
+                for (int i = 0; i < c->count(); ++i)
+                    add(c, c->itemText(i));
+            } else if (auto *t = qobject_cast<QTabBar *>(o)) {
+                for (int i = 0; i < t->count(); ++i)
+                    add(t, t->tabText(i));
+            } else if (auto *v = qobject_cast<QAbstractItemView *>(o); v && v->model()) {
+                const QAbstractItemModel *m = v->model();
+                for (int c = 0; c < m->columnCount(); ++c)
+                    add(v, m->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < qMin(m->rowCount(), 50); ++r)
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        add(v, m->index(r, c).data().toString());
+            }
+            if (o->metaObject()->indexOfProperty("caption") >= 0)
+                add(o, o->property("caption").toString());
+        }
+    }
+    return out;
+}
+
+TEST_F(LanguageSwitchTest, TwoSwitchesInARowLeaveNoTextOfTheLanguageBefore)
+{
+    QSet<QString> english = textsOf(kLanguageEnglish);
+    for (const auto &shown : shownTexts()) // what the windows show in English is no leftover
+        english.insert(shown.second);
+    int previous = kLanguageEnglish;
+    for (int language : {kLanguageGerman, 5, kLanguageEnglish}) { // German, French, back to English
+        chooseInSettings(language);
+        if (previous != kLanguageEnglish) {
+            // the texts that only the language before has
+            QSet<QString> before = textsOf(previous) - textsOf(language) - english;
+            QStringList left;
+            for (const auto &[where, text] : shownTexts())
+                if (before.contains(text))
+                    left << where + QStringLiteral(": ") + text;
+            EXPECT_TRUE(left.isEmpty()) << "after " << previous << " -> " << language << ":\n"
+                                        << left.join(QLatin1Char('\n')).toStdString();
+        }
+        previous = language;
+    }
+}
+
+TEST_F(LanguageSwitchTest, CaptionsThatServeAsKeysFindTheirRowsInEveryLanguage)
+{
+    TfrmVarnexCollection *b = browser();
+    TfrmVarnexStatistics *s = statistics();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(s, nullptr);
+    DataSet *params = ctx.DMVarnexTemp->cdsFilterParameters;
+    const auto hasParameterRow = [params](const QString &caption) {
+        return !params->lookup(QStringLiteral("ParameterName"), {caption}, QStringLiteral("ParameterType")).isNull();
+    };
+    for (int language = 1; language <= kLanguageCount + 1; ++language) {
+        const int l = language > kLanguageCount ? kLanguageEnglish : language; // and back to English
+        // what the settings window's OK does after a language change
+        translator->setActiveLanguage(l);
+        ctx.DMVarnexTemp->InsertFilterParameters();
+        ctx.DMVarnexList->UpdateLanguage();
+        b->LanguageChanged();
+        s->LanguageChanged();
+        const std::string where = "language " + std::to_string(l);
+
+        // quick filters: each field combo offers captions of the filter parameter rows, and the
+        // ones with a value list find that list
+        for (CollectionFilterPanel *panel : {b->FFilterPanel, s->panFilter}) {
+            for (QComboBox *combo : panel->cbParFilter) {
+                EXPECT_TRUE(hasParameterRow(combo->currentText())) << where << ": " << combo->currentText().toStdString();
+                for (int i = 0; i < combo->count(); ++i)
+                    EXPECT_TRUE(hasParameterRow(combo->itemText(i))) << where << ": " << combo->itemText(i).toStdString();
+            }
+            for (const QString &caption : {CollectionTexts::ParCountry(), CollectionTexts::ParLocation(), CollectionTexts::ParAlbum(),
+                                           CollectionTexts::ParKeyword(), CollectionTexts::ParCondition(),
+                                           CollectionTexts::ParPurchasedFrom(), CollectionTexts::ParSoldTo()}) {
+                EXPECT_TRUE(hasParameterRow(caption)) << where << ": " << caption.toStdString();
+                EXPECT_NE(panel->GetQuickFilterDataSet(caption), nullptr) << where << ": " << caption.toStdString();
+                EXPECT_FALSE(panel->GetQuickFilterListField(caption).isEmpty()) << where << ": " << caption.toStdString();
+            }
+        }
+
+        // the fixed rows of the status lists and of the view-by list carry the words of the language
+        for (CollectionStatusLists *lists : {b->FStatusLists->statusLists, s->FStatusLists}) {
+            DataSet *statuses = lists->tabViewByStatusList;
+            ASSERT_TRUE(statuses->isActive()) << where;
+            EXPECT_EQ(statuses->lookup(QStringLiteral("ID"), {-1}, QStringLiteral("NAME")).toString(), CollectionTexts::All()) << where;
+            EXPECT_EQ(statuses->lookup(QStringLiteral("ID"), {-2}, QStringLiteral("NAME")).toString(), CollectionTexts::Undefined())
+                << where;
+        }
+        DataSet *viewBy = b->FStatusLists->viewByTicks->tabFilteredBy;
+        ASSERT_TRUE(viewBy->isActive()) << where;
+        EXPECT_EQ(viewBy->lookup(QStringLiteral("SORT"), {-10}, QStringLiteral("NAME")).toString(),
+                  QLatin1Char('(') + CollectionTexts::All() + QLatin1Char(')'))
+            << where;
+        EXPECT_EQ(viewBy->lookup(QStringLiteral("SORT"), {-9}, QStringLiteral("NAME")).toString(),
+                  QLatin1Char('(') + CollectionTexts::Undefined() + QLatin1Char(')'))
+            << where;
+    }
+}
+
+} // namespace
