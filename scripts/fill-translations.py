@@ -98,10 +98,8 @@ def main():
                 missing[CODES[lang]].append(key)
         lines[i] = '\t'.join(columns)
 
-    for code in CODES[1:]:
-        if missing[code]:
-            print(f'{code}: {len(missing[code])} keys without text, first: {", ".join(missing[code][:5])}',
-                  file=sys.stderr)
+    for code, keys in missing.items():
+        print(f'{code}: {len(keys)} keys without text, first: {", ".join(keys[:5])}', file=sys.stderr)
     if args.check:
         return 1 if missing else 0
 
