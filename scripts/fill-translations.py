@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fills the empty language columns of the translation file.
 
-    scripts/fill-translations.py [--dictionaries DIR] [--replace] [--check] [FILE]
+    scripts/fill-translations.py [--dictionaries DIR] [--languages CODE,...] [--replace] [--check] [FILE]
 
 FILE is resources/Varnex.sil unless given. A key whose column of a language is empty gets, in this
 order of preference:
@@ -13,6 +13,7 @@ order of preference:
 German texts already in the file are never replaced; with --replace every other filled column is
 written again from 1 and 2 (a corrected dictionary reaches every key). Texts are in the file's
 escaped form (a literal backslash-n for a line break), as the dictionaries are.
+--languages limits the filling (and the listing) to the languages named.
 The keys still without a text are listed per language; with --check nothing is written and the exit
 code is 1 when any is left.
 
@@ -50,9 +51,17 @@ def main():
     parser.add_argument('file', nargs='?',
                         default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources', 'Varnex.sil'))
     parser.add_argument('--dictionaries', metavar='DIR')
+    parser.add_argument('--languages', metavar='CODES', help='comma-separated codes; default all')
     parser.add_argument('--replace', action='store_true')
     parser.add_argument('--check', action='store_true')
     args = parser.parse_args()
+
+    wanted = set(range(1, len(CODES)))
+    if args.languages:
+        unknown = [c for c in args.languages.split(',') if c not in CODES[1:]]
+        if unknown:
+            sys.exit(f'unknown language codes: {", ".join(unknown)}')
+        wanted = {CODES.index(c) for c in args.languages.split(',')}
 
     with open(args.file, encoding='utf-8') as f:
         lines = f.read().split('\n')
@@ -85,7 +94,7 @@ def main():
     missing = collections.defaultdict(list)
     for i, columns in rows:
         key, english = columns[0], columns[1]
-        for lang in range(1, len(CODES)):
+        for lang in sorted(wanted):
             current = columns[1 + lang]
             if current and (lang == GERMAN or not args.replace):
                 continue

@@ -372,11 +372,6 @@ void TfrmVarnexCollection::LanguageChanged()
 {
     KvxBusyGuard busy(vx::dialogParent(), this);
     SetStatusImages();
-    // the quick filters' field lists in the new language (the captions of the language before
-    // name no filter field any more), back on their first fields as the filters are reset
-    FFilterPanel->SetFilterOptions();
-    FFilterPanel->SetQuickFilterDefaults();
-    FFilterPanel->SetFilterOptions();
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
         return;

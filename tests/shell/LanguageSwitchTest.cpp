@@ -186,9 +186,14 @@ TEST_F(LanguageSwitchTest, CaptionsThatServeAsKeysFindTheirRowsInEveryLanguage)
     };
     for (int language = 1; language <= kLanguageCount + 1; ++language) {
         const int l = language > kLanguageCount ? kLanguageEnglish : language; // and back to English
-        // what the settings window's OK does after a language change
-        translator->setActiveLanguage(l);
-        ctx.DMVarnexTemp->InsertFilterParameters();
+        // what the settings window does for a language change (its combo offers nine of the
+        // twelve languages; the other three come from the stored settings)
+        b->KeepChoicesAroundLanguageReload([&] {
+            s->KeepChoicesAroundLanguageReload([&] {
+                translator->setActiveLanguage(l);
+                ctx.DMVarnexTemp->InsertFilterParameters();
+            });
+        });
         ctx.DMVarnexList->UpdateLanguage();
         b->LanguageChanged();
         s->LanguageChanged();
