@@ -178,6 +178,13 @@ public:
     // "Update Banknotes Automatically": the selected items (or those of the filter) from the catalogue.
     QAction *acnUpdateRecordsWeb = nullptr;
     void acnUpdateRecordsWebExecute();
+    // "Submit to Colnect": the counts, the condition and order, and the selected items (else the
+    // current one) for the submission window.
+    QAction *acnColnectDataSend = nullptr;
+    void acnColnectDataSendExecute();
+    // "From Colnect Account": online only; the browser reloads after items came in.
+    QAction *acnImportFromColnectAccount = nullptr;
+    void acnImportFromColnectAccountExecute();
     // "Go to Colnect" (Ctrl+Alt+C): the collectors' page of the current item; enabled for items of
     // the catalogue.
     QAction *acnGoToColnect = nullptr;

@@ -1,17 +1,21 @@
-// The browser's hand-offs: the import and update windows, the collectors' item page and the quick
-// searches on auction sites.
+// The browser's hand-offs: the import, update and submission windows, the collectors' item page and
+// the quick searches on auction sites.
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
+#include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxWebService.h"
 #include "core/ModuleContracts.h"
 #include "core/WebLinks.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
+#include "exchange/AuctionSearch.h"
+#include "exchange/frmVarnexColnectSendData.h"
 #include "exchange/frmVarnexDlgOnlineAuctions.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
+#include "exchange/frmVarnexImportFromColnectAccount.h"
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
@@ -54,6 +58,22 @@ bool online(QWidget *parent)
     return ShowMessageForClient();
 }
 
+// Windows that read or write items need an open database.
+bool databaseOpen()
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    return ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
+}
+
+// Shows an import window; the number of items it stored.
+template <class ImportWindow>
+int itemsStoredBy()
+{
+    ImportWindow w;
+    vx::Dialogs::exec(&w);
+    return w.FiRecApplyCount;
+}
+
 // The item count of the database, read afresh.
 int databaseItemCount()
 {
@@ -77,6 +97,13 @@ void TfrmVarnexCollection::CreateHandoffCommands()
     acnUpdateRecordsWeb = new QAction(QStringLiteral("Update Banknotes Automatically"), this);
     acnUpdateRecordsWeb->setObjectName(QStringLiteral("acnUpdateRecordsWeb"));
     connect(acnUpdateRecordsWeb, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnUpdateRecordsWebExecute));
+    acnImportFromColnectAccount = new QAction(QStringLiteral("From Colnect Account"), this);
+    acnImportFromColnectAccount->setObjectName(QStringLiteral("acnImportFromColnectAccount"));
+    connect(acnImportFromColnectAccount, &QAction::triggered, this,
+            vx::guard(this, &TfrmVarnexCollection::acnImportFromColnectAccountExecute));
+    acnColnectDataSend = new QAction(QStringLiteral("Submit to Colnect"), this);
+    acnColnectDataSend->setObjectName(QStringLiteral("acnColnectDataSend"));
+    connect(acnColnectDataSend, &QAction::triggered, this, vx::guard(this, &TfrmVarnexCollection::acnColnectDataSendExecute));
     acnGoToColnect = new QAction(QStringLiteral("Go to Colnect"), this);
     acnGoToColnect->setObjectName(QStringLiteral("acnGoToColnect"));
     acnGoToColnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
@@ -134,7 +161,7 @@ void TfrmVarnexCollection::acnPrintCurrentViewCumulativeExecute()
 
 void TfrmVarnexCollection::acnUpdateRecordsWebExecute()
 {
-    if (catalogueDownloadRunning() || !online(this))
+    if (!databaseOpen() || catalogueDownloadRunning() || !online(this))
         return;
     int updated = 0;
     {
@@ -152,6 +179,33 @@ void TfrmVarnexCollection::acnUpdateRecordsWebExecute()
         updated = w.FiRecUpdatedCount;
     }
     if (updated > 0)
+        RefreshAfterDataChange();
+}
+
+void TfrmVarnexCollection::acnColnectDataSendExecute()
+{
+    if (!databaseOpen())
+        return;
+    TfrmVarnexColnectSendData w;
+    const QStringList selected = SelectedItemIDs();
+    w.FiAllItems = databaseItemCount();
+    w.FiMainFormItems = FRecCount;
+    w.FiSelectedItems = int(selected.size());
+    w.FsMainFormFilter = GetMainFormFilter();
+    w.FsMainOrderBy = GetMainFormSortOrder();
+    // the selected items, the one selected even where it is not the current row; none: the current one
+    if (!selected.isEmpty())
+        w.FstItemsIDs = selected;
+    else if (tabCollectionList->isActive() && !tabCollectionList->isEmpty())
+        w.FstItemsIDs << tabCollectionList->value(QStringLiteral("ID")).toString();
+    vx::Dialogs::exec(&w);
+}
+
+void TfrmVarnexCollection::acnImportFromColnectAccountExecute()
+{
+    if (!databaseOpen() || catalogueDownloadRunning() || !online(this))
+        return;
+    if (itemsStoredBy<TfrmVarnexImportFromColnectAccount>() > 0)
         RefreshAfterDataChange();
 }
 
@@ -218,7 +272,7 @@ void TfrmVarnexCollection::CreateQuickOnlineSearch()
         // the menu's entries search on the site whose button opened it
         auto *menu = new QMenu(b);
         menu->setObjectName(QLatin1String(site.name) + QStringLiteral("Menu"));
-        menu->addSection(QStringLiteral("Search by"));
+        menu->addSection(QStringLiteral("Search by"))->setObjectName(QLatin1String(site.name) + QStringLiteral("SearchBy"));
         for (int p : {1, 0, 2, 3})
             menu->addAction(acnQuickOnlineSearchPar[size_t(p)]);
         b->setMenu(menu);
@@ -229,7 +283,6 @@ void TfrmVarnexCollection::CreateQuickOnlineSearch()
             QTimer::singleShot(0, this, [this] { FQuickSearchTarget = 0; });
         });
         connect(b, &QToolButton::clicked, this, vx::guard([this, target] { QuickOnlineSearch(target, 2); }));
-        b->setEnabled(false); // no site search address yet
         buttons->addWidget(b, at / 2, at % 2);
         ++at;
     }
@@ -277,14 +330,18 @@ QString TfrmVarnexCollection::QuickOnlineSearchText(int Parameters) const
 
 void TfrmVarnexCollection::QuickOnlineSearch(int Target, int Parameters)
 {
-    const QString text = QuickOnlineSearchText(Parameters);
-    if (text.isEmpty() || Target < 2 || Target > 4)
+    static const AuctionSite sites[] = {AuctionSite::bidStart, AuctionSite::Delcampe, AuctionSite::eBay};
+    if (Target < 2 || Target > 4)
         return;
+    const QString text = QuickOnlineSearchText(Parameters);
+    if (text.isEmpty())
+        return;
+    OpenCheckedWebLink(this, AuctionSearchUrl(sites[Target - 2], text));
 }
 
 void TfrmVarnexCollection::acnImportDataFromDatabaseExecute()
 {
-    if (catalogueDownloadRunning())
+    if (!databaseOpen() || catalogueDownloadRunning())
         return;
     vx::IModuleHost *host = vx::ModuleHost();
     bool refresh = false;
@@ -331,15 +388,9 @@ void TfrmVarnexCollection::acnAuctionsExecute()
 
 void TfrmVarnexCollection::acnImportDataFromTXTExecute()
 {
-    if (catalogueDownloadRunning())
+    if (!databaseOpen() || catalogueDownloadRunning())
         return;
-    int applied = 0;
-    {
-        TfrmVarnexImportDataFromTXT w;
-        vx::Dialogs::exec(&w);
-        applied = w.FiRecApplyCount;
-    }
-    if (applied > 0)
+    if (itemsStoredBy<TfrmVarnexImportDataFromTXT>() > 0)
         RefreshAfterDataChange();
 }
 

@@ -68,6 +68,7 @@ enum class CollectionRibbonButton {
     btnCollectionEditKeywords,
     btnCollectionAdvancedSearch,
     btnCollectionUpdateRecordsWeb,
+    btnCollectionColnectDataSend,
     btnCollectionGoToColnect,
     // the search and layout commands: filters cleared, the filter builder, the sort dialog, the
     // factory layout of the active view, its column chooser

@@ -126,6 +126,14 @@ public:
     // restore puts other content under the open file's name): forms that loaded under another
     // number reload.
     int openingSerial() const { return m_openingSerial; }
+    // Said by a database import, which points the connections at another file and back: whatever
+    // a form read before is stale, and the forms read it again when they are next shown.
+    void AnnounceConnectionsSwitched() { emit connectionsSwitched(); }
+
+signals:
+    void connectionsSwitched();
+
+public:
 
     // After every opening of the main connection: the information row, and the statistics and
     // default-value rows when the file is at the current version.

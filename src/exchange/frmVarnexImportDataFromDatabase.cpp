@@ -286,6 +286,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     dest.ensureOpen();
     const QString openDatabase = dest.database();
     FNeedRefresh = true;
+    dm.AnnounceConnectionsSwitched();
     // the second connection goes back to the open database in every case
     struct Restore {
         vx::FbConnection &c;

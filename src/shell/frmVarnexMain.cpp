@@ -241,6 +241,7 @@ void TfrmVarnexMain::CreateRibbon()
     btnCollectionEditKeywords = command("btnCollectionEditKeywords", QStringLiteral("Edit Keyword"), "tag");
     btnCollectionUpdateRecordsWeb =
         command("btnCollectionUpdateRecordsWeb", QStringLiteral("Update Banknotes Automatically"), "view-refresh");
+    btnCollectionColnectDataSend = command("btnCollectionColnectDataSend", QStringLiteral("Submit to Colnect"), "mail-send");
     btnCollectionGoToColnect = command("btnCollectionGoToColnect", QStringLiteral("Go to Colnect"), "internet-web-browser");
     vx::RibbonGroup *layout = rtModulCollections->addGroup(QStringLiteral("rbgCollectionLayout"), QStringLiteral("Layout"));
     btnSubCollectionPictureSize =
@@ -542,6 +543,7 @@ vx::RibbonItem *TfrmVarnexMain::ribbonItem(vx::CollectionRibbonButton button) co
     case B::btnCollectionEditKeywords: return btnCollectionEditKeywords;
     case B::btnCollectionAdvancedSearch: return btnCollectionAdvancedSearch;
     case B::btnCollectionUpdateRecordsWeb: return btnCollectionUpdateRecordsWeb;
+    case B::btnCollectionColnectDataSend: return btnCollectionColnectDataSend;
     case B::btnCollectionGoToColnect: return btnCollectionGoToColnect;
     case B::btnCollectionClearSearch: return btnCollectionClearSearch;
     case B::btnCollectionFilterBuilder: return btnCollectionFilterBuilder;

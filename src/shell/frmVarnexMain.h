@@ -306,6 +306,7 @@ public:
     vx::RibbonItem *btnCollectionAddWebSearch = nullptr;
     vx::RibbonItem *btnCollectionEditKeywords = nullptr;
     vx::RibbonItem *btnCollectionUpdateRecordsWeb = nullptr;
+    vx::RibbonItem *btnCollectionColnectDataSend = nullptr;
     vx::RibbonItem *btnCollectionGoToColnect = nullptr;
     vx::RibbonItem *btnStatisticsViewBar = nullptr;
     vx::RibbonItem *btnStatisticsViewColumn = nullptr;

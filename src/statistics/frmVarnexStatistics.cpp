@@ -52,6 +52,9 @@ TfrmVarnexStatistics::TfrmVarnexStatistics(QWidget *parent) : TKvxTDIChildForm(p
     OnShow = vx::guard(this, &TfrmVarnexStatistics::FormShow);
     vx::translateForm(this);
     FormCreate();
+    // counts read before a database import are dropped; the next activation reads them again
+    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
+        connect(ctx->DMVarnex, &TDMVarnex::connectionsSwitched, this, [this] { tabStatistics->close(); });
     // the mouse wheel over the diagram moves its categories
     qApp->installEventFilter(this);
 }

@@ -14,6 +14,8 @@
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
 #include "data/SampleDataFile.h"
+#include "exchange/frmVarnexColnectSendData.h"
+#include "exchange/frmVarnexImportFromColnectAccount.h"
 #include "exchange/frmVarnexUpdateDataFromWeb.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/PrintPreviewDialog.h"
@@ -39,6 +41,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
+#include "platform/net/ServiceAddresses.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/CheckListCombo.h"
 #include "platform/ini/IniFile.h"
@@ -62,6 +65,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMap>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -1958,6 +1962,27 @@ TEST_F(BrowserTest, TheDebugTabWritesThePageAsSampleDataThatANewDatabaseReadsBac
     EXPECT_EQ(memo[7], QStringLiteral("Screen Width: 1920"));
 }
 
+namespace {
+
+// What the update or the submission window got from the browser.
+struct Handed {
+    int all = -1, matching = -1, selected = -1;
+    QStringList ids;
+    QString filter, order;
+    bool operator==(const Handed &o) const
+    {
+        return all == o.all && matching == o.matching && selected == o.selected && ids == o.ids && filter == o.filter
+               && order == o.order;
+    }
+    friend void PrintTo(const Handed &h, std::ostream *os)
+    {
+        *os << h.all << "/" << h.matching << "/" << h.selected << " [" << h.ids.join(QLatin1Char(',')).toStdString() << "] "
+            << h.filter.toStdString() << " | " << h.order.toStdString();
+    }
+};
+
+} // namespace
+
 TEST_F(BrowserTest, TheUpdateGetsTheSelectedItemsAndGoToColnectTheItemsPage)
 {
     vxtest::FakeCatalogueService service;
@@ -1970,33 +1995,46 @@ TEST_F(BrowserTest, TheUpdateGetsTheSelectedItemsAndGoToColnectTheItemsPage)
     const auto idAt = [f](int row) {
         return f->tabCollectionList->valueAt(row, f->tabCollectionList->fieldIndex(QStringLiteral("ID"))).toString();
     };
-    struct Handed {
-        int all = -1, matching = -1, selected = -1;
-        QStringList ids;
-    };
-    const auto update = [&](const QList<int> &rows) {
+    // what the update or the submission window got from the browser
+    const auto handedTo = [&](QAction *command, const QList<int> &rows) {
         view->selectRows(rows);
         Handed h;
         dialogs.expectExec([&h](QDialog *d) {
-            auto *w = qobject_cast<TfrmVarnexUpdateDataFromWeb *>(d);
-            EXPECT_NE(w, nullptr);
-            h = {w->FiAllItems, w->FiMainFormItems, w->FiSelectedItems, w->FstRecSelectedIDs};
+            if (auto *u = qobject_cast<TfrmVarnexUpdateDataFromWeb *>(d))
+                h = {u->FiAllItems, u->FiMainFormItems, u->FiSelectedItems, u->FstRecSelectedIDs, u->FsMainFormFilter, QString()};
+            else if (auto *s = qobject_cast<TfrmVarnexColnectSendData *>(d))
+                h = {s->FiAllItems, s->FiMainFormItems, s->FiSelectedItems, s->FstItemsIDs, s->FsMainFormFilter, s->FsMainOrderBy};
+            else
+                ADD_FAILURE() << "another window";
             return int(QDialog::Rejected);
         });
-        f->acnUpdateRecordsWeb->trigger();
+        command->trigger();
         return h;
     };
-    Handed none = update({});
-    EXPECT_EQ(none.all, 5);
-    EXPECT_EQ(none.matching, 5);
-    EXPECT_EQ(none.selected, 0);
-    EXPECT_TRUE(none.ids.isEmpty());
-    Handed one = update({2});
-    EXPECT_EQ(one.selected, 1);
-    EXPECT_EQ(one.ids, QStringList{idAt(2)});
-    Handed three = update({4, 1, 2});
-    EXPECT_EQ(three.selected, 3);
-    EXPECT_EQ(three.ids, (QStringList{idAt(4), idAt(1), idAt(2)}));
+    // a search narrows the page: the windows get both counts and the condition
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('Other', 'Other')"));
+    f->FFilterPanel->FFilterString = QStringLiteral("Item");
+    emit f->FFilterPanel->searchRequested();
+    ASSERT_EQ(f->FRecCount, 5);
+    const QString filter = f->GetMainFormFilter(), order = f->GetMainFormSortOrder();
+    EXPECT_FALSE(filter.isEmpty());
+    EXPECT_FALSE(order.isEmpty());
+    f->tabCollectionList->setPosition(3);
+    const QString current = idAt(3);
+    const struct {
+        QList<int> rows;
+        QStringList update, submission;
+    } cases[] = {
+        {{}, {}, {current}}, // nothing selected: the submission takes the current item
+        {{2}, {idAt(2)}, {idAt(2)}},
+        {{4, 1, 2}, {idAt(4), idAt(1), idAt(2)}, {idAt(4), idAt(1), idAt(2)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows.size());
+        const int selected = int(c.rows.size());
+        EXPECT_EQ(handedTo(f->acnUpdateRecordsWeb, c.rows), (Handed{6, 5, selected, c.update, filter, QString()}));
+        EXPECT_EQ(handedTo(f->acnColnectDataSend, c.rows), (Handed{6, 5, selected, c.submission, filter, order}));
+    }
 
     // the collectors' page of an item of the catalogue; an item of the user's own has none
     ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 000")));
@@ -2015,6 +2053,144 @@ TEST_F(BrowserTest, TheUpdateGetsTheSelectedItemsAndGoToColnectTheItemsPage)
     EXPECT_EQ(f->imgQuickOnlineSearch->property("Tag").toInt(), 1);
     f->imgQuickOnlineSearch->click();
     EXPECT_EQ(f->panQuickOnlineSearch->height(), 89);
+}
+
+// A click on a site's button searches the current item by country and year there; an entry of the
+// button's menu searches by its own fields on the site whose button opened the menu.
+TEST_F(BrowserTest, QuickSearchesOpenTheSiteTheButtonNamesWithTheItemsWordsEncoded)
+{
+    vxtest::OpenedUrls opened;
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, COU_NAME, ISSUED_YEAR, WORLD_PAPER_MONEY_NUMBER) "
+                        "VALUES ('A', 'A', 'Slovenia', '1992', 'P-4')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, COU_NAME, SERIES, ISSUED_YEAR) "
+                        "VALUES ('B', 'B', 'Bosnia & Herzegovina', 'Série', '1998')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('C', 'C')"));
+    TfrmVarnexCollection *f = open();
+    // the menu opened on the button; the entry (1 the first after the heading) chosen by keys
+    const auto choose = [](QToolButton *button, int entry) {
+        QTimer::singleShot(0, [button, entry] {
+            QMenu *menu = button->menu();
+            menu->setActiveAction(menu->actions().at(entry));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &enter);
+        });
+        button->showMenu();
+        settle();
+    };
+    const QString eBay = ServiceAddresses::eBaySite() + QStringLiteral("sch/Coins-Paper-Money-/11116/i.html?_nkw=");
+    const QString bidStart = ServiceAddresses::bidStartSite() + QStringLiteral("search_results.php?keywords=");
+    const QString delcampe = ServiceAddresses::delcampeSite() + QStringLiteral("items?language=E&searchString=");
+    const struct {
+        const char *item;
+        QToolButton *button;
+        int entry; // 0: the button itself
+        QString url; // empty: nothing opens
+    } cases[] = {
+        {"A", f->btnQuickOnlineSearcheBay, 0, eBay + QStringLiteral("Slovenia+1992")},
+        {"A", f->btnQuickOnlineSearcheBay, 2, eBay + QStringLiteral("Slovenia++1992")}, // no series: its place stays
+        {"A", f->btnQuickOnlineSearchDelcampe, 3, delcampe + QStringLiteral("Slovenia+P-4&catLists%5B%5D=-3")},
+        {"B", f->btnQuickOnlineSearchbidStart, 0, bidStart + QStringLiteral("Bosnia+%26+Herzegovina+1998&category=2")},
+        {"B", f->btnQuickOnlineSearchbidStart, 4, bidStart + QStringLiteral("S%C3%A9rie+1998&category=2")},
+        {"C", f->btnQuickOnlineSearcheBay, 0, QString()},
+        {"C", f->btnQuickOnlineSearchDelcampe, 1, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(c.item), c.button->text()).arg(c.entry).toStdString());
+        ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QLatin1String(c.item)));
+        opened.urls.clear();
+        if (c.entry == 0)
+            c.button->click();
+        else
+            choose(c.button, c.entry);
+        ASSERT_EQ(opened.urls.size(), c.url.isEmpty() ? 0 : 1);
+        if (!c.url.isEmpty())
+            EXPECT_EQ(opened.urls[0].toString(QUrl::FullyEncoded), c.url);
+    }
+    // outside a site's menu a parameter choice has no site to search
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("A")));
+    f->acnQuickOnlineSearchPar[1]->trigger();
+    EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+// The account import runs online only; the items it stores show in the lists, the page and the
+// status bar, and the browser's controls work again afterwards, also when the reload fails.
+TEST_F(BrowserTest, ItemsFromTheAccountImportShowEverywhereAndAFailedReloadLeavesTheControlsEnabled)
+{
+    addItems(3, 0);
+    makeListModule();
+    RibbonItem menuEntry(QStringLiteral("btnImportFromColnectAccount"), QStringLiteral("Import from Account"));
+    menuEntry.setOwnCaption(true);
+    menuEntry.setEnabled(false);
+    ribbonItems[CollectionRibbonButton::btnImportFromColnectAccount] = &menuEntry;
+    TfrmVarnexCollection *f = open();
+    EXPECT_TRUE(menuEntry.isEnabled());
+    EXPECT_EQ(menuEntry.text(), QStringLiteral("Import from Account"));
+
+    // no server: Retry asks again, Cancel ends the command before any window
+    dialogs.expectMessage(Dialogs::Kind::RetryCancel, DialogButton::Retry);
+    dialogs.expectMessage(Dialogs::Kind::RetryCancel, DialogButton::Cancel);
+    menuEntry.trigger();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Server unavailable. Please check your internet connection."));
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    vxtest::FakeCatalogueService service;
+    vxtest::FakeCatalogueService::Member member;
+    for (int i = 0; i < 5; ++i)
+        member.lists[0] << service.records().at(i).uniqueNumber;
+    service.setMember(QStringLiteral("test-collector"), member);
+    const int have = scalar(QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND IS_GROUP = 0 AND SYS_INDEX = 1")).toInt();
+    const auto haveCount = [&] {
+        DataSet *list = f->FStatusLists->statusLists->tabViewByStatusList;
+        for (int row = 0; row < list->recordCount(); ++row)
+            if (list->valueAt(row, list->fieldIndex(QStringLiteral("ID"))).toInt() == have)
+                return list->valueAt(row, list->fieldIndex(QStringLiteral("REC_COUNT"))).toInt();
+        return -1;
+    };
+    const int haveBefore = haveCount();
+    const int viewByRowsBefore = f->FStatusLists->dsFilteredBy->rowCount();
+    dialogs.expectExec([&](QDialog *d) {
+        auto *w = qobject_cast<TfrmVarnexImportFromColnectAccount *>(d);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->show();
+        w->dbeColnectUsername->setText(QStringLiteral("test-collector"));
+        w->btnNext->click(); // the lists
+        w->btnNext->click(); // the import
+        EXPECT_EQ(w->FiRecApplyCount, 5);
+        return int(QDialog::Rejected);
+    });
+    menuEntry.trigger();
+    EXPECT_EQ(f->FRecCount, 8);
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 8);
+    EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 8 records"));
+    EXPECT_EQ(haveCount(), haveBefore + 5);
+    EXPECT_GT(f->FStatusLists->dsFilteredBy->rowCount(), viewByRowsBefore) << "the items' countries are listed";
+    EXPECT_TRUE(f->btnQuickOnlineSearcheBay->isEnabled());
+
+    // the same after a text import whose reload fails when the page opens
+    bool disabledWhileLoading = false, fail = true;
+    const DataSet::Handler afterOpen = f->tabCollectionList->afterOpen;
+    f->tabCollectionList->afterOpen = [&](DataSet &ds) {
+        if (std::exchange(fail, false)) {
+            disabledWhileLoading = !f->btnQuickOnlineSearcheBay->isEnabled();
+            throw std::runtime_error("the page could not be read");
+        }
+        if (afterOpen)
+            afterOpen(ds);
+    };
+    dialogs.expectExec([&](QDialog *d) {
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('imported', 'imported')"));
+        qobject_cast<TfrmVarnexImportDataFromTXT *>(d)->FiRecApplyCount = 1;
+        return int(QDialog::Accepted);
+    });
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    f->acnImportDataFromTXT->trigger();
+    EXPECT_TRUE(disabledWhileLoading);
+    EXPECT_TRUE(f->btnQuickOnlineSearcheBay->isEnabled());
+    EXPECT_TRUE(f->isEnabled());
+    f->tabCollectionList->afterOpen = afterOpen;
+    ribbonItems.remove(CollectionRibbonButton::btnImportFromColnectAccount);
 }
 
 TEST_F(BrowserTest, PrintingAViewShowsItsPagesTablesAcrossCardsDownAndTheSumsComputedFirst)
