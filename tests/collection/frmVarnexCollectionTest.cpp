@@ -2103,8 +2103,9 @@ TEST_F(BrowserTest, QuickSearchesOpenTheSiteTheButtonNamesWithTheItemsWordsEncod
         else
             choose(c.button, c.entry);
         ASSERT_EQ(opened.urls.size(), c.url.isEmpty() ? 0 : 1);
-        if (!c.url.isEmpty())
+        if (!c.url.isEmpty()) {
             EXPECT_EQ(opened.urls[0].toString(QUrl::FullyEncoded), c.url);
+        }
     }
     // outside a site's menu a parameter choice has no site to search
     ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("A")));
