@@ -4,6 +4,7 @@
 #include "core/KvxFunctions.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/InterfaceFont.h"
+#include "platform/ui/InterfaceStyle.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/i18n/Translator.h"
 
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <stdexcept>
 
@@ -401,8 +401,8 @@ void TDMKovalt::SetSkinName(const QString &schemeName)
         return;
     m_skinName = schemeName;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        if (!qobject_cast<vx::InterfaceStyle *>(QApplication::style()))
+            QApplication::setStyle(new vx::InterfaceStyle);
         QApplication::setPalette(SchemePalette(schemeName));
         // the commands' icons: the dark variant of the theme on a dark scheme
         vx::useIconTheme(IsDarkSkin(schemeName));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QStyle>
+#include <QProxyStyle>
 #include <gtest/gtest.h>
 
 TEST(DataModuleKovalt, DateFormatIgnoresTheUsersRegionalSettings)
@@ -47,7 +48,9 @@ TEST(DataModuleKovalt, SkinsAreFusionWithOnePalettePerScheme)
 
     EXPECT_EQ(dm->SkinName(), QStringLiteral("Office2010Blue"));
     EXPECT_FALSE(IsDarkSkin());
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    auto *style = qobject_cast<QProxyStyle *>(QApplication::style()); // Fusion with the program's text rules
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
 
     const QStringList names = TDMKovalt::ColorSchemeNames();
     ASSERT_EQ(names.size(), 6);

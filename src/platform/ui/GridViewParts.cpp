@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/InterfaceStyle.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -15,6 +16,16 @@
 #include <QTableView>
 
 namespace vx {
+
+namespace {
+
+// A text that the grid draws itself: Latin data stays in its order in a right-to-left window.
+QString drawnText(const QWidget *w, const QString &text)
+{
+    return w->layoutDirection() == Qt::RightToLeft ? isolatedLeftToRight(text) : text;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Header
@@ -216,7 +227,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         const bool right = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money
                            || c.summary == GridSummaryKind::Count;
         p.drawText(r.adjusted(4, 0, -5, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                   m_grid->footerText(logical));
+                   drawnText(this, m_grid->footerText(logical)));
     }
 }
 
@@ -528,7 +539,7 @@ void GridCardView::paintCard(QPainter &p, int row, const QRect &rect)
             p.setPen(pal.color(QPalette::WindowText));
             p.drawText(QRect(caption.left() + 2, y, caption.width() - 4, lineHeight()),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       fontMetrics().elidedText(col.caption, Qt::ElideRight, caption.width() - 4));
+                       drawnText(this, fontMetrics().elidedText(col.caption, Qt::ElideRight, caption.width() - 4)));
         }
         p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
         switch (col.kind) {
@@ -556,7 +567,7 @@ void GridCardView::paintCard(QPainter &p, int row, const QRect &rect)
             const bool right = col.kind == GridColumnKind::Number || col.kind == GridColumnKind::Money;
             const QString text = model->cellText(row, c);
             p.drawText(value.adjusted(2, 0, -2, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       fontMetrics().elidedText(text, Qt::ElideRight, value.width() - 4));
+                       drawnText(this, fontMetrics().elidedText(text, Qt::ElideRight, value.width() - 4)));
             break;
         }
         }

@@ -1,0 +1,90 @@
+#include "platform/ui/InterfaceStyle.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace vx {
+
+namespace {
+
+// Unicode's left-to-right isolate and the end of an isolate.
+constexpr QChar kLeftToRightIsolate(0x2066);
+constexpr QChar kPopDirectionalIsolate(0x2069);
+
+bool rightToLeft(const QStyleOption *option)
+{
+    return option ? option->direction == Qt::RightToLeft : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+}
+
+} // namespace
+
+QString isolatedLeftToRight(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return kLeftToRightIsolate + text + kPopDirectionalIsolate;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return text;
+        default:
+            break;
+        }
+    }
+    return text; // digits and signs only: the bidirectional rules order them well
+}
+
+namespace {
+
+// A copy of an option of the kind Option (its most derived kind where the option is one) with one of
+// its texts isolated; null when the option is of another kind.
+template <typename Option, typename Base>
+const QStyleOption *isolatedCopy(const QStyleOption *option, Option &copy, QString Base::*text)
+{
+    if (const auto *typed = qstyleoption_cast<const Option *>(option))
+        copy = *typed;
+    else if (const auto *base = qstyleoption_cast<const Base *>(option))
+        static_cast<Base &>(copy) = *base;
+    else
+        return nullptr;
+    copy.*text = isolatedLeftToRight(copy.*text);
+    return &copy;
+}
+
+} // namespace
+
+InterfaceStyle::InterfaceStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void InterfaceStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    if (rightToLeft(option)) {
+        QStyleOptionViewItem item;
+        QStyleOptionHeaderV2 header;
+        QStyleOptionComboBox combo;
+        const QStyleOption *isolated = nullptr;
+        if (element == CE_ItemViewItem)
+            isolated = isolatedCopy(option, item, &QStyleOptionViewItem::text);
+        else if (element == CE_HeaderLabel)
+            isolated = isolatedCopy(option, header, &QStyleOptionHeader::text);
+        else if (element == CE_ComboBoxLabel)
+            isolated = isolatedCopy(option, combo, &QStyleOptionComboBox::currentText);
+        if (isolated) {
+            QProxyStyle::drawControl(element, isolated, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void InterfaceStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
+                                  const QString &text, QPalette::ColorRole textRole) const
+{
+    const bool rtl = painter ? painter->layoutDirection() == Qt::RightToLeft
+                             : QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, rtl ? isolatedLeftToRight(text) : text, textRole);
+}
+
+} // namespace vx

@@ -1,0 +1,25 @@
+#pragma once
+#include <QProxyStyle>
+
+namespace vx {
+
+// In a window laid out from right to left, a text that begins with Latin letters (names, catalogue
+// numbers, paths, English words that have no translation) is drawn as a unit from left to right, so
+// that its trailing punctuation stays at its end; other texts are drawn as they are.
+QString isolatedLeftToRight(const QString &text);
+
+// The program's style: Fusion, drawing the texts of item views, headers, combo boxes and labels
+// with isolatedLeftToRight() while the layout runs from right to left.
+class InterfaceStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    InterfaceStyle();
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+};
+
+} // namespace vx
