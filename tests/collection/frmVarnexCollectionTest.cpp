@@ -2194,6 +2194,21 @@ TEST_F(BrowserTest, ItemsFromTheAccountImportShowEverywhereAndAFailedReloadLeave
     ribbonItems.remove(CollectionRibbonButton::btnImportFromColnectAccount);
 }
 
+// Without an open database the windows that read or write items do not open, and nothing asks.
+TEST_F(BrowserTest, WithoutADatabaseTheHandOffsOpenNothing)
+{
+    addItems(2, 0);
+    TfrmVarnexCollection *f = open();
+    ctx.DMVarnex->ADConnection1->Close();
+    const qsizetype asked = dialogs.requests().size();
+    for (QAction *command : {f->acnImportDataFromTXT, f->acnImportDataFromDatabase, f->acnImportFromColnectAccount,
+                             f->acnUpdateRecordsWeb, f->acnColnectDataSend}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        command->trigger();
+        EXPECT_EQ(dialogs.requests().size(), asked);
+    }
+}
+
 TEST_F(BrowserTest, PrintingAViewShowsItsPagesTablesAcrossCardsDownAndTheSumsComputedFirst)
 {
     addItems(4, 0);
