@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <exception>
+#include <thread>
 
 WizardFrame::WizardFrame(QWidget *parent)
     : QDialog(parent)
@@ -246,6 +249,25 @@ bool WizardFrame::pollStop(bool force)
         m_sincePoll.restart();
     }
     return m_stop;
+}
+
+void WizardFrame::runAside(const std::function<void()> &work)
+{
+    std::exception_ptr raised;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            raised = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    m_sincePoll.restart();
+    if (raised)
+        std::rethrow_exception(raised);
 }
 
 void WizardFrame::reject()

@@ -106,6 +106,10 @@ protected:
     // Lets pending window messages through when the poll interval has passed (always with force)
     // and tells whether the user asked to stop.
     bool pollStop(bool force = false);
+    // Runs work on a thread of its own while the window keeps answering (Cancel, repaints) and
+    // returns once it has ended, with what it raised. For work that waits on the database for long
+    // (writing a batch, counting a large file); it must touch no widget.
+    void runAside(const std::function<void()> &work);
 
     void reject() override;
     void closeEvent(QCloseEvent *event) override;

@@ -329,7 +329,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
         for (const QString &t : tables)
             sourceColumns.insert(t, ImportColumns::read(tr, t));
-        total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt();
+        // counting a large file reads all of it: the window keeps answering meanwhile
+        runAside([&] { total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt(); });
     }
     {
         vx::FbTransaction tr(dest, vx::FbTransaction::Mode::ReadOnly);
@@ -449,7 +450,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     const auto endPage = [&](bool write, int copied) {
         QString failure;
         if (write && copied > 0)
-            failure = r.batch.apply([this] { pollStop(); });
+            // the engine writes the page (its commit waits on the disk) while the window answers
+            runAside([&] { failure = r.batch.apply(); });
         if (write && copied > 0 && failure.isEmpty()) {
             r.countries.acceptPending();
             r.keywords.acceptPending();
@@ -510,9 +512,10 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
                          keywordRows);
             readItemRows(tr, QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID IN (%1)").arg(in), imageRows);
             if (statuses)
-                readItemRows(tr, QStringLiteral("SELECT SL.COL_ID, S.SYS_INDEX FROM BAN_COL_STA_LINK SL INNER JOIN "
-                                                "(SELECT ID, SYS_INDEX FROM BAN_STATUS WHERE SYS = 1) AS S ON SL.STA_ID = S.ID "
-                                                "WHERE SL.COL_ID IN (%1)").arg(in),
+                // the links drive by their item (an inner join would also walk every link of each
+                // system status, a cost that grows with the file)
+                readItemRows(tr, QStringLiteral("SELECT SL.COL_ID, S.SYS_INDEX FROM BAN_COL_STA_LINK SL LEFT OUTER JOIN "
+                                                "BAN_STATUS S ON SL.STA_ID = S.ID WHERE S.SYS = 1 AND SL.COL_ID IN (%1)").arg(in),
                              statusRows);
             if (quantities)
                 readItemRows(tr, QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID IN (%1)").arg(in), quantityRows);

@@ -594,11 +594,12 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         const int count = r.items.rowCount(r.itemTable);
         if (count == 0)
             return;
-        QString error = r.lookups.apply();
+        QString error;
+        runAside([&] { error = r.lookups.apply(); });
         if (error.isEmpty()) {
             r.countries.acceptPending();
             r.people.acceptPending();
-            error = r.items.apply([this] { pollStop(); });
+            runAside([&] { error = r.items.apply(); });
         } else {
             r.lookups.discard();
             r.countries.dropPending();
