@@ -132,11 +132,14 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
     const double ready = vxbench::seconds(timer);
     for (const char *name : {"Banknote List", "Inventory by Country"}) {
         const ReportTemplate t = shipped(name);
+        const qint64 beforeFetch = residentBytes();
         const double fetch = fetchSeconds(source, t);
         ReportEngine engine;
         engine.setDataSource(&source);
         PreparedDocument document;
         const qint64 before = residentBytes();
+        if (qEnvironmentVariableIsSet("VX_BENCH_MEMORY"))
+            std::printf("  resident %.1f MB before the fetch, %.1f MB after it\n", mb(beforeFetch), mb(before));
         qint64 peak = before;
         QObject::connect(&document, &PreparedDocument::pageAdded, [&](int count) {
             if (count % 200 == 0)

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace vx {
 
 int ReportSetInfo::columnIndex(const QString &column) const
@@ -153,16 +155,20 @@ private:
 };
 
 // Rows in the order of a key statement, read by key a chunk at a time: each chunk's rows are held
-// until they are passed on in the order of their keys.
+// until they are passed on in the order of their keys. The keys are read first and their statement
+// closed, so the engine's sort of them is given back before the rows are read.
 class KeyedCursor : public ReportRowCursor
 {
 public:
     KeyedCursor(FbTransaction &tr, const QString &keySql, const QString &sql, const QString &keyExpression, int chunk,
                 QList<int> statementColumns, int keyColumn)
-        : m_chunkSize(qBound(1, chunk, 1000)), m_keys(tr, keySql), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
+        : m_chunkSize(qBound(1, chunk, 1000)), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
           m_columns(std::move(statementColumns)), m_keyColumn(keyColumn)
     {
-        m_keys.execute();
+        FbStatement keys(tr, keySql);
+        keys.execute();
+        while (keys.fetch())
+            m_keys.push_back(keys.value(0).toLongLong());
     }
     bool next() override
     {
@@ -188,15 +194,11 @@ private:
     {
         m_chunk.clear();
         m_index = -1;
-        QList<qint64> keys;
-        while (keys.size() < m_chunkSize && !m_keysDone) {
-            if (m_keys.fetch())
-                keys << m_keys.value(0).toLongLong();
-            else
-                m_keysDone = true;
-        }
-        if (keys.isEmpty())
+        if (m_nextKey >= m_keys.size())
             return false;
+        const qsizetype count = qMin<qsizetype>(m_chunkSize, qsizetype(m_keys.size()) - m_nextKey);
+        const QList<qint64> keys(m_keys.begin() + m_nextKey, m_keys.begin() + m_nextKey + count);
+        m_nextKey += count;
         for (int i = 0; i < m_chunkSize; ++i)
             m_rows.bind(i, keys.value(i, keys.last())); // the last key again fills the list
         m_rows.execute();
@@ -220,11 +222,11 @@ private:
     }
 
     int m_chunkSize;
-    FbStatement m_keys;
+    std::vector<qint64> m_keys;
+    qsizetype m_nextKey = 0;
     FbStatement m_rows;
     QList<int> m_columns; // statement column of each set column; -1 for pictures
     int m_keyColumn;      // statement column of the key
-    bool m_keysDone = false;
     QList<QVariantList> m_chunk;
     qsizetype m_index = -1;
 };

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -173,7 +174,9 @@ struct CompiledBand
     bool printedOnce = false;
 };
 
-// Rows of a detail set kept in a temporary file, found by key.
+// Rows of a detail set kept in a temporary file, found by key. The rows of one key are written
+// one after the other (the detail statements come ordered by their key), so each key's rows are
+// read back in one piece of known length.
 class DetailStore
 {
 public:
@@ -189,8 +192,8 @@ public:
         QVariantList row;
         row.resize(columnCount);
         QVariant lastKey;
+        Run *last = nullptr; // the run of the last row (valid until an index grows)
         qint64 counter = 0;
-        QList<Run> *last = nullptr; // the runs of the last key (valid until the index grows)
         while (cursor.next()) {
             for (int i = 0; i < columnCount; ++i)
                 if (used.at(i))
@@ -198,21 +201,30 @@ public:
             const QVariant &key = row.at(keyColumn);
             const qint64 offset = m_file.pos();
             out << row;
+            const qint64 length = m_file.pos() - offset;
             if (last && key == lastKey) {
-                ++last->last().count;
+                last->length += length;
+                ++last->count;
             } else {
-                last = &runsOf(key);
-                last->append(Run{offset, 1});
+                last = addRun(key, Run{offset, length, 1});
                 lastKey = key;
             }
             if ((++counter & 1023) == 0 && stopped())
                 return false;
         }
-        if (out.status() != QDataStream::Ok) {
+        if (out.status() != QDataStream::Ok || !m_file.flush()) {
             *error = RS(SiLang::rsReportTemporaryUnwritable);
             return false;
         }
-        m_file.flush();
+        if (!m_numbersInOrder)
+            std::stable_sort(m_byNumber.begin(), m_byNumber.end(),
+                             [](const NumberRun &a, const NumberRun &b) { return a.key < b.key; });
+        // read back a piece at a time, not through a read buffer that a jump to another key discards
+        m_reader.setFileName(m_file.fileName());
+        if (!m_reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            *error = RS(SiLang::rsReportNoTemporaryFile).arg(m_reader.errorString());
+            return false;
+        }
         return true;
     }
 
@@ -221,11 +233,12 @@ public:
         QList<QVariantList> result;
         if (isNullValue(key))
             return result;
-        const QList<Run> runs = findRuns(key);
-        QDataStream in(&m_file);
-        for (const Run &run : runs) {
-            m_file.seek(run.offset);
-            for (int i = 0; i < run.count; ++i) {
+        for (const Run &run : findRuns(key)) {
+            if (!m_reader.seek(run.offset))
+                continue;
+            const QByteArray bytes = m_reader.read(run.length);
+            QDataStream in(bytes);
+            for (int i = 0; i < run.count && in.status() == QDataStream::Ok; ++i) {
                 QVariantList row;
                 in >> row;
                 result.append(row);
@@ -237,30 +250,54 @@ public:
 private:
     struct Run {
         qint64 offset;
+        qint64 length;
         int count;
     };
-    // Whole-number keys (the usual ID) are held as numbers, others as text.
-    QList<Run> &runsOf(const QVariant &key)
+    struct NumberRun {
+        qint64 key;
+        Run run;
+    };
+    // Whole-number keys (the usual ID) are held as numbers in one sorted list, others as text.
+    static bool wholeNumber(const QVariant &key, qint64 *number)
     {
-        if (isNumericValue(key) && key.typeId() != QMetaType::QString) {
-            const double d = key.toDouble();
-            if (d == double(qint64(d)))
-                return m_byNumber[qint64(d)];
+        if (!isNumericValue(key) || key.typeId() == QMetaType::QString)
+            return false;
+        const double d = key.toDouble();
+        if (d != double(qint64(d)))
+            return false;
+        *number = qint64(d);
+        return true;
+    }
+    Run *addRun(const QVariant &key, const Run &run)
+    {
+        qint64 number = 0;
+        if (wholeNumber(key, &number)) {
+            if (!m_byNumber.empty() && number < m_byNumber.back().key)
+                m_numbersInOrder = false;
+            m_byNumber.push_back(NumberRun{number, run});
+            return &m_byNumber.back().run;
         }
-        return m_byText[key.toString()];
+        QList<Run> &runs = m_byText[key.toString()];
+        runs.append(run);
+        return &runs.last();
     }
     QList<Run> findRuns(const QVariant &key) const
     {
-        if (isNumericValue(key) && key.typeId() != QMetaType::QString) {
-            const double d = key.toDouble();
-            if (d == double(qint64(d)))
-                return m_byNumber.value(qint64(d));
-        }
-        return m_byText.value(key.toString());
+        qint64 number = 0;
+        if (!wholeNumber(key, &number))
+            return m_byText.value(key.toString());
+        QList<Run> runs;
+        auto it = std::lower_bound(m_byNumber.begin(), m_byNumber.end(), number,
+                                   [](const NumberRun &r, qint64 k) { return r.key < k; });
+        for (; it != m_byNumber.end() && it->key == number; ++it)
+            runs.append(it->run);
+        return runs;
     }
 
     QTemporaryFile m_file;
-    QHash<qint64, QList<Run>> m_byNumber;
+    QFile m_reader;
+    std::vector<NumberRun> m_byNumber;
+    bool m_numbersInOrder = true;
     QHash<QString, QList<Run>> m_byText;
 };
 
