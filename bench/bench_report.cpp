@@ -7,9 +7,11 @@
 //   pages a second;
 //   resident memory growth while preparing (target <= 150 MB, not growing with the item count);
 //   stop: time from the stop request to the end of preparing (target <= 0.5 s).
-// Then the report window's own sets, without a filter and with a "Wish" status filter:
+// Then the report window's own sets in the browser's order, without a filter and with a "Wish"
+// status filter:
 //   time until the sets are ready (statements prepared; target <= 1 s);
-//   time to the last page against the engine's bare fetch of the same statements (target <= 1.3 x);
+//   time to the last page against the engine's bare fetch of the statements the preparation ran,
+//   recorded as it ran them (target <= 1.3 x);
 //   resident memory growth while preparing (target <= 150 MB).
 //
 // Usage: bench_report [--window] [items ...]   (collections are made once in /tmp and reused;
@@ -28,7 +30,11 @@
 #include "statistics/ReportWindowSets.h"
 #include "data/CollectionCondition.h"
 
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
+
 #include <QApplication>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -120,7 +126,30 @@ void benchTemplate(SqlReportDataSource &source, const char *name, bool compare)
                 stopTimer.isValid() ? vxbench::seconds(stopTimer) : -1.0, document.pageCount());
 }
 
-// The report window's sets over a condition: ready time, and the list template against the fetch.
+// The engine's bare fetch of statements the program ran: each prepared, run with its parameters
+// and every value of every row read, in one read-only transaction.
+double bareFetchSeconds(FbConnection &db, const QList<FbTracedStatement> &statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    QHash<QString, std::shared_ptr<FbStatement>> prepared;
+    for (const FbTracedStatement &traced : statements) {
+        std::shared_ptr<FbStatement> &st = prepared[traced.sql];
+        if (!st)
+            st = std::make_shared<FbStatement>(tr, traced.sql);
+        for (int i = 0; i < traced.params.size(); ++i)
+            st->bind(i, traced.params.at(i));
+        st->execute();
+        while (st->fetch())
+            for (int c = 0; c < st->columnCount(); ++c)
+                st->value(c);
+    }
+    return vxbench::seconds(timer);
+}
+
+// The report window's sets over a condition: ready time, and the list and inventory templates
+// against the engine's bare fetch of the statements their preparation ran.
 void benchWindowSets(FbConnection &db, const char *label, const QString &where)
 {
     QElapsedTimer timer;
@@ -133,7 +162,7 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
     for (const char *name : {"Banknote List", "Inventory by Country"}) {
         const ReportTemplate t = shipped(name);
         const qint64 beforeFetch = residentBytes();
-        const double fetch = fetchSeconds(source, t);
+        fetchSeconds(source, t); // the same pages read once before, as for the bare fetch after
         ReportEngine engine;
         engine.setDataSource(&source);
         PreparedDocument document;
@@ -145,10 +174,12 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
             if (count % 200 == 0)
                 peak = qMax(peak, residentBytes());
         });
+        FbStatementTrace::start();
         timer.restart();
         engine.prepare(t, &document);
         const double prepare = vxbench::seconds(timer);
         peak = qMax(peak, residentBytes());
+        const double fetch = bareFetchSeconds(db, FbStatementTrace::stop());
         std::printf("  window sets, %-12s %-22s ready in %.2f s (target <= 1); %6d pages in %6.2f s; / fetch %.2f s = %.2f (target <= 1.3); "
                     "resident growth %5.1f MB (target <= 150)\n",
                     label, name, ready, document.pageCount(), prepare, fetch, prepare / qMax(0.001, fetch), mb(peak - before));

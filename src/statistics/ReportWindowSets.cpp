@@ -114,14 +114,25 @@ bool namesAlias(const QString &text, const QString &alias)
 
 } // namespace
 
-QString mainStatement(const QString &where, const QString &orderBy)
+QString mainStatement(const QString &where, const QString &orderBy, const QStringList &columns)
 {
+    // A shown column that is not asked for is left out when it needs a join of its own; the joins
+    // give at most one row per item, so the items stay the same.
+    const auto wanted = [&columns](const ShownColumn &c) {
+        return columns.isEmpty() || !*c.join || columns.contains(QLatin1String(c.name), Qt::CaseInsensitive);
+    };
+    const QString named = where + QLatin1Char(' ') + orderBy;
     QString sql = QStringLiteral("SELECT COL.*");
+    QStringList joins;
     for (const ShownColumn &c : kShown)
-        sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
+        if (wanted(c)) {
+            sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
+            joins << QLatin1String(c.join);
+        }
     sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
     for (const Join &j : kJoins)
-        sql += QLatin1String(j.text);
+        if (joins.contains(QLatin1String(j.alias)) || namesAlias(named, QLatin1String(j.alias)))
+            sql += QLatin1String(j.text);
     return sql + where + QLatin1Char(' ') + orderBy;
 }
 
@@ -192,12 +203,15 @@ QString detailStatement(const QString &name, const QString &where)
 
 void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions)
 {
+    // a template that prints no statuses or keywords reads the items without their lists
     if (orderBy.trimmed().isEmpty()) {
         source.addSet(kMain, mainStatement(where, QString()));
+        source.setNarrowing(kMain, [where](const QStringList &columns) { return mainStatement(where, QString(), columns); });
     } else {
         // the items in the order of their sorted keys, read by key a chunk at a time
         source.addSet(kMain, mainStatement(QString(), QString()));
         source.setKeyOrder(kMain, keyStatement(where, orderBy), QStringLiteral("COL.ID"));
+        source.setNarrowing(kMain, [](const QStringList &columns) { return mainStatement(QString(), QString(), columns); });
     }
     source.addPictureColumns(kMain, QStringLiteral("BAN_COLLECTION"), QStringLiteral("ID"),
                              {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_FRONT_LARGE"),

@@ -146,45 +146,58 @@ TEST_F(ReportWindowTest, TheSetsHoldTheBrowsersItemsInItsOrderAndTheDetailsOfTho
     }
 }
 
-TEST_F(ReportWindowTest, TheItemsReadByKeyChunksAreTheRowsOfTheOneStatementInItsOrder)
+TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheOneStatementInItsOrder)
 {
     const QString where = QStringLiteral(" WHERE COL.ID <= 60 AND COL.ID <> 7");
     const QString orders[] = {QStringLiteral(" ORDER BY COL.NAME DESC, COL.ID"), QStringLiteral(" ORDER BY STATUS_NAME, COL.ID"),
                               QStringLiteral(" ORDER BY Q.SUM_QUANTITY_HAVE DESC, COL.NAME, COL.ID"),
-                              QStringLiteral(" ORDER BY NAME_YEAR, COL.ID")};
+                              QStringLiteral(" ORDER BY NAME_YEAR, COL.ID"), QString()};
+    const QStringList few = {QStringLiteral("ID"), QStringLiteral("NAME_YEAR"), QStringLiteral("SUM_QUANTITY_HAVE")};
     for (const QString &order : orders) {
         SCOPED_TRACE(order.toStdString());
         SqlReportDataSource source(*dm->ADConnection1);
         ReportWindowSets::addTo(source, where, order, {});
-        // chunks of seven keys, the last one short
-        source.setKeyOrder(QStringLiteral("frDBDataset"), ReportWindowSets::keyStatement(where, order), QStringLiteral("COL.ID"), 7);
+        if (!order.isEmpty()) // chunks of seven keys, the last one short
+            source.setKeyOrder(QStringLiteral("frDBDataset"), ReportWindowSets::keyStatement(where, order), QStringLiteral("COL.ID"), 7);
         const ReportSetInfo info = source.set(QStringLiteral("frDBDataset"));
-        QStringList expected;
+        QVector<bool> all(info.columns.size(), true), some(info.columns.size(), false);
+        for (const QString &name : few)
+            some[info.columnIndex(name)] = true;
+        QStringList expected, expectedFew;
         {
             FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
             FbStatement st(tr, ReportWindowSets::mainStatement(where, order));
             st.execute();
             while (st.fetch()) {
-                QStringList row;
+                QStringList row, part;
                 for (const ReportColumn &c : info.columns)
                     row << (c.picture ? QString() : st.value(c.name).toString());
+                for (const QString &name : few)
+                    part << st.value(name).toString();
                 expected << row.join(QLatin1Char('|'));
+                expectedFew << part.join(QLatin1Char('|'));
             }
         }
         ASSERT_EQ(expected.size(), 59);
-        QStringList got;
-        QString error;
-        ASSERT_TRUE(source.begin(&error)) << error.toStdString();
-        auto rows = source.rows(QStringLiteral("frDBDataset"), &error);
-        ASSERT_TRUE(rows) << error.toStdString();
-        while (rows->next()) {
-            QStringList row;
-            for (int c = 0; c < info.columns.size(); ++c)
-                row << rows->value(c).toString();
-            got << row.join(QLatin1Char('|'));
-        }
-        source.end();
-        EXPECT_EQ(got, expected);
+        const auto read = [&](const QVector<bool> &used) {
+            QStringList got;
+            QString error;
+            EXPECT_TRUE(source.begin(&error)) << error.toStdString();
+            auto rows = source.rows(QStringLiteral("frDBDataset"), used, &error);
+            EXPECT_TRUE(rows) << error.toStdString();
+            while (rows && rows->next()) {
+                QStringList row;
+                for (int c = 0; c < info.columns.size(); ++c)
+                    if (used.at(c))
+                        row << rows->value(c).toString();
+                got << row.join(QLatin1Char('|'));
+            }
+            source.end();
+            return got;
+        };
+        EXPECT_EQ(read(all), expected);
+        // in the set's column order: ID, NAME_YEAR, then the sum
+        EXPECT_EQ(read(some), expectedFew);
     }
 }
 

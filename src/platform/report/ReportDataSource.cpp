@@ -106,6 +106,7 @@ struct SqlReportDataSource::SqlSet
     QString keySql;        // empty: the statement alone gives the rows in their order
     QString keyExpression;
     int keyChunk = 500;
+    std::function<QString(const QStringList &)> narrowing;
 };
 
 namespace {
@@ -194,7 +195,7 @@ private:
     {
         m_chunk.clear();
         m_index = -1;
-        if (m_nextKey >= m_keys.size())
+        if (m_nextKey >= qsizetype(m_keys.size()))
             return false;
         const qsizetype count = qMin<qsizetype>(m_chunkSize, qsizetype(m_keys.size()) - m_nextKey);
         const QList<qint64> keys(m_keys.begin() + m_nextKey, m_keys.begin() + m_nextKey + count);
@@ -272,6 +273,13 @@ void SqlReportDataSource::setKeyOrder(const QString &set, const QString &keySql,
         }
 }
 
+void SqlReportDataSource::setNarrowing(const QString &set, std::function<QString(const QStringList &)> statement)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set)
+            s->narrowing = statement;
+}
+
 void SqlReportDataSource::addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows)
 {
     m_fixed.addSet(info, rows);
@@ -347,6 +355,11 @@ void SqlReportDataSource::end()
 
 std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, QString *error)
 {
+    return rows(set, QVector<bool>(), error);
+}
+
+std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, const QVector<bool> &used, QString *error)
+{
     std::shared_ptr<SqlSet> found;
     for (const auto &s : std::as_const(m_sets))
         if (s->name == set)
@@ -357,8 +370,17 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, Q
     try {
         if (!m_transaction)
             begin(nullptr);
+        // A reader of some columns only gets a statement that need not compute the others.
+        QString sql = found->sql;
+        if (found->narrowing && used.size() == info.columns.size()) {
+            QStringList columns;
+            for (int c = 0; c < info.columns.size(); ++c)
+                if (used.at(c))
+                    columns << info.columns.at(c).name;
+            sql = found->narrowing(columns);
+        }
         // The statement's column of each set column; pictures are not read with the rows.
-        FbStatement probe(*m_transaction, found->sql);
+        FbStatement probe(*m_transaction, sql);
         QList<int> columns;
         for (const ReportColumn &c : info.columns)
             columns.append(c.picture ? -1 : probe.columnIndex(c.name));
@@ -366,10 +388,10 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, Q
             const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
-            return std::make_unique<KeyedCursor>(*m_transaction, found->keySql, found->sql, found->keyExpression,
+            return std::make_unique<KeyedCursor>(*m_transaction, found->keySql, sql, found->keyExpression,
                                                  found->keyChunk, columns, key);
         }
-        return std::make_unique<StatementCursor>(*m_transaction, found->sql, columns);
+        return std::make_unique<StatementCursor>(*m_transaction, sql, columns);
     } catch (const FbError &e) {
         if (error)
             *error = QString::fromUtf8(e.what());

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -72,6 +73,13 @@ public:
     virtual void end() {}
     // The rows of a set, from the first; null with *error set when the set cannot be read.
     virtual std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) = 0;
+    // The same rows for a reader of only the columns marked in used (one flag per column of the
+    // set); the other columns may read as null.
+    virtual std::unique_ptr<ReportRowCursor> rows(const QString &set, const QVector<bool> &used, QString *error)
+    {
+        Q_UNUSED(used);
+        return rows(set, error);
+    }
 };
 
 // Sets held in memory (fixed rows such as the custom field captions, and tests).
@@ -115,6 +123,9 @@ public:
     // them a chunk of keys at a time (at most 1,000), followed by " WHERE <keyExpression> IN (...)".
     // The engine then sorts only the narrow key rows, never rows as wide as their declared columns.
     void setKeyOrder(const QString &set, const QString &keySql, const QString &keyExpression, int chunk = 500);
+    // A statement for the set that gives the same rows with at least the named columns, for a
+    // reader of no others (a costly column it need not compute).
+    void setNarrowing(const QString &set, std::function<QString(const QStringList &columns)> statement);
     // A set of fixed rows.
     void addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows);
 
@@ -122,6 +133,7 @@ public:
     bool begin(QString *error) override;
     void end() override;
     std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) override;
+    std::unique_ptr<ReportRowCursor> rows(const QString &set, const QVector<bool> &used, QString *error) override;
 
     QByteArray pictureBytes(const PictureKey &key) override;
     void preparePictures(const QList<PictureKey> &keys) override;

@@ -804,13 +804,13 @@ bool ReportEngine::Run::execute()
                 warn(RS(SiLang::rsReportNotDetail).arg(s.info.name));
                 continue;
             }
-            auto cursor = source->rows(s.info.name, &error);
+            s.used[key] = true;
+            auto cursor = source->rows(s.info.name, s.used, &error);
             if (!cursor) {
                 e.m_error = error;
                 return false;
             }
             s.details = std::make_unique<DetailStore>();
-            s.used[key] = true;
             if (!s.details->fill(*cursor, s.used, key, stopped, &error)) {
                 if (!error.isEmpty())
                     e.m_error = error;
@@ -889,7 +889,7 @@ bool ReportEngine::Run::execute()
             if (column >= 0)
                 main.used[column] = true;
         }
-        auto cursor = source->rows(main.info.name, &error);
+        auto cursor = source->rows(main.info.name, main.used, &error);
         if (!cursor) {
             e.m_error = error;
             finish();
