@@ -66,6 +66,7 @@ void PreparedDocument::clear()
     m_spill.reset(); // removes the file
     m_names.clear();
     m_nameIndexes.clear();
+    m_recentNames.clear();
     emit cleared();
 }
 
@@ -128,12 +129,27 @@ qsizetype utf8Length(QStringView text)
 
 int PreparedDocument::nameIndex(const QString &name)
 {
+    // The names of a report's texts are copies of the strings of its objects: the same text in
+    // memory is the same name, found without hashing it again.
+    for (const auto &[known, index] : m_recentNames)
+        if (known.constData() == name.constData() && known.size() == name.size())
+            return index;
     const auto it = m_nameIndexes.constFind(name);
-    if (it != m_nameIndexes.cend())
+    if (it != m_nameIndexes.cend()) {
+        rememberName(name, it.value());
         return it.value();
+    }
     m_names << name;
     m_nameIndexes.insert(name, int(m_names.size()) - 1);
+    rememberName(name, int(m_names.size()) - 1);
     return int(m_names.size()) - 1;
+}
+
+void PreparedDocument::rememberName(const QString &name, int index)
+{
+    if (m_recentNames.size() >= 64)
+        m_recentNames.removeFirst();
+    m_recentNames.append({name, index});
 }
 
 void PreparedDocument::summarize(Entry &entry, const ReportPage &page)

@@ -103,6 +103,7 @@ private:
     };
     void summarize(Entry &entry, const ReportPage &page);
     int nameIndex(const QString &name);
+    void rememberName(const QString &name, int index);
     void store(Entry &entry, QByteArray bytes);
     void spillOverLimit();
     bool writeToSpill(Entry &entry);
@@ -115,6 +116,7 @@ private:
     QString m_title;
     QStringList m_names;
     QHash<QString, int> m_nameIndexes;
+    QList<std::pair<QString, int>> m_recentNames; // the last names looked up, kept alive
 };
 
 } // namespace vx

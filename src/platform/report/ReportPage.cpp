@@ -1,6 +1,7 @@
 #include "platform/report/ReportPage.h"
 
 #include <QDataStream>
+#include <QSysInfo>
 #include <QIODevice>
 
 namespace vx {
@@ -224,6 +225,8 @@ QByteArray serializePage(const ReportPage &page)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
+    // the bytes never leave the process: the machine's own order spares swapping every character
+    out.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
     out << page;
     return bytes;
 }
@@ -232,6 +235,7 @@ bool deserializePage(const QByteArray &bytes, ReportPage *page)
 {
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
+    in.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
     ReportPage read;
     in >> read;
     if (in.status() != QDataStream::Ok)
