@@ -4,7 +4,8 @@
 // (vx::translate(QStringLiteral("key"), QStringLiteral("English"))), each with its English text.
 //
 //   vx_translation_keys [--sources DIR]                 prints "key<TAB>English" lines
-//   vx_translation_keys [--sources DIR] --check FILE    lists the keys without German in FILE, and
+//   vx_translation_keys [--sources DIR] --check FILE    lists the keys that miss a text in FILE in
+//                                                       any of the twelve languages, and
 //                                                       the resource strings that code declares
 //                                                       beside their use or with two English
 //                                                       texts; exit code 1 if any
@@ -278,14 +279,22 @@ int main(int argc, char **argv)
             return 2;
         }
         int missing = 0;
-        for (const vx::TranslationKey &k : keys)
-            if (file.text(k.key, vx::kLanguageGerman).isEmpty()) {
-                out << "no German: " << k.key << "\t" << vx::TranslationFile::escape(k.english) << "\n";
+        for (const vx::TranslationKey &k : keys) {
+            QStringList without;
+            for (int language = 1; language <= vx::kLanguageCount; ++language) {
+                const bool english = language == vx::kLanguageEnglish && !k.english.isEmpty();
+                if (!english && file.text(k.key, language).isEmpty())
+                    without << vx::languageNames().at(language - 1);
+            }
+            if (!without.isEmpty()) {
+                out << "no " << without.join(QStringLiteral(", ")) << ": " << k.key << "\t"
+                    << vx::TranslationFile::escape(k.english) << "\n";
                 ++missing;
             }
+        }
         for (const QString &fault : faults)
             out << fault << "\n";
-        out << keys.size() << " keys, " << missing << " without German, " << faults.size()
+        out << keys.size() << " keys, " << missing << " without a text in every language, " << faults.size()
             << " resource strings not declared once in the list\n";
         return missing || !faults.isEmpty() ? 1 : 0;
     }

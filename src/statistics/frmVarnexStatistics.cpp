@@ -222,6 +222,8 @@ void TfrmVarnexStatistics::CreateNavigationPanel()
     gbViewParameters->setObjectName(QStringLiteral("gbViewParameters"));
     auto *parameters = new QFormLayout(gbViewParameters);
     parameters->setContentsMargins(4, 2, 4, 4);
+    // in a narrow panel a long caption puts its list below it instead of squeezing it
+    parameters->setRowWrapPolicy(QFormLayout::WrapLongRows);
     parSortBy = new QComboBox(gbViewParameters);
     parSortBy->setObjectName(QStringLiteral("parSortBy"));
     parSortBy->addItems({QStringLiteral("by Name"), QStringLiteral("by Count")});

@@ -1,6 +1,7 @@
 // Every translatable text of the program (the window keys, the resource strings and the texts that
-// code translates under a literal key, as the key listing tool finds them) has a German text in
-// the shipped translation file, and every resource string is declared once, in its list.
+// code translates under a literal key, as the key listing tool finds them) has a text in each of the
+// twelve languages in the shipped translation file, and every resource string is declared once, in
+// its list.
 #include "TestSupport.h"
 
 #include <QDir>
@@ -47,14 +48,18 @@ QString f() { return vx::translate(QStringLiteral("frmForm.rsOwnText"), QStringL
     EXPECT_FALSE(list.contains(QStringLiteral("rsOtherFunction")));
     EXPECT_TRUE(list.contains(QStringLiteral("\nrsLoading\tLoading ...\n"))); // the resource strings too
 
-    // a translation file with German for one of them names the others and fails
+    // a translation file with every language for one of them, and all but Arabic for another, names
+    // the languages each of the others misses and fails
     const QString file = vxtest::tempPath(QStringLiteral("Part.sil"));
-    ASSERT_TRUE(vxtest::writeFileBytes(file, "rsFixtureKey\tTwo\t\t\t\t\t\t\t\t\tZwei\n"));
+    ASSERT_TRUE(vxtest::writeFileBytes(file, "rsFixtureKey\tTwo\tDva\tDos\tDois\tDeux\tDva\tДва\tDue\tDwa\tZwei\tاثنان\t二\n"
+                                             "rsLoading\tLoading ...\ta\tb\tc\td\te\tf\tg\th\tWird geladen ...\t\tk\n"));
     const auto [checked, report] = runKeyTool({QStringLiteral("--sources"), sources, QStringLiteral("--check"), file});
     EXPECT_EQ(checked, 1);
-    EXPECT_FALSE(report.contains(QStringLiteral("no German: rsFixtureKey"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("no German: rsEnglishFromCode"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("no German: rsLoading"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral(": rsFixtureKey\t"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nno Arabic: rsLoading\t"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nno English, Slovenian, Spanish, Portuguese, French, Croatian, Serbian, Italian, "
+                                               "Polish, German, Arabic, Chinese (Traditional): rsEnglishFromCode\t")))
+        << report.toStdString();
 
     // resource strings belong in their list, each with one English text; a form's own texts do not
     EXPECT_TRUE(report.contains(QStringLiteral("declared beside its use: rsFixtureKey\n"))) << report.toStdString();
@@ -64,7 +69,7 @@ QString f() { return vx::translate(QStringLiteral("frmForm.rsOwnText"), QStringL
     EXPECT_FALSE(report.contains(QStringLiteral("rsOtherFunction"))) << report.toStdString();
 }
 
-TEST(TranslationCoverage, EveryKeyHasGerman)
+TEST(TranslationCoverage, EveryKeyHasATextInEveryLanguage)
 {
     const QString tool = keyTool();
     ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the key listing tool first: " << tool.toStdString();
@@ -75,7 +80,7 @@ TEST(TranslationCoverage, EveryKeyHasGerman)
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral(" 0 without German"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" 0 without a text in every language"))) << out.toStdString();
 }
 
 TEST(TranslationCoverage, CaptionsFitTheirControlsInEveryLanguage)
