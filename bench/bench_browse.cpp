@@ -2,6 +2,8 @@
 //
 //   bench_browse [--no-written] [--actions-only] [items ...]   (default 50000 200000)
 //
+// (--actions-only leaves out the cumulative sums too.)
+//
 // Each collection is made once through the program's write path into /tmp/varnex-browse-<n>.fdb
 // (or under VX_BENCH_DIR) and reused while the file is there.
 //
@@ -278,6 +280,13 @@ struct Timed {
     double engine = 0;
 };
 
+// Until the lists counted aside have arrived.
+void waitForLists(TfrmVarnexCollection &f)
+{
+    while (f.FStatusLists->viewByTicks->CountPending())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -318,16 +327,20 @@ std::map<QString, Timed> benchActions(int items)
                       [&](TfrmVarnexCollection &f) { panelTick(f, trade, false); }};
     actions << Action{QStringLiteral("clear the search"), [&](TfrmVarnexCollection &f) { search(f, rare); }, clearSearch, nothing};
 
-    std::printf("%-34s %10s %10s %8s\n", "action", "program s", "engine s", "ratio");
-    const auto report = [&](const QString &name, const QList<double> &program, const QList<double> &engine) {
+    // "program s": until the window shows the page and takes input; "lists s": until the side lists
+    // counted aside are filled in too; the ratio is the latter's to the engine's
+    std::printf("%-34s %10s %10s %10s %8s\n", "action", "program s", "lists s", "engine s", "ratio");
+    const auto report = [&](const QString &name, const QList<double> &program, const QList<double> &listed,
+                            const QList<double> &engine) {
         const Timed t{median(program), median(engine)};
+        const double all = median(listed);
         out[name] = t;
-        std::printf("%-34s %10.3f %10.3f %8.2f\n", qPrintable(name), t.program, t.engine, t.engine > 0 ? t.program / t.engine : 0.0);
+        std::printf("%-34s %10.3f %10.3f %10.3f %8.2f\n", qPrintable(name), t.program, all, t.engine, t.engine > 0 ? all / t.engine : 0.0);
         std::fflush(stdout);
     };
     {
         // the launch: a new window each time
-        QList<double> program, engine;
+        QList<double> program, listed, engine;
         for (int run = 0; run < 4; ++run) {
             vxbench::Browser b(path, kPageSize);
             FbStatementTrace::start();
@@ -335,34 +348,42 @@ std::map<QString, Timed> benchActions(int items)
             t.start();
             b.launch(kWindow);
             const double p = seconds(t);
+            waitForLists(*b.form);
+            const double l = seconds(t);
             const QList<FbTracedStatement> traced = FbStatementTrace::stop();
             if (run == 0)
                 continue; // warms the caches
             program << p;
+            listed << l;
             engine << engineSeconds(bare, traced);
         }
-        report(QStringLiteral("launch load"), program, engine);
+        report(QStringLiteral("launch load"), program, listed, engine);
     }
     vxbench::Browser b(path, kPageSize);
     b.launch(kWindow);
     TfrmVarnexCollection &f = *b.form;
     for (const Action &a : actions) {
-        QList<double> program, engine;
+        QList<double> program, listed, engine;
         for (int run = 0; run < 4; ++run) {
             a.prepare(f);
+            waitForLists(f);
             FbStatementTrace::start();
             QElapsedTimer t;
             t.start();
             a.run(f);
             const double p = seconds(t);
+            waitForLists(f);
+            const double l = seconds(t);
             const QList<FbTracedStatement> traced = FbStatementTrace::stop();
             a.undo(f);
+            waitForLists(f);
             if (run == 0)
                 continue;
             program << p;
+            listed << l;
             engine << engineSeconds(bare, traced);
         }
-        report(a.name, program, engine);
+        report(a.name, program, listed, engine);
     }
     return out;
 }
@@ -450,7 +471,8 @@ int main(int argc, char **argv)
             for (int n : sizes)
                 benchCollection(n, withWritten);
         for (int n : sizes)
-            benchCumulative(n);
+            if (queries || !actions)
+                benchCumulative(n);
         QList<std::map<QString, Timed>> all;
         for (int n : sizes) {
             if (!actions)

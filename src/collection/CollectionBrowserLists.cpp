@@ -134,6 +134,16 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     connect(cbViewBy, &QComboBox::currentIndexChanged, this,
             [this] { vx::runGuarded([this] { cbViewByPropertiesEditValueChanged(); }); });
     connect(viewByTicks, &CollectionViewByTicks::ticksApplied, this, &CollectionBrowserLists::viewByTicksApplied);
+    connect(viewByTicks, &CollectionViewByTicks::listCounted, this, [this](bool Result) {
+        vx::runGuarded([this, Result] {
+            viewByListCounted();
+            if (Result)
+                return;
+            // ticks made on the earlier list while it was counted named values no longer listed
+            emit pageReloadRequested(true, -1);
+            SetFilterCaption();
+        });
+    });
     connect(statusLists, &CollectionStatusLists::ticksApplied, this, [this] {
         reloadViewByAround([this] { emit pageReloadRequested(true, -1); });
         SetFilterCaption();
@@ -183,9 +193,26 @@ bool CollectionBrowserLists::viewByNarrows() const
     return viewByTicks->Narrowing();
 }
 
-void CollectionBrowserLists::showPage()
+void CollectionBrowserLists::countViewByAside()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A list nobody can see is counted when it shows (its ticks stay as they are meanwhile).
+    if (!viewByListSeen()) {
+        m_viewByStale = true;
+        return;
+    }
+    m_viewByStale = false;
+    CollectionFilterState statuses;
+    statusLists->ReadStatusTicks(statuses);
+    viewByTicks->CountAside(BuildCollectionCondition(statuses));
+}
+
+void CollectionBrowserLists::viewByListCounted()
+{
+    // the home page's count of countries: over every item, so only while no status narrows the list
+    CollectionFilterState statuses;
+    statusLists->ReadStatusTicks(statuses);
+    if (viewByIndex() == 0 && statuses.statusAllTicked && viewByTicks->tabFilteredBy->isActive())
+        WriteCountryCount(viewByTicks->ValueRowCount());
 }
 
 bool CollectionBrowserLists::viewByListSeen() const
@@ -245,9 +272,7 @@ bool CollectionBrowserLists::SetDataSetFilteredBy(bool ALocate)
     CollectionFilterState statuses;
     statusLists->ReadStatusTicks(statuses);
     const bool result = viewByTicks->SetDataSetFilteredBy(ALocate, BuildCollectionCondition(statuses));
-    // the home page's count of countries: over every item, so only while no status narrows the list
-    if (viewByIndex() == 0 && statuses.statusAllTicked && viewByTicks->tabFilteredBy->isActive())
-        WriteCountryCount(viewByTicks->ValueRowCount());
+    viewByListCounted();
     return result;
 }
 
@@ -282,8 +307,7 @@ bool CollectionBrowserLists::ItemsMoved(const QList<CollectionViewByTicks::Moved
     const std::optional<bool> moved = viewByTicks->MoveItems(Items, counted);
     if (!moved)
         return SetDataSetFilteredBy(true);
-    if (viewByIndex() == 0 && statuses.statusAllTicked && viewByTicks->tabFilteredBy->isActive())
-        WriteCountryCount(viewByTicks->ValueRowCount());
+    viewByListCounted();
     return *moved;
 }
 

@@ -51,8 +51,9 @@ public:
     void reloadStatusLists();
     // A page load with a recount that also needs the view-by list counted again (loadPage loads
     // the page). The view-by list counts every item of a large collection: while its ticks do not
-    // narrow the page, the page loads and shows first and the list is counted after it; while they
-    // do, the list comes first, as its new ticks make the page's condition.
+    // narrow the page, the page loads first and the list is counted aside, filled in when its
+    // count arrives while the window shows the page and takes input; while they do, the list comes
+    // first, as its new ticks make the page's condition.
     template <typename LoadPage>
     void reloadViewByAround(LoadPage loadPage)
     {
@@ -60,10 +61,8 @@ public:
         if (listFirst)
             SetDataSetFilteredBy(true);
         loadPage();
-        if (!listFirst) {
-            showPage();
-            SetDataSetFilteredBy(true);
-        }
+        if (!listFirst)
+            countViewByAside();
     }
     // Ticks "all" alone in both lists.
     void clearTicks();
@@ -90,8 +89,11 @@ private:
     // COUNTRY_COUNT of the statistics row, written only when it changed.
     static void WriteCountryCount(int ACount);
     bool viewByNarrows() const;
-    // Lets the window paint the loaded page (no input is taken meanwhile).
-    static void showPage();
+    // SetDataSetFilteredBy(true) with the count taken aside (see CollectionViewByTicks::CountAside).
+    void countViewByAside();
+    // The view-by list was rebuilt (Result as SetDataSetFilteredBy's): the home page's count of
+    // countries follows it.
+    void viewByListCounted();
     // Whether the view-by list can be seen: not while the main window's navigation panel that holds
     // it is collapsed or shows another module.
     bool viewByListSeen() const;

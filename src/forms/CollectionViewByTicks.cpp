@@ -10,14 +10,21 @@
 #include "data/DataModuleVarnex.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridColumn.h"
 
 #include <QComboBox>
 #include <QFont>
+#include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
 
 using vx::DataSet;
 
@@ -57,10 +64,25 @@ int allRow(const DataSet &ds)
     return -1;
 }
 
+// A view-by list counted aside: its columns and rows as the list opens them, or failed.
+struct AsideCount {
+    QVector<vx::FieldDef> fields;
+    QList<QVariantList> rows;
+    bool failed = false;
+};
+
 } // namespace
+
+CollectionViewByTicks::~CollectionViewByTicks()
+{
+    m_countThreads->waitForDone();
+}
 
 CollectionViewByTicks::CollectionViewByTicks(QObject *parent) : QObject(parent)
 {
+    // two counts at most: a newer one need not wait for the one it drops
+    m_countThreads = new QThreadPool(this);
+    m_countThreads->setMaxThreadCount(2);
     tabFilteredBy = new DataSet(this);
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     // the ticks live in memory only; nothing of the list is ever written
@@ -334,6 +356,85 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
         return true;
+    ++m_countSerial; // a count still running aside is older than this one
+    m_countPending = false;
+    vx::FbConnection &connection = *ctx->DMVarnex->ADConnection1;
+    const int index = qMax(viewByIndex(), 0);
+    return rebuild(ALocate, index, [&](DataSet &ds) { OpenViewByList(ds, connection, index, Where); });
+}
+
+bool CollectionViewByTicks::CountAside(const QString &Where, qint64 AsideFrom)
+{
+    vx::AppContext *ctx = vx::AppContext::currentOrNull();
+    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+        return false;
+    vx::FbConnection &connection = *ctx->DMVarnex->ADConnection1;
+    qint64 items = 0;
+    {
+        vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
+        items = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
+    }
+    if (items < AsideFrom) {
+        emit listCounted(SetDataSetFilteredBy(true, Where));
+        return false;
+    }
+    const quint64 serial = ++m_countSerial;
+    m_countPending = true;
+    const int index = qMax(viewByIndex(), 0);
+    const QString database = connection.database();
+    auto *watcher = new QFutureWatcher<AsideCount>(this);
+    connect(watcher, &QFutureWatcher<AsideCount>::finished, this, [this, watcher, serial, index, Where, database] {
+        watcher->deleteLater();
+        if (serial != m_countSerial)
+            return; // a newer rebuild was asked for
+        m_countPending = false;
+        vx::runGuarded([&] {
+            const AsideCount count = watcher->result();
+            vx::AppContext *ctx = vx::AppContext::currentOrNull();
+            if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected()
+                || ctx->DMVarnex->ADConnection1->database() != database)
+                return; // another collection was opened meanwhile
+            bool result = true;
+            if (count.failed)
+                result = SetDataSetFilteredBy(true, Where);
+            else
+                result = rebuild(true, index, [&](DataSet &ds) {
+                    ds.setSql(ViewByStatement(index, Where));
+                    ds.clearFields();
+                    for (const vx::FieldDef &f : count.fields)
+                        ds.addField(f);
+                    ds.createDataSet();
+                    for (const QVariantList &row : count.rows)
+                        ds.appendRow(row);
+                });
+            emit listCounted(result);
+        });
+    });
+    watcher->setFuture(QtConcurrent::run(m_countThreads, [database, index, Where] {
+        AsideCount out;
+        try {
+            vx::FbConnection attachment(database);
+            attachment.open();
+            DataSet list;
+            OpenViewByList(list, attachment, index, Where);
+            for (int i = 0; i < list.fieldCount(); ++i)
+                out.fields << list.fieldDef(i);
+            for (int r = 0; r < list.recordCount(); ++r) {
+                QVariantList row;
+                for (int c = 0; c < list.fieldCount(); ++c)
+                    row << list.valueAt(r, c);
+                out.rows << row;
+            }
+        } catch (const std::exception &) {
+            out.failed = true;
+        }
+        return out;
+    }));
+    return true;
+}
+
+bool CollectionViewByTicks::rebuild(bool ALocate, int Index, const std::function<void(vx::DataSet &)> &Fill)
+{
     AllText = CollectionTexts::All();
     UndefinedText = CollectionTexts::Undefined();
     DataSet &ds = *tabFilteredBy;
@@ -358,14 +459,14 @@ bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Wh
                 kept << ds.valueAt(r, idField).toString().trimmed();
         }
     }
-    const int index = qMax(viewByIndex(), 0);
+    const int index = Index;
     m_listedIndex = index;
     ds.close();
     if (ds.hasIndex(QStringLiteral("SortFields")))
         ds.deleteIndex(QStringLiteral("SortFields"));
     ds.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     ds.setKeyFields({QStringLiteral("ID")});
-    OpenViewByList(ds, *ctx->DMVarnex->ADConnection1, index, Where);
+    Fill(ds);
     m_valueRows = ds.recordCount();
 
     const auto appendFixed = [&ds](int sort, const QString &id, const QString &name, int checked) {
@@ -522,7 +623,8 @@ Group groupOf(int ViewByIndex, const QVariantList &v)
 std::optional<bool> CollectionViewByTicks::MoveItems(const QList<MovedItem> &Items, const std::function<QSet<qint64>()> &Counted)
 {
     const int index = qMax(viewByIndex(), 0);
-    if (!tabFilteredBy || !tabFilteredBy->isActive() || index != m_listedIndex || GroupColumns(index).isEmpty())
+    // a count still aside may not hold the items' new values: the caller counts again
+    if (m_countPending || !tabFilteredBy || !tabFilteredBy->isActive() || index != m_listedIndex || GroupColumns(index).isEmpty())
         return std::nullopt;
     DataSet &ds = *tabFilteredBy;
     if (ds.isEditing())

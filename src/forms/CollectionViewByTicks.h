@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QThreadPool;
 class QTimer;
 class QWidget;
 struct CollectionFilterState;
@@ -27,6 +28,7 @@ class CollectionViewByTicks : public QObject {
     Q_OBJECT
 public:
     explicit CollectionViewByTicks(QObject *parent = nullptr);
+    ~CollectionViewByTicks() override; // waits for a count still running aside
 
     vx::DataSet *tabFilteredBy = nullptr;  // the browser's view-by list (made here)
     QTimer *tmrViewByList = nullptr;       // 1000 ms, disabled at rest
@@ -74,6 +76,15 @@ public:
     // ALocate the ticked rows and the current row survive; false when rows were ticked and none of
     // them is listed any more (the "all" row is then ticked). Without a connection: nothing, true.
     bool SetDataSetFilteredBy(bool ALocate, const QString &Where);
+    // The same rebuild (ticks and current row kept) with the count taken on a thread of its own,
+    // on an attachment of its own, when the collection holds at least AsideFrom items: the caller
+    // goes on at once, and the list is rebuilt when the count arrives (listCounted) unless another
+    // rebuild was asked for meanwhile, which drops it. A count that fails aside is taken again
+    // here, where its error reaches the user. False when the list was rebuilt at once; listCounted
+    // follows either way.
+    bool CountAside(const QString &Where, qint64 AsideFrom = CollectionSql::kSideBySideFrom);
+    // A count aside has not arrived yet (the list shows the previous counts).
+    bool CountPending() const { return m_countPending; }
     // The item-row columns that decide an item's group under a view-by item of one value per item
     // (SingleValued); empty for the others.
     static QStringList GroupColumns(int ViewByIndex);
@@ -106,8 +117,15 @@ signals:
     // other condition is set (TickedRowsCount(false)), else -1. Emitted while the window shows
     // that it is busy.
     void ticksApplied(int TickedCount);
+    // CountAside rebuilt the list; Result as SetDataSetFilteredBy(true) returns it.
+    void listCounted(bool Result);
 
 private:
+    // The rebuild around Fill, which opens the list's rows for the view-by item Index.
+    bool rebuild(bool ALocate, int Index, const std::function<void(vx::DataSet &)> &Fill);
+    QThreadPool *m_countThreads = nullptr;
+    quint64 m_countSerial = 0; // of the latest rebuild asked for; an older count aside is dropped
+    bool m_countPending = false;
     int m_valueRows = 0;
     int m_listedIndex = -1; // the view-by item the list was counted for
 };

@@ -18,7 +18,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -127,4 +129,52 @@ TEST_F(CollectionBrowserListsTest, AViewByListNobodySeesIsCountedWhenItShows)
     EXPECT_EQ(testland(), 2);
     EXPECT_EQ(form->FRecCount, 2);
     form->pnlNavBar->setParent(form.get());
+}
+
+TEST_F(CollectionBrowserListsTest, AViewByListCountedAsideFillsInLaterAndOnlyTheNewestCountStands)
+{
+    {
+        FbTransaction tr(*ctx.DMVarnex->ADConnection1);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT MIN(ID) FROM BAN_COUNTRY), COU_NAME = 'Testland'"));
+        tr.commit();
+    }
+    form->tmrFormShowTimer();
+    QApplication::processEvents();
+    CollectionViewByTicks *ticks = lists->viewByTicks;
+    DataSet &viewBy = *ticks->tabFilteredBy;
+    const auto testland = [&viewBy] {
+        return viewBy.locate(QStringLiteral("NAME"), QStringLiteral("Testland")) ? viewBy.value(QStringLiteral("REC_COUNT")).toInt() : -1;
+    };
+    ASSERT_EQ(testland(), 3);
+    const auto settleCounts = [ticks](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && (ticks->CountPending() || t.elapsed() < 300))
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    QSignalSpy counted(ticks, &CollectionViewByTicks::listCounted);
+
+    // two counts in a row: the list keeps its counts until the newer one arrives; the older is dropped
+    EXPECT_TRUE(ticks->CountAside(QStringLiteral(" WHERE COL.ID <> 103"), 0));
+    EXPECT_TRUE(ticks->CountPending());
+    EXPECT_EQ(testland(), 3);
+    EXPECT_TRUE(ticks->CountAside(QStringLiteral(" WHERE COL.ID = 103"), 0));
+    settleCounts(10000);
+    EXPECT_FALSE(ticks->CountPending());
+    EXPECT_EQ(testland(), 1);
+    ASSERT_EQ(counted.count(), 1);
+    EXPECT_TRUE(counted.first().first().toBool());
+
+    // a rebuild at once drops a count still running aside
+    EXPECT_TRUE(ticks->CountAside(QStringLiteral(" WHERE COL.ID = 103"), 0));
+    ticks->SetDataSetFilteredBy(true, QStringLiteral(" WHERE COL.ID <> 101"));
+    EXPECT_FALSE(ticks->CountPending());
+    settleCounts(1000);
+    EXPECT_EQ(testland(), 2);
+    EXPECT_EQ(counted.count(), 1);
+
+    // a small collection is counted at once
+    EXPECT_FALSE(ticks->CountAside(QString()));
+    EXPECT_EQ(testland(), 3);
+    EXPECT_EQ(counted.count(), 2);
 }
