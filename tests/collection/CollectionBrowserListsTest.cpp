@@ -55,6 +55,23 @@ struct CollectionBrowserListsTest : ProgramContextTest {
         form->tmrFormShowTimer();
         QApplication::processEvents();
     }
+    // Every item in one country, and the browser's lists loaded again.
+    void putEveryItemInTestland()
+    {
+        {
+            FbTransaction tr(*ctx.DMVarnex->ADConnection1);
+            FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT MIN(ID) FROM BAN_COUNTRY), COU_NAME = 'Testland'"));
+            tr.commit();
+        }
+        form->tmrFormShowTimer();
+        QApplication::processEvents();
+    }
+    // The country's count in the view-by list (-1 not listed).
+    int testlandCount()
+    {
+        DataSet &viewBy = *lists->viewByTicks->tabFilteredBy;
+        return viewBy.locate(QStringLiteral("NAME"), QStringLiteral("Testland")) ? viewBy.value(QStringLiteral("REC_COUNT")).toInt() : -1;
+    }
     void TearDown() override
     {
         form.reset();
@@ -99,17 +116,8 @@ TEST_F(CollectionBrowserListsTest, NewItemOnThePageGetsItsRulesOnce)
 
 TEST_F(CollectionBrowserListsTest, AViewByListNobodySeesIsCountedWhenItShows)
 {
-    {
-        FbTransaction tr(*ctx.DMVarnex->ADConnection1);
-        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT MIN(ID) FROM BAN_COUNTRY), COU_NAME = 'Testland'"));
-        tr.commit();
-    }
-    form->tmrFormShowTimer();
-    QApplication::processEvents();
-    DataSet &viewBy = *lists->viewByTicks->tabFilteredBy;
-    const auto testland = [&viewBy] {
-        return viewBy.locate(QStringLiteral("NAME"), QStringLiteral("Testland")) ? viewBy.value(QStringLiteral("REC_COUNT")).toInt() : -1;
-    };
+    putEveryItemInTestland();
+    const auto testland = [this] { return testlandCount(); };
     EXPECT_EQ(testland(), 3);
 
     // the main window's navigation panel holds the lists and is collapsed: a status tick narrows the
@@ -133,18 +141,9 @@ TEST_F(CollectionBrowserListsTest, AViewByListNobodySeesIsCountedWhenItShows)
 
 TEST_F(CollectionBrowserListsTest, AViewByListCountedAsideFillsInLaterAndOnlyTheNewestCountStands)
 {
-    {
-        FbTransaction tr(*ctx.DMVarnex->ADConnection1);
-        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = (SELECT MIN(ID) FROM BAN_COUNTRY), COU_NAME = 'Testland'"));
-        tr.commit();
-    }
-    form->tmrFormShowTimer();
-    QApplication::processEvents();
+    putEveryItemInTestland();
     CollectionViewByTicks *ticks = lists->viewByTicks;
-    DataSet &viewBy = *ticks->tabFilteredBy;
-    const auto testland = [&viewBy] {
-        return viewBy.locate(QStringLiteral("NAME"), QStringLiteral("Testland")) ? viewBy.value(QStringLiteral("REC_COUNT")).toInt() : -1;
-    };
+    const auto testland = [this] { return testlandCount(); };
     ASSERT_EQ(testland(), 3);
     const auto settleCounts = [ticks](int ms) {
         QElapsedTimer t;
