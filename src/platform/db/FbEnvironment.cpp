@@ -134,9 +134,13 @@ QString FbEnvironment::lockDirectory() { return g_lockDir; }
 int FbEnvironment::cachePages(qint64 fileBytes, qint64 memoryBytes)
 {
     constexpr qint64 kPage = 16384; // the page size the program creates its files with
-    constexpr qint64 kWholeUpTo = 4096;
+    // A small file is held whole, with room to grow. Of a large one the cache keeps the pages read
+    // again and again (the indexes' upper levels, the lists' small tables, the page shown); reads
+    // over every item pass through the file system's cache whatever this size, so a larger cache
+    // would only make the program's memory grow with the collection.
+    constexpr qint64 kMost = 2048; // 32 MiB
     const qint64 filePages = qMax<qint64>(0, fileBytes) / kPage;
-    const qint64 want = qMax(filePages / 4, qMin(filePages + filePages / 4 + 256, kWholeUpTo));
+    const qint64 want = qMin(filePages + filePages / 4 + 256, kMost);
     const qint64 cap = memoryBytes > 0 ? memoryBytes / 32 / kPage : 8192;
     return int(std::clamp<qint64>(qMin(want, cap), 256, 65536));
 }

@@ -246,11 +246,11 @@ TEST(FbEnvironment, PageCacheIsSizedForTheFileAndTheMachine)
     const Case cases[] = {
         {0, 16 * GiB, 256},             // the least
         {10 * MiB, 16 * GiB, 1056},     // a small file whole, with room to grow
-        {100 * MiB, 16 * GiB, 4096},    // at most 64 MiB for a file held whole
-        {400 * MiB, 16 * GiB, 6400},    // a quarter of a large file
-        {4 * GiB, 16 * GiB, 32768},     // a thirty-second of the memory at most
-        {400 * MiB, 1 * GiB, 2048},     // a small machine
-        {400 * MiB, 0, 6400},           // memory unknown: at most 128 MiB
+        {20 * MiB, 16 * GiB, 1856},     // held whole up to 32 MiB
+        {100 * MiB, 16 * GiB, 2048},    // a large file: 32 MiB
+        {4 * GiB, 16 * GiB, 2048},      // not growing with the file
+        {400 * MiB, 512 * MiB, 1024},   // a thirty-second of a small machine's memory at most
+        {400 * MiB, 0, 2048},           // memory unknown
     };
     for (const Case &c : cases)
         EXPECT_EQ(FbEnvironment::cachePages(c.file, c.memory), c.pages) << c.file << " bytes, " << c.memory << " bytes of memory";
