@@ -23,6 +23,7 @@
 #include "platform/image/Jpeg.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/VerticalGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -456,8 +457,10 @@ void TfrmVarnexCollection::SetCustomFieldName()
                 continue;
             vx::GridColumn col = view->column(c);
             col.caption = name;
+            col.userCaption = true;
             view->setColumn(c, col);
         }
+        vgDetails->setUserCaption(QStringLiteral("vgDetails") + field, name);
         if (QComboBox *fields = FFilterPanel->dbeFilterFields; fields->count() > 8 + n)
             fields->setItemText(8 + n, name);
         if (QComboBox *viewBy = FStatusLists->cbViewBy; n == 3 && viewBy->count() > 14)

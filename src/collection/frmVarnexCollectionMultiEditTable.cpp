@@ -390,6 +390,7 @@ TfrmVarnexCollectionMultiEditTable::TfrmVarnexCollectionMultiEditTable(QWidget *
         if (c >= 0) {
             vx::GridColumn col = tvListDetailsPicture->column(c);
             col.caption = renamed[i].trimmed();
+            col.userCaption = true;
             tvListDetailsPicture->setColumn(c, col);
         }
     }
@@ -537,8 +538,10 @@ void TfrmVarnexCollectionMultiEditTable::createSidePanel()
         row.neverEditable = r.editor == E::ReadOnly;
         row.maxLength = r.limit;
         const QByteArray field(r.field);
-        if (field.startsWith("CUSTOM") && !renamed[field.back() - '1'].trimmed().isEmpty())
+        if (field.startsWith("CUSTOM") && !renamed[field.back() - '1'].trimmed().isEmpty()) {
             row.caption = renamed[field.back() - '1'].trimmed();
+            row.userCaption = true;
+        }
         if (field == "DESCRIPTION" || field == "NOTE")
             row.kind = vx::VerticalGridRow::Kind::Memo;
         else if (r.editor == E::Link)

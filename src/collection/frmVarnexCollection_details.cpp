@@ -280,6 +280,7 @@ void TfrmVarnexCollection::CreateDetailsGrid()
             row.kind = Kind::Memo;
         } else if (name.startsWith("CUSTOM") && !CustomCaption(name.back() - '0').isEmpty()) {
             row.caption = CustomCaption(name.back() - '0');
+            row.userCaption = row.caption != QLatin1String(caption);
         }
         row.neverEditable = name == "INDEX_AUTO_SHOW" || name == "UNIQUE_NUMBER" || name.startsWith("SUM_");
         g->addRow(row);

@@ -808,6 +808,53 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
 
 } // namespace
 
+// The column captions of the four views and the details grid's captions follow a language switch
+// both ways; the user's custom-field names stay, and the layouts, stored by column name, still apply.
+TEST_F(BrowserTest, GridAndDetailCaptionsFollowTheLanguageAndKeepTheCustomNames)
+{
+    ctx.settings().RenameCustom1 = QStringLiteral("Box");
+    addItems(2, 0);
+    Translator *t = ctx.DMKovalt->siLangDispatcher;
+    ASSERT_TRUE(t->loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    TfrmVarnexCollection *f = open();
+    const auto caption = [](GridView *g, const char *field) {
+        return g->column(g->columnIndex(g->objectName() + QLatin1String(field))).caption;
+    };
+    const auto check = [&](const QStringList &columns, const QStringList &details, const char *language) {
+        for (int v = 0; v < 4; ++v) {
+            GridView *g = f->GridView(v);
+            EXPECT_EQ((QStringList{caption(g, "COU_NAME"), caption(g, "StatusShow"), caption(g, "CUSTOM1"), caption(g, "CUSTOM2")}),
+                      columns) << language << " view " << v;
+        }
+        QTableView *table = f->tvListDetails->tableView();
+        EXPECT_EQ(table->model()->headerData(f->tvListDetails->columnIndex(QStringLiteral("tvListDetailsCOU_NAME")), Qt::Horizontal),
+                  columns.at(0)) << language;
+        VerticalGrid *d = f->vgDetails;
+        EXPECT_EQ((QStringList{d->caption(QStringLiteral("vgDetailsCOU_ID")), d->caption(QStringLiteral("vgDetailsCUSTOM1")),
+                               d->caption(QStringLiteral("vgDetailsCUSTOM2")), d->topLevelItem(2)->text(0)}),
+                  details) << language;
+    };
+    check({QStringLiteral("Country"), QStringLiteral("Status"), QStringLiteral("Box"), QStringLiteral("Custom 2")},
+          {QStringLiteral("Country"), QStringLiteral("Box"), QStringLiteral("Custom 2"), QStringLiteral("Size / Shape")}, "English");
+    QString layout;
+    f->tvListDetails->storeLayout(layout);
+
+    t->setActiveLanguage(kLanguageGerman);
+    check({QStringLiteral("Land"), QStringLiteral("Status"), QStringLiteral("Box"), QStringLiteral("Benutzerdefiniert 2")},
+          {QStringLiteral("Land"), QStringLiteral("Box"), QStringLiteral("Benutzerdefiniert 2"), QStringLiteral("Größe / Form")}, "German");
+    // a custom field renamed while German is shown keeps its name through the switch back
+    ctx.settings().RenameCustom2 = QStringLiteral("Grade");
+    f->SetCustomFieldName();
+    const int country = f->tvListDetails->columnIndex(QStringLiteral("tvListDetailsCOU_NAME"));
+    f->tvListDetails->setColumnVisible(country, false);
+    EXPECT_TRUE(f->tvListDetails->restoreLayout(layout)) << "a layout stored in English applies in German";
+    EXPECT_TRUE(f->tvListDetails->column(country).visible);
+
+    t->setActiveLanguage(kLanguageEnglish);
+    check({QStringLiteral("Country"), QStringLiteral("Status"), QStringLiteral("Box"), QStringLiteral("Grade")},
+          {QStringLiteral("Country"), QStringLiteral("Box"), QStringLiteral("Grade"), QStringLiteral("Size / Shape")}, "English again");
+}
+
 TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
 {
     addItems(3, 1000);

@@ -1,5 +1,8 @@
 #include "platform/i18n/Translator.h"
 
+#include "platform/ui/GridView.h"
+#include "platform/ui/VerticalGrid.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -29,6 +32,9 @@ struct TextSlot {
     QString suffix;
     std::function<QString()> get;
     std::function<void(const QString &)> set;
+    // A part of the object keyed by a name of its own (a grid column, a band, a vertical-grid row);
+    // empty for the object itself.
+    QString part{};
 };
 
 bool isForm(const QObject *o)
@@ -56,6 +62,60 @@ bool translatable(const QObject *o)
 {
     const QString n = o->objectName();
     return !n.isEmpty() && !n.startsWith(QLatin1String("qt_")) && !o->property(kNoTranslateProperty).toBool();
+}
+
+// The captions of a grid's named columns and bands. A column that shows its field's name as its
+// caption, or a caption the user chose, is no text of the program.
+void gridSlots(GridView *grid, std::vector<TextSlot> &out)
+{
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const GridColumn &c = grid->column(i);
+        if (c.name.isEmpty() || c.userCaption || c.caption == c.field)
+            continue;
+        const QString name = c.name;
+        out.push_back({QStringLiteral("Caption"),
+                       [grid, name] {
+                           const int at = grid->columnIndex(name);
+                           return at < 0 ? QString() : grid->column(at).caption;
+                       },
+                       [grid, name](const QString &t) {
+                           const int at = grid->columnIndex(name);
+                           if (at < 0 || grid->column(at).userCaption)
+                               return;
+                           GridColumn col = grid->column(at);
+                           col.caption = t;
+                           grid->setColumn(at, col);
+                       },
+                       name});
+    }
+    const QList<GridBand> bands = grid->bands();
+    for (int i = 0; i < bands.size(); ++i) {
+        if (bands.at(i).name.isEmpty())
+            continue;
+        out.push_back({QStringLiteral("Caption"),
+                       [grid, i] { return i < grid->bands().size() ? grid->bands().at(i).caption : QString(); },
+                       [grid, i](const QString &t) {
+                           QList<GridBand> now = grid->bands();
+                           if (i >= now.size())
+                               return;
+                           now[i].caption = t;
+                           grid->setBands(now);
+                       },
+                       bands.at(i).name});
+    }
+}
+
+// The captions of a vertical grid's named rows and categories, but not those the user chose.
+void verticalGridSlots(VerticalGrid *grid, std::vector<TextSlot> &out)
+{
+    for (const QString &name : grid->captionNames()) {
+        out.push_back({QStringLiteral("Caption"), [grid, name] { return grid->caption(name); },
+                       [grid, name](const QString &t) {
+                           if (grid->captionNames().contains(name))
+                               grid->setCaption(name, t);
+                       },
+                       name});
+    }
 }
 
 std::vector<TextSlot> slotsOf(QObject *o)
@@ -101,6 +161,10 @@ std::vector<TextSlot> slotsOf(QObject *o)
                                    tw->setTabText(i, t);
                            }});
     }
+    if (auto *grid = qobject_cast<GridView *>(o))
+        gridSlots(grid, out);
+    else if (auto *vg = qobject_cast<VerticalGrid *>(o))
+        verticalGridSlots(vg, out);
     if (!captionDone && o->metaObject()->indexOfProperty("caption") >= 0)
         out.push_back({QStringLiteral("Caption"), [o] { return o->property("caption").toString(); },
                        [o](const QString &t) { o->setProperty("caption", t); }});
@@ -109,11 +173,13 @@ std::vector<TextSlot> slotsOf(QObject *o)
     return out;
 }
 
-QString keyOf(QObject *o, QObject *form, const QString &suffix)
+QString keyOf(QObject *o, QObject *form, const TextSlot &slot)
 {
+    if (!slot.part.isEmpty())
+        return form->objectName() + QLatin1Char('.') + slot.part + QLatin1Char('.') + slot.suffix;
     if (o == form)
-        return form->objectName() + QLatin1Char('.') + suffix;
-    return form->objectName() + QLatin1Char('.') + o->objectName() + QLatin1Char('.') + suffix;
+        return form->objectName() + QLatin1Char('.') + slot.suffix;
+    return form->objectName() + QLatin1Char('.') + o->objectName() + QLatin1Char('.') + slot.suffix;
 }
 
 // Every translatable object under root (root first), each with its form.
@@ -133,8 +199,12 @@ void walk(QWidget *root, F &&visit)
     }
 }
 
-QByteArray originalName(const QString &suffix) { return "_vx_en:" + suffix.toLatin1(); }
-QByteArray shownName(const QString &suffix) { return "_vx_shown:" + suffix.toLatin1(); }
+QByteArray slotName(const TextSlot &slot)
+{
+    return slot.part.isEmpty() ? slot.suffix.toLatin1() : (slot.part + QLatin1Char('.') + slot.suffix).toUtf8();
+}
+QByteArray originalName(const TextSlot &slot) { return "_vx_en:" + slotName(slot); }
+QByteArray shownName(const TextSlot &slot) { return "_vx_shown:" + slotName(slot); }
 
 } // namespace
 
@@ -249,7 +319,7 @@ void Translator::translateForm(QWidget *form)
         return;
     walk(form, [this](QObject *o, QObject *owner, TextSlot &slot) {
         const QString current = slot.get();
-        const QByteArray origName = originalName(slot.suffix);
+        const QByteArray origName = originalName(slot);
         const QVariant orig = o->property(origName.constData());
         QString english;
         if (!orig.isValid()) {
@@ -259,14 +329,14 @@ void Translator::translateForm(QWidget *form)
             o->setProperty(origName.constData(), english);
         } else {
             english = orig.toString();
-            const QString shown = o->property(shownName(slot.suffix).constData()).toString();
+            const QString shown = o->property(shownName(slot).constData()).toString();
             if (current != shown && current != english)
                 return; // code has put its own text there since
         }
-        const QString t = translate(keyOf(o, owner, slot.suffix), english);
+        const QString t = translate(keyOf(o, owner, slot), english);
         if (t != current)
             slot.set(t);
-        o->setProperty(shownName(slot.suffix).constData(), t);
+        o->setProperty(shownName(slot).constData(), t);
     });
 }
 
@@ -287,11 +357,11 @@ QList<TranslationKey> Translator::listKeys(QWidget *form)
     if (!form)
         return out;
     walk(form, [&](QObject *o, QObject *owner, TextSlot &slot) {
-        const QVariant orig = o->property(originalName(slot.suffix).constData());
+        const QVariant orig = o->property(originalName(slot).constData());
         const QString english = orig.isValid() ? orig.toString() : slot.get();
         if (english.isEmpty())
             return;
-        const QString key = keyOf(o, owner, slot.suffix);
+        const QString key = keyOf(o, owner, slot);
         if (seen.contains(key))
             return;
         seen.insert(key);

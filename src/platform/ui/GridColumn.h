@@ -69,6 +69,8 @@ struct GridColumn
     QString textField{};
     // Check columns: a value below zero is drawn greyed, as undetermined (neither ticked nor not).
     bool undeterminedBelowZero = false;
+    // The caption is the user's own (a renamed custom field): the translator leaves it alone.
+    bool userCaption = false;
 
     // The layout key: the name, else the field.
     QString key() const { return name.isEmpty() ? field : name; }

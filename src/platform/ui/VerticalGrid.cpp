@@ -70,9 +70,18 @@ VerticalGrid::VerticalGrid(QWidget *parent) : QTreeWidget(parent)
     connect(qApp, &QApplication::focusChanged, this, &VerticalGrid::focusChanged);
 }
 
-void VerticalGrid::addCategory(const QString &caption)
+void VerticalGrid::addCategory(const QString &caption, const QString &name)
 {
     m_category = new QTreeWidgetItem(this, {caption});
+    QString key = name;
+    if (key.isEmpty() && !objectName().isEmpty()) {
+        key = objectName() + QStringLiteral("Category");
+        for (const QChar c : caption)
+            if (c.isLetterOrNumber() && c.unicode() < 128)
+                key += c;
+    }
+    if (!key.isEmpty())
+        m_categories.append({key, m_category});
     QFont f = font();
     f.setBold(true);
     m_category->setFont(0, f);
@@ -120,6 +129,50 @@ QTreeWidgetItem *VerticalGrid::categoryItem(const QString &caption) const
         if (topLevelItem(i)->text(0) == caption && !topLevelItem(i)->data(0, kRowRole).isValid())
             return topLevelItem(i);
     return nullptr;
+}
+
+QStringList VerticalGrid::captionNames() const
+{
+    QStringList names;
+    for (const auto &category : m_categories)
+        names << category.first;
+    for (const VerticalGridRow &row : m_rows)
+        if (!row.name.isEmpty() && !row.userCaption)
+            names << row.name;
+    return names;
+}
+
+QString VerticalGrid::caption(const QString &name) const
+{
+    for (const auto &category : m_categories)
+        if (category.first == name)
+            return category.second->text(0);
+    const int index = rowIndex(name);
+    return index < 0 ? QString() : m_rows.at(index).caption;
+}
+
+void VerticalGrid::setCaption(const QString &name, const QString &caption)
+{
+    for (const auto &category : m_categories)
+        if (category.first == name) {
+            category.second->setText(0, caption);
+            return;
+        }
+    const int index = rowIndex(name);
+    if (index < 0)
+        return;
+    m_rows[index].caption = caption;
+    if (QTreeWidgetItem *item = itemOf(index))
+        item->setText(0, caption);
+}
+
+void VerticalGrid::setUserCaption(const QString &name, const QString &caption)
+{
+    const int index = rowIndex(name);
+    if (index < 0)
+        return;
+    setCaption(name, caption);
+    m_rows[index].userCaption = true;
 }
 
 QTreeWidgetItem *VerticalGrid::itemOf(int index) const

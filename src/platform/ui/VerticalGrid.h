@@ -28,6 +28,7 @@ struct VerticalGridRow {
     bool neverEditable = false;
     int maxLength = 0;               // typed text: at most this many characters (0: no limit)
     QString pattern;                 // typed text: only what matches this expression (empty: anything)
+    bool userCaption = false;        // the caption is the user's own: the translator leaves it alone
 };
 
 class VerticalGrid : public QTreeWidget {
@@ -35,7 +36,9 @@ class VerticalGrid : public QTreeWidget {
 public:
     explicit VerticalGrid(QWidget *parent = nullptr);
 
-    void addCategory(const QString &caption);
+    // A category header. Its name keys its caption for the translator; without one it is the grid's
+    // name, "Category" and the letters and digits of the caption ("vgDetailsCategorySizeShape").
+    void addCategory(const QString &caption, const QString &name = QString());
     // Adds a row under the last category.
     void addRow(const VerticalGridRow &row);
     int rowCount() const { return int(m_rows.size()); }
@@ -43,6 +46,13 @@ public:
     int rowIndex(const QString &name) const;
     // The category header item of a caption (for tests and the translator); null when none.
     QTreeWidgetItem *categoryItem(const QString &caption) const;
+    // The names of the rows and categories whose captions the program gives (the translator's
+    // parts), and the caption of a row or category by name.
+    QStringList captionNames() const;
+    QString caption(const QString &name) const;
+    void setCaption(const QString &name, const QString &caption);
+    // A row caption the user chose (a renamed field): shown as it stands, never translated.
+    void setUserCaption(const QString &name, const QString &caption);
 
     void setDataSet(DataSet *dataSet);
     DataSet *dataSet() const { return m_dataSet; }
@@ -88,6 +98,7 @@ private:
     QList<QTreeWidgetItem *> m_items;
     QList<bool> m_editable;
     QTreeWidgetItem *m_category = nullptr;
+    QList<QPair<QString, QTreeWidgetItem *>> m_categories; // the named ones
     DataSet *m_dataSet = nullptr;
     QWidget *m_editor = nullptr;
     int m_editedRow = -1;

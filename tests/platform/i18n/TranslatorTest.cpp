@@ -1,9 +1,11 @@
 #include "platform/i18n/Translator.h"
 
 #include "TestSupport.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonBackstage.h"
+#include "platform/ui/VerticalGrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,7 +20,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -348,4 +352,84 @@ TEST(Translator, FileDialogsAndEditorMenusSpeakTheLanguageAndArabicRunsRightToLe
     t.setActiveLanguage(vx::kLanguageEnglish);
     EXPECT_EQ(w.window.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(menuTexts(), englishMenu);
+}
+
+// Grid columns, bands and vertical-grid rows and categories are keyed by their own names under
+// their form; captions the user chose, and columns that show their field's name, are not texts of
+// the program and stay as they are in every language.
+TEST(Translator, GridCaptionsAreKeyedByTheirOwnNames)
+{
+    Translator t;
+    auto de = [&](const char *key, const char *text) {
+        t.file().setText(QLatin1String(key), vx::kLanguageGerman, QString::fromUtf8(text));
+    };
+    de("frmGrids.tvListNAME.Caption", "Bezeichnung");
+    de("frmGrids.tvListCUSTOM1.Caption", "Benutzerdefiniert 1");
+    de("frmGrids.tvListBandMain.Caption", "Haupt");
+    de("frmGrids.vgDetailsCategorySizeShape.Caption", "Größe / Form");
+    de("frmGrids.vgDetailsSIZE.Caption", "Größe");
+    de("frmGrids.vgDetailsCUSTOM1.Caption", "Benutzerdefiniert 1");
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmGrids"));
+    auto *grid = new vx::GridView(&window);
+    grid->setObjectName(QStringLiteral("tvList"));
+    vx::GridColumn name{QStringLiteral("tvListNAME"), QStringLiteral("NAME"), QStringLiteral("Name")};
+    name.band = 0;
+    vx::GridColumn custom{QStringLiteral("tvListCUSTOM1"), QStringLiteral("CUSTOM1"), QStringLiteral("My Grade")};
+    custom.userCaption = true;
+    const vx::GridColumn id{QStringLiteral("tvListID"), QStringLiteral("ID"), QStringLiteral("ID")};
+    grid->setColumns({name, custom, id});
+    grid->setBands({{QStringLiteral("tvListBandMain"), QStringLiteral("Main")}});
+    auto *vg = new vx::VerticalGrid(&window);
+    vg->setObjectName(QStringLiteral("vgDetails"));
+    vg->addCategory(QStringLiteral("Size / Shape"));
+    vx::VerticalGridRow size;
+    size.name = QStringLiteral("vgDetailsSIZE");
+    size.caption = QStringLiteral("Size");
+    vg->addRow(size);
+    vx::VerticalGridRow customRow;
+    customRow.name = QStringLiteral("vgDetailsCUSTOM1");
+    customRow.caption = QStringLiteral("Custom 1");
+    vg->addRow(customRow);
+    window.show();
+
+    const auto shown = [&] {
+        return QStringList{grid->column(0).caption, grid->column(1).caption, grid->column(2).caption, grid->bands().at(0).caption,
+                           vg->topLevelItem(0)->text(0), vg->caption(QStringLiteral("vgDetailsSIZE")),
+                           vg->caption(QStringLiteral("vgDetailsCUSTOM1"))};
+    };
+    const QStringList english{QStringLiteral("Name"), QStringLiteral("My Grade"), QStringLiteral("ID"), QStringLiteral("Main"),
+                              QStringLiteral("Size / Shape"), QStringLiteral("Size"), QStringLiteral("Custom 1")};
+    t.setActiveLanguage(vx::kLanguageGerman);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Bezeichnung"), QStringLiteral("My Grade"), QStringLiteral("ID"), QStringLiteral("Haupt"),
+                                    QStringLiteral("Größe / Form"), QStringLiteral("Größe"), QStringLiteral("Benutzerdefiniert 1")}));
+    EXPECT_EQ(grid->tableView()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bezeichnung"));
+
+    // the user renames the custom field while German is shown: the name stays through every switch
+    vg->setUserCaption(QStringLiteral("vgDetailsCUSTOM1"), QStringLiteral("My Grade"));
+    t.setActiveLanguage(vx::kLanguageEnglish);
+    QStringList expected = english;
+    expected[6] = QStringLiteral("My Grade");
+    EXPECT_EQ(shown(), expected);
+    t.setActiveLanguage(vx::kLanguageGerman);
+    EXPECT_EQ(shown().at(6), QStringLiteral("My Grade"));
+    EXPECT_EQ(grid->columnIndex(QStringLiteral("tvListNAME")), 0); // the layout key is untouched
+
+    // the key listing names the program's captions only, with their English
+    QWidget fresh;
+    fresh.setObjectName(QStringLiteral("frmGrids"));
+    auto *freshGrid = new vx::GridView(&fresh);
+    freshGrid->setObjectName(QStringLiteral("tvList"));
+    freshGrid->setColumns({name, custom, id});
+    auto *freshVg = new vx::VerticalGrid(&fresh);
+    freshVg->setObjectName(QStringLiteral("vgDetails"));
+    freshVg->addCategory(QStringLiteral("Size / Shape"));
+    freshVg->addRow(size);
+    QMap<QString, QString> keys;
+    for (const vx::TranslationKey &k : Translator::listKeys(&fresh))
+        keys.insert(k.key, k.english);
+    EXPECT_EQ(keys, (QMap<QString, QString>{{QStringLiteral("frmGrids.tvListNAME.Caption"), QStringLiteral("Name")},
+                                            {QStringLiteral("frmGrids.vgDetailsCategorySizeShape.Caption"), QStringLiteral("Size / Shape")},
+                                            {QStringLiteral("frmGrids.vgDetailsSIZE.Caption"), QStringLiteral("Size")}}));
 }
