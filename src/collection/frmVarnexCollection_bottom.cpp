@@ -181,11 +181,17 @@ void TfrmVarnexCollection::CreateBottomPanels()
                                                                {&labCurrency, "labCurrency"},
                                                                {&labWorldPaperNo, "labWorldPaperNo"},
                                                                {&labCatalogNo, "labCatalogNo"}};
-    const char *captions[] = {"Name:", "Denomination:", "Currency:", "World Paper M. No.:", "Catalog No.:"};
+    const std::pair<const char *, const char *> captions[] = {{"labCaptionName", "Name:"},
+                                                             {"labCaptionDenomination", "Denomination:"},
+                                                             {"labCaptionCurrency", "Currency:"},
+                                                             {"labCaptionWorldPaperNo", "World Paper M. No.:"},
+                                                             {"labCaptionCatalogNo", "Catalog No.:"}};
     for (int i = 0; i < 5; ++i) {
         QLabel *label = *seriesLabels[i].first = new QLabel(tsSeries);
         label->setObjectName(QLatin1String(seriesLabels[i].second));
-        labels->addRow(new QLabel(QLatin1String(captions[i]), tsSeries), label);
+        auto *caption = new QLabel(QLatin1String(captions[i].second), tsSeries);
+        caption->setObjectName(QLatin1String(captions[i].first));
+        labels->addRow(caption, label);
     }
     acnGotoLinkedBanknote = new QAction(QStringLiteral("Go to Banknote"), this);
     acnGotoLinkedBanknote->setObjectName(QStringLiteral("acnGotoLinkedBanknote"));
