@@ -106,6 +106,7 @@ TfrmVarnexSettings::TfrmVarnexSettings(QWidget *parent) : QDialog(parent)
 
     auto *layout = new QVBoxLayout(this);
     PC1 = named(new QTabWidget(this), "PC1");
+    PC1->setUsesScrollButtons(false); // the window widens until every page's caption shows whole
     PC1->addTab(makeGeneralPage(), QStringLiteral("General"));
     PC1->addTab(makeSortingPage(), QStringLiteral("Sorting"));
     PC1->addTab(makeDirectoriesPage(), QStringLiteral("Directories"));
