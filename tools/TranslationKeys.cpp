@@ -294,6 +294,8 @@ int main(int argc, char **argv)
         }
         for (const QString &fault : faults)
             out << fault << "\n";
+        if (!faults.isEmpty())
+            out << "each resource string is one line of src/platform/i18n/ResourceStrings.h, shown with RS(SiLang::name)\n";
         out << keys.size() << " keys, " << missing << " without a text in every language, " << faults.size()
             << " resource strings not declared once in the list\n";
         return missing || !faults.isEmpty() ? 1 : 0;

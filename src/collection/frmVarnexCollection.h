@@ -52,6 +52,7 @@ class CollectionFilterPanel;
 class CollectionGridModel;
 class CollectionGridPictures;
 class TfrmVarnexCollectionAddSingle;
+class TfrmVarnexCollectionMultiEditTable;
 class CollectionBrowserLists;
 class KvxBusyGuard;
 class QMenu;
@@ -439,8 +440,8 @@ public:
     void acnEditMultiExecute();
     void acnEditMultiQuantitesExecute();
     void acnEditMultiTableExecute();
-    // Further rows whose pictures are on screen (the table dialog's while it is open).
-    std::function<QSet<qint64>()> FExtraPictureRows;
+    // The table dialog while it is open: its rows' pictures are on screen too.
+    QPointer<TfrmVarnexCollectionMultiEditTable> m_multiEditTable;
 
     // --- detail panels (frmVarnexCollection_details.cpp) --------------------------------------------
     QLabel *dbeImageFront = nullptr;

@@ -1,6 +1,5 @@
 #include "collection/frmVarnexCollectionAddQuantity.h"
 
-#include "collection/CollectionEventHook.h"
 #include "collection/CollectionHoldingEditors.h"
 #include "collection/frmVarnexCollection.h"
 #include "core/AppContext.h"
@@ -11,6 +10,7 @@
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/EventHook.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -134,9 +134,9 @@ TfrmVarnexCollectionAddQuantity::TfrmVarnexCollectionAddQuantity(QWidget *parent
 
     // the value lists are read when a box is first used
     for (QComboBox *box : {dbeCertifiedBy, dbeLocationAlbum, dbeLocation1}) {
-        new CollectionEventHook(box->lineEdit(), QEvent::FocusIn, vx::guard([this, box] { LookupEnter(box); }));
-        new CollectionEventHook(box, QEvent::MouseButtonPress, vx::guard([this, box] { LookupEnter(box); }));
-        new CollectionEventHook(box->lineEdit(), QEvent::KeyPress, vx::guard([this, box] { LookupEnter(box); }));
+        new vx::EventHook(box->lineEdit(), QEvent::FocusIn, vx::guard([this, box] { LookupEnter(box); }));
+        new vx::EventHook(box, QEvent::MouseButtonPress, vx::guard([this, box] { LookupEnter(box); }));
+        new vx::EventHook(box->lineEdit(), QEvent::KeyPress, vx::guard([this, box] { LookupEnter(box); }));
     }
     connect(btnOK, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexCollectionAddQuantity::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexCollectionAddQuantity::btnCancelClick));

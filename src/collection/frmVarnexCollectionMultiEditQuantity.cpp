@@ -1,6 +1,5 @@
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
 
-#include "collection/CollectionEventHook.h"
 #include "collection/CollectionHoldingEditors.h"
 #include "collection/ValueListBox.h"
 #include "collection/frmVarnexCollection.h"
@@ -12,6 +11,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/EventHook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,9 +183,9 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
     }
     // the value lists are read when a box is first used
     for (QComboBox *box : {dbeCertifiedBy, dbeLocationAlbum, dbeLocation1}) {
-        new CollectionEventHook(box->lineEdit(), QEvent::FocusIn, vx::guard([this, box] { LookupEnter(box); }));
-        new CollectionEventHook(box, QEvent::MouseButtonPress, vx::guard([this, box] { LookupEnter(box); }));
-        new CollectionEventHook(box->lineEdit(), QEvent::KeyPress, vx::guard([this, box] { LookupEnter(box); }));
+        new vx::EventHook(box->lineEdit(), QEvent::FocusIn, vx::guard([this, box] { LookupEnter(box); }));
+        new vx::EventHook(box, QEvent::MouseButtonPress, vx::guard([this, box] { LookupEnter(box); }));
+        new vx::EventHook(box->lineEdit(), QEvent::KeyPress, vx::guard([this, box] { LookupEnter(box); }));
     }
     connect(btnOK, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexCollectionMultiEditQuantity::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexCollectionMultiEditQuantity::btnCancelClick));

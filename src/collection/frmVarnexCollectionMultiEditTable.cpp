@@ -1,6 +1,6 @@
 #include "collection/frmVarnexCollectionMultiEditTable.h"
 
-#include "collection/CollectionEventHook.h"
+#include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxFunctions.h"
@@ -20,6 +20,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EventHook.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
@@ -432,14 +433,14 @@ void TfrmVarnexCollectionMultiEditTable::createGrid()
     tvListDetailsPicture->setIndicatorVisible(true);
     tvListDetailsPicture->setEditable(true);
     tvListDetailsPicture->setPictureProvider([this](int row, int column, const QSize &size) -> QPixmap {
-        if (!FPictureSource || !FCollectionList || row < 0 || row >= FCollectionList->recordCount())
+        if (!m_pictures || !FCollectionList || row < 0 || row >= FCollectionList->recordCount())
             return QPixmap();
         const int id = FCollectionList->fieldIndex(kId);
         const int edit = FCollectionList->fieldIndex(QStringLiteral("RECORD_LAST_EDIT"));
         if (id < 0)
             return QPixmap();
-        return FPictureSource(FCollectionList->valueAt(row, id).toLongLong(), tvListDetailsPicture->column(column).field,
-                              edit < 0 ? QDateTime() : FCollectionList->valueAt(row, edit).toDateTime(), size);
+        return m_pictures->picture(FCollectionList->valueAt(row, id).toLongLong(), tvListDetailsPicture->column(column).field,
+                                   edit < 0 ? QDateTime() : FCollectionList->valueAt(row, edit).toDateTime(), size);
     });
     m_lookups = new LookupDelegate(this);
     auto *country = new LookupDelegate(this);
@@ -476,7 +477,7 @@ void TfrmVarnexCollectionMultiEditTable::createSidePanel()
         l->setAlignment(Qt::AlignCenter);
         l->setAttribute(Qt::WA_TranslucentBackground);
         pictures->addWidget(l);
-        new CollectionEventHook(l, QEvent::MouseButtonRelease, vx::guard([this] { ImageClick(); }));
+        new vx::EventHook(l, QEvent::MouseButtonRelease, vx::guard([this] { ImageClick(); }));
     }
     v->addLayout(pictures);
     dblNameYear = named(new QLabel(panRightDetail), "dblNameYear");

@@ -15,8 +15,8 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
-#include <functional>
 
+class CollectionGridPictures;
 class QAction;
 class QLabel;
 class QSplitter;
@@ -43,9 +43,10 @@ public:
     void SetCollectionList(vx::DataSet *DataSet);
     vx::DataSet *CollectionList() const { return FCollectionList; }
 
-    // The small pictures of the picture columns, by item, column and its last edit (the caller's
-    // picture cache); RefreshPictures repaints the cells once more of them are at hand.
-    std::function<QPixmap(qint64 ID, const QString &Column, const QDateTime &LastEdit, const QSize &Size)> FPictureSource;
+    // The cache the small pictures of the picture columns come from (the caller's, by item, column
+    // and its last edit; null: none shown); RefreshPictures repaints the cells once more of them are
+    // at hand.
+    void setPictureCache(CollectionGridPictures *pictures) { m_pictures = pictures; }
     void RefreshPictures();
     // The items of the rows the grid shows now.
     QSet<qint64> IdsOnScreen() const;
@@ -137,6 +138,7 @@ private:
     void cancelChanges();
 
     vx::DataSet *FCollectionList = nullptr;
+    CollectionGridPictures *m_pictures = nullptr;
     class LookupDelegate;
     LookupDelegate *m_lookups = nullptr;
     vx::DataSetModel *m_imagesModel = nullptr;

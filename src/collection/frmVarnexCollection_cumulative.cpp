@@ -1,9 +1,11 @@
 // The bottom tab of the sums over every item of the filter: grouped by a chosen field, and in total.
+
+
 // The sums are costly on a large collection, so they are computed only while the tab is in view and
 // closed otherwise; the next showing computes them again.
 #include "collection/frmVarnexCollection.h"
 
-#include "collection/CollectionEventHook.h"
+#include "platform/ui/EventHook.h"
 
 #include "core/BusyWindows.h"
 #include "core/Services.h"
@@ -116,7 +118,7 @@ void TfrmVarnexCollection::CreateCumulativePanel()
     vgCumulativeTotal->setDataSet(tabCumulativeTotal);
     layout->addWidget(panCumulativeTotal, 1);
     // the totals grid stays fitted to its panel
-    new CollectionEventHook(panCumulativeTotal, QEvent::Resize, [this] { SetCumulativeTotalSize(); });
+    new vx::EventHook(panCumulativeTotal, QEvent::Resize, [this] { SetCumulativeTotalSize(); });
 
     connect(tmrCumulative, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrCumulativeTimer));
     connect(cbCumulativeBy, &QComboBox::currentIndexChanged, this,

@@ -1,10 +1,12 @@
 // The detail panels beside and below the grid: the current item's pictures and caption, the
+
+
 // details grid, its keywords and statuses, its further pictures; the timer that loads the tabs in
 // view after the current row moved.
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
-#include "collection/CollectionEventHook.h"
+#include "platform/ui/EventHook.h"
 #include "collection/CollectionGridPictures.h"
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
@@ -217,7 +219,7 @@ void TfrmVarnexCollection::CreateDetailPanels()
 
     connect(tmrDetails, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrDetailsTimer));
     for (QLabel *box : {dbeImageFront, dbeImageBack})
-        new CollectionEventHook(box, QEvent::MouseButtonRelease, vx::guard([this] { ImageClick(); }));
+        new vx::EventHook(box, QEvent::MouseButtonRelease, vx::guard([this] { ImageClick(); }));
     connect(btnImageHQ, &QPushButton::clicked, this, vx::guard([this] { btnImageHQClick(); }));
     connect(tvImages, &vx::GridView::doubleClicked, this, vx::guard([this] { tvImagesDblClick(); }));
     connect(tvSeries, &vx::GridView::doubleClicked, this, vx::guard([this] { tvSeriesDblClick(); }));

@@ -634,7 +634,7 @@ void TfrmVarnexCollection::acnEditMultiTableExecute()
                 page.setFiltered(false);
                 page.setFilter({});
             }
-            f->FExtraPictureRows = nullptr;
+            f->m_multiEditTable = nullptr;
             f->FMultiEditTable = false;
             f->dblNameYear->show();
             f->MngGridEvents(true);
@@ -657,10 +657,8 @@ void TfrmVarnexCollection::acnEditMultiTableExecute()
     }
     // the small pictures come from the browser's cache, for the rows the dialog shows
     TfrmVarnexCollectionMultiEditTable *table = dialog.get();
-    dialog->FPictureSource = [this](qint64 ID, const QString &Column, const QDateTime &LastEdit, const QSize &Size) {
-        return FPictures->picture(ID, Column, LastEdit, Size);
-    };
-    FExtraPictureRows = [table] { return table->IdsOnScreen(); };
+    table->setPictureCache(FPictures);
+    m_multiEditTable = table;
     const QMetaObject::Connection ready =
         connect(FPictures, &CollectionGridPictures::picturesReady, table, &TfrmVarnexCollectionMultiEditTable::RefreshPictures);
     dialog->SetCollectionList(&page);

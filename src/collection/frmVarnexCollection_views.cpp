@@ -4,6 +4,7 @@
 #include "collection/CollectionGridColumns.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionGridPictures.h"
+#include "collection/frmVarnexCollectionMultiEditTable.h"
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
@@ -63,8 +64,8 @@ void TfrmVarnexCollection::CreateViews()
         QSet<qint64> ids = idsOnScreen();
         if (const QVariant current = CurrentDetailId(); current.isValid())
             ids.insert(current.toLongLong()); // the detail panel's pictures
-        if (FExtraPictureRows)
-            ids.unite(FExtraPictureRows());
+        if (m_multiEditTable)
+            ids.unite(m_multiEditTable->IdsOnScreen());
         FPictures->keepOnly(ids);
     });
 }

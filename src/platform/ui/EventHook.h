@@ -1,13 +1,16 @@
 #pragma once
 // Runs a function when a widget receives an event of one type (a click on a picture box, a
-// resize of a panel); the event goes on to the widget.
+// resize of a panel); the event goes on to the widget. The hook is the watched object's child.
 #include <QEvent>
 #include <QObject>
+
 #include <functional>
 
-class CollectionEventHook : public QObject {
+namespace vx {
+
+class EventHook : public QObject {
 public:
-    CollectionEventHook(QObject *watched, QEvent::Type type, std::function<void()> run)
+    EventHook(QObject *watched, QEvent::Type type, std::function<void()> run)
         : QObject(watched), m_type(type), m_run(std::move(run))
     {
         watched->installEventFilter(this);
@@ -23,3 +26,5 @@ private:
     QEvent::Type m_type;
     std::function<void()> m_run;
 };
+
+} // namespace vx
