@@ -7,6 +7,7 @@
 // with the sample items. Printed: the median seconds of each kind and its ratio to the target of
 // 3 seconds (a ratio below 1 meets it), and the two parts of a creation on their own: the schema
 // with its start rows, and the loading of the catalogue lists.
+#include "core/AppContext.h"
 #include "data/DatabaseSchema.h"
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/db/FbConnection.h"
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
     FbEnvironment::initialise();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    vx::AppContext context; // the program's objects, as creation finds them in the program
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
     if (!QFile::exists(DatabaseInfoFileName())) {
         std::fprintf(stderr, "no %s\n", qPrintable(DatabaseInfoFileName()));

@@ -35,9 +35,9 @@ namespace {
 // The translator that switches every open window (the styles module's dispatcher).
 vx::Translator *dispatcher()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (ctx && ctx->DMKovalt && ctx->DMKovalt->siLangDispatcher)
-        return ctx->DMKovalt->siLangDispatcher;
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.DMKovalt && ctx.DMKovalt->siLangDispatcher)
+        return ctx.DMKovalt->siLangDispatcher;
     return vx::Translator::current();
 }
 
@@ -97,8 +97,8 @@ TfrmVarnexDlgStartSelectDatabase::TfrmVarnexDlgStartSelectDatabase(QWidget *pare
     cbAplicationLanguage = new QComboBox(panel);
     cbAplicationLanguage->setObjectName(QStringLiteral("cbAplicationLanguage"));
     cbAplicationLanguage->setMaxVisibleItems(12);
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    const TKvxImageList *flags = ctx && ctx->DMKovalt ? &ctx->DMKovalt->ImageListFlags16 : nullptr;
+    vx::AppContext &ctx = vx::AppContext::current();
+    const TKvxImageList *flags = ctx.DMKovalt ? &ctx.DMKovalt->ImageListFlags16 : nullptr;
     for (const LanguageItem &item : LanguageItems())
         cbAplicationLanguage->addItem(flags ? flags->Icon(item.flag) : QIcon(), QLatin1String(item.description), item.language);
     cbAplicationLanguage->setCurrentIndex(0);
@@ -219,8 +219,7 @@ void TfrmVarnexDlgStartSelectDatabase::cbAplicationLanguagePropertiesChange()
     const int language = SelectedLanguage();
     if (vx::Translator *translator = dispatcher())
         translator->setActiveLanguage(language);
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
-        ctx->settings().ApplicationLanguage = language;
+    vx::AppContext::current().settings().ApplicationLanguage = language;
     showMissingDatabase(); // its texts in the new language
     SetButtonHints(this);
     update();
@@ -236,9 +235,9 @@ void TfrmVarnexDlgStartSelectDatabase::rbDatabaseClick() { setDatabaseEdits(); }
 
 QString TfrmVarnexDlgStartSelectDatabase::browseFolder() const
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (ctx && ctx->DMVarnex && !ctx->DMVarnex->FDatabasePath.trimmed().isEmpty())
-        return ctx->DMVarnex->FDatabasePath;
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.DMVarnex && !ctx.DMVarnex->FDatabasePath.trimmed().isEmpty())
+        return ctx.DMVarnex->FDatabasePath;
     if (const QFileInfo folder(QFileInfo(m_missingDatabase).absolutePath()); !m_missingDatabase.isEmpty() && folder.isDir())
         return folder.absoluteFilePath() + QLatin1Char('/');
     return DefaultDatabaseFolder();
@@ -267,12 +266,12 @@ void TfrmVarnexDlgStartSelectDatabase::updateLookupLanguage()
     vx::DataSet &info = *DMVarnex().tabDatabaseInfo;
     const QString lookupLanguage = info.isActive() ? info.value(QStringLiteral("COLNECT_LOOKUP_LANGUAGE")).toString().trimmed()
                                                    : QString();
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (lookupLanguage == LanguageCode(language) || !ctx || !ctx->DMVarnexList)
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (lookupLanguage == LanguageCode(language) || !ctx.DMVarnexList)
         return;
     // The database is open by now: a renaming that fails is reported, and the start goes on.
     try {
-        ctx->DMVarnexList->UpdateLanguage();
+        ctx.DMVarnexList->UpdateLanguage();
     } catch (const std::exception &e) {
         vx::Dialogs::error(this, QString::fromUtf8(e.what()));
     }

@@ -313,17 +313,17 @@ bool CollectionBrowserLists::ItemsMoved(const QList<CollectionViewByTicks::Moved
 
 void CollectionBrowserLists::WriteCountryCount(int ACount)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->tabStatistics || !ctx->DMVarnex->tabStatistics->isActive()
-        || ctx->DMVarnex->tabStatistics->isEmpty())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->tabStatistics || !ctx.DMVarnex->tabStatistics->isActive()
+        || ctx.DMVarnex->tabStatistics->isEmpty())
         return;
-    vx::DataSet &statistics = *ctx->DMVarnex->tabStatistics;
+    vx::DataSet &statistics = *ctx.DMVarnex->tabStatistics;
     if (statistics.value(QStringLiteral("COUNTRY_COUNT")).toInt() == ACount && !statistics.value(QStringLiteral("COUNTRY_COUNT")).isNull())
         return;
     statistics.edit();
     statistics.setValue(QStringLiteral("COUNTRY_COUNT"), ACount);
     statistics.post();
-    vx::FbTransaction tr(*ctx->DMVarnex->ADConnection1);
+    vx::FbTransaction tr(*ctx.DMVarnex->ADConnection1);
     if (statistics.applyUpdates(tr) > 0)
         return; // the transaction rolls back; the row keeps the change for the next write
     tr.commit();

@@ -29,8 +29,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QStringList omitWords()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->settings().SortOmitWord.value_or(QStringList()) : QStringList();
+    return vx::AppContext::current().settings().SortOmitWord.value_or(QStringList());
 }
 
 // A skipped default value as the message shows it: a long text cut short.
@@ -381,8 +380,8 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         const QVariant id = ds.value(QStringLiteral("COU_ID"));
         if (id.isNull())
             ds.setValue(QStringLiteral("COU_NAME"), QVariant());
-        else if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
-            DataSet *countries = ctx->DMVarnexList->tabCountry;
+        else if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexList) {
+            DataSet *countries = ctx.DMVarnexList->tabCountry;
             if (countries && countries->isActive()) {
                 const QVariant name = countries->lookup(QStringLiteral("ID"), {id}, QStringLiteral("NAME"));
                 if (name.isValid() && !name.isNull())
@@ -413,8 +412,8 @@ CollectionEditChanges CollectionRecordEvents::SaveMainDataSetEdit()
         return result;
     }
     result.saved = true;
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    TDMVarnexList *lists = ctx ? ctx->DMVarnexList : nullptr;
+    vx::AppContext &ctx = vx::AppContext::current();
+    TDMVarnexList *lists = ctx.DMVarnexList;
     const int viewBy = CollectionViewByTicks::viewByIndexOf(cbViewBy);
     for (const WatchedColumn &w : watchedColumns()) {
         if (!result.changedColumns.contains(QLatin1String(w.column)))
@@ -531,11 +530,11 @@ bool CollectionRecordEvents::saveHoldings(DataSet *set, bool purchases)
         }
     }
     if (personChanged) {
-        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+        if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexList) {
             if (purchases)
-                ctx->DMVarnexList->SetDataSetPeoplePurchaseFromInColl(true);
+                ctx.DMVarnexList->SetDataSetPeoplePurchaseFromInColl(true);
             else
-                ctx->DMVarnexList->SetDataSetPeopleSoldToInColl(true);
+                ctx.DMVarnexList->SetDataSetPeopleSoldToInColl(true);
         }
     }
     const int viewBy = CollectionViewByTicks::viewByIndexOf(cbViewBy);

@@ -41,8 +41,7 @@ T *named(T *object, const char *name)
 
 TDMVarnexList *listModule()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->DMVarnexList : nullptr;
+    return vx::AppContext::current().DMVarnexList;
 }
 
 } // namespace

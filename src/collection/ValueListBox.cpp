@@ -21,8 +21,8 @@ QComboBox *freeTextListBox(QWidget *parent, const char *name, int limit)
 
 void fillValueListBox(QComboBox *box, const ValueListSource &source)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    TDMVarnexList *lists = ctx ? ctx->DMVarnexList : nullptr;
+    vx::AppContext &ctx = vx::AppContext::current();
+    TDMVarnexList *lists = ctx.DMVarnexList;
     if (!lists || !box || box->count() > 0)
         return;
     vx::DataSet *set = lists->*source.set;

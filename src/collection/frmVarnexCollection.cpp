@@ -210,8 +210,8 @@ void TfrmVarnexCollection::FormCreate()
     const int pageSize = Settings().PageSize > 0 ? Settings().PageSize : 1000;
     FPageRange = CollectionPageRange{0, pageSize};
 
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
-        FQuery = std::make_unique<CollectionQuery>(*ctx->DMVarnex->ADConnection1);
+    if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnex)
+        FQuery = std::make_unique<CollectionQuery>(*ctx.DMVarnex->ADConnection1);
     FPictures->setConnection(FQuery ? static_cast<vx::FbConnection *>(DMVarnex().ADConnection1.get()) : nullptr);
 
     SetCurrencyFormat();
@@ -239,14 +239,14 @@ void TfrmVarnexCollection::FormShow()
 
 QString TfrmVarnexCollection::CurrentDatabaseName()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx && ctx->DMVarnex ? ctx->DMVarnex->FDatabaseName : QString();
+    const TDMVarnex *dm = vx::AppContext::current().DMVarnex;
+    return dm ? dm->FDatabaseName : QString();
 }
 
 bool TfrmVarnexCollection::otherDatabaseLoaded() const
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    const int opening = ctx && ctx->DMVarnex ? ctx->DMVarnex->openingSerial() : -1;
+    vx::AppContext &ctx = vx::AppContext::current();
+    const int opening = ctx.DMVarnex ? ctx.DMVarnex->openingSerial() : -1;
     return FDatabaseName != CurrentDatabaseName() || m_databaseOpening != opening;
 }
 
@@ -254,8 +254,8 @@ void TfrmVarnexCollection::ReloadAll(bool AResetFilters)
 {
     // Started without a database (the listed file did not open): there is nothing to load, and
     // the opening has told the user why.
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1->Connected())
         return;
     if (AResetFilters)
         FFilterPanel->ResetFilters(); // also the page range
@@ -297,8 +297,8 @@ void TfrmVarnexCollection::FormActivate(bool AForceRefresh)
     SetStatusIconsClickable(); // the setting may have changed meanwhile
     if (!FFormShow)
         return;
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    const bool connected = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
+    vx::AppContext &ctx = vx::AppContext::current();
+    const bool connected = ctx.DMVarnex && ctx.DMVarnex->ADConnection1 && ctx.DMVarnex->ADConnection1->Connected();
     const bool otherDatabase = otherDatabaseLoaded();
     if ((!tabCollectionList->isActive() && connected) || otherDatabase || AForceRefresh) {
         KvxBusyGuard busy(vx::dialogParent(), this);
@@ -373,8 +373,8 @@ void TfrmVarnexCollection::LanguageChanged()
 {
     KvxBusyGuard busy(vx::dialogParent(), this);
     SetStatusImages();
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1->Connected())
         return;
     // the lists' fixed rows and the statuses' names come in the new language; the page is read
     // again and stays on its item

@@ -170,8 +170,8 @@ void TfrmVarnexCollectionAddQuantity::LookupEnter(QComboBox *Box)
 {
     if (Box->count() > 0)
         return;
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    TDMVarnexList *lists = ctx ? ctx->DMVarnexList : nullptr;
+    vx::AppContext &ctx = vx::AppContext::current();
+    TDMVarnexList *lists = ctx.DMVarnexList;
     if (!lists)
         return;
     const ValueList list = valueListOf(Box->objectName());

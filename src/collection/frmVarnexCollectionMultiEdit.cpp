@@ -461,8 +461,8 @@ QList<int> TfrmVarnexCollectionMultiEdit::CheckedTags() const
 
 void TfrmVarnexCollectionMultiEdit::LookupOpen(QComboBox *Box)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    TDMVarnexList *lists = ctx ? ctx->DMVarnexList : nullptr;
+    vx::AppContext &ctx = vx::AppContext::current();
+    TDMVarnexList *lists = ctx.DMVarnexList;
     if (!lists || !Box || Box->count() > 0)
         return;
     const QSignalBlocker quiet(Box);

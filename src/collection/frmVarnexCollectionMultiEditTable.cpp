@@ -142,8 +142,7 @@ const ValueList *valueListOf(const QString &field)
 
 TDMVarnexList *lookupLists()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->DMVarnexList : nullptr;
+    return vx::AppContext::current().DMVarnexList;
 }
 
 QString readText(const QString &fileName)
@@ -867,8 +866,8 @@ void TfrmVarnexCollectionMultiEditTable::DataSetBeforePost(DataSet &ds)
     // the rules of every item row: capital first letters, sort keys, name with years, denomination
     // number, catalogue number key, stamps
     ItemDerivedOptions options;
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    options.sortOmitWords = ctx ? ctx->settings().SortOmitWord.value_or(QStringList()) : QStringList();
+    vx::AppContext &ctx = vx::AppContext::current();
+    options.sortOmitWords = ctx.settings().SortOmitWord.value_or(QStringList());
     applyItemDerivedColumns(ds, options);
 }
 

@@ -97,8 +97,7 @@ const ValueListRow kValueLists[] = {
 
 TDMVarnexList *listModule()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->DMVarnexList : nullptr;
+    return vx::AppContext::current().DMVarnexList;
 }
 
 // The values in use of a value-list row (the list opened first when it is closed).

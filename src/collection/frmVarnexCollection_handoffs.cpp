@@ -61,8 +61,8 @@ bool online(QWidget *parent)
 // Windows that read or write items need an open database.
 bool databaseOpen()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
+    const TDMVarnex *dm = vx::AppContext::current().DMVarnex;
+    return dm && dm->ADConnection1 && dm->ADConnection1->Connected();
 }
 
 // Shows an import window; the number of items it stored.

@@ -306,13 +306,13 @@ void TfrmVarnexCollection::SaveQuantitesRow()
     }
     if (!saved)
         return;
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+    if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexList) {
         if (certifiedChanged)
-            ctx->DMVarnexList->SetDataSetCertifiedBy(true);
+            ctx.DMVarnexList->SetDataSetCertifiedBy(true);
         if (albumChanged)
-            ctx->DMVarnexList->SetDataSetAlbum(true);
+            ctx.DMVarnexList->SetDataSetAlbum(true);
         if (locationChanged)
-            ctx->DMVarnexList->SetDataSetLocation1(true);
+            ctx.DMVarnexList->SetDataSetLocation1(true);
     }
     RefreshViewByAfterQuantities(certifiedChanged, albumChanged, locationChanged);
     if (chkQuantitesChangeStatuses->isChecked())
@@ -568,11 +568,11 @@ void TfrmVarnexCollection::EditTradeRow(bool APurchases, bool AAdd)
         saved = ApplyHoldings(set);
     }
     if (saved) {
-        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+        if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexList) {
             if (APurchases)
-                ctx->DMVarnexList->SetDataSetPeoplePurchaseFromInColl(true);
+                ctx.DMVarnexList->SetDataSetPeoplePurchaseFromInColl(true);
             else
-                ctx->DMVarnexList->SetDataSetPeopleSoldToInColl(true);
+                ctx.DMVarnexList->SetDataSetPeopleSoldToInColl(true);
         }
         RefreshRecordSums(set->objectName());
     }

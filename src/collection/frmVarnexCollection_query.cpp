@@ -65,8 +65,8 @@ void TfrmVarnexCollection::SetDataSetMain(bool ARecount, int ARecCount)
 
 bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!FQuery || !ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!FQuery || !ctx.DMVarnex || !ctx.DMVarnex->ADConnection1 || !ctx.DMVarnex->ADConnection1->Connected())
         return false;
     FInProgress = true;
     for (int v = 0; v < 4; ++v)
@@ -112,8 +112,8 @@ bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
     labItemsCount->setText(RS(SiLang::rsOf) + u' ' + QString::number(FRecCount));
     labItemsCount->setVisible(true);
     FDatabaseName = CurrentDatabaseName();
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
-        m_databaseOpening = ctx->DMVarnex->openingSerial();
+    if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnex)
+        m_databaseOpening = ctx.DMVarnex->openingSerial();
     // the sort marks follow the order in force
     SetSortFieldsStyle(FQuery->sortFields());
     // the panel's highlight tells whether the condition now in force holds a filter of the panel

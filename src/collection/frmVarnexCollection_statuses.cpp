@@ -146,7 +146,7 @@ void TfrmVarnexCollection::CreateStatusCommands()
 
 void TfrmVarnexCollection::SetStatusIconsClickable()
 {
-    const bool on = vx::AppContext::currentOrNull() && Settings().MainDataStatusEdit;
+    const bool on = Settings().MainDataStatusEdit;
     for (int v = 0; v < 4; ++v)
         if (vx::GridView *view = GridView(v))
             view->setStatusIconsClickable(on);

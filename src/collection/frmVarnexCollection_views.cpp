@@ -259,8 +259,8 @@ int TfrmVarnexCollection::GetStatusImageIndex(int ACharCode, bool ALit)
 
 void TfrmVarnexCollection::SetStatusImages()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMKovalt)
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMKovalt)
         return;
     const QStringList keys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     for (int v = 0; v < 4; ++v) {
@@ -269,8 +269,8 @@ void TfrmVarnexCollection::SetStatusImages()
             // The plain table always shows the first set; the other views the active language's.
             const int litIndex = v == gvDetails ? k + 4 : GetStatusImageIndex(49 + k, true);
             const int unlitIndex = v == gvDetails ? k : GetStatusImageIndex(49 + k, false);
-            lit.insert(keys.at(k), ctx->DMKovalt->ImageListStatus32.Image(litIndex));
-            unlit.insert(keys.at(k), ctx->DMKovalt->ImageListStatus32.Image(unlitIndex));
+            lit.insert(keys.at(k), ctx.DMKovalt->ImageListStatus32.Image(litIndex));
+            unlit.insert(keys.at(k), ctx.DMKovalt->ImageListStatus32.Image(unlitIndex));
         }
         GridView(v)->setStatusImages(lit);
         GridView(v)->setStatusStrip(keys, unlit);

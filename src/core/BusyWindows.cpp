@@ -285,10 +285,8 @@ KvxBusyGuard::KvxBusyGuard(QWidget *mainForm, QWidget *form, vx::IBusyService::K
     holdControls(m_heldForm);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (!service) {
-            if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
-                service = &ctx->busy();
-        }
+        if (!service)
+            service = &vx::AppContext::current().busy();
         static vx::NullBusyService none;
         m_window = (service ? service : &none)->show(kind, status, popupParent);
         if (!m_window)

@@ -57,6 +57,8 @@ bool IsDarkSkin(const QString &SkinName)
 
 bool IsDarkSkin()
 {
+    // also asked without the program's objects (widgets of single parts, in the tools and their
+    // tests): then the default look, which is light
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (!ctx || !ctx->DMKovalt)
         return false;
@@ -115,6 +117,8 @@ bool isInside(const QString &path, const QString &folder)
 // will be (the documents folder and "Varnex").
 QString userFolder()
 {
+    // also asked without the program's objects (the file helpers in the tools and in the tests of
+    // single parts): then the folder the program will use
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (ctx && !ctx->settings().UserStuffPath.trimmed().isEmpty())
         return ctx->settings().UserStuffPath;

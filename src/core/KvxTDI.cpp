@@ -9,8 +9,7 @@
 
 KvxTDIMainForm *KvxTDIHost()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->tabHost() : nullptr;
+    return vx::AppContext::current().tabHost();
 }
 
 TKvxTDIChildForm::TKvxTDIChildForm(QWidget *AOwner) : QWidget(AOwner) {}

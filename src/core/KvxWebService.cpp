@@ -15,14 +15,12 @@
 TCatalogueClient CatalogueClient()
 {
     TCatalogueClient c;
-    if (vx::AppContext::currentOrNull()) {
-        const TSettings &s = Settings();
-        c.ClientID = s.ClientID;
-        c.MachineID = s.MotherBoardSerial;
-        c.OSVersion = s.OSVersion;
-        c.AppVersion = s.AppVersion;
-        c.ApplicationLanguage = s.ApplicationLanguage;
-    }
+    const TSettings &s = Settings();
+    c.ClientID = s.ClientID;
+    c.MachineID = s.MotherBoardSerial;
+    c.OSVersion = s.OSVersion;
+    c.AppVersion = s.AppVersion;
+    c.ApplicationLanguage = s.ApplicationLanguage;
     return c;
 }
 
@@ -425,9 +423,9 @@ bool ShowMessageForClient()
     QString answer;
     {
         KvxWaitCursor cursor;
-        const TSettings *s = vx::AppContext::currentOrNull() ? &Settings() : nullptr;
-        const QString id = s ? s->ApplicationID : QString();
-        const QString version = s ? s->AppVersion : QString();
+        const TSettings &s = Settings();
+        const QString id = s.ApplicationID;
+        const QString version = s.AppVersion;
         answer = HttpGetText(MakerServerUrl(QStringLiteral("Common/MessageForClient.php?p1=")
                                             + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral("&p2=")
                                             + QString::fromLatin1(QUrl::toPercentEncoding(version))));

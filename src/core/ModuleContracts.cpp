@@ -6,8 +6,7 @@ namespace vx {
 
 IModuleHost *ModuleHost()
 {
-    AppContext *ctx = AppContext::currentOrNull();
-    return ctx ? ctx->moduleHost() : nullptr;
+    return AppContext::current().moduleHost();
 }
 
 } // namespace vx

@@ -82,16 +82,14 @@ QSet<QString> userTables(vx::FbTransaction &tr)
     return names;
 }
 
-vx::AppContext *context() { return vx::AppContext::currentOrNull(); }
-
 // Opens the file on the main data module again and prepares the lookup lists; false when it
 // does not open.
 bool openOnMainModule(TDMVarnex &dm, const QString &path)
 {
     if (!dm.SetConnection(path) || !dm.ADConnection1->Connected())
         return false;
-    if (vx::AppContext *ctx = context(); ctx && ctx->DMVarnexList)
-        ctx->DMVarnexList->SetDataSetApplicationStart();
+    if (TDMVarnexList *lists = vx::AppContext::current().DMVarnexList)
+        lists->SetDataSetApplicationStart();
     return true;
 }
 
@@ -99,8 +97,8 @@ bool openOnMainModule(TDMVarnex &dm, const QString &path)
 
 bool mainDatabaseOpen()
 {
-    vx::AppContext *ctx = context();
-    return ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected();
+    const TDMVarnex *dm = vx::AppContext::current().DMVarnex;
+    return dm && dm->ADConnection1->Connected();
 }
 
 bool checkDatabaseOpen(QWidget *parent)

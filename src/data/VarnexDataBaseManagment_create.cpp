@@ -343,9 +343,9 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
         }
         file = WithDatabaseExtension(info.absoluteFilePath());
     } else {
-        vx::AppContext *ctx = vx::AppContext::currentOrNull();
-        const bool open = ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected();
-        const QString start = open ? ctx->DMVarnex->FDatabasePath : DefaultDatabaseFolder();
+        vx::AppContext &ctx = vx::AppContext::current();
+        const bool open = ctx.DMVarnex && ctx.DMVarnex->ADConnection1->Connected();
+        const QString start = open ? ctx.DMVarnex->FDatabasePath : DefaultDatabaseFolder();
         const QString chosen = vx::Dialogs::saveFile(parent, RS(SiLang::rsCreateNewDatabase), start,
                                                      DatabaseFileFilter(), false).trimmed();
         if (chosen.isEmpty())
@@ -380,11 +380,8 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
         }
     }
 
-    std::unique_ptr<vx::IBusyWindow> busy;
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull()) {
-        busy = ctx->busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsCreatingDatabase));
-        busy->refresh();
-    }
+    std::unique_ptr<vx::IBusyWindow> busy = vx::AppContext::current().busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsCreatingDatabase));
+    busy->refresh();
     try {
         MakeNewDatabaseFile(file, WithSampleData, Resources.InfoFile, Resources.SampleFile, activeStatusNames());
     } catch (...) {

@@ -28,10 +28,10 @@ QString numbered(int n) { return QStringLiteral("Database%1").arg(n); }
 // Database.ini, or nothing when there is no user folder.
 std::unique_ptr<vx::IniFile> databaseList()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || ctx->settings().IniDatabaseUserSettings.isEmpty())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.settings().IniDatabaseUserSettings.isEmpty())
         return nullptr;
-    return std::make_unique<vx::IniFile>(ctx->settings().IniDatabaseUserSettings);
+    return std::make_unique<vx::IniFile>(ctx.settings().IniDatabaseUserSettings);
 }
 
 // The numbered entries up to the first section without a value.
@@ -226,13 +226,13 @@ bool OpenDatabaseFile(const QString &Path)
     const bool opened = dm.SetConnection(path) && dm.ADConnection1->Connected()
                         && SameDatabasePath(dm.ADConnection1->database(), path);
     if (opened) {
-        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList) {
+        if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexList) {
             busy->refresh();
-            ctx->DMVarnexList->SetDataSetApplicationStart();
+            ctx.DMVarnexList->SetDataSetApplicationStart();
             busy->refresh();
             // A refresh that fails is tried again at the next opening; the file opens all the same.
             try {
-                ctx->DMVarnexList->CAPIUpdateLookupData(false);
+                ctx.DMVarnexList->CAPIUpdateLookupData(false);
             } catch (const std::exception &e) {
                 qWarning().noquote() << "The catalogue lookups could not be refreshed:" << e.what();
             }

@@ -31,10 +31,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 std::unique_ptr<vx::IBusyWindow> showBusy(vx::IBusyService::Kind kind, const QString &status)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    vx::NullBusyService none;
-    vx::IBusyService &service = ctx ? ctx->busy() : static_cast<vx::IBusyService &>(none);
-    return service.show(kind, status);
+    return vx::AppContext::current().busy().show(kind, status);
 }
 
 bool isBlank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }

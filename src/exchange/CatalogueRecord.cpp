@@ -216,8 +216,8 @@ CatalogueSnapshot CatalogueSnapshotOfLookups()
 {
     CatalogueSnapshot snapshot;
     snapshot.omitWords = Settings().SortOmitWord.value_or(QStringList());
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnexList)
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnexList)
         return snapshot;
     const auto read = [](vx::DataSet *set, const std::function<void(vx::DataSet &)> &take) {
         if (!set || !set->isActive())
@@ -229,12 +229,12 @@ CatalogueSnapshot CatalogueSnapshotOfLookups()
         set->gotoBookmark(here);
         set->enableControls();
     };
-    read(ctx->DMVarnexList->tabCountrySys, [&](vx::DataSet &s) {
+    read(ctx.DMVarnexList->tabCountrySys, [&](vx::DataSet &s) {
         const QString number = s.value(QStringLiteral("UNIQUE_NUMBER")).toString().trimmed();
         if (!number.isEmpty())
             snapshot.countries.insert(number, {s.value(QStringLiteral("ID")).toInt(), s.value(QStringLiteral("NAME")).toString()});
     });
-    read(ctx->DMVarnexList->tabKeywordsSys, [&](vx::DataSet &s) {
+    read(ctx.DMVarnexList->tabKeywordsSys, [&](vx::DataSet &s) {
         const QString number = s.value(QStringLiteral("UNIQUE_NUMBER")).toString().trimmed();
         if (!number.isEmpty())
             snapshot.keywords.insert(number, s.value(QStringLiteral("NAME")).toString());

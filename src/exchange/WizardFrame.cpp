@@ -155,7 +155,7 @@ vx::ButtonEdit *WizardFrame::addFileBox(QVBoxLayout *layout, const char *labelNa
     box->addButton(vx::ButtonEdit::ButtonKind::Ellipsis);
     // the browse button
     connect(box, &vx::ButtonEdit::buttonClicked, this, vx::guard([this, box, filter](int) {
-                const QString folder = vx::AppContext::currentOrNull() ? Settings().BackupFolder : QString();
+                const QString folder = Settings().BackupFolder;
                 const QString chosen = vx::Dialogs::openFile(this, QString(), folder, filter, true);
                 if (!chosen.isEmpty())
                     box->setText(chosen.trimmed());

@@ -177,6 +177,8 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
         connect(b, &QAbstractButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::rbFieldSortOrderClick));
     connect(btnFieldsExportMain, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::btnFieldsExportMainClick));
     connect(btnFieldsSort, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToHTML::btnFieldsSortClick));
+    // the window also runs on the sources handed to setSources() without the program's objects;
+    // it then takes no look or folder from the settings
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
 }

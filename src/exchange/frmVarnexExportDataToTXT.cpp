@@ -175,6 +175,8 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
             vx::guard(this, &TfrmVarnexExportDataToTXT::btnFieldsExportAdditionalClick));
     connect(btnFieldsSort, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexExportDataToTXT::btnFieldsSortClick));
     SetOptionHandlers(false);
+    // the window also runs on the sources handed to setSources() without the program's objects;
+    // it then takes no look or folder from the settings
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
 }

@@ -78,6 +78,8 @@ TfrmVarnexExportImages::TfrmVarnexExportImages(QWidget *parent)
     ProgressBar->setVisible(false);
     StatusBar->addPermanentWidget(ProgressBar, 1);
     outer->addWidget(StatusBar);
+    // the window also runs on the sources handed to setSources() without the program's objects;
+    // it then takes no look or folder from the settings
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
 }

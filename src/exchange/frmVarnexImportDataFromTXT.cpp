@@ -502,8 +502,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
         r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
     }
-    if (vx::AppContext::currentOrNull())
-        r.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());
+    r.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());
 
     // the columns each table's rows fill: what is mapped and what follows from it
     QStringList itemCols{QStringLiteral("ID"), QStringLiteral("RECORD_ADDED"), QStringLiteral("UNIQUE_GUID")};

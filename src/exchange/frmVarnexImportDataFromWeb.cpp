@@ -530,13 +530,12 @@ void TfrmVarnexImportDataFromWeb::SetFieldsDefault()
 
 void TfrmVarnexImportDataFromWeb::ApplyRibbonLook()
 {
-    if (vx::AppContext::currentOrNull())
-        dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+    dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
 }
 
 void TfrmVarnexImportDataFromWeb::ManageUserSettings(int AAction)
 {
-    if (!vx::AppContext::currentOrNull() || Settings().IniGeneralUserSettings.isEmpty())
+    if (Settings().IniGeneralUserSettings.isEmpty())
         return;
     vx::IniFile ini(Settings().IniGeneralUserSettings);
     DataSet &set = *scratch().cdsImportBanknoteData;
@@ -589,8 +588,6 @@ void TfrmVarnexImportDataFromWeb::ManageUserSettings(int AAction)
 
 void TfrmVarnexImportDataFromWeb::ManageGridLayouts(int AAction)
 {
-    if (!vx::AppContext::currentOrNull())
-        return;
     const QString user = Settings().IniGridUserSettings;
     const QString factory = Settings().IniGridUserSettingsDefault;
     const auto section = [this](int v) { return objectName() + QLatin1Char('.') + View(v)->objectName(); };
@@ -626,11 +623,10 @@ QString TfrmVarnexImportDataFromWeb::SortKeyOf(int AColumn) const
     if (c.field.isEmpty() || c.kind == GridColumnKind::Check || c.kind == GridColumnKind::Picture)
         return QString();
     QString key = c.field.trimmed().toUpper();
-    const bool settings = vx::AppContext::currentOrNull() != nullptr;
-    if (key == QLatin1String("WORLD_PAPER_MONEY_NUMBER") && settings && Settings().SortCatalogNoAsInteger)
+    if (key == QLatin1String("WORLD_PAPER_MONEY_NUMBER") && Settings().SortCatalogNoAsInteger)
         key += QStringLiteral("_K");
-    else if ((key == QLatin1String("NAME") && settings && Settings().SortName)
-             || (key == QLatin1String("SERIES") && settings && Settings().SortSeries) || key == QLatin1String("DENOMINATION"))
+    else if ((key == QLatin1String("NAME") && Settings().SortName) || (key == QLatin1String("SERIES") && Settings().SortSeries)
+             || key == QLatin1String("DENOMINATION"))
         key += QStringLiteral("_SORT");
     return key;
 }

@@ -364,8 +364,7 @@ void TfrmVarnexImportDataFromWebParams::PrepareLists()
     cdsCAPICountry = CreateCountList(this, QStringLiteral("cdsCAPICountry"), 250);
     cdsCAPIYears = CreateCountList(this, QStringLiteral("cdsCAPIYears"), 10);
     cdsCAPIKeywords = CreateCountList(this, QStringLiteral("cdsCAPIKeywords"), 250);
-    const bool arabic = vx::AppContext::currentOrNull()
-                        && LanguageCode(Settings().ApplicationLanguage) == QLatin1String("ar");
+    const bool arabic = LanguageCode(Settings().ApplicationLanguage) == QLatin1String("ar");
     for (QComboBox *box : {dbeParCountry, dbeParKeywords}) {
         box->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         box->setProperty("textAlignment", int(arabic ? Qt::AlignRight : Qt::AlignLeft));
@@ -389,7 +388,7 @@ void TfrmVarnexImportDataFromWebParams::FormShow()
 void TfrmVarnexImportDataFromWebParams::tmrFormShowTimer()
 {
     LoadSearchCounts(QString(), true);
-    if (vx::AppContext::currentOrNull() && vx::AppContext::current().DMVarnexList)
+    if (vx::AppContext::current().DMVarnexList)
         DMVarnexList().CAPIUpdateLookupData(false);
 }
 
@@ -456,7 +455,7 @@ void TfrmVarnexImportDataFromWebParams::LoadSearchCounts(const QString &AControl
         FillCombo(dbeParIssuedYear, cdsCAPIYears);
         return;
     }
-    const int language = vx::AppContext::currentOrNull() ? Settings().ApplicationLanguage : 1;
+    const int language = Settings().ApplicationLanguage;
     const QString url = CatalogueServiceUrl(QStringLiteral("CAPI/CAPIBanknoteSearchParamsCountList.php")
                                             + BuildSearchParamsQuery(country, AInitial, language));
     QString answer;

@@ -366,8 +366,8 @@ void TfrmVarnexUpdateDataFromWeb::nextClicked()
     }
     if (current == 0 || current == 1) {
         run([this] {
-            if (auto *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexList)
-                ctx->DMVarnexList->CAPIUpdateLookupData(false);
+            if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexList)
+                ctx.DMVarnexList->CAPIUpdateLookupData(false);
             SearchRecordsForUpdate();
             labPage31->setText(stopRequested() ? RS(SiLang::rsUpdSearchingCancelled)
                                                : RS(SiLang::rsUpdSearchingFinished));
@@ -405,10 +405,10 @@ void TfrmVarnexUpdateDataFromWeb::btnShowLogClick()
 
 void TfrmVarnexUpdateDataFromWeb::btnFieldsExportMainClick()
 {
-    auto *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnexTemp)
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnexTemp)
         return;
-    TfrmVarnexUpdateDataFromWebImportFields picker(*ctx->DMVarnexTemp->cdsImportBanknoteFields, FieldFlags, this);
+    TfrmVarnexUpdateDataFromWebImportFields picker(*ctx.DMVarnexTemp->cdsImportBanknoteFields, FieldFlags, this);
     if (vx::Dialogs::exec(&picker) != QDialog::Accepted)
         return;
     picker.applyTo(FieldFlags);
@@ -554,8 +554,7 @@ QString TfrmVarnexUpdateDataFromWeb::logHeader() const
 WebUpdateLookups TfrmVarnexUpdateDataFromWeb::readLookups()
 {
     WebUpdateLookups lookups;
-    if (auto *ctx = vx::AppContext::currentOrNull())
-        lookups.omitWords = ctx->settings().SortOmitWord.value_or(QStringList());
+    lookups.omitWords = Settings().SortOmitWord.value_or(QStringList());
     vx::FbConnection &c = connection();
     c.ensureOpen();
     vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);

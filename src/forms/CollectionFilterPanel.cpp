@@ -72,29 +72,23 @@ QStringList operatorItems()
 
 int pageSize()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    const int size = ctx ? ctx->settings().PageSize : 0;
+    const int size = vx::AppContext::current().settings().PageSize;
     return size > 0 ? size : 1000;
 }
 
 TDMVarnexTemp *scratch()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->DMVarnexTemp : nullptr;
+    return vx::AppContext::current().DMVarnexTemp;
 }
 
 TDMVarnexList *lookups()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx ? ctx->DMVarnexList : nullptr;
+    return vx::AppContext::current().DMVarnexList;
 }
 
 QString customName(int n)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx)
-        return QString();
-    const TSettings &s = ctx->settings();
+    const TSettings &s = vx::AppContext::current().settings();
     return n == 0 ? s.RenameCustom1 : n == 1 ? s.RenameCustom2 : s.RenameCustom3;
 }
 

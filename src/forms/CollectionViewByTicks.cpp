@@ -353,22 +353,22 @@ void CollectionViewByTicks::OpenViewByList(vx::DataSet &List, vx::FbConnection &
 
 bool CollectionViewByTicks::SetDataSetFilteredBy(bool ALocate, const QString &Where)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1 || !ctx.DMVarnex->ADConnection1->Connected())
         return true;
     ++m_countSerial; // a count still running aside is older than this one
     m_countPending = false;
-    vx::FbConnection &connection = *ctx->DMVarnex->ADConnection1;
+    vx::FbConnection &connection = *ctx.DMVarnex->ADConnection1;
     const int index = qMax(viewByIndex(), 0);
     return rebuild(ALocate, index, [&](DataSet &ds) { OpenViewByList(ds, connection, index, Where); });
 }
 
 bool CollectionViewByTicks::CountAside(const QString &Where, qint64 AsideFrom)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1 || !ctx.DMVarnex->ADConnection1->Connected())
         return false;
-    vx::FbConnection &connection = *ctx->DMVarnex->ADConnection1;
+    vx::FbConnection &connection = *ctx.DMVarnex->ADConnection1;
     qint64 items = 0;
     {
         vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
@@ -390,6 +390,7 @@ bool CollectionViewByTicks::CountAside(const QString &Where, qint64 AsideFrom)
         m_countPending = false;
         vx::runGuarded([&] {
             const AsideCount count = watcher->result();
+            // the count comes back later: the program's objects may be gone by then (it is dropped)
             vx::AppContext *ctx = vx::AppContext::currentOrNull();
             if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected()
                 || ctx->DMVarnex->ADConnection1->database() != database)

@@ -67,16 +67,16 @@ QLabel *wrapped(const QString &name, const QString &text, QWidget *parent)
 
 void checkLookupLanguage(QWidget *parent)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnexList)
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnexList)
         return;
-    vx::DataSet &info = *ctx->DMVarnex->tabDatabaseInfo;
+    vx::DataSet &info = *ctx.DMVarnex->tabDatabaseInfo;
     const QString stored = info.isActive() ? info.value(QStringLiteral("COLNECT_LOOKUP_LANGUAGE")).toString().trimmed()
                                            : QString();
     if (stored == LanguageCode(vx::activeLanguage()))
         return;
     try {
-        ctx->DMVarnexList->UpdateLanguage();
+        ctx.DMVarnexList->UpdateLanguage();
     } catch (const std::exception &e) {
         vx::Dialogs::error(parent, QString::fromUtf8(e.what()));
     }

@@ -37,10 +37,10 @@ namespace {
 
 TDMVarnex *OpenDatabase()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1 || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1 || !ctx.DMVarnex->ADConnection1->Connected())
         return nullptr;
-    return ctx->DMVarnex;
+    return ctx.DMVarnex;
 }
 
 QLabel *valueLabel(const char *name, QWidget *parent)
@@ -297,9 +297,9 @@ void TfrmVarnexHome::showEvent(QShowEvent *event)
 
 void TfrmVarnexHome::FormShow()
 {
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->frmVarnexMain) {
-        ctx->frmVarnexMain->setStatusPanelText(0, QString());
-        ctx->frmVarnexMain->setStatusPanelText(1, QString());
+    if (vx::AppContext &ctx = vx::AppContext::current(); ctx.frmVarnexMain) {
+        ctx.frmVarnexMain->setStatusPanelText(0, QString());
+        ctx.frmVarnexMain->setStatusPanelText(1, QString());
     }
     tmrFormShow->stop();
     tmrFormShow->start();
@@ -311,9 +311,9 @@ void TfrmVarnexHome::FormActivate(bool AForceRefresh)
     if (!FFormShow)
         return;
     FForceRefresh = AForceRefresh;
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->frmVarnexMain) {
-        ctx->frmVarnexMain->setStatusPanelText(0, QString());
-        ctx->frmVarnexMain->setStatusPanelText(1, QString());
+    if (vx::AppContext &ctx = vx::AppContext::current(); ctx.frmVarnexMain) {
+        ctx.frmVarnexMain->setStatusPanelText(0, QString());
+        ctx.frmVarnexMain->setStatusPanelText(1, QString());
     }
     SetPinPicture();
     chkShowHomeModule->setChecked(Settings().StartHomeModule);
@@ -487,9 +487,9 @@ void TfrmVarnexHome::labStatisticsBrowseClick() { openModule(vx::ModuleStatistic
 
 void TfrmVarnexHome::triggerMainAction(QAction *TfrmVarnexMain::*Action)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (ctx && ctx->frmVarnexMain && ctx->frmVarnexMain->*Action)
-        (ctx->frmVarnexMain->*Action)->trigger();
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.frmVarnexMain && ctx.frmVarnexMain->*Action)
+        (ctx.frmVarnexMain->*Action)->trigger();
 }
 
 void TfrmVarnexHome::labDatabaseBackupClick() { triggerMainAction(&TfrmVarnexMain::acnDatabaseBackup); }
@@ -505,6 +505,5 @@ TfrmVarnexHome::~TfrmVarnexHome()
 
 void TfrmVarnexHome::FormDestroy()
 {
-    if (vx::AppContext::currentOrNull())
-        Settings().StartHomeModule = chkShowHomeModule->isChecked();
+    Settings().StartHomeModule = chkShowHomeModule->isChecked();
 }

@@ -36,10 +36,10 @@ namespace {
 
 QIcon Glyph(int index)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMKovalt)
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMKovalt)
         return QIcon();
-    return ctx->DMKovalt->MainImageList.Icon(index);
+    return ctx.DMKovalt->MainImageList.Icon(index);
 }
 
 } // namespace

@@ -386,7 +386,8 @@ void TfrmVarnexMain::FormDestroy()
         FCAPISearchThread->FForcedStop = true;
         FCAPISearchThread.reset();
     }
-    // The module forms and the kept windows end while the window is still whole.
+    // The module forms and the kept windows end while the window is still whole. The window can
+    // outlive the program's objects (freed after them at the end), so they may be gone already.
     vx::AppContext *ctx = vx::AppContext::currentOrNull();
     if (ctx && ctx->hasMainWindow() && &ctx->mainWindow() == static_cast<vx::IMainWindow *>(this))
         ctx->setMainWindow(nullptr);

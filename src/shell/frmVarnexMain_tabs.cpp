@@ -61,8 +61,8 @@ void TfrmVarnexMain::HandleMinimize(QWidget *AForm)
         return;
     AForm->hide();
     QIcon picture;
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMKovalt)
-        picture = ctx->DMKovalt->MainImageList.Icon(12);
+    if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMKovalt)
+        picture = ctx.DMKovalt->MainImageList.Icon(12);
     vx::NavigationItem *item = NavBar->addItem(AForm->windowTitle(), AForm->windowTitle(), picture);
     item->setVisible(true);
     if (auto *child = dynamic_cast<KvxTDIChildForm *>(AForm))

@@ -67,9 +67,9 @@ void selectValue(QComboBox *c, int value)
 
 vx::Translator *dispatcher()
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (ctx && ctx->DMKovalt && ctx->DMKovalt->siLangDispatcher)
-        return ctx->DMKovalt->siLangDispatcher;
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (ctx.DMKovalt && ctx.DMKovalt->siLangDispatcher)
+        return ctx.DMKovalt->siLangDispatcher;
     return vx::Translator::current();
 }
 
@@ -386,8 +386,8 @@ void TfrmVarnexSettings::saveSettings(TUserSettingsAction Action)
         FfrmVarnexMain->MngUserSettings(Action);
         return;
     }
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    ManageUserSettingsFile(Settings(), Action, ctx && ctx->DMVarnex ? ctx->DMVarnex->FDatabasePath : QString());
+    vx::AppContext &ctx = vx::AppContext::current();
+    ManageUserSettingsFile(Settings(), Action, ctx.DMVarnex ? ctx.DMVarnex->FDatabasePath : QString());
 }
 
 QString TfrmVarnexSettings::composedSchemeName() const
@@ -426,9 +426,8 @@ void TfrmVarnexSettings::ReloadLanguage()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    std::unique_ptr<vx::IBusyWindow> busy;
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull())
-        busy = ctx->busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsTranslating), this);
+    std::unique_ptr<vx::IBusyWindow> busy =
+        vx::AppContext::current().busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsTranslating), this);
     FLanguageChanged = true;
     connectPreviews(false);
     const auto reattach = qScopeGuard([this] { connectPreviews(true); });
@@ -441,8 +440,8 @@ void TfrmVarnexSettings::ReloadLanguage()
         t->setActiveLanguage(cbAplicationLanguage->currentData().toInt());
         if (busy)
             busy->setStatus(RS(SiLang::rsTranslating));
-        if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnexTemp)
-            ctx->DMVarnexTemp->InsertFilterParameters();
+        if (vx::AppContext &ctx = vx::AppContext::current(); ctx.DMVarnexTemp)
+            ctx.DMVarnexTemp->InsertFilterParameters();
     };
     if (vx::IModuleHost *h = host()) {
         if (vx::IStatisticsForm *statistics = h->StatisticsForm())
@@ -505,15 +504,15 @@ bool TfrmVarnexSettings::UpdateSortNames()
 {
     if (slOmitWordAdd.isEmpty() && slOmitWordRemoved.isEmpty())
         return true;
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (!ctx || !ctx->DMVarnex || !ctx->DMVarnex->ADConnection1->Connected())
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1->Connected())
         return true; // the keys follow the list at each save; nothing is open to bring in line now
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    std::unique_ptr<vx::IBusyWindow> busy = ctx->busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsUpdatingRecords), this);
+    std::unique_ptr<vx::IBusyWindow> busy = ctx.busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsUpdatingRecords), this);
     busy->refresh();
     try {
-        UpdateSortKeys(*ctx->DMVarnex->ADConnection1, slOmitWordAdd + slOmitWordRemoved,
+        UpdateSortKeys(*ctx.DMVarnex->ADConnection1, slOmitWordAdd + slOmitWordRemoved,
                        Settings().SortOmitWord.value_or(QStringList()));
     } catch (const std::exception &e) {
         busy.reset();
@@ -582,9 +581,9 @@ void TfrmVarnexSettings::btnOKClick()
 
 void TfrmVarnexSettings::languageFollows(bool Lookups)
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    if (Lookups && ctx && ctx->DMVarnexList && ctx->DMVarnex && ctx->DMVarnex->ADConnection1->Connected())
-        ctx->DMVarnexList->UpdateLanguage();
+    vx::AppContext &ctx = vx::AppContext::current();
+    if (Lookups && ctx.DMVarnexList && ctx.DMVarnex && ctx.DMVarnex->ADConnection1->Connected())
+        ctx.DMVarnexList->UpdateLanguage();
     if (vx::IModuleHost *h = host()) {
         if (h->CollectionBrowser())
             h->CollectionBrowser()->LanguageChanged();

@@ -160,7 +160,7 @@ FbConnection *TfrmVarnexMainReport::connection() const
 {
     if (m_connection)
         return m_connection;
-    return AppContext::currentOrNull() ? DMVarnex().ADConnection1.get() : nullptr;
+    return DMVarnex().ADConnection1.get();
 }
 
 void TfrmVarnexMainReport::buildActions()
@@ -330,8 +330,7 @@ void TfrmVarnexMainReport::buildRibbon()
 
 void TfrmVarnexMainReport::SetColorScheme()
 {
-    if (AppContext::currentOrNull())
-        dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+    dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
 }
 
 void TfrmVarnexMainReport::InitReportList()
@@ -393,7 +392,7 @@ void TfrmVarnexMainReport::LoadReportList()
     cdsReportList->setIndexName(QStringLiteral("SortFields"));
     QString system = m_systemFolder;
     QString user = m_userFolder;
-    if (!m_foldersSet && AppContext::currentOrNull()) {
+    if (!m_foldersSet) {
         system = withSlash(Settings().ApplicationPath) + QStringLiteral("Resource/Reports/");
         user = withSlash(Settings().UserReporsPath);
     }
@@ -443,8 +442,7 @@ void TfrmVarnexMainReport::OpenReportDataSets()
     if (!db || !db->isOpen())
         return;
     QStringList captions;
-    if (AppContext::currentOrNull())
-        captions = {Settings().RenameCustom1, Settings().RenameCustom2, Settings().RenameCustom3};
+    captions = {Settings().RenameCustom1, Settings().RenameCustom2, Settings().RenameCustom3};
     m_source = std::make_unique<SqlReportDataSource>(*db);
     ReportWindowSets::addTo(*m_source, FsMainFormFilter, FsMainOrderBy, captions);
     m_source->sets(); // every statement prepared now, so a fault shows when the window fills
@@ -530,7 +528,7 @@ void TfrmVarnexMainReport::acnEditPreviewExecute()
     }
     if (m_reportFile.isEmpty())
         m_report = ReportDesignerDocument::newTemplate();
-    const QString user = m_foldersSet ? m_userFolder : (AppContext::currentOrNull() ? withSlash(Settings().UserReporsPath) : QString());
+    const QString user = m_foldersSet ? m_userFolder : withSlash(Settings().UserReporsPath);
     {
         ReportDesigner designer(m_report, m_reportFile, this);
         designer.setOpenFolder(user);
@@ -559,7 +557,7 @@ void TfrmVarnexMainReport::acnEditPreviewExecute()
 bool TfrmVarnexMainReport::isSystemFolder(const QString &folder) const
 {
     const QString system = m_foldersSet ? m_systemFolder
-                                        : (AppContext::currentOrNull() ? withSlash(Settings().ApplicationPath) + QStringLiteral("Resource/Reports/") : QString());
+                                        : withSlash(Settings().ApplicationPath) + QStringLiteral("Resource/Reports/");
     if (system.isEmpty() || folder.trimmed().isEmpty())
         return false;
     const auto canonical = [](const QString &path) {
@@ -609,12 +607,10 @@ void TfrmVarnexMainReport::exportWith(ExportFilter &filter, bool openAfterExport
     request.caption = windowTitle();
     request.openAfterExport = openAfterExport;
     request.currentPage = frxPreview->currentPage();
-    if (AppContext::currentOrNull()) {
-        request.directory = Settings().UserExportsPath;
-        // each format's options, kept from one export to the next
-        if (!Settings().UserStuffPath.isEmpty())
-            request.optionsFile = Settings().UserStuffPath + QStringLiteral("ReportExport.ini");
-    }
+    request.directory = Settings().UserExportsPath;
+    // each format's options, kept from one export to the next
+    if (!Settings().UserStuffPath.isEmpty())
+        request.optionsFile = Settings().UserStuffPath + QStringLiteral("ReportExport.ini");
     if (runExport(filter, *m_document, m_renderer, request))
         showReport();
 }

@@ -53,8 +53,8 @@ TfrmVarnexStatistics::TfrmVarnexStatistics(QWidget *parent) : TKvxTDIChildForm(p
     vx::translateForm(this);
     FormCreate();
     // counts read before a database import are dropped; the next activation reads them again
-    if (vx::AppContext *ctx = vx::AppContext::currentOrNull(); ctx && ctx->DMVarnex)
-        connect(ctx->DMVarnex, &TDMVarnex::connectionsSwitched, this, [this] { tabStatistics->close(); });
+    if (TDMVarnex *dm = vx::AppContext::current().DMVarnex)
+        connect(dm, &TDMVarnex::connectionsSwitched, this, [this] { tabStatistics->close(); });
     // the mouse wheel over the diagram moves its categories
     qApp->installEventFilter(this);
 }
@@ -397,8 +397,8 @@ void TfrmVarnexStatistics::FormShow()
 
 bool TfrmVarnexStatistics::MainConnected() const
 {
-    vx::AppContext *ctx = vx::AppContext::currentOrNull();
-    return ctx && ctx->DMVarnex && ctx->DMVarnex->ADConnection1 && ctx->DMVarnex->ADConnection1->Connected();
+    const TDMVarnex *dm = vx::AppContext::current().DMVarnex;
+    return dm && dm->ADConnection1 && dm->ADConnection1->Connected();
 }
 
 void TfrmVarnexStatistics::SetPinPicture()
