@@ -1,5 +1,6 @@
 #pragma once
 // Translatable texts of the browser's filter panel, status lists and record events.
+#include "data/DataModuleVarnexTemp.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
@@ -52,29 +53,28 @@ inline QString DefaultValuesSkipped()
 }
 inline QString NoSuchColumn() { return RS(SiLang::rsNoSuchColumn); }
 
-// The quick-filter captions, as the scratch module's filter parameter rows name them.
-inline QString Par(const char *name, const char *english)
+// The quick-filter captions: the scratch module's filter parameter rows, by their key.
+inline QString Par(const char *name)
 {
-    return vx::translate(QLatin1String("siLangRT_DMVarnexTemp.") + QLatin1String(name), QString::fromUtf8(english));
+    return TDMVarnexTemp::FilterParameterCaption(QLatin1String(name));
 }
-inline QString ParCountry() { return Par("rsParCountry", "Country"); }
-inline QString ParDenomination() { return Par("rsParDenomination", "Denomination"); }
-inline QString ParCurrency() { return Par("rsParCurrency", "Currency"); }
-inline QString ParLocation() { return Par("rsParLocation", "Location"); }
-inline QString ParAlbum() { return Par("rsParAlbum", "Album"); }
-inline QString ParKeyword() { return Par("rsParKeyword", "Keyword"); }
-inline QString ParPurchasedFrom() { return Par("rsParPurchasedFrom", "Purchased From"); }
-inline QString ParSoldTo() { return Par("rsParSoldTo", "Sold To"); }
-inline QString ParPeople() { return Par("rsParPeople", "People"); }
-inline QString ParCondition() { return Par("rsParCondition", "Condition"); }
-inline QString ParCertifiedBy() { return Par("rsParCertifiedBy", "Certified By"); }
-inline QString ParWorldPaperMoneyNo() { return Par("rsParWorldPaperMoneyNo", "World Paper Money No."); }
-inline QString ParCatalogNo() { return Par("rsParCatalogNo", "Catalog No."); }
+inline QString ParCountry() { return Par("rsParCountry"); }
+inline QString ParDenomination() { return Par("rsParDenomination"); }
+inline QString ParCurrency() { return Par("rsParCurrency"); }
+inline QString ParLocation() { return Par("rsParLocation"); }
+inline QString ParAlbum() { return Par("rsParAlbum"); }
+inline QString ParKeyword() { return Par("rsParKeyword"); }
+inline QString ParPurchasedFrom() { return Par("rsParPurchasedFrom"); }
+inline QString ParSoldTo() { return Par("rsParSoldTo"); }
+inline QString ParPeople() { return Par("rsParPeople"); }
+inline QString ParCondition() { return Par("rsParCondition"); }
+inline QString ParCertifiedBy() { return Par("rsParCertifiedBy"); }
+inline QString ParWorldPaperMoneyNo() { return Par("rsParWorldPaperMoneyNo"); }
+inline QString ParCatalogNo() { return Par("rsParCatalogNo"); }
 inline QString ParCustom(int n)
 {
     static const char *const names[] = {"rsParCustom1", "rsParCustom2", "rsParCustom3"};
-    static const char *const english[] = {"Custom 1", "Custom 2", "Custom 3"};
-    return Par(names[n], english[n]);
+    return Par(names[n]);
 }
 
 } // namespace CollectionTexts
