@@ -13,6 +13,7 @@
 #include "forms/CollectionViewByTicks.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/TabHost.h"
 #include "shell/frmVarnexMain.h"
 #include "shell/frmVarnexSettings.h"
@@ -224,6 +225,11 @@ TEST_F(LanguageSwitchTest, CaptionsThatServeAsKeysFindTheirRowsInEveryLanguage)
             EXPECT_EQ(statuses->lookup(QStringLiteral("ID"), {-2}, QStringLiteral("NAME")).toString(), CollectionTexts::Undefined())
                 << where;
         }
+        // the Status columns of the browser's views carry the word of the status captions
+        for (GridView *view : {b->tvListDetails, b->tvListDetailsPicture, b->tvListCardDetails, b->tvListCardPicture})
+            for (int c = 0; c < view->columnCount(); ++c)
+                if (view->column(c).kind == GridColumnKind::StatusIcons)
+                    EXPECT_EQ(view->column(c).caption, CollectionTexts::Status()) << where << " " << view->objectName().toStdString();
         DataSet *viewBy = b->FStatusLists->viewByTicks->tabFilteredBy;
         ASSERT_TRUE(viewBy->isActive()) << where;
         EXPECT_EQ(viewBy->lookup(QStringLiteral("SORT"), {-10}, QStringLiteral("NAME")).toString(),
