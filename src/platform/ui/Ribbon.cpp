@@ -6,6 +6,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QSet>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -25,7 +29,10 @@ constexpr int kPageHeight = 96;
 RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *parent)
     : QFrame(parent)
     , m_caption(new QLabel(caption, this))
-    , m_columns(new QHBoxLayout)
+    , m_body(new QWidget(this))
+    , m_columns(new QHBoxLayout(m_body))
+    , m_collapsedButton(new QToolButton(this))
+    , m_collapsedMenu(new QMenu(m_collapsedButton))
 {
     setObjectName(name);
     auto *outer = new QVBoxLayout(this);
@@ -33,7 +40,20 @@ RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *p
     outer->setSpacing(1);
     m_columns->setContentsMargins(0, 0, 0, 0);
     m_columns->setSpacing(2);
-    outer->addLayout(m_columns, 1);
+    outer->addWidget(m_body, 1);
+    m_collapsedButton->setObjectName(name + QStringLiteral("Folded"));
+    m_collapsedButton->setProperty(kNoTranslateProperty, true); // shows the group's caption
+    m_collapsedButton->setText(caption);
+    m_collapsedButton->setAutoRaise(true);
+    m_collapsedButton->setFocusPolicy(Qt::NoFocus);
+    m_collapsedButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_collapsedButton->setIconSize(QSize(32, 32));
+    m_collapsedButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_collapsedButton->setPopupMode(QToolButton::InstantPopup);
+    m_collapsedButton->setMenu(m_collapsedMenu);
+    m_collapsedButton->hide();
+    connect(m_collapsedMenu, &QMenu::aboutToShow, this, &RibbonGroup::fillCollapsedMenu);
+    outer->addWidget(m_collapsedButton, 1, Qt::AlignHCenter);
     m_caption->setObjectName(QStringLiteral("groupCaption"));
     m_caption->setProperty(kNoTranslateProperty, true); // shows the group's caption
     m_caption->setAlignment(Qt::AlignCenter);
@@ -43,6 +63,71 @@ RibbonGroup::RibbonGroup(const QString &name, const QString &caption, QWidget *p
 void RibbonGroup::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
+    m_collapsedButton->setText(caption);
+}
+
+bool RibbonGroup::canCollapse() const
+{
+    for (QWidget *w : m_body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<RibbonButton *>(w) && !(qobject_cast<QFrame *>(w) && w->objectName() == QLatin1String("groupSeparator")))
+            return false;
+    return true;
+}
+
+int RibbonGroup::expandedWidth() const
+{
+    const QMargins m = layout()->contentsMargins();
+    return qMax(m_body->sizeHint().width(), m_caption->sizeHint().width()) + m.left() + m.right() + 2 * frameWidth();
+}
+
+void RibbonGroup::setCollapsed(bool collapsed)
+{
+    if (collapsed == m_collapsed)
+        return;
+    m_collapsed = collapsed;
+    if (collapsed) {
+        // the first visible command's picture stands for the group
+        for (QWidget *w : m_body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (auto *b = qobject_cast<RibbonButton *>(w); b && !b->isHidden() && !b->icon().isNull()) {
+                m_collapsedButton->setIcon(b->icon());
+                break;
+            }
+    }
+    m_body->setVisible(!collapsed);
+    m_collapsedButton->setVisible(collapsed);
+}
+
+void RibbonGroup::fillCollapsedMenu()
+{
+    // the commands in their order on the ribbon, as they stand now
+    m_collapsedMenu->clear();
+    QList<RibbonButton *> buttons;
+    for (int i = 0; i < m_columns->count(); ++i) {
+        QLayoutItem *item = m_columns->itemAt(i);
+        if (QWidget *w = item->widget()) {
+            if (auto *b = qobject_cast<RibbonButton *>(w))
+                buttons << b;
+            else
+                buttons << nullptr; // a separator
+        } else if (QLayout *column = item->layout()) {
+            for (int j = 0; j < column->count(); ++j)
+                if (auto *b = qobject_cast<RibbonButton *>(column->itemAt(j)->widget()))
+                    buttons << b;
+        }
+    }
+    for (RibbonButton *b : std::as_const(buttons)) {
+        if (!b) {
+            m_collapsedMenu->addSeparator();
+        } else if (b->isHidden()) {
+            continue;
+        } else if (auto *sub = qobject_cast<RibbonSubMenu *>(b)) {
+            QMenu *menu = m_collapsedMenu->addMenu(b->icon(), b->text());
+            menu->setEnabled(b->isEnabled());
+            menu->addActions(sub->popupMenu()->actions());
+        } else {
+            m_collapsedMenu->addAction(b->item());
+        }
+    }
 }
 
 QString RibbonGroup::caption() const
@@ -109,7 +194,7 @@ void RibbonGroup::addWidget(QWidget *widget, bool large)
 
 void RibbonGroup::addSeparator()
 {
-    auto *line = new QFrame(this);
+    auto *line = new QFrame(m_body);
     line->setObjectName(QStringLiteral("groupSeparator"));
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -119,7 +204,7 @@ void RibbonGroup::addSeparator()
 
 void RibbonGroup::addLarge(QWidget *widget)
 {
-    widget->setParent(this);
+    widget->setParent(m_body);
     m_columns->addWidget(widget);
     m_smallColumn = nullptr;
 }
@@ -133,6 +218,7 @@ void RibbonGroup::addSmall(QWidget *widget)
         m_columns->addLayout(m_smallColumn);
         m_smallRows = 0;
     }
+    widget->setParent(m_body);
     m_smallColumn->insertWidget(m_smallRows++, widget);
 }
 
@@ -161,6 +247,55 @@ RibbonGroup *RibbonTab::addGroup(const QString &name, const QString &caption)
     auto *group = new RibbonGroup(name, caption, this);
     m_groups->insertWidget(m_groups->count() - 1, group);
     return group;
+}
+
+bool RibbonTab::event(QEvent *event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitGroups();
+    return done;
+}
+
+void RibbonTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitGroups();
+}
+
+void RibbonTab::fitGroups()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const QList<RibbonGroup *> all = groups();
+    const QMargins m = m_groups->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    int needed = 0;
+    int shown = 0;
+    QList<RibbonGroup *> foldable;
+    for (RibbonGroup *g : all) {
+        if (g->isHidden() && !g->isCollapsed())
+            continue;
+        needed += g->expandedWidth();
+        ++shown;
+        if (g->canCollapse())
+            foldable << g;
+    }
+    needed += qMax(0, shown - 1) * m_groups->spacing();
+    // the widest groups fold first: they give back the most room
+    std::stable_sort(foldable.begin(), foldable.end(),
+                     [](const RibbonGroup *a, const RibbonGroup *b) { return a->expandedWidth() > b->expandedWidth(); });
+    QSet<RibbonGroup *> fold;
+    for (RibbonGroup *g : std::as_const(foldable)) {
+        if (needed <= room)
+            break;
+        fold << g;
+        needed -= g->expandedWidth() - g->collapsedButton()->sizeHint().width() - 10;
+    }
+    for (RibbonGroup *g : all)
+        g->setCollapsed(fold.contains(g));
+    m_fitting = false;
 }
 
 QList<RibbonGroup *> RibbonTab::groups() const

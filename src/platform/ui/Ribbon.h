@@ -10,6 +10,8 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
+class QToolButton;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
@@ -20,7 +22,8 @@ class Ribbon;
 class RibbonBackstageView;
 
 // A captioned group of commands on a tab. Large commands take a column of their own; small ones are
-// stacked three to a column.
+// stacked three to a column. When its tab is too narrow for every group, a group of buttons folds into
+// one button that opens its commands as a menu.
 class RibbonGroup : public QFrame
 {
     Q_OBJECT
@@ -41,12 +44,24 @@ public:
     void addWidget(QWidget *widget, bool large = false);
     void addSeparator();
 
+    // Folding: only groups made of buttons and sub-menus can fold; the width is the unfolded one.
+    bool canCollapse() const;
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return m_collapsed; }
+    int expandedWidth() const;
+    QToolButton *collapsedButton() const { return m_collapsedButton; }
+
 private:
+    void fillCollapsedMenu();
     void addLarge(QWidget *widget);
     void addSmall(QWidget *widget);
 
     QLabel *m_caption;
+    QWidget *m_body;
     QHBoxLayout *m_columns;
+    QToolButton *m_collapsedButton;
+    QMenu *m_collapsedMenu;
+    bool m_collapsed = false;
     QBoxLayout *m_smallColumn = nullptr;
     int m_smallRows = 0;
 };
@@ -71,10 +86,18 @@ public:
     // Makes this the ribbon's active tab; false when the tab is hidden.
     bool activate();
 
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Folds the widest groups until the rest fit the tab's width, unfolds them when there is room.
+    void fitGroups();
+
     Ribbon *m_ribbon;
     QString m_caption;
     QHBoxLayout *m_groups;
+    bool m_fitting = false;
 };
 
 class Ribbon : public QWidget

@@ -409,3 +409,61 @@ TEST(Ribbon, OneTabRibbonInsideADialog)
     save->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
+
+TEST(Ribbon, GroupsThatDoNotFitFoldIntoAMenuOfTheirCommandsWidestFirst)
+{
+    QWidget host; // a child ribbon takes any width it is given
+    auto &ribbon = *new vx::Ribbon(QStringLiteral("Ribbon"), &host);
+    const auto setWidth = [&ribbon](int width) {
+        ribbon.setGeometry(0, 0, width, ribbon.sizeHint().height());
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    vx::RibbonTab *tab = ribbon.addTab(QStringLiteral("rtTab"), QStringLiteral("Tab"));
+    vx::RibbonGroup *wide = tab->addGroup(QStringLiteral("rbgWide"), QStringLiteral("Wide"));
+    QAction first(QStringLiteral("First command with a long caption"));
+    QAction hidden(QStringLiteral("Hidden command"));
+    for (int i = 0; i < 6; ++i)
+        wide->addLargeButton(QStringLiteral("btnWide%1").arg(i), QStringLiteral("Command with a long caption %1").arg(i),
+                             i == 0 ? &first : nullptr);
+    wide->addLargeButton(QStringLiteral("btnHidden"), QString(), &hidden)->item()->setVisible(false);
+    vx::RibbonSubMenu *sub = wide->addSubMenu(QStringLiteral("btnSub"), QStringLiteral("Choices"));
+    sub->addItem(QStringLiteral("itmOne"), QStringLiteral("One"));
+    vx::RibbonGroup *narrow = tab->addGroup(QStringLiteral("rbgNarrow"), QStringLiteral("Narrow"));
+    narrow->addLargeButton(QStringLiteral("btnNarrow"), QStringLiteral("Go"));
+    vx::RibbonGroup *withCombo = tab->addGroup(QStringLiteral("rbgCombo"), QStringLiteral("Combo"));
+    withCombo->addCombo(QStringLiteral("cbCurrent"), QStringLiteral("Current:"), 400);
+    host.resize(3200, 200);
+    host.show();
+
+    setWidth(3000);
+    EXPECT_FALSE(wide->isCollapsed());
+    EXPECT_FALSE(narrow->isCollapsed());
+
+    // too narrow for all: the widest foldable group folds, a group with a list never does
+    setWidth(wide->expandedWidth() + 60);
+    EXPECT_TRUE(wide->isCollapsed());
+    EXPECT_TRUE(wide->collapsedButton()->isVisibleTo(&ribbon));
+    EXPECT_FALSE(withCombo->isCollapsed());
+    EXPECT_EQ(wide->collapsedButton()->text(), QStringLiteral("Wide"));
+
+    // the menu lists the commands shown, in their order, and runs their actions
+    QMenu *menu = wide->collapsedButton()->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions << a->text();
+    ASSERT_EQ(captions.size(), 7);
+    EXPECT_EQ(captions.first(), first.text()); // the bound action gives its caption
+    EXPECT_EQ(captions.last(), QStringLiteral("Choices"));
+    EXPECT_FALSE(captions.contains(QStringLiteral("Hidden command")));
+    auto triggered = countOf(&first, &QAction::triggered);
+    menu->actions().first()->trigger();
+    EXPECT_EQ(*triggered, 1);
+
+    // room again: the group unfolds
+    setWidth(3000);
+    EXPECT_FALSE(wide->isCollapsed());
+    EXPECT_FALSE(wide->collapsedButton()->isVisibleTo(&ribbon));
+}
