@@ -329,8 +329,13 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
         for (const QString &t : tables)
             sourceColumns.insert(t, ImportColumns::read(tr, t));
-        // counting a large file reads all of it: the window keeps answering meanwhile
-        runAside([&] { total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt(); });
+        // the file's own item count, kept by its triggers; counting reads the whole file, which
+        // happens (with the window answering) only where the count is missing
+        const QVariant kept = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
+        if (!kept.isNull())
+            total = kept.toInt();
+        else
+            runAside([&] { total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt(); });
     }
     {
         vx::FbTransaction tr(dest, vx::FbTransaction::Mode::ReadOnly);
