@@ -509,7 +509,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             const int idAt = int(itemNames.indexOf(QStringLiteral("ID")));
             QStringList ids;
             for (const QVariantList &row : std::as_const(items))
-                ids << row[idAt].toString();
+                ids << QString::number(row[idAt].toLongLong()); // only numbers reach the statements
             lastId = items.last()[idAt].toLongLong();
             const QString in = ids.join(QLatin1Char(','));
             readItemRows(tr, QStringLiteral("SELECT KLN.*, K.NAME, K.NAME_EN, K.UNIQUE_NUMBER, K.SYS FROM BAN_COL_KEY_LINK KLN "

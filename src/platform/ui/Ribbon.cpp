@@ -273,25 +273,25 @@ void RibbonTab::fitGroups()
     const int room = width() - m.left() - m.right();
     int needed = 0;
     int shown = 0;
-    QList<RibbonGroup *> foldable;
+    QList<std::pair<int, RibbonGroup *>> foldable; // unfolded width and group
     for (RibbonGroup *g : all) {
         if (g->isHidden() && !g->isCollapsed())
             continue;
-        needed += g->expandedWidth();
+        const int width = g->expandedWidth();
+        needed += width;
         ++shown;
         if (g->canCollapse())
-            foldable << g;
+            foldable.append({width, g});
     }
     needed += qMax(0, shown - 1) * m_groups->spacing();
     // the widest groups fold first: they give back the most room
-    std::stable_sort(foldable.begin(), foldable.end(),
-                     [](const RibbonGroup *a, const RibbonGroup *b) { return a->expandedWidth() > b->expandedWidth(); });
+    std::stable_sort(foldable.begin(), foldable.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QSet<RibbonGroup *> fold;
-    for (RibbonGroup *g : std::as_const(foldable)) {
+    for (const auto &[width, g] : std::as_const(foldable)) {
         if (needed <= room)
             break;
         fold << g;
-        needed -= g->expandedWidth() - g->collapsedButton()->sizeHint().width() - 10;
+        needed -= width - g->collapsedButton()->sizeHint().width() - 10;
     }
     for (RibbonGroup *g : all)
         g->setCollapsed(fold.contains(g));
