@@ -155,51 +155,46 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
     new FocusIn(editor, whole);
 }
 
-void showNumberFormatted(QLineEdit *editor, const QString &displayFormat)
+NumberDisplay::NumberDisplay(QLineEdit *editor)
+    : QObject(editor)
+    , m_edit(editor)
 {
+    editor->installEventFilter(this);
+}
+
+void NumberDisplay::setFormat(const QString &displayFormat)
+{
+    m_format = displayFormat;
+    display();
+}
+
+bool NumberDisplay::eventFilter(QObject *, QEvent *ev)
+{
+    if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly())
+        typing();
+    else if (ev->type() == QEvent::FocusOut)
+        display();
+    return false;
+}
+
+void NumberDisplay::display()
+{
+    const QVariant v = editorNumber(m_edit);
+    if (m_format.isEmpty() || !v.isValid() || v.isNull())
+        return;
     // the editor's own text changes between display and typing; listeners see only what the user
     // typed
-    class Display : public QObject {
-    public:
-        Display(QLineEdit *e) : QObject(e), m_edit(e)
-        {
-            setObjectName(QStringLiteral("numberDisplay"));
-            e->installEventFilter(this);
-        }
-        QString m_format;
-        bool eventFilter(QObject *, QEvent *ev) override
-        {
-            if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly())
-                typing();
-            else if (ev->type() == QEvent::FocusOut)
-                display();
-            return false;
-        }
-        void display()
-        {
-            const QVariant v = editorNumber(m_edit);
-            if (!v.isValid() || v.isNull())
-                return;
-            const QSignalBlocker quiet(m_edit);
-            setDisplayText(m_edit, v, vx::formatNumber(v.toDouble(), m_format));
-        }
+    const QSignalBlocker quiet(m_edit);
+    setDisplayText(m_edit, v, vx::formatNumber(v.toDouble(), m_format));
+}
 
-    private:
-        void typing()
-        {
-            const QVariant v = editorNumber(m_edit);
-            const QSignalBlocker quiet(m_edit);
-            m_edit->setMaxLength(kTypedLength);
-            if (v.isValid() && !v.isNull())
-                m_edit->setText(editText(v, m_edit->property("wholeNumber").toBool()));
-        }
-        QLineEdit *m_edit;
-    };
-    // shown again with another format (the currency changed): one display, the new format
-    QObject *shown = editor->findChild<QObject *>(QStringLiteral("numberDisplay"), Qt::FindDirectChildrenOnly);
-    auto *display = shown ? static_cast<Display *>(shown) : new Display(editor);
-    display->m_format = displayFormat;
-    display->display();
+void NumberDisplay::typing()
+{
+    const QVariant v = editorNumber(m_edit);
+    const QSignalBlocker quiet(m_edit);
+    m_edit->setMaxLength(kTypedLength);
+    if (v.isValid() && !v.isNull())
+        m_edit->setText(editText(v, m_edit->property("wholeNumber").toBool()));
 }
 
 void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field)

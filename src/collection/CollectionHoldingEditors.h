@@ -5,12 +5,13 @@
 // what the field can take: whole numbers (at most 9 characters, a sign allowed) or money values
 // with up to four decimals, the decimal separator of the locale or a point. An empty editor writes
 // a null value. A date editor shows a blank for a null date.
+#include <QObject>
+#include <QString>
 #include <QVariant>
 
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QString;
 class QWidget;
 
 namespace vx {
@@ -37,10 +38,26 @@ void fillKeyedList(QComboBox *box, vx::DataSet *list);
 // null when it is blank or no number.
 QVariant editorNumber(const QLineEdit *editor);
 
-// For a number editor bound to no field: shows its number in displayFormat while it has no focus
-// and as the plain number while the user types; the display itself is no edit (textChanged is not
-// sent for it). Applies the format at once.
-void showNumberFormatted(QLineEdit *editor, const QString &displayFormat);
+// For a number editor bound to no field: shows its number in a display format while it has no
+// focus and as the plain number while the user types; the display itself is no edit (textChanged
+// is not sent for it). The editor owns it; its owner keeps the pointer to change the format.
+class NumberDisplay : public QObject
+{
+public:
+    explicit NumberDisplay(QLineEdit *editor);
+    // Applies the format at once (and again whenever the editor loses focus).
+    void setFormat(const QString &displayFormat);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void display();
+    void typing();
+
+    QLineEdit *m_edit;
+    QString m_format;
+};
 
 // The row sum of a purchase or sale: value × quantity when the value is above 0 (a quantity that
 // is empty or 0 counts as 1, a fraction is cut to a whole number), else 0.

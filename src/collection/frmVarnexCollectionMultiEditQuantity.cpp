@@ -151,7 +151,8 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
                 check->setFocusPolicy(Qt::NoFocus);
                 check->setProperty("Tag", r.tag);
                 r.editor->setProperty("Tag", r.tag);
-                m_columns.push_back({r.tag, QLatin1String(r.column), r.editor, check, r.number, r.money});
+                auto *display = r.number ? new NumberDisplay(static_cast<QLineEdit *>(r.editor)) : nullptr;
+                m_columns.push_back({r.tag, QLatin1String(r.column), r.editor, check, r.number, r.money, display});
                 grid->addWidget(check, line, 0);
             }
             auto *label = new QLabel(r.label, panData);
@@ -272,8 +273,8 @@ void TfrmVarnexCollectionMultiEditQuantity::FormShow()
     // whole numbers with group separators, money with up to four decimals and the currency
     const QString money = TfrmVarnexCollection::CurrencyDisplayFormat(Settings().Currency);
     for (const Column &c : m_columns)
-        if (c.number)
-            showNumberFormatted(static_cast<QLineEdit *>(c.editor), c.money ? money : QStringLiteral(",0;-,0"));
+        if (c.display)
+            c.display->setFormat(c.money ? money : QStringLiteral(",0;-,0"));
     SetLabelHints(this);
     SetButtonHints(this);
     dbeCondition->setFocus();

@@ -16,6 +16,10 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+namespace CollectionHoldings {
+class NumberDisplay;
+}
+
 class TfrmVarnexCollectionMultiEditQuantity : public QDialog {
     Q_OBJECT
 public:
@@ -71,6 +75,8 @@ private:
         QCheckBox *check;
         bool number;
         bool money;
+        // number editors: their display format while they have no focus
+        CollectionHoldings::NumberDisplay *display = nullptr;
     };
     QString editorText(const Column &c) const;
     const Column *columnOf(int ATag) const;

@@ -557,6 +557,21 @@ TEST_F(MultiEditTest, TheQuantitiesDialogShowsNumbersInTheCurrencyFormatAndAnswe
     w.dbeSellValue->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("1234567.5"));
+
+    // shown again after the currency changed: the new currency, also after typing
+    w.dbeCondition->setFocus();
+    w.hide();
+    ctx.settings().Currency = QStringLiteral("USD");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("1,234,567.50 USD"));
+    w.dbeSellValue->setFocus();
+    QApplication::processEvents();
+    w.dbeSellValue->setText(QStringLiteral("2"));
+    w.dbeCondition->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("2.00 USD"));
 }
 
 TEST_F(MultiEditTest, QuantitiesAreEditedAddedAndDroppedWhenEmpty)

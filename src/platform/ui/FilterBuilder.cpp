@@ -29,6 +29,45 @@ bool isGroup(const QTreeWidgetItem *item)
     return item && item->data(0, KindRole).toString() == QLatin1String("group");
 }
 
+// The first cell of a group row: AND / OR and NOT.
+class GroupCell : public QWidget {
+public:
+    explicit GroupCell(QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        op = new QComboBox(this);
+        op->setObjectName(QStringLiteral("groupOperator"));
+        negate = new QCheckBox(this);
+        negate->setObjectName(QStringLiteral("groupNot"));
+        row->addWidget(op);
+        row->addWidget(negate);
+        row->addStretch(1);
+    }
+    QComboBox *op;
+    QCheckBox *negate;
+};
+
+// The values cell of a condition row: the values side by side, the second one only for "between";
+// typed, or for date fields picked from a calendar as well.
+class ConditionValues : public QWidget {
+public:
+    explicit ConditionValues(QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        value1 = new DateTextEdit(this);
+        value1->setObjectName(QStringLiteral("conditionValue1"));
+        value2 = new DateTextEdit(this);
+        value2->setObjectName(QStringLiteral("conditionValue2"));
+        row->addWidget(value1);
+        row->addWidget(value2);
+    }
+    DateTextEdit *value1;
+    DateTextEdit *value2;
+};
+
 } // namespace
 
 FilterBuilder::FilterBuilder(QWidget *parent) : QWidget(parent)
@@ -102,23 +141,15 @@ QTreeWidgetItem *FilterBuilder::groupOfItem(QTreeWidgetItem *item) const
 void FilterBuilder::decorateGroup(QTreeWidgetItem *item, bool orGroup, bool negated)
 {
     item->setData(0, KindRole, QStringLiteral("group"));
-    auto *box = new QWidget(m_tree);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *op = new QComboBox(box);
-    op->setObjectName(QStringLiteral("groupOperator"));
-    op->addItem(RS(SiLang::rsFilterGroupAnd));
-    op->addItem(RS(SiLang::rsFilterGroupOr));
-    op->setCurrentIndex(orGroup ? 1 : 0);
-    auto *negate = new QCheckBox(RS(SiLang::rsFilterGroupNot), box);
-    negate->setObjectName(QStringLiteral("groupNot"));
-    negate->setChecked(negated);
-    row->addWidget(op);
-    row->addWidget(negate);
-    row->addStretch(1);
+    auto *box = new GroupCell(m_tree);
+    box->op->addItem(RS(SiLang::rsFilterGroupAnd));
+    box->op->addItem(RS(SiLang::rsFilterGroupOr));
+    box->op->setCurrentIndex(orGroup ? 1 : 0);
+    box->negate->setText(RS(SiLang::rsFilterGroupNot));
+    box->negate->setChecked(negated);
     m_tree->setItemWidget(item, ColField, box);
-    connect(op, &QComboBox::currentIndexChanged, this, &FilterBuilder::changed);
-    connect(negate, &QCheckBox::toggled, this, &FilterBuilder::changed);
+    connect(box->op, &QComboBox::currentIndexChanged, this, &FilterBuilder::changed);
+    connect(box->negate, &QCheckBox::toggled, this, &FilterBuilder::changed);
     item->setExpanded(true);
 }
 
@@ -131,18 +162,7 @@ void FilterBuilder::decorateCondition(QTreeWidgetItem *item)
         field->addItem(f.caption, f.expression);
     auto *op = new QComboBox(m_tree);
     op->setObjectName(QStringLiteral("conditionOperator"));
-    // the values side by side: the second one only for "between"
-    auto *values = new QWidget(m_tree);
-    auto *row = new QHBoxLayout(values);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    // typed, or for date fields picked from a calendar as well
-    auto *value1 = new DateTextEdit(values);
-    value1->setObjectName(QStringLiteral("conditionValue1"));
-    auto *value2 = new DateTextEdit(values);
-    value2->setObjectName(QStringLiteral("conditionValue2"));
-    row->addWidget(value1);
-    row->addWidget(value2);
+    auto *values = new ConditionValues(m_tree);
     m_tree->setItemWidget(item, ColField, field);
     m_tree->setItemWidget(item, ColOperator, op);
     m_tree->setItemWidget(item, ColValues, values);
@@ -155,8 +175,8 @@ void FilterBuilder::decorateCondition(QTreeWidgetItem *item)
         operatorChanged(item);
         emit changed();
     });
-    connect(value1, &QLineEdit::textChanged, this, &FilterBuilder::changed);
-    connect(value2, &QLineEdit::textChanged, this, &FilterBuilder::changed);
+    connect(values->value1, &QLineEdit::textChanged, this, &FilterBuilder::changed);
+    connect(values->value2, &QLineEdit::textChanged, this, &FilterBuilder::changed);
 }
 
 void FilterBuilder::fieldChanged(QTreeWidgetItem *item)
@@ -198,11 +218,10 @@ void FilterBuilder::operatorChanged(QTreeWidgetItem *item)
 
 std::array<QLineEdit *, 2> FilterBuilder::valueEditors(QTreeWidgetItem *item) const
 {
-    QWidget *values = m_tree->itemWidget(item, ColValues);
+    auto *values = dynamic_cast<ConditionValues *>(m_tree->itemWidget(item, ColValues));
     if (!values)
         return {nullptr, nullptr};
-    return {values->findChild<QLineEdit *>(QStringLiteral("conditionValue1")),
-            values->findChild<QLineEdit *>(QStringLiteral("conditionValue2"))};
+    return {values->value1, values->value2};
 }
 
 QTreeWidgetItem *FilterBuilder::addCondition(QTreeWidgetItem *group)
@@ -295,11 +314,9 @@ FilterNode FilterBuilder::nodeOf(QTreeWidgetItem *item) const
 {
     FilterNode node;
     if (isGroup(item)) {
-        QWidget *box = m_tree->itemWidget(item, ColField);
-        auto *op = box ? box->findChild<QComboBox *>() : nullptr;
-        auto *negate = box ? box->findChild<QCheckBox *>() : nullptr;
-        node.orGroup = op && op->currentIndex() == 1;
-        node.negated = negate && negate->isChecked();
+        auto *box = dynamic_cast<GroupCell *>(m_tree->itemWidget(item, ColField));
+        node.orGroup = box && box->op->currentIndex() == 1;
+        node.negated = box && box->negate->isChecked();
         for (int i = 0; i < item->childCount(); ++i)
             node.children << nodeOf(item->child(i));
         return node;
