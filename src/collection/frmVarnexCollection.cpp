@@ -444,11 +444,15 @@ void TfrmVarnexCollection::SetCustomFieldName()
     const QString names[3] = {Settings().RenameCustom1, Settings().RenameCustom2, Settings().RenameCustom3};
     for (int n = 1; n <= 3; ++n) {
         const QString name = names[n - 1].trimmed();
-        if (FCustomCaptions[size_t(n - 1)].isEmpty())
-            FCustomCaptions[size_t(n - 1)] = QStringLiteral("Custom %1").arg(n);
-        if (name.isEmpty())
+        // a blank name gives the field its built-in caption back, in the language shown
+        const QString builtIn = QStringLiteral("Custom %1").arg(n);
+        const bool user = !name.isEmpty();
+        const QString caption = user ? name : builtIn;
+        const bool wasUser = !FCustomCaptions[size_t(n - 1)].isEmpty() && FCustomCaptions[size_t(n - 1)] != builtIn;
+        FCustomCaptions[size_t(n - 1)] = caption;
+        if (!user && !wasUser)
             continue;
-        FCustomCaptions[size_t(n - 1)] = name;
+        QList<QWidget *> retranslated;
         const QString field = QStringLiteral("CUSTOM%1").arg(n);
         for (int v = 0; v < 4; ++v) {
             vx::GridView *view = GridView(v);
@@ -456,17 +460,31 @@ void TfrmVarnexCollection::SetCustomFieldName()
             if (c < 0)
                 continue;
             vx::GridColumn col = view->column(c);
-            col.caption = name;
-            col.userCaption = true;
+            col.caption = caption;
+            col.userCaption = user;
             view->setColumn(c, col);
+            retranslated << view;
         }
-        vgDetails->setUserCaption(QStringLiteral("vgDetails") + field, name);
-        if (QComboBox *fields = FFilterPanel->dbeFilterFields; fields->count() > 8 + n)
-            fields->setItemText(8 + n, name);
-        if (QComboBox *viewBy = FStatusLists->cbViewBy; n == 3 && viewBy->count() > 14)
-            viewBy->setItemText(14, name);
-        if (n == 3 && cbCumulativeBy && cbCumulativeBy->count() > 14)
-            cbCumulativeBy->setItemText(14, name);
+        if (user)
+            vgDetails->setUserCaption(QStringLiteral("vgDetails") + field, name);
+        else
+            vgDetails->setProgramCaption(QStringLiteral("vgDetails") + field, builtIn);
+        retranslated << vgDetails;
+        if (QComboBox *fields = FFilterPanel->dbeFilterFields; fields->count() > 8 + n) {
+            fields->setItemText(8 + n, caption);
+            retranslated << fields;
+        }
+        if (QComboBox *viewBy = FStatusLists->cbViewBy; n == 3 && viewBy->count() > 14) {
+            viewBy->setItemText(14, caption);
+            retranslated << viewBy;
+        }
+        if (n == 3 && cbCumulativeBy && cbCumulativeBy->count() > 14) {
+            cbCumulativeBy->setItemText(14, caption);
+            retranslated << cbCumulativeBy;
+        }
+        if (!user)
+            for (QWidget *w : retranslated)
+                vx::translateForm(w);
     }
 }
 

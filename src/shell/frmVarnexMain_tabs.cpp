@@ -9,6 +9,7 @@
 #include "core/BusyWindows.h"
 #include "core/DataModuleKovalt.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
@@ -249,8 +250,12 @@ void TfrmVarnexMain::SetActiveGroup(QWidget *Form)
     HideActiveGroupControls(NavBar->activeGroup());
     vx::NavigationGroup *navGroup = NavBar->group(group);
     auto *module = dynamic_cast<vx::IModuleForm *>(Form);
-    if (module)
+    if (module) {
+        // the panel keeps its form's translations in the navigation bar
+        if (QWidget *control = module->NavBarControl())
+            control->setProperty(vx::kFormNameProperty, Form->objectName());
         ShowActiveGroupControl(navGroup, module->NavBarControl());
+    }
     if (NavBar->activeGroupIndex() != group) {
         const QSignalBlocker block(NavBar);
         NavBar->setActiveGroupIndex(group);

@@ -505,12 +505,20 @@ void TfrmVarnexStatistics::SetCustomFieldName()
 {
     const QString names[3] = {Settings().RenameCustom1.trimmed(), Settings().RenameCustom2.trimmed(),
                               Settings().RenameCustom3.trimmed()};
-    QComboBox *fields = panFilter->dbeFilterFields;
+    // a blank name gives the field its built-in caption back, in the language shown
+    const auto put = [](QComboBox *box, int index, const QString &name, int n) {
+        if (box->count() <= index)
+            return;
+        if (!name.isEmpty()) {
+            box->setItemText(index, name);
+        } else if (box->itemText(index) != QStringLiteral("Custom %1").arg(n)) {
+            box->setItemText(index, QStringLiteral("Custom %1").arg(n));
+            vx::translateForm(box);
+        }
+    };
     for (int n = 0; n < 3; ++n)
-        if (!names[n].isEmpty() && fields->count() > 9 + n)
-            fields->setItemText(9 + n, names[n]);
-    if (!names[2].isEmpty() && cbViewBy->count() > 15)
-        cbViewBy->setItemText(15, names[2]);
+        put(panFilter->dbeFilterFields, 9 + n, names[n], n + 1);
+    put(cbViewBy, 15, names[2], 3);
 }
 
 void TfrmVarnexStatistics::SetFilterOptions()

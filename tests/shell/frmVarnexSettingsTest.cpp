@@ -12,6 +12,7 @@
 #include "data/DataModuleVarnexTemp.h"
 #include "forms/CollectionFilterPanel.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/VerticalGrid.h"
 #include "statistics/frmVarnexStatistics.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
@@ -399,6 +400,36 @@ TEST_F(SettingsWithModulesTest, ARenamedCustomFieldShowsInCaptionsAndListsAndCho
         ASSERT_GE(c, 0);
         EXPECT_EQ(view->column(c).caption, QStringLiteral("Box")) << v;
     }
+
+    // names cleared while German is shown: the built-in captions at once, in German, the choices
+    // still on them; they follow the language from then on
+    t->setActiveLanguage(langGerman);
+    settingsOK([](TfrmVarnexSettings &w) {
+        w.dbeRenameCustom1->clear();
+        w.dbeRenameCustom3->setText(QStringLiteral("  "));
+    });
+    const auto shown = [&](const QString &custom1, const QString &custom3, const char *language) {
+        EXPECT_EQ(viewBy->currentIndex(), 14) << language;
+        EXPECT_EQ(viewBy->currentText(), custom3) << language;
+        EXPECT_EQ(browser->cbCumulativeBy->itemText(14), custom3) << language;
+        EXPECT_EQ(statistics->cbViewBy->currentText(), custom3) << language;
+        EXPECT_EQ(panel->dbeFilterFields->itemText(9), custom1) << language;
+        EXPECT_EQ(panel->dbeFilterFields->itemText(11), custom3) << language;
+        EXPECT_EQ(statistics->panFilter->dbeFilterFields->itemText(9), custom1) << language;
+        EXPECT_EQ(browser->vgDetails->caption(QStringLiteral("vgDetailsCUSTOM3")), custom3) << language;
+        for (int v = 0; v < 4; ++v) {
+            GridView *view = browser->GridView(v);
+            EXPECT_EQ(view->column(view->columnIndex(CollectionGrid::ViewName(v) + QStringLiteral("CUSTOM1"))).caption, custom1)
+                << language << v;
+            EXPECT_EQ(view->column(view->columnIndex(CollectionGrid::ViewName(v) + QStringLiteral("CUSTOM3"))).caption, custom3)
+                << language << v;
+        }
+    };
+    shown(QStringLiteral("Benutzerdefiniert 1"), QStringLiteral("Benutzerdefiniert 3"), "German");
+    EXPECT_EQ(panel->QuickFilterField(2), QStringLiteral("rsParCustom3"));
+    EXPECT_EQ(panel->cbParFilter[2]->currentText(), TDMVarnexTemp::FilterParameterCaption(QStringLiteral("rsParCustom3")));
+    t->setActiveLanguage(langEnglish);
+    shown(QStringLiteral("Custom 1"), QStringLiteral("Custom 3"), "English");
 }
 
 } // namespace

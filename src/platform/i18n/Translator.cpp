@@ -42,7 +42,7 @@ bool isForm(const QObject *o)
     const auto *w = qobject_cast<const QWidget *>(o);
     if (!w)
         return false;
-    if (w->property("vxForm").toBool())
+    if (w->property("vxForm").toBool() || w->property(kFormNameProperty).isValid())
         return true;
     if (w->isWindow() && !qobject_cast<const QMenu *>(w))
         return true;
@@ -175,11 +175,14 @@ std::vector<TextSlot> slotsOf(QObject *o)
 
 QString keyOf(QObject *o, QObject *form, const TextSlot &slot)
 {
+    // a panel shown in another window keys its texts, its own among them, by the form it belongs to
+    const QVariant owner = form->property(kFormNameProperty);
+    const QString name = owner.isValid() ? owner.toString() : form->objectName();
     if (!slot.part.isEmpty())
-        return form->objectName() + QLatin1Char('.') + slot.part + QLatin1Char('.') + slot.suffix;
-    if (o == form)
-        return form->objectName() + QLatin1Char('.') + slot.suffix;
-    return form->objectName() + QLatin1Char('.') + o->objectName() + QLatin1Char('.') + slot.suffix;
+        return name + QLatin1Char('.') + slot.part + QLatin1Char('.') + slot.suffix;
+    if (o == form && !owner.isValid())
+        return name + QLatin1Char('.') + slot.suffix;
+    return name + QLatin1Char('.') + o->objectName() + QLatin1Char('.') + slot.suffix;
 }
 
 // Every translatable object under root (root first), each with its form.

@@ -13,6 +13,10 @@ class QWidget;
 namespace vx {
 
 inline constexpr char kNoTranslateProperty[] = "vxNoTranslate";
+// A panel of a form that is shown inside another window (a module's navigation panel in the main
+// window's navigation bar) carries the form's name in this dynamic property: its texts keep the
+// form's keys wherever it sits.
+inline constexpr char kFormNameProperty[] = "vxFormName";
 
 struct TranslationKey {
     QString key;

@@ -175,6 +175,13 @@ void VerticalGrid::setUserCaption(const QString &name, const QString &caption)
     m_rows[index].userCaption = true;
 }
 
+void VerticalGrid::setProgramCaption(const QString &name, const QString &caption)
+{
+    setUserCaption(name, caption);
+    if (const int index = rowIndex(name); index >= 0)
+        m_rows[index].userCaption = false;
+}
+
 QTreeWidgetItem *VerticalGrid::itemOf(int index) const
 {
     return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;

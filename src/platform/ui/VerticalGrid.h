@@ -53,6 +53,9 @@ public:
     void setCaption(const QString &name, const QString &caption);
     // A row caption the user chose (a renamed field): shown as it stands, never translated.
     void setUserCaption(const QString &name, const QString &caption);
+    // Gives a row a caption of the program back (its English text; translating the grid puts in
+    // the active language's text).
+    void setProgramCaption(const QString &name, const QString &caption);
 
     void setDataSet(DataSet *dataSet);
     DataSet *dataSet() const { return m_dataSet; }
