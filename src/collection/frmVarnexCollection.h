@@ -586,6 +586,8 @@ public:
     // The grouped sums and the totals over the items of the condition of the last recount.
     void SetDataSetCumulative();
     void SetDataSetCumulativeTotal();
+    // Captions the grouping column with the grouping chosen in cbCumulativeBy.
+    void setCumulativeGroupCaption();
     // Fits the totals grid into its panel while the bottom panel is open.
     void SetCumulativeTotalSize();
     void tmrCumulativeTimer();

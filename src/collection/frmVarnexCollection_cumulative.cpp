@@ -123,6 +123,10 @@ void TfrmVarnexCollection::CreateCumulativePanel()
     connect(tmrCumulative, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexCollection::tmrCumulativeTimer));
     connect(cbCumulativeBy, &QComboBox::currentIndexChanged, this,
             vx::guard([this] { cbCumulativeByPropertiesChange(); }));
+    connect(cbCumulativeBy->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (dbgCumulative->column(0).userCaption)
+            setCumulativeGroupCaption();
+    });
 }
 
 bool TfrmVarnexCollection::CumulativeTabShown() const
@@ -148,11 +152,17 @@ void TfrmVarnexCollection::SetDataSetCumulative()
     tabCumulative->setSql(CollectionCumulative::groupedStatement(cbCumulativeBy->currentIndex(), GetMainFormFilter()));
     ++FCumulativeStatements;
     tabCumulative->open();
-    dbgCumulative->setColumn(0, [this] {
-        GridColumn c = dbgCumulative->column(0);
-        c.caption = cbCumulativeBy->currentText();
-        return c;
-    }());
+    setCumulativeGroupCaption();
+}
+
+void TfrmVarnexCollection::setCumulativeGroupCaption()
+{
+    // the grouping column is captioned with the grouping's name as the list shows it; it follows the
+    // list's texts (a language switch, a renamed custom field), not the translator
+    GridColumn c = dbgCumulative->column(0);
+    c.caption = cbCumulativeBy->currentText();
+    c.userCaption = true;
+    dbgCumulative->setColumn(0, c);
 }
 
 void TfrmVarnexCollection::SetDataSetCumulativeTotal()
