@@ -276,6 +276,7 @@
     X(rsExportOptionFrames, "Frames") \
     X(rsExportOptionPictures, "Pictures (PNG)") \
     X(rsExportOptions, "Options") \
+    X(rsExportOptionsNotSaved, "The export options could not be saved in the file \"%1\". They are used for this export only.") \
     X(rsExportOptionSeparator, "Separator") \
     X(rsExportPagePicturesExist, "Some of the page pictures \"%1\" exist already. Do you want to overwrite them?") \
     X(rsExportPageRange, "Page range") \

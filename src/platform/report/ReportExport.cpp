@@ -40,7 +40,11 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
             IniFile ini(request.optionsFile);
             ini.setAutoFlush(false);
             filter.saveOptions(ini);
-            ini.updateFile(); // a file that cannot be written keeps the older options; the export goes on
+            // a file that cannot be written keeps the options saved before; the export goes on with
+            // the options chosen, and the user learns that they were not kept
+            if (!ini.updateFile())
+                Dialogs::warning(request.parent, RS(SiLang::rsExportOptionsNotSaved)
+                                                     .arg(QDir::toNativeSeparators(request.optionsFile)));
         }
         pages = options.pages();
         openAfter = options.openAfterExport();

@@ -564,6 +564,39 @@ TEST(DocumentExport, EachFormatsOptionsStartAsStoredReachItsFileAndAreKeptForThe
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// Options that cannot be kept (a file stands where their folder should be): the user is told, and
+// the export goes on with the options chosen.
+TEST(DocumentExport, OptionsThatCannotBeKeptAreToldAndTheExportGoesOn)
+{
+    PreparedDocument document;
+    fillDocument(document);
+    PageRenderer renderer;
+    const QString notAFolder = vxtest::tempPath(QStringLiteral("notAFolder"));
+    ASSERT_TRUE(vxtest::writeFileBytes(notAFolder, QByteArray("x")));
+    ExportRequest request;
+    request.optionsFile = notAFolder + QStringLiteral("/ReportExport.ini");
+    const QString file = vxtest::tempPath(QStringLiteral("unkept.csv"));
+    QStringList failures;
+    QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+    responder
+        .expectExec([](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("Separator"))->setText(QStringLiteral("|"));
+            qobject_cast<ExportOptionsDialog *>(d)->btnOK->click();
+            return QDialog::Rejected;
+        })
+        .expectMessage(Dialogs::Kind::Warning)
+        .expectPath(Dialogs::Kind::SaveFile, file);
+    CsvExportFilter csv;
+    EXPECT_TRUE(runExport(csv, document, renderer, request));
+    EXPECT_TRUE(QString::fromUtf8(vxtest::readFileBytes(file)).startsWith(QStringLiteral("Name|Price|Date\n")));
+    const Dialogs::Request &told = responder.requests().at(1);
+    EXPECT_EQ(told.kind, Dialogs::Kind::Warning);
+    EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(request.optionsFile))) << told.text.toStdString();
+    EXPECT_EQ(vxtest::readFileBytes(notAFolder), QByteArray("x"));
+    responder.verifyDone();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
 namespace {
 
 // Keeps the files the program asks the desktop to open.
