@@ -139,10 +139,10 @@ DialogButton Dialogs::message(Kind kind, QWidget *parent, const QString &text, c
 
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-    case Kind::Warning: icon = QMessageBox::Warning; break;
+    case Kind::Warning:
+    case Kind::RetryCancel: icon = QMessageBox::Warning; break; // a failure the user may try again
     case Kind::Error: icon = QMessageBox::Critical; break;
-    case Kind::Confirmation:
-    case Kind::RetryCancel: icon = QMessageBox::Question; break;
+    case Kind::Confirmation: icon = QMessageBox::Question; break;
     default: break;
     }
     QMessageBox box(icon, r.title, text, standardButtons(buttons), parent);

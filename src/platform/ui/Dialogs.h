@@ -60,7 +60,7 @@ public:
     // Yes/No, Yes/No/Cancel or OK/Cancel question; returns the button pressed.
     static DialogButton confirm(QWidget *parent, const QString &text, Buttons buttons = Buttons::YesNo,
                                 DialogButton defaultButton = DialogButton::None, const QString &title = QString());
-    // Retry/Cancel; true for Retry.
+    // A warning with Retry and Cancel (a failure the user may try again); true for Retry.
     static bool retryCancel(QWidget *parent, const QString &text, const QString &title = QString());
 
     // Pickers; each returns an empty text when the user cancels. mustExist: the chosen file must exist.
