@@ -65,11 +65,11 @@ bool databaseOpen()
     return dm && dm->ADConnection1 && dm->ADConnection1->Connected();
 }
 
-// Shows an import window; the number of items it stored.
+// Shows an import window over the browser; the number of items it stored.
 template <class ImportWindow>
-int itemsStoredBy()
+int itemsStoredBy(QWidget *browser)
 {
-    ImportWindow w;
+    ImportWindow w(browser);
     vx::Dialogs::exec(&w);
     return w.FiRecApplyCount;
 }
@@ -166,7 +166,7 @@ void TfrmVarnexCollection::acnUpdateRecordsWebExecute()
     int updated = 0;
     {
         KvxWaitCursor hourglass;
-        TfrmVarnexUpdateDataFromWeb w;
+        TfrmVarnexUpdateDataFromWeb w(this);
         const QStringList selected = SelectedItemIDs();
         w.FiAllItems = databaseItemCount();
         w.FiMainFormItems = FRecCount;
@@ -186,7 +186,7 @@ void TfrmVarnexCollection::acnColnectDataSendExecute()
 {
     if (!databaseOpen())
         return;
-    TfrmVarnexColnectSendData w;
+    TfrmVarnexColnectSendData w(this);
     const QStringList selected = SelectedItemIDs();
     w.FiAllItems = databaseItemCount();
     w.FiMainFormItems = FRecCount;
@@ -205,7 +205,7 @@ void TfrmVarnexCollection::acnImportFromColnectAccountExecute()
 {
     if (!databaseOpen() || catalogueDownloadRunning() || !online(this))
         return;
-    if (itemsStoredBy<TfrmVarnexImportFromColnectAccount>() > 0)
+    if (itemsStoredBy<TfrmVarnexImportFromColnectAccount>(this) > 0)
         RefreshAfterDataChange();
 }
 
@@ -361,7 +361,7 @@ void TfrmVarnexCollection::acnImportDataFromDatabaseExecute()
                     host->SetDatabaseManage(false);
             }
         } managing(host);
-        TfrmVarnexImportDataFromDatabase w;
+        TfrmVarnexImportDataFromDatabase w(this);
         vx::Dialogs::exec(&w);
         refresh = w.FNeedRefresh;
     }
@@ -379,7 +379,7 @@ void TfrmVarnexCollection::acnAuctionsExecute()
 {
     if (!tabCollectionList->isActive() || tabCollectionList->isEmpty())
         return;
-    TfrmVarnexDlgOnlineAuctions w;
+    TfrmVarnexDlgOnlineAuctions w(this);
     w.FCountry = tabCollectionList->value(QStringLiteral("COU_NAME")).toString();
     w.FYear = tabCollectionList->value(QStringLiteral("ISSUED_YEAR")).toString();
     w.FWorldPaperMoneyNo = tabCollectionList->value(QStringLiteral("WORLD_PAPER_MONEY_NUMBER")).toString();
@@ -390,7 +390,7 @@ void TfrmVarnexCollection::acnImportDataFromTXTExecute()
 {
     if (!databaseOpen() || catalogueDownloadRunning())
         return;
-    if (itemsStoredBy<TfrmVarnexImportDataFromTXT>() > 0)
+    if (itemsStoredBy<TfrmVarnexImportDataFromTXT>(this) > 0)
         RefreshAfterDataChange();
 }
 

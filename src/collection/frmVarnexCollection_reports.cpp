@@ -29,9 +29,10 @@ void TfrmVarnexCollection::acnPrintPreviewExecute()
         host->HideCAPIDownloadWindow();
         QCoreApplication::processEvents();
     }
-    TfrmVarnexMainReport w;
-    // a little smaller than the main window, over which it is centred
-    if (QWidget *main = vx::dialogParent())
+    // a window of the main window's, a little smaller than it and centred over it
+    QWidget *main = vx::dialogParent();
+    TfrmVarnexMainReport w(main);
+    if (main)
         w.resize(main->width() - 35, main->height() - 35);
     if (tabCollectionList)
         tabCollectionList->disableControls();

@@ -838,10 +838,16 @@ TEST_F(BrowserTest, GridAndDetailCaptionsFollowTheLanguageAndKeepTheCustomNames)
           {QStringLiteral("Country"), QStringLiteral("Box"), QStringLiteral("Custom 2"), QStringLiteral("Size / Shape")}, "English");
     QString layout;
     f->tvListDetails->storeLayout(layout);
+    // the cumulative sums' first column is captioned with their grouping
+    f->PC2->setCurrentWidget(f->tsCumulative);
+    f->tmrCumulativeTimer();
+    const auto grouping = [f] { return f->dbgCumulative->column(0).caption; };
+    EXPECT_EQ(grouping(), QStringLiteral("Country"));
 
     t->setActiveLanguage(kLanguageGerman);
     check({QStringLiteral("Land"), QStringLiteral("Status"), QStringLiteral("Box"), QStringLiteral("Benutzerdefiniert 2")},
           {QStringLiteral("Land"), QStringLiteral("Box"), QStringLiteral("Benutzerdefiniert 2"), QStringLiteral("Größe / Form")}, "German");
+    EXPECT_EQ(grouping(), QStringLiteral("Land"));
     // a custom field renamed while German is shown keeps its name through the switch back
     ctx.settings().RenameCustom2 = QStringLiteral("Grade");
     f->SetCustomFieldName();
@@ -853,6 +859,7 @@ TEST_F(BrowserTest, GridAndDetailCaptionsFollowTheLanguageAndKeepTheCustomNames)
     t->setActiveLanguage(kLanguageEnglish);
     check({QStringLiteral("Country"), QStringLiteral("Status"), QStringLiteral("Box"), QStringLiteral("Grade")},
           {QStringLiteral("Country"), QStringLiteral("Box"), QStringLiteral("Grade"), QStringLiteral("Size / Shape")}, "English again");
+    EXPECT_EQ(grouping(), QStringLiteral("Country"));
 }
 
 TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
@@ -2046,7 +2053,8 @@ TEST_F(BrowserTest, TheUpdateGetsTheSelectedItemsAndGoToColnectTheItemsPage)
     const auto handedTo = [&](QAction *command, const QList<int> &rows) {
         view->selectRows(rows);
         Handed h;
-        dialogs.expectExec([&h](QDialog *d) {
+        dialogs.expectExec([&h, f](QDialog *d) {
+            EXPECT_EQ(d->parentWidget(), f) << "a window over the browser";
             if (auto *u = qobject_cast<TfrmVarnexUpdateDataFromWeb *>(d))
                 h = {u->FiAllItems, u->FiMainFormItems, u->FiSelectedItems, u->FstRecSelectedIDs, u->FsMainFormFilter, QString()};
             else if (auto *s = qobject_cast<TfrmVarnexColnectSendData *>(d))
@@ -2199,6 +2207,7 @@ TEST_F(BrowserTest, ItemsFromTheAccountImportShowEverywhereAndAFailedReloadLeave
     dialogs.expectExec([&](QDialog *d) {
         auto *w = qobject_cast<TfrmVarnexImportFromColnectAccount *>(d);
         EXPECT_NE(w, nullptr);
+        EXPECT_EQ(d->parentWidget(), f);
         if (!w)
             return int(QDialog::Rejected);
         w->show();
@@ -2228,6 +2237,7 @@ TEST_F(BrowserTest, ItemsFromTheAccountImportShowEverywhereAndAFailedReloadLeave
             afterOpen(ds);
     };
     dialogs.expectExec([&](QDialog *d) {
+        EXPECT_EQ(d->parentWidget(), f);
         exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('imported', 'imported')"));
         qobject_cast<TfrmVarnexImportDataFromTXT *>(d)->FiRecApplyCount = 1;
         return int(QDialog::Accepted);
