@@ -5,6 +5,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 
+#include <iterator>
 #include <stdexcept>
 
 using vx::DataSet;
@@ -274,28 +275,44 @@ QString TDMVarnexTemp::FilterParameterCaption(const QString &Key)
     return QString();
 }
 
+namespace {
+
+// The catalogue fields of the field pickers, numbered from "01" in this order.
+const char *const kImportBanknoteFieldRows[][2] = {
+    {"rsImpName", "Name"},
+    {"rsImpCountry", "Country"},
+    {"rsImpSeries", "Series"},
+    {"rsImpWorldPaperMoneyNo", "World Paper Money No."},
+    {"rsImpYearOfIssue", "Year of Issue"},
+    {"rsImpDateOfIssue", "Date of Issue"},
+    {"rsImpLastYearOfIssue", "Last Year of Issue"},
+    {"rsImpLastDateOfIssue", "Last Date of Issue"},
+    {"rsImpDenomination", "Denomination"},
+    {"rsImpCurrency", "Currency"},
+    {"rsImpSize", "Size"},
+    {"rsImpMintage", "Mintage"},
+    {"rsImpKeyword", "Keyword"},
+    {"rsImpComposition", "Composition"},
+    {"rsImpPrinter", "Printer"},
+};
+
+} // namespace
+
 void TDMVarnexTemp::InsertImportBanknoteFields()
 {
-    static const char *const rows[][2] = {
-        {"rsImpName", "Name"},
-        {"rsImpCountry", "Country"},
-        {"rsImpSeries", "Series"},
-        {"rsImpWorldPaperMoneyNo", "World Paper Money No."},
-        {"rsImpYearOfIssue", "Year of Issue"},
-        {"rsImpDateOfIssue", "Date of Issue"},
-        {"rsImpLastYearOfIssue", "Last Year of Issue"},
-        {"rsImpLastDateOfIssue", "Last Date of Issue"},
-        {"rsImpDenomination", "Denomination"},
-        {"rsImpCurrency", "Currency"},
-        {"rsImpSize", "Size"},
-        {"rsImpMintage", "Mintage"},
-        {"rsImpKeyword", "Keyword"},
-        {"rsImpComposition", "Composition"},
-        {"rsImpPrinter", "Printer"},
-    };
     int number = 0;
-    for (const auto &r : rows)
+    for (const auto &r : kImportBanknoteFieldRows)
         AddImportBanknoteField(Caption(r[0], r[1]), ZeroPad(++number, 2));
+}
+
+QString TDMVarnexTemp::ImportBanknoteFieldCaption(const QString &FieldIndex)
+{
+    bool ok = false;
+    const int number = FieldIndex.toInt(&ok);
+    if (!ok || FieldIndex.size() != 2 || number < 1 || number > int(std::size(kImportBanknoteFieldRows)))
+        return QString();
+    const auto &r = kImportBanknoteFieldRows[number - 1];
+    return ::Caption(r[0], r[1]);
 }
 
 namespace {

@@ -52,6 +52,9 @@ public:
     static QString FilterParameterKey(const QString &Caption);
     static QString FilterParameterCaption(const QString &Key);
     void InsertImportBanknoteFields();
+    // A catalogue field's caption in the active language by its two-digit number in
+    // cdsImportBanknoteFields ("01" Name ... "15" Printer); empty for no such number.
+    static QString ImportBanknoteFieldCaption(const QString &FieldIndex);
     void InsertExportFieldParametersMain();
     void InsertExportFieldParametersQuantites();
     void InsertExportFieldParametersPurchase();

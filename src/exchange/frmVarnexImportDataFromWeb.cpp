@@ -46,36 +46,29 @@ const QString kChecked = QStringLiteral("CHECKED");
 const QString kCheckAllGlyph = QString(QChar(0x2611));
 const QString kUncheckAllGlyph = QString(QChar(0x2610));
 
+// The catalogue fields by their number in the scratch module's field list, which names them.
 struct FieldCode {
     const char *code;
-    const char *key;
-    const char *english;
     bool TfrmVarnexImportDataFromWeb::*flag;
 };
 
 const FieldCode kFieldCodes[] = {
-    {"01", "rsImpName", "Name", &TfrmVarnexImportDataFromWeb::FbName},
-    {"02", "rsImpCountry", "Country", &TfrmVarnexImportDataFromWeb::FbCountry},
-    {"03", "rsImpSeries", "Series", &TfrmVarnexImportDataFromWeb::FbSeries},
-    {"04", "rsImpWorldPaperMoneyNo", "World Paper Money No.", &TfrmVarnexImportDataFromWeb::FbWorldPaperMoneyNo},
-    {"05", "rsImpYearOfIssue", "Year of Issue", &TfrmVarnexImportDataFromWeb::FbIssuedYear},
-    {"06", "rsImpDateOfIssue", "Date of Issue", &TfrmVarnexImportDataFromWeb::FbIssuedDate},
-    {"07", "rsImpLastYearOfIssue", "Last Year of Issue", &TfrmVarnexImportDataFromWeb::FbLastIssuedYear},
-    {"08", "rsImpLastDateOfIssue", "Last Date of Issue", &TfrmVarnexImportDataFromWeb::FbLastIssuedDate},
-    {"09", "rsImpDenomination", "Denomination", &TfrmVarnexImportDataFromWeb::FbDenomination},
-    {"10", "rsImpCurrency", "Currency", &TfrmVarnexImportDataFromWeb::FbCurrency},
-    {"11", "rsImpSize", "Size", &TfrmVarnexImportDataFromWeb::FbSize},
-    {"12", "rsImpMintage", "Mintage", &TfrmVarnexImportDataFromWeb::FbMintage},
-    {"13", "rsImpKeyword", "Keyword", &TfrmVarnexImportDataFromWeb::FbKeywords},
-    {"14", "rsImpComposition", "Composition", &TfrmVarnexImportDataFromWeb::FbComposition},
-    {"15", "rsImpPrinter", "Printer", &TfrmVarnexImportDataFromWeb::FbPrinter},
+    {"01", &TfrmVarnexImportDataFromWeb::FbName},
+    {"02", &TfrmVarnexImportDataFromWeb::FbCountry},
+    {"03", &TfrmVarnexImportDataFromWeb::FbSeries},
+    {"04", &TfrmVarnexImportDataFromWeb::FbWorldPaperMoneyNo},
+    {"05", &TfrmVarnexImportDataFromWeb::FbIssuedYear},
+    {"06", &TfrmVarnexImportDataFromWeb::FbIssuedDate},
+    {"07", &TfrmVarnexImportDataFromWeb::FbLastIssuedYear},
+    {"08", &TfrmVarnexImportDataFromWeb::FbLastIssuedDate},
+    {"09", &TfrmVarnexImportDataFromWeb::FbDenomination},
+    {"10", &TfrmVarnexImportDataFromWeb::FbCurrency},
+    {"11", &TfrmVarnexImportDataFromWeb::FbSize},
+    {"12", &TfrmVarnexImportDataFromWeb::FbMintage},
+    {"13", &TfrmVarnexImportDataFromWeb::FbKeywords},
+    {"14", &TfrmVarnexImportDataFromWeb::FbComposition},
+    {"15", &TfrmVarnexImportDataFromWeb::FbPrinter},
 };
-
-// Same key the scratch module's field list uses for its captions.
-QString FieldCaption(const FieldCode &f)
-{
-    return vx::translate(QStringLiteral("siLangRT_DMVarnexTemp.") + QLatin1String(f.key), QString::fromUtf8(f.english));
-}
 
 QStringList SplitList(const QString &Text)
 {
@@ -756,7 +749,7 @@ void TfrmVarnexImportDataFromWeb::SetIgnoredFields()
     QStringList off;
     for (const FieldCode &f : kFieldCodes)
         if (!(this->*(f.flag)))
-            off << FieldCaption(f);
+            off << TDMVarnexTemp::ImportBanknoteFieldCaption(QLatin1String(f.code));
     labIgnoredField->setVisible(!off.isEmpty());
     labIgnoredFieldList->setVisible(!off.isEmpty());
     labIgnoredFieldList->setText(off.join(QStringLiteral(", ")));

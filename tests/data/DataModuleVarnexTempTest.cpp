@@ -69,6 +69,13 @@ TEST(DataModuleVarnexTempTest, ParameterListsHoldTheirRowsInCaptionOrder)
     EXPECT_EQ(Sorted(fields).first(), QStringLiteral("01|Name"));
     EXPECT_EQ(Sorted(fields).last(), QStringLiteral("15|Printer"));
     EXPECT_EQ(fields.size(), 15);
+    // a field's caption by its number is the caption of its row; no row, no caption
+    for (const QString &row : fields) {
+        const QStringList parts = row.split(QLatin1Char('|'));
+        EXPECT_EQ(TDMVarnexTemp::ImportBanknoteFieldCaption(parts.at(0)), parts.at(1)) << row.toStdString();
+    }
+    for (const char *none : {"00", "16", "1", "", "x1"})
+        EXPECT_EQ(TDMVarnexTemp::ImportBanknoteFieldCaption(QLatin1String(none)), QString()) << none;
 }
 
 TEST(DataModuleVarnexTempTest, FilterParametersRefillWithoutGrowing)
