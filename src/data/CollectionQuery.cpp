@@ -67,7 +67,14 @@ void CollectionQuery::setSnapshot(Snapshot snap)
     m_orderBy = std::move(snap.orderBy);
     m_sortFields = std::move(snap.sortFields);
     m_sortDescFields = std::move(snap.sortDescFields);
+    forgetCounted();
+}
+
+void CollectionQuery::forgetCounted()
+{
     m_matches.reset();
+    m_leaders.reset();
+    m_lead = 0;
     m_countedNow = false;
 }
 
@@ -76,14 +83,15 @@ void CollectionQuery::setCounted(const Counted &c)
     m_total = c.total;
     m_recCount = c.count;
     m_matches = c.matches;
+    m_leaders = c.leaders;
+    m_lead = c.lead;
     m_countedNow = true;
 }
 
 void CollectionQuery::setRecCount(int count)
 {
     m_recCount = count;
-    m_matches.reset();
-    m_countedNow = false;
+    forgetCounted();
 }
 
 void CollectionQuery::takeSnapshot(const CollectionFilterState &state)
@@ -102,6 +110,23 @@ namespace {
 constexpr int kMaxKeyedCondition = 40000;
 
 // Columns with an index of their own that the engine can walk in order (texts and whole numbers).
+// The rows of the order a load's count keeps for its page: up to the end of the page asked for
+// (or of the first page, where a start past the count takes it), while that stays near the start.
+int leadFor(const CollectionPageRange &range, int pageSize)
+{
+    constexpr int kMaxLead = 5000;
+    const CollectionPageRange r = CollectionQuery::clampRange(range, 0, pageSize);
+    const int size = pageSize > 0 ? pageSize : 1000;
+    return r.end <= kMaxLead ? qMax(size, r.end) : size;
+}
+
+// An order over the item's own columns (or none: the identifier's), which a statement over the
+// collection table alone can sort by.
+bool ownColumnsOrder(const QStringList &sortFields)
+{
+    return std::all_of(sortFields.cbegin(), sortFields.cend(), [](const QString &f) { return sortPrefix(f) == QLatin1String("COL."); });
+}
+
 bool walkable(const QString &f)
 {
     static const QStringList columns = {QStringLiteral("NAME"),     QStringLiteral("NAME_SORT"),   QStringLiteral("SERIES"),
@@ -302,22 +327,35 @@ std::optional<CollectionQuery::PagePlan> CollectionQuery::walkedPage(const Colle
     return PagePlan{CollectionPageStatement(andCondition(m_where, between), m_sortFields, m_sortDescFields, first, range.start - before)};
 }
 
+std::optional<CollectionQuery::PagePlan> CollectionQuery::keyedPage(const CollectionPageRange &range)
+{
+    // The matching items the count kept: all of them while they were few, or the leading ones of
+    // the order when the page ends among them. They are read by their keys, the condition tested
+    // again on them alone.
+    const int first = range.end - range.start;
+    const QList<qint64> *keys = nullptr;
+    if (m_matches && !m_matches->isEmpty())
+        keys = &*m_matches;
+    else if (m_leaders && !m_leaders->isEmpty() && first > 0 && qint64(range.start) + first <= m_lead)
+        keys = &*m_leaders;
+    if (!keys)
+        return std::nullopt;
+    const QString keyed = andCondition(m_where, idList(QStringLiteral("COL.ID"), *keys));
+    if (keyed.size() >= kMaxKeyedCondition)
+        return std::nullopt;
+    return PagePlan{CollectionSql::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + keyed, m_sortFields, m_sortDescFields,
+                                                 first, range.start)};
+}
+
 CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &range)
 {
     const int first = range.end - range.start;
+    if (std::optional<PagePlan> keyed = keyedPage(range))
+        return *keyed;
     if (std::optional<PagePlan> walked = walkedPage(range))
         return *walked;
     if (std::optional<PagePlan> tail = tailPage(range))
         return *tail;
-
-    // The few matching items the count found: read by their keys, the condition tested again on
-    // them alone.
-    if (m_matches && !m_matches->isEmpty()) {
-        const QString keyed = andCondition(m_where, idList(QStringLiteral("COL.ID"), *m_matches));
-        if (keyed.size() < kMaxKeyedCondition)
-            return {CollectionSql::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + keyed, m_sortFields, m_sortDescFields,
-                                                 first, range.start)};
-    }
 
     // Few matching items: find them from the detail tables' indexes. Many: walk the items in key
     // order and test each, which stops as soon as the page is full.
@@ -334,40 +372,54 @@ CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &r
     return {CollectionSql::pageStatement(selective ? driven : plain, m_sortFields, m_sortDescFields, first, range.start)};
 }
 
-int CollectionQuery::count()
+int CollectionQuery::count(int pageEnd)
 {
-    setCounted(countFor(m_where, m_terms, m_builderIndex));
+    Snapshot snap;
+    snap.terms = m_terms;
+    snap.builderIndex = m_builderIndex;
+    snap.where = m_where;
+    snap.orderBy = m_orderBy;
+    snap.sortFields = m_sortFields;
+    snap.sortDescFields = m_sortDescFields;
+    setCounted(countFor(snap, pageEnd));
     return m_recCount;
 }
 
-CollectionQuery::Counted CollectionQuery::countFor(const QString &where, const QStringList &terms, int builderIndex)
+CollectionQuery::Counted CollectionQuery::countFor(const Snapshot &snap, int lead)
 {
+    const QString &where = snap.where;
     m_connection.ensureOpen();
     vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
     Counted c;
     c.total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1")).toLongLong();
     qint64 n = c.total;
     if (!where.isEmpty()) {
-        const QString sql = CollectionSql::countStatement(where, terms, builderIndex);
+        const QString sql = CollectionSql::countStatement(where, snap.terms, snap.builderIndex);
         if (sql != CollectionCountStatement(where)) {
             n = vx::FbStatement::scalar(tr, sql).toLongLong();
         } else {
             // A condition tested on every item: its matches are read (side by side in parts of a
-            // large collection) and kept while they are few.
+            // large collection) and kept while they are few. Read in the order of the page, each
+            // part's first matches hold those of the whole order: the page then needs no second
+            // pass over every item.
             const QStringList ranges = c.total >= m_scanFrom ? identifierRanges(tr, m_scanParts) : QStringList();
+            const bool ordered = lead > 0 && ownColumnsOrder(snap.sortFields);
+            const QString order = ordered ? snap.orderBy : QString();
             QStringList statements;
             for (const QString &r : ranges)
-                statements << QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + andCondition(where, r);
+                statements << QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + andCondition(where, r) + order;
             if (statements.isEmpty())
-                statements << QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + where;
+                statements << QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL") + where + order;
             const int keep = m_keptMatches;
+            const int leading = ordered ? lead : 0;
             std::vector<qint64> counts(size_t(statements.size()), 0);
             std::vector<QList<qint64>> ids(size_t(statements.size()));
-            const auto read = [&counts, &ids, keep](int i, vx::FbStatement &st) {
+            const auto read = [&counts, &ids, keep, leading](int i, vx::FbStatement &st) {
                 qint64 rows = 0;
                 QList<qint64> &mine = ids[size_t(i)];
+                const int kept = qMax(keep, leading);
                 while (st.fetch()) {
-                    if (++rows <= keep)
+                    if (++rows <= kept)
                         mine << st.value(0).toLongLong();
                 }
                 counts[size_t(i)] = rows;
@@ -388,6 +440,13 @@ CollectionQuery::Counted CollectionQuery::countFor(const QString &where, const Q
                     all += part;
                 std::sort(all.begin(), all.end());
                 c.matches = all;
+            } else if (leading > 0) {
+                QList<qint64> first;
+                for (const QList<qint64> &part : ids)
+                    first += part.mid(0, leading);
+                std::sort(first.begin(), first.end());
+                c.leaders = first;
+                c.lead = leading;
             }
         }
     }
@@ -420,7 +479,7 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
     if (recount) {
         // the new condition counts first; a count that fails leaves the one in force untouched
         Snapshot snap = snapshotOf(state);
-        const Counted c = countFor(snap.where, snap.terms, snap.builderIndex);
+        const Counted c = countFor(snap, leadFor(range, pageSize));
         setSnapshot(std::move(snap));
         setCounted(c);
     } else if (knownCount != -1) {
@@ -429,8 +488,7 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
         m_recCount = knownCount;
     } else {
         // a page of the condition in force: its items are tested again, as they may have changed
-        m_matches.reset();
-        m_countedNow = false;
+        forgetCounted();
     }
     range = clampRange(range, m_recCount, pageSize);
     m_recCountView = qMax(0, qMin(range.end, m_recCount) - range.start);

@@ -60,8 +60,10 @@ public:
     QStringList sortDescFields() const { return m_sortDescFields; }
 
     // The number of matching items under the snapshot: read from the statistics row without a
-    // condition, counted otherwise.
-    int count();
+    // condition, counted otherwise. A count that reads the matching items one by one reads them,
+    // for pageEnd above 0, in the snapshot's order and keeps the keys of the first pageEnd of them,
+    // so that a page ending there is read by its keys instead of from every item again.
+    int count(int pageEnd = 0);
 
     // Loads the page into page: with recount, counts under the state's condition and keeps it as
     // the new snapshot only when the count succeeded; without recount but with a knownCount other
@@ -113,13 +115,19 @@ private:
         int count = 0;
         // every matching item, when the count read them one by one and they were few
         std::optional<QList<qint64>> matches;
+        // the leading matches in the snapshot's order: the first lead of each part the count read
+        // (every matching item among the first lead of the order is one of them)
+        std::optional<QList<qint64>> leaders;
+        int lead = 0;
     };
     static Snapshot snapshotOf(const CollectionFilterState &state);
     void setSnapshot(Snapshot snap);
     // Counts the items of a condition (and the whole collection); throws when the engine refuses it.
     // A condition tested on every item reads the matching identifiers instead of counting them and
-    // keeps them while they are few, so that the page of few items is read by their keys.
-    Counted countFor(const QString &where, const QStringList &terms, int builderIndex);
+    // keeps them while they are few, so that the page of few items is read by their keys; with lead
+    // above 0 and an order over the item's own columns it reads them in that order and keeps the
+    // first lead of each part as well.
+    Counted countFor(const Snapshot &snap, int lead);
     // The page statement for a range, and whether it sorts only the items within a bound (which
     // the page's row count then has to confirm).
     struct PagePlan {
@@ -127,6 +135,8 @@ private:
         bool bounded = false;
     };
     PagePlan pagePlan(const CollectionPageRange &range);
+    // The page read by the keys the count kept; none when they do not hold it.
+    std::optional<PagePlan> keyedPage(const CollectionPageRange &range);
     // The page statement that sorts only the items within a bound of the first sort key, taken
     // from a sample of the items; empty when no bound applies.
     QString boundedSortedPage(const CollectionPageRange &range);
@@ -138,6 +148,8 @@ private:
     // The first sort key's values of a sample of the matching items, in the key's order.
     QList<QVariant> sampleKeys(const QString &expr, bool descending);
     void setCounted(const Counted &c);
+    // Drops the count's kept matches (the items may have changed since).
+    void forgetCounted();
 
     vx::FbConnection &m_connection;
     QStringList m_terms;      // the partial conditions of the snapshot
@@ -152,6 +164,10 @@ private:
     // The matching items of the last count while they are few (sorted); none otherwise, and
     // dropped with the snapshot they were counted under.
     std::optional<QList<qint64>> m_matches;
+    // The leading matches of the last count in the snapshot's order (see Counted), and how many of
+    // the order they hold.
+    std::optional<QList<qint64>> m_leaders;
+    int m_lead = 0;
     bool m_countedNow = false; // m_recCount was counted under the snapshot and nothing changed since
     int m_scanParts = defaultScanParts();
     qint64 m_scanFrom = CollectionSql::kSideBySideFrom;
