@@ -10,12 +10,17 @@
 // Then the report window's own sets in the browser's order, without a filter and with a "Wish"
 // status filter:
 //   time until the sets are ready (statements prepared; target <= 1 s);
-//   time to the last page against the engine's bare fetch of the statements the preparation ran,
-//   recorded as it ran them (target <= 1.3 x);
-//   resident memory growth while preparing (target <= 150 MB).
+//   the fetch ratio: the time the preparation spent reading its statements, against the engine's
+//   bare fetch of the same statements, recorded as it ran them (target <= 1.3 x);
+//   the engine's own work beside the fetch (bands laid out, pages placed and stored): seconds, share
+//   of the time to the last page, per page;
+//   resident memory growth while preparing (target <= 150 MB); the list with pictures prints the
+//   items' statuses and keywords.
+// Then the report window itself, one template listed, the same two conditions: from showing it to
+// the start of the preview (target <= 1 s), to the last page, and resident growth.
 //
 // Usage: bench_report [--window] [items ...]   (collections are made once in /tmp and reused;
-//        --window: only the report window's sets)
+//        --window: only the report window and its sets)
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/report/PreparedDocument.h"
@@ -28,6 +33,8 @@
 #include "CollectionFiller.h"
 #include "ReportSets.h"
 #include "statistics/ReportWindowSets.h"
+#include "statistics/frmVarnexMainReport.h"
+#include "core/AppContext.h"
 #include "data/CollectionCondition.h"
 
 #include "platform/db/FbStatement.h"
@@ -36,9 +43,12 @@
 #include <QApplication>
 #include <QHash>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace vx;
@@ -148,8 +158,111 @@ double bareFetchSeconds(FbConnection &db, const QList<FbTracedStatement> &statem
     return vxbench::seconds(timer);
 }
 
+// The time a preparation spends in its data source: opening the sets, moving to each row and
+// reading each value. The rest of the preparation is the engine's own work (bands laid out, pages
+// placed and stored).
+class TimedSource : public ReportDataSource
+{
+public:
+    explicit TimedSource(ReportDataSource &inner) : m_inner(inner) {}
+
+    QList<ReportSetInfo> sets() const override { return m_inner.sets(); }
+    bool begin(QString *error) override
+    {
+        const Clock::time_point from = Clock::now();
+        const bool ok = m_inner.begin(error);
+        add(from);
+        return ok;
+    }
+    void end() override
+    {
+        const Clock::time_point from = Clock::now();
+        m_inner.end();
+        add(from);
+    }
+    std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) override
+    {
+        return rows(set, QVector<bool>(), error);
+    }
+    std::unique_ptr<ReportRowCursor> rows(const QString &set, const QVector<bool> &used, QString *error) override
+    {
+        const Clock::time_point from = Clock::now();
+        auto inner = used.isEmpty() ? m_inner.rows(set, error) : m_inner.rows(set, used, error);
+        add(from);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<Cursor>(std::move(inner), *this);
+    }
+
+    void reset()
+    {
+        m_spent = Clock::duration::zero();
+        m_timings = 0;
+    }
+    // Seconds spent in the source, less what the clock readings themselves cost.
+    double seconds() const
+    {
+        return qMax(0.0, std::chrono::duration<double>(m_spent).count() - m_timings * clockCost());
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    class Cursor : public ReportRowCursor
+    {
+    public:
+        Cursor(std::unique_ptr<ReportRowCursor> inner, TimedSource &owner) : m_inner(std::move(inner)), m_owner(owner) {}
+        bool next() override
+        {
+            const Clock::time_point from = Clock::now();
+            const bool more = m_inner->next();
+            m_owner.add(from);
+            return more;
+        }
+        QVariant value(int column) const override
+        {
+            const Clock::time_point from = Clock::now();
+            QVariant v = m_inner->value(column);
+            m_owner.add(from);
+            return v;
+        }
+
+    private:
+        std::unique_ptr<ReportRowCursor> m_inner;
+        TimedSource &m_owner;
+    };
+    void add(Clock::time_point from)
+    {
+        m_spent += Clock::now() - from;
+        ++m_timings;
+    }
+    // The cost of one timed call around nothing, measured once.
+    static double clockCost()
+    {
+        static const double cost = [] {
+            Clock::duration spent = Clock::duration::zero();
+            constexpr int n = 1000000;
+            for (int i = 0; i < n; ++i) {
+                const Clock::time_point from = Clock::now();
+                spent += Clock::now() - from;
+            }
+            return std::chrono::duration<double>(spent).count() / n;
+        }();
+        return cost;
+    }
+
+    ReportDataSource &m_inner;
+    Clock::duration m_spent = Clock::duration::zero();
+    qint64 m_timings = 0;
+};
+
 // The report window's sets over a condition: ready time, and the list and inventory templates
 // against the engine's bare fetch of the statements their preparation ran.
+//
+// Two figures are kept apart: the fetch ratio (the time the preparation spent reading the
+// statements through its data source, over the engine's bare fetch of the same statements; target
+// <= 1.3) and the engine's own work beside it (bands laid out, pages placed and stored), given in
+// seconds and as its share of the time to the last page. The whole time to the last page over the
+// bare fetch is printed as well, marked as such; it is not the fetch ratio.
 void benchWindowSets(FbConnection &db, const char *label, const QString &where)
 {
     QElapsedTimer timer;
@@ -159,12 +272,13 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
     ReportWindowSets::addTo(source, where, BuildCollectionSortOrder({QStringLiteral("NAME")}, {}), {});
     source.sets();
     const double ready = vxbench::seconds(timer);
-    for (const char *name : {"Banknote List", "Inventory by Country"}) {
+    for (const char *name : {"Banknote List", "Inventory by Country", "Banknote List with Pictures"}) {
         const ReportTemplate t = shipped(name);
         const qint64 beforeFetch = residentBytes();
         fetchSeconds(source, t); // the same pages read once before, as for the bare fetch after
+        TimedSource timed(source);
         ReportEngine engine;
-        engine.setDataSource(&source);
+        engine.setDataSource(&timed);
         PreparedDocument document;
         const qint64 before = residentBytes();
         if (qEnvironmentVariableIsSet("VX_BENCH_MEMORY"))
@@ -179,21 +293,76 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
         engine.prepare(t, &document);
         const double prepare = vxbench::seconds(timer);
         peak = qMax(peak, residentBytes());
+        const double inSource = timed.seconds();
         const double fetch = bareFetchSeconds(db, FbStatementTrace::stop());
-        std::printf("  window sets, %-12s %-22s ready in %.2f s (target <= 1); %6d pages in %6.2f s; / fetch %.2f s = %.2f (target <= 1.3); "
+        const double engineWork = qMax(0.0, prepare - inSource);
+        std::printf("  window sets, %-12s %-27s ready in %.2f s (target <= 1); %6d pages, last page after %6.2f s; "
                     "resident growth %5.1f MB (target <= 150)\n",
-                    label, name, ready, document.pageCount(), prepare, fetch, prepare / qMax(0.001, fetch), mb(peak - before));
+                    label, name, ready, document.pageCount(), prepare, mb(peak - before));
+        std::printf("  %-53s fetch ratio: statements read in the preparation %.2f s / bare fetch %.2f s = %.2f (target <= 1.3)\n",
+                    "", inSource, fetch, inSource / qMax(0.001, fetch));
+        std::printf("  %-53s engine's own work (layout, pages) %.2f s = %.0f%% of the time to the last page, %.3f ms a page; "
+                    "time to the last page / bare fetch = %.2f (not the fetch ratio)\n",
+                    "", engineWork, 100.0 * engineWork / qMax(0.001, prepare), 1000.0 * engineWork / qMax(1, document.pageCount()),
+                    prepare / qMax(0.001, fetch));
     }
+}
+
+// The report window itself over the browser's condition and order, with one template in its list:
+// from showing it to the start of the preview (templates listed, statements prepared; target
+// <= 1 s), and to the last page; resident growth from before the window is made.
+void benchWindow(FbConnection &db, const char *label, const QString &where, const char *name)
+{
+    QTemporaryDir folder;
+    const QString file = QStringLiteral("/%1.fr3").arg(QString::fromUtf8(name));
+    QFile::copy(QStringLiteral(VX_REPORTS_DIR) + file, folder.path() + file);
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    QElapsedTimer timer;
+    double open = -1, last = -1;
+    int pages = 0;
+    {
+        TfrmVarnexMainReport w;
+        w.setSources(&db);
+        w.setFolders(folder.path(), QString());
+        w.FsMainFormFilter = where;
+        w.FsMainOrderBy = BuildCollectionSortOrder({QStringLiteral("NAME")}, {});
+        QEventLoop loop;
+        QObject::connect(w.engine(), &ReportEngine::progressStarted, [&] { open = vxbench::seconds(timer); });
+        QObject::connect(w.engine(), &ReportEngine::progressStopped, [&] {
+            last = vxbench::seconds(timer);
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        QObject::connect(w.preparedDocument(), &PreparedDocument::pageAdded, [&](int count) {
+            if (count % 200 == 0)
+                peak = qMax(peak, residentBytes());
+        });
+        timer.start();
+        w.show();
+        loop.exec();
+        peak = qMax(peak, residentBytes());
+        pages = w.preparedDocument()->pageCount();
+    }
+    std::printf("  window,      %-12s %-27s open %.2f s (target <= 1); %6d pages, last page after %6.2f s; "
+                "resident growth %5.1f MB (target <= 150)\n",
+                label, name, open, pages, last, mb(peak - before));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
+    // the offscreen platform's notes on window hints say nothing about the figures
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg && !text.contains(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FbEnvironment::initialise();
+    AppContext context; // the report window reads the program's settings
     QList<int> sizes;
     bool windowOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -218,9 +387,17 @@ int main(int argc, char **argv)
                 benchTemplate(source, "Inventory by Country", false);
                 benchTemplate(source, "Banknote List with Pictures", false);
             }
+            // the browser's condition for its status list with "Wish" ticked
+            CollectionFilterState wishState;
+            wishState.statusIds = {vxbench::scalarInt(db, QStringLiteral("SELECT ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 2"))};
+            const QString wish = BuildCollectionQueryTexts(wishState).where;
+            std::printf("  \"Wish\" condition:%s\n", qPrintable(wish));
             benchWindowSets(db, "no filter", QString());
-            benchWindowSets(db, "Wish status", QStringLiteral(" WHERE EXISTS (SELECT 1 FROM BAN_COL_STA_LINK LNK INNER JOIN BAN_STATUS STA "
-                                                              "ON STA.ID = LNK.STA_ID WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1 AND STA.SYS_INDEX = 2)"));
+            benchWindowSets(db, "Wish status", wish);
+            for (const char *name : {"Banknote List", "Inventory by Country"}) {
+                benchWindow(db, "no filter", QString(), name);
+                benchWindow(db, "Wish status", wish, name);
+            }
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

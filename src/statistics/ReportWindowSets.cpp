@@ -213,6 +213,19 @@ void addTo(vx::SqlReportDataSource &source, const QString &where, const QString 
         source.setKeyOrder(kMain, keyStatement(where, orderBy), QStringLiteral("COL.ID"));
         source.setNarrowing(kMain, [](const QStringList &columns) { return mainStatement(QString(), QString(), columns); });
     }
+    // An item's statuses and keywords, read for a chunk of items at a time in the order their
+    // links were made: lists made by the engine would be held until the preparation ends, for
+    // every item.
+    source.addListColumns(kMain, QStringLiteral("ID"),
+                          QStringLiteral("SELECT LNK.COL_ID, STA.SYS_INDEX, STA.NAME, STA.NAME FROM BAN_COL_STA_LINK LNK "
+                                         "INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) "
+                                         "WHERE STA.SYS = 1 AND LNK.COL_ID IN (%1) ORDER BY LNK.ID"),
+                          {QStringLiteral("STATUS_ID"), QStringLiteral("STATUS"), QStringLiteral("STATUS_NAME")});
+    source.addListColumns(kMain, QStringLiteral("ID"),
+                          QStringLiteral("SELECT LNK.COL_ID, KEW.NAME FROM BAN_COL_KEY_LINK LNK "
+                                         "INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) "
+                                         "WHERE LNK.COL_ID IN (%1) ORDER BY LNK.ID"),
+                          {QStringLiteral("KEYWORDS")});
     source.addPictureColumns(kMain, QStringLiteral("BAN_COLLECTION"), QStringLiteral("ID"),
                              {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_FRONT_LARGE"),
                               QStringLiteral("IMAGE_BACK_SMALL"), QStringLiteral("IMAGE_BACK_LARGE")});

@@ -7,7 +7,8 @@
 //
 // The detail statements narrow their rows to the chosen items by EXISTS on the item's key, so the
 // engine reads each once without repeating the main statement per row; the main statement
-// leaves the picture columns to be fetched by key when a page shows them.
+// leaves the picture columns to be fetched by key when a page shows them, and the items' status
+// and keyword lists to statements of their own, run for a chunk of items at a time.
 
 #include <QString>
 #include <QStringList>

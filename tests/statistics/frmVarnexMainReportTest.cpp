@@ -152,7 +152,30 @@ TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheO
     const QString orders[] = {QStringLiteral(" ORDER BY COL.NAME DESC, COL.ID"), QStringLiteral(" ORDER BY STATUS_NAME, COL.ID"),
                               QStringLiteral(" ORDER BY Q.SUM_QUANTITY_HAVE DESC, COL.NAME, COL.ID"),
                               QStringLiteral(" ORDER BY NAME_YEAR, COL.ID"), QString()};
-    const QStringList few = {QStringLiteral("ID"), QStringLiteral("NAME_YEAR"), QStringLiteral("SUM_QUANTITY_HAVE")};
+    const QStringList few = {QStringLiteral("ID"), QStringLiteral("NAME_YEAR"), QStringLiteral("STATUS"), QStringLiteral("KEYWORDS"),
+                             QStringLiteral("SUM_QUANTITY_HAVE")};
+    // Item 3's statuses and keywords linked against their own order; a status that is not the
+    // program's own is no status of the list.
+    exec(QStringLiteral("DELETE FROM BAN_COL_STA_LINK WHERE COL_ID = 3"));
+    exec(QStringLiteral("DELETE FROM BAN_COL_KEY_LINK WHERE COL_ID = 3"));
+    exec(QStringLiteral("INSERT INTO BAN_STATUS (NAME, SYS) VALUES ('Mine', 0)"));
+    for (const char *link : {"SELECT 3, ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 3",
+                             "SELECT 3, ID FROM BAN_STATUS WHERE NAME = 'Mine'",
+                             "SELECT 3, ID FROM BAN_STATUS WHERE SYS = 1 AND SYS_INDEX = 1"})
+        exec(QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) ") + QString::fromLatin1(link));
+    for (const char *keyword : {"Women", "Agriculture"})
+        exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) SELECT 3, ID FROM BAN_KEYWORDS WHERE NAME = '%1'")
+                 .arg(QLatin1String(keyword)));
+    // The engine's own lists come in no defined order: their parts are compared sorted.
+    const QStringList lists = {QStringLiteral("STATUS_ID"), QStringLiteral("STATUS"), QStringLiteral("STATUS_NAME"),
+                               QStringLiteral("KEYWORDS")};
+    const auto text = [&lists](const QString &column, const QVariant &value) {
+        if (!lists.contains(column, Qt::CaseInsensitive))
+            return value.toString();
+        QStringList parts = value.toString().split(QLatin1Char(','));
+        parts.sort();
+        return parts.join(QLatin1Char(','));
+    };
     for (const QString &order : orders) {
         SCOPED_TRACE(order.toStdString());
         SqlReportDataSource source(*dm->ADConnection1);
@@ -171,14 +194,15 @@ TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheO
             while (st.fetch()) {
                 QStringList row, part;
                 for (const ReportColumn &c : info.columns)
-                    row << (c.picture ? QString() : st.value(c.name).toString());
+                    row << (c.picture ? QString() : text(c.name, st.value(c.name)));
                 for (const QString &name : few)
-                    part << st.value(name).toString();
+                    part << text(name, st.value(name));
                 expected << row.join(QLatin1Char('|'));
                 expectedFew << part.join(QLatin1Char('|'));
             }
         }
         ASSERT_EQ(expected.size(), 59);
+        QStringList item3; // as read, before its lists are sorted
         const auto read = [&](const QVector<bool> &used) {
             QStringList got;
             QString error;
@@ -190,14 +214,34 @@ TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheO
                 for (int c = 0; c < info.columns.size(); ++c)
                     if (used.at(c))
                         row << rows->value(c).toString();
+                if (row.first() == QLatin1String("3"))
+                    item3 = row;
+                for (int c = 0, i = 0; c < info.columns.size(); ++c)
+                    if (used.at(c)) {
+                        row[i] = text(info.columns.at(c).name, row.at(i));
+                        ++i;
+                    }
                 got << row.join(QLatin1Char('|'));
             }
             source.end();
             return got;
         };
-        EXPECT_EQ(read(all), expected);
-        // in the set's column order: ID, NAME_YEAR, then the sum
-        EXPECT_EQ(read(some), expectedFew);
+        const auto same = [](const QStringList &got, const QStringList &wanted) {
+            ASSERT_EQ(got.size(), wanted.size());
+            for (qsizetype i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got.at(i).toStdString(), wanted.at(i).toStdString()) << "row " << i;
+        };
+        same(read(all), expected);
+        const auto in = [&info](const QString &column) { return info.columnIndex(column); };
+        ASSERT_FALSE(item3.isEmpty());
+        // in the order the links were made
+        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS_ID"))), QStringLiteral("3,1"));
+        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS"))), QStringLiteral("Trade,Have"));
+        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS_NAME"))), QStringLiteral("Trade,Have"));
+        EXPECT_EQ(item3.at(in(QStringLiteral("KEYWORDS"))), QStringLiteral("Women,Agriculture"));
+        // in the set's column order: ID, NAME_YEAR, the lists, then the sum
+        same(read(some), expectedFew);
+        EXPECT_EQ(item3.mid(2, 2), (QStringList{QStringLiteral("Trade,Have"), QStringLiteral("Women,Agriculture")}));
     }
 }
 

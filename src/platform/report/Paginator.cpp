@@ -8,42 +8,41 @@ const QString Paginator::PageNumberMark = QStringLiteral("[Page#]");
 const QString Paginator::TotalPagesMark = QStringLiteral("[TotalPages#]");
 
 Paginator::Paginator(PreparedDocument *document, const PageSetup &setup)
-    : m_document(document), m_setup(setup), m_firstPage(document ? document->pageCount() : 0)
+    : m_document(document), m_setup(setup), m_body(setup.makePage().printableRect()),
+      m_firstPage(document ? document->pageCount() : 0)
 {
 }
 
 double Paginator::bodyWidth() const
 {
-    return m_setup.makePage().printableRect().width();
+    return m_body.width();
 }
 
 double Paginator::bodyBottom() const
 {
-    return m_setup.makePage().printableRect().bottom() - m_footer.height;
+    return m_body.bottom() - m_footer.height;
 }
 
 double Paginator::remainingHeight() const
 {
-    const QRectF body = m_setup.makePage().printableRect();
-    const double top = m_open ? m_y : body.top() + m_header.height;
+    const double top = m_open ? m_y : m_body.top() + m_header.height;
     return qMax(0.0, bodyBottom() - top);
 }
 
-void Paginator::place(ReportPage &page, const BandOutput &band, double top) const
+void Paginator::place(ReportPage &page, BandOutput band, double top) const
 {
-    const double left = page.printableRect().left();
-    for (ReportItem item : band.items) {
+    const double left = m_body.left();
+    for (ReportItem &item : band.items) {
         item.rect.translate(left, top);
-        page.addItem(item);
+        page.items().append(std::move(item));
     }
 }
 
 void Paginator::openPage()
 {
     m_page = m_setup.makePage();
-    const QRectF body = m_page.printableRect();
-    place(m_page, m_header, body.top());
-    m_y = body.top() + m_header.height;
+    place(m_page, m_header, m_body.top());
+    m_y = m_body.top() + m_header.height;
     m_open = true;
 }
 
@@ -74,11 +73,11 @@ void Paginator::closePage()
     ++m_pagesDone;
 }
 
-void Paginator::addBand(const BandOutput &band)
+void Paginator::addBand(BandOutput band)
 {
     if (!m_open)
         openPage();
-    const bool pageHasBands = m_y > m_page.printableRect().top() + m_header.height + 1e-9;
+    const bool pageHasBands = m_y > m_body.top() + m_header.height + 1e-9;
     if (m_y + band.height > bodyBottom() + 1e-9 && pageHasBands) {
         closePage();
         openPage();
@@ -87,19 +86,20 @@ void Paginator::addBand(const BandOutput &band)
         // Taller than a page body: cut at the footer.
         BandOutput cut;
         cut.height = bodyBottom() - m_y;
-        for (ReportItem item : band.items) {
+        for (ReportItem &item : band.items) {
             if (item.rect.top() >= cut.height)
                 continue;
             if (item.rect.bottom() > cut.height)
                 item.rect.setBottom(cut.height);
-            cut.items.append(item);
+            cut.items.append(std::move(item));
         }
-        place(m_page, cut, m_y);
+        place(m_page, std::move(cut), m_y);
         m_y = bodyBottom();
         return;
     }
-    place(m_page, band, m_y);
-    m_y += band.height;
+    const double height = band.height;
+    place(m_page, std::move(band), m_y);
+    m_y += height;
 }
 
 void Paginator::newPage()

@@ -53,7 +53,7 @@ public:
 
     // Places a band below the last one, on a new page when it does not fit in what is left. A band
     // taller than a whole page body gets a page of its own and is cut at the footer.
-    void addBand(const BandOutput &band);
+    void addBand(BandOutput band);
     // Height left for bands on the current page (a full body when no page is open).
     double remainingHeight() const;
     // Closes the current page, if any; the next band starts a new one.
@@ -66,11 +66,12 @@ public:
 private:
     void openPage();
     void closePage();
-    void place(ReportPage &page, const BandOutput &band, double top) const;
+    void place(ReportPage &page, BandOutput band, double top) const;
     double bodyBottom() const;
 
     PreparedDocument *m_document;
     PageSetup m_setup;
+    QRectF m_body; // the printable area of every page
     BandOutput m_header;
     BandOutput m_footer;
     QList<ReportItem> m_overlay;

@@ -107,6 +107,21 @@ struct SqlReportDataSource::SqlSet
     QString keyExpression;
     int keyChunk = 500;
     std::function<QString(const QStringList &)> narrowing;
+    struct Lists {
+        QString keyColumn;
+        QString sql;
+        QStringList columns;
+        QString separator;
+    };
+    QList<Lists> lists;
+
+    bool isListColumn(const QString &column) const
+    {
+        for (const Lists &l : lists)
+            if (l.columns.contains(column, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
 };
 
 namespace {
@@ -232,6 +247,88 @@ private:
     qsizetype m_index = -1;
 };
 
+// The rows of another cursor a chunk at a time, with columns whose texts a statement of their own
+// gives for the chunk's keys: nothing held beyond one chunk, whatever the number of rows.
+class ListedCursor : public ReportRowCursor
+{
+public:
+    struct List {
+        std::unique_ptr<FbStatement> statement; // the chunk's keys bound to its marks
+        QList<std::pair<int, int>> columns;     // statement column of a text, set column it goes to
+        QString separator;
+    };
+
+    static constexpr int kChunk = 500;
+
+    ListedCursor(std::unique_ptr<ReportRowCursor> rows, QVector<bool> read, int keyColumn, std::vector<List> lists)
+        : m_inner(std::move(rows)), m_read(std::move(read)), m_keyColumn(keyColumn), m_lists(std::move(lists))
+    {
+    }
+    static QString chunkStatement(const QString &sql)
+    {
+        QStringList marks;
+        for (int i = 0; i < kChunk; ++i)
+            marks << QStringLiteral("?");
+        return QString(sql).replace(QLatin1String("%1"), marks.join(QLatin1String(", ")));
+    }
+    bool next() override
+    {
+        if (++m_index < m_chunk.size())
+            return true;
+        return readChunk();
+    }
+    QVariant value(int column) const override { return m_chunk.at(m_index).value(column); }
+
+private:
+    bool readChunk()
+    {
+        m_chunk.clear();
+        m_index = 0;
+        QList<qint64> keys;
+        while (m_chunk.size() < kChunk && m_inner->next()) {
+            QVariantList row(m_read.size());
+            for (qsizetype c = 0; c < m_read.size(); ++c)
+                if (m_read.at(c))
+                    row[c] = m_inner->value(int(c));
+            keys << row.at(m_keyColumn).toLongLong();
+            m_chunk << row;
+        }
+        if (m_chunk.isEmpty())
+            return false;
+        for (List &list : m_lists) {
+            // each key's texts, a list per column
+            QHash<qint64, QList<QStringList>> texts;
+            FbStatement &st = *list.statement;
+            for (int i = 0; i < kChunk; ++i)
+                st.bind(i, keys.value(i, keys.last())); // the last key again fills the marks
+            st.execute();
+            while (st.fetch()) {
+                QList<QStringList> &mine = texts[st.value(0).toLongLong()];
+                mine.resize(list.columns.size());
+                for (qsizetype j = 0; j < list.columns.size(); ++j)
+                    if (!st.isNull(list.columns.at(j).first))
+                        mine[j] << st.value(list.columns.at(j).first).toString();
+            }
+            st.closeCursor();
+            for (qsizetype r = 0; r < m_chunk.size(); ++r) {
+                const auto it = texts.constFind(keys.at(r));
+                for (qsizetype j = 0; j < list.columns.size(); ++j) {
+                    const bool none = it == texts.constEnd() || it->at(j).isEmpty();
+                    m_chunk[r][list.columns.at(j).second] = none ? QVariant() : QVariant(it->at(j).join(list.separator));
+                }
+            }
+        }
+        return true;
+    }
+
+    std::unique_ptr<ReportRowCursor> m_inner;
+    QVector<bool> m_read; // the set's columns read from the inner rows
+    int m_keyColumn;
+    std::vector<List> m_lists;
+    QList<QVariantList> m_chunk;
+    qsizetype m_index = -1;
+};
+
 } // namespace
 
 SqlReportDataSource::SqlReportDataSource(FbConnection &connection) : m_connection(connection) {}
@@ -278,6 +375,14 @@ void SqlReportDataSource::setNarrowing(const QString &set, std::function<QString
     for (const auto &s : std::as_const(m_sets))
         if (s->name == set)
             s->narrowing = statement;
+}
+
+void SqlReportDataSource::addListColumns(const QString &set, const QString &keyColumn, const QString &listSql,
+                                         const QStringList &columns, const QString &separator)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set)
+            s->lists.append(SqlSet::Lists{keyColumn, listSql, columns, separator});
 }
 
 void SqlReportDataSource::addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows)
@@ -370,12 +475,37 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
     try {
         if (!m_transaction)
             begin(nullptr);
-        // A reader of some columns only gets a statement that need not compute the others.
+        const bool some = used.size() == info.columns.size();
+        const auto wanted = [&](int c) { return !some || used.at(c); };
+        // The lists a reader wants, each with the set column of its key.
+        std::vector<ListedCursor::List> lists;
+        QVector<bool> read(info.columns.size(), false);
+        int listKey = -1;
+        for (const SqlSet::Lists &l : std::as_const(found->lists)) {
+            ListedCursor::List list;
+            for (int j = 0; j < l.columns.size(); ++j) {
+                const int c = info.columnIndex(l.columns.at(j));
+                if (c >= 0 && wanted(c))
+                    list.columns.append({j + 1, c});
+            }
+            if (list.columns.isEmpty())
+                continue;
+            listKey = info.columnIndex(l.keyColumn);
+            if (listKey < 0)
+                throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, l.keyColumn));
+            list.statement = std::make_unique<FbStatement>(*m_transaction, ListedCursor::chunkStatement(l.sql));
+            list.separator = l.separator;
+            lists.push_back(std::move(list));
+        }
+        for (int c = 0; c < info.columns.size(); ++c)
+            read[c] = c == listKey || (wanted(c) && !info.columns.at(c).picture && !found->isListColumn(info.columns.at(c).name));
+        // A reader of some columns only gets a statement that need not compute the others; the
+        // listed columns come by their own statements.
         QString sql = found->sql;
-        if (found->narrowing && used.size() == info.columns.size()) {
+        if (found->narrowing && (some || !found->lists.isEmpty())) {
             QStringList columns;
             for (int c = 0; c < info.columns.size(); ++c)
-                if (used.at(c))
+                if (read.at(c) || (wanted(c) && info.columns.at(c).picture))
                     columns << info.columns.at(c).name;
             sql = found->narrowing(columns);
         }
@@ -388,10 +518,16 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
             const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
-            return std::make_unique<KeyedCursor>(*m_transaction, found->keySql, sql, found->keyExpression,
-                                                 found->keyChunk, columns, key);
+            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, sql, found->keyExpression,
+                                                       found->keyChunk, columns, key);
+            if (lists.empty())
+                return keyed;
+            return std::make_unique<ListedCursor>(std::move(keyed), read, listKey, std::move(lists));
         }
-        return std::make_unique<StatementCursor>(*m_transaction, sql, columns);
+        auto rows = std::make_unique<StatementCursor>(*m_transaction, sql, columns);
+        if (lists.empty())
+            return rows;
+        return std::make_unique<ListedCursor>(std::move(rows), read, listKey, std::move(lists));
     } catch (const FbError &e) {
         if (error)
             *error = QString::fromUtf8(e.what());

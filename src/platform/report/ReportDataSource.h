@@ -126,6 +126,14 @@ public:
     // A statement for the set that gives the same rows with at least the named columns, for a
     // reader of no others (a costly column it need not compute).
     void setNarrowing(const QString &set, std::function<QString(const QStringList &columns)> statement);
+    // Columns of a set read by a statement of their own, a chunk of the set's rows at a time: for a
+    // row whose keyColumn holds k, the rows of listSql whose first column is k give, in their order,
+    // one text each for the named columns (listSql's second column for the first name, and so on);
+    // each column's texts are joined by separator, null values left out, null when there are none.
+    // listSql holds "%1" where the chunk's keys go as "?, ?, ...". The set's statement may name
+    // these columns too (for its description): a narrowing is then asked for the others only.
+    void addListColumns(const QString &set, const QString &keyColumn, const QString &listSql, const QStringList &columns,
+                        const QString &separator = QStringLiteral(","));
     // A set of fixed rows.
     void addFixedSet(const ReportSetInfo &info, const QList<QVariantList> &rows);
 

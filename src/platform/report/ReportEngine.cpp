@@ -30,11 +30,23 @@ bool isNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-QString formatValue(const QVariant &v, const ReportFormat &f)
+// The program's locale for the values of one preparation, with and without thousands separators
+// (made once: a locale whose options change is copied).
+struct ValueLocales
+{
+    QLocale grouped;
+    QLocale ungrouped;
+    ValueLocales()
+    {
+        ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+};
+
+QString formatValue(const QVariant &v, const ReportFormat &f, const ValueLocales &locales)
 {
     if (isNullValue(v))
         return QString();
-    QLocale locale;
+    const QLocale &locale = locales.grouped;
     switch (f.kind) {
     case ReportFormat::Kind::Number:
     case ReportFormat::Kind::Currency: {
@@ -42,9 +54,7 @@ QString formatValue(const QVariant &v, const ReportFormat &f)
         double d = ok ? v.toDouble() : v.toString().toDouble(&ok);
         if (!ok)
             return v.toString();
-        if (!f.thousands)
-            locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        QString text = locale.toString(d, 'f', qBound(0, f.decimals, 10));
+        QString text = (f.thousands ? locale : locales.ungrouped).toString(d, 'f', qBound(0, f.decimals, 10));
         if (f.kind == ReportFormat::Kind::Currency && !f.symbol.isEmpty())
             text += QLatin1Char(' ') + f.symbol;
         return text;
@@ -62,10 +72,8 @@ QString formatValue(const QVariant &v, const ReportFormat &f)
     }
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(v.toDouble(), 'g', 15);
-    }
+    case QMetaType::Float:
+        return locales.ungrouped.toString(v.toDouble(), 'g', 15);
     case QMetaType::QDate:
         return locale.toString(v.toDate(), QLocale::ShortFormat);
     case QMetaType::QDateTime:
@@ -346,7 +354,7 @@ private:
     bool visible(const CompiledCondition &condition) const;
     BandOutput layout(const CompiledBand &band);
     void accumulate(int set);
-    bool place(const BandOutput &output, const CompiledBand &band);
+    bool place(BandOutput output, const CompiledBand &band);
     bool printBand(CompiledBand &band);
     bool checkStop();
 
@@ -356,6 +364,8 @@ private:
     std::vector<SetState> m_sets;
     std::vector<Aggregate> m_aggregates;
     std::unique_ptr<Paginator> m_paginator;
+    double m_bodyHeight = 0; // of a page, inside its margins
+    ValueLocales m_locales;
     int m_mainSet = -1;
     int m_bandsPrinted = 0;
     int m_bandRow = 0;
@@ -548,7 +558,7 @@ QString ReportEngine::Run::evaluate(const CompiledText &text, const ReportFormat
         case Token::Kind::Field: {
             const SetState &s = m_sets[size_t(t.set)];
             if (s.hasRow)
-                out += formatValue(s.row.value(t.column), format);
+                out += formatValue(s.row.value(t.column), format, m_locales);
             break;
         }
         case Token::Kind::Date: {
@@ -557,12 +567,12 @@ QString ReportEngine::Run::evaluate(const CompiledText &text, const ReportFormat
                 dateFormat = ReportFormat();
                 dateFormat.kind = ReportFormat::Kind::Date;
             }
-            out += formatValue(QDate::currentDate(), dateFormat);
+            out += formatValue(QDate::currentDate(), dateFormat, m_locales);
             break;
         }
         case Token::Kind::Aggregate: {
             const Aggregate &a = m_aggregates[size_t(t.aggregate)];
-            out += a.function == Aggregate::Function::Count ? QString::number(a.count) : formatValue(a.result(), format);
+            out += a.function == Aggregate::Function::Count ? QString::number(a.count) : formatValue(a.result(), format, m_locales);
             break;
         }
         case Token::Kind::Empty:
@@ -656,7 +666,7 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
         case ReportObject::Kind::Line:
             item = ReportItem::makeLine(object.rect.topLeft(), object.rect.bottomRight(), object.frameWidth,
                                         object.frameColor);
-            out.items.append(item);
+            out.items.append(std::move(item));
             continue;
         case ReportObject::Kind::Rectangle:
             item = ReportItem::makeRectangle(object.rect, object.fill, object.frameSides);
@@ -669,7 +679,7 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
         item.bandRow = row;
         if (band.band->canGrow)
             out.height = qMax(out.height, item.rect.bottom());
-        out.items.append(item);
+        out.items.append(std::move(item));
     }
     return out;
 }
@@ -705,13 +715,12 @@ bool ReportEngine::Run::checkStop()
     return m_engine.m_stopRequested;
 }
 
-bool ReportEngine::Run::place(const BandOutput &output, const CompiledBand &band)
+bool ReportEngine::Run::place(BandOutput output, const CompiledBand &band)
 {
-    const double body = m_paginator->setup().makePage().printableRect().height();
-    if (output.height > body + 1e-9)
+    if (output.height > m_bodyHeight + 1e-9)
         warn(RS(SiLang::rsReportBandTooTall)
                  .arg(band.band->name.isEmpty() ? bandKindName(band.band->kind) : band.band->name));
-    m_paginator->addBand(output);
+    m_paginator->addBand(std::move(output));
     emit m_engine.bandPrinted(++m_bandsPrinted);
     return !checkStop();
 }
@@ -747,6 +756,7 @@ bool ReportEngine::Run::execute()
     setup.landscape = m_report.page.landscape;
     setup.margins = m_report.page.margins;
     m_paginator = std::make_unique<Paginator>(m_document, setup);
+    m_bodyHeight = setup.makePage().printableRect().height();
 
     // Bands by role.
     std::vector<CompiledBand> bands;
@@ -848,7 +858,7 @@ bool ReportEngine::Run::execute()
             const BandOutput part = layout(*b);
             for (ReportItem item : part.items) {
                 item.rect.translate(0, out.height);
-                out.items.append(item);
+                out.items.append(std::move(item));
             }
             out.height += part.height;
         }
@@ -982,12 +992,11 @@ bool ReportEngine::Run::execute()
                     double total = 0;
                     for (const auto &o : outputs)
                         total += o.second.height;
-                    const double body = m_paginator->setup().makePage().printableRect().height();
-                    if (total > m_paginator->remainingHeight() + 1e-9 && total <= body - header.height - footer.height)
+                    if (total > m_paginator->remainingHeight() + 1e-9 && total <= m_bodyHeight - header.height - footer.height)
                         m_paginator->newPage();
                 }
-                for (const auto &o : outputs)
-                    if (!place(o.second, *o.first))
+                for (auto &o : outputs)
+                    if (!place(std::move(o.second), *o.first))
                         return stoppedHere();
             }
             ++rowsDone;

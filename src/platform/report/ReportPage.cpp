@@ -1,8 +1,11 @@
 #include "platform/report/ReportPage.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QSysInfo>
 #include <QIODevice>
+
+#include <memory>
 
 namespace vx {
 
@@ -87,7 +90,79 @@ enum ItemParts : quint16 {
     HasTextColor = 128,
 };
 
-void writeColour(QDataStream &out, const QColor &c)
+// A page's bytes written straight into an array, the same bytes a QDataStream of the page's
+// version in the machine's own byte order writes; a page has hundreds of small values, and a
+// stream passes each through its device. Values of items (any type) still go through a stream.
+class PageBytes
+{
+public:
+    explicit PageBytes(QByteArray &out) : m_out(out) {}
+
+    PageBytes &operator<<(quint8 v) { return raw(v); }
+    PageBytes &operator<<(quint16 v) { return raw(v); }
+    PageBytes &operator<<(quint32 v) { return raw(v); }
+    PageBytes &operator<<(qint32 v) { return raw(v); }
+    PageBytes &operator<<(double v) { return raw(v); }
+    PageBytes &operator<<(bool v) { return raw(qint8(v ? 1 : 0)); }
+    PageBytes &operator<<(const QString &v)
+    {
+        if (v.isNull())
+            return raw(quint32(0xffffffff));
+        return bytes(reinterpret_cast<const char *>(v.unicode()), v.size() * qsizetype(sizeof(QChar)));
+    }
+    PageBytes &operator<<(const QByteArray &v)
+    {
+        if (v.isNull())
+            return raw(quint32(0xffffffff));
+        return bytes(v.constData(), v.size());
+    }
+    PageBytes &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
+    PageBytes &operator<<(const QSizeF &s) { return *this << s.width() << s.height(); }
+    PageBytes &operator<<(const QMarginsF &m) { return *this << m.left() << m.top() << m.right() << m.bottom(); }
+    PageBytes &operator<<(const QVariant &v)
+    {
+        if (!m_variants) {
+            m_variantBuffer.setBuffer(&m_variantBytes);
+            m_variantBuffer.open(QIODevice::WriteOnly);
+            m_variants = std::make_unique<QDataStream>(&m_variantBuffer);
+            setUp(*m_variants);
+        }
+        m_variantBuffer.seek(0);
+        *m_variants << v;
+        m_out.append(m_variantBytes.constData(), m_variantBuffer.pos());
+        return *this;
+    }
+
+    // The version and byte order both writers use.
+    static void setUp(QDataStream &stream)
+    {
+        stream.setVersion(QDataStream::Qt_6_4);
+        // the bytes never leave the process: the machine's own order spares swapping every character
+        stream.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
+    }
+
+private:
+    template <typename T>
+    PageBytes &raw(T v)
+    {
+        m_out.append(reinterpret_cast<const char *>(&v), qsizetype(sizeof v));
+        return *this;
+    }
+    PageBytes &bytes(const char *data, qsizetype size)
+    {
+        raw(quint32(size));
+        m_out.append(data, size);
+        return *this;
+    }
+
+    QByteArray &m_out;
+    QByteArray m_variantBytes;
+    QBuffer m_variantBuffer;
+    std::unique_ptr<QDataStream> m_variants;
+};
+
+template <typename Out>
+void writeColour(Out &out, const QColor &c)
 {
     out << quint32(c.isValid() ? c.rgba() : 0) << bool(c.isValid());
 }
@@ -100,7 +175,8 @@ QColor readColour(QDataStream &in)
     return valid ? QColor::fromRgba(rgba) : QColor();
 }
 
-void writeItem(QDataStream &out, const ReportItem &item)
+template <typename Out>
+void writeItem(Out &out, const ReportItem &item)
 {
     quint16 parts = 0;
     if (!item.text.isEmpty())
@@ -145,6 +221,14 @@ void writeItem(QDataStream &out, const ReportItem &item)
         out << qint32(item.bandRow) << item.field << item.value;
 }
 
+template <typename Out>
+void writePage(Out &out, const ReportPage &page)
+{
+    out << kPageFormat << page.paperSize() << page.isLandscape() << page.margins() << qint32(page.items().size());
+    for (const ReportItem &item : page.items())
+        writeItem(out, item);
+}
+
 void readItem(QDataStream &in, ReportItem &item)
 {
     quint8 kind = 0;
@@ -187,9 +271,7 @@ void readItem(QDataStream &in, ReportItem &item)
 
 QDataStream &operator<<(QDataStream &out, const ReportPage &page)
 {
-    out << kPageFormat << page.paperSize() << page.isLandscape() << page.margins() << qint32(page.items().size());
-    for (const ReportItem &item : page.items())
-        writeItem(out, item);
+    writePage(out, page);
     return out;
 }
 
@@ -223,19 +305,16 @@ QDataStream &operator>>(QDataStream &in, ReportPage &page)
 QByteArray serializePage(const ReportPage &page)
 {
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    // the bytes never leave the process: the machine's own order spares swapping every character
-    out.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
-    out << page;
+    bytes.reserve(256 + page.items().size() * 96);
+    PageBytes out(bytes);
+    writePage(out, page);
     return bytes;
 }
 
 bool deserializePage(const QByteArray &bytes, ReportPage *page)
 {
     QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    in.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
+    PageBytes::setUp(in);
     ReportPage read;
     in >> read;
     if (in.status() != QDataStream::Ok)

@@ -4,6 +4,8 @@
 
 #include "TestPictures.h"
 
+#include <QDataStream>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -115,6 +117,56 @@ TEST(PreparedDocumentTest, SpilledPagesReadBackAndDrawAsBefore)
     }
     // Out of range: an empty page, never a crash.
     EXPECT_TRUE(spilled.page(5).items().isEmpty());
+}
+
+TEST(PreparedDocumentTest, APageKeepsEveryPartOfItsItemsAndIsTheBytesOfItsStream)
+{
+    ReportPage page(QSizeF(148, 210), true, QMarginsF(5, 6, 7, 8));
+    ReportItem plain = ReportItem::makeText(QRectF(1, 2, 30, 5), QString(), kFont);
+    ReportItem styled = ReportItem::makeText(QRectF(1.25, 2.5, 30, 5), QStringLiteral("Ünïcödé 🜁 text"),
+                                             ReportFont{QStringLiteral("Serif"), 11.5, true, true, true},
+                                             Qt::AlignRight | Qt::AlignVCenter, true);
+    styled.textColor = QColor(10, 20, 30, 40);
+    styled.fill = QColor(Qt::yellow);
+    styled.frameSides = ReportItem::Left | ReportItem::Top;
+    styled.frameWidth = 0.7;
+    styled.frameColor = QColor(Qt::red);
+    const QVariant values[] = {QVariant(), QVariant(QMetaType(QMetaType::QString)), QVariant(QString()), QVariant(QStringLiteral("x")),
+                               QVariant(qint64(-5)), QVariant(2.5), QVariant(QDate(2024, 2, 29)),
+                               QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 30))), QVariant(true)};
+    int row = 0;
+    for (const QVariant &v : values) {
+        ReportItem item = styled;
+        item.bandRow = row++;
+        item.field = QStringLiteral("F");
+        item.value = v;
+        page.addItem(item);
+    }
+    ReportItem fieldOnly = plain;
+    fieldOnly.field = QStringLiteral("ONLY");
+    page.addItem(plain);
+    page.addItem(fieldOnly);
+    page.addItem(ReportItem::makeLine(QPointF(0, 1), QPointF(100, 1), 0.4, Qt::blue));
+    page.addItem(ReportItem::makeRectangle(QRectF(3, 4, 5, 6), QColor(), ReportItem::AllSides));
+    page.addItem(ReportItem::makePicture(QRectF(1, 1, 9, 9), QByteArray("\x89PNG bytes", 11)));
+    ReportItem keyed = ReportItem::makePicture(QRectF(2, 2, 9, 9), PictureKey{QStringLiteral("T"), qint64(42), QStringLiteral("C")});
+    keyed.keepAspectRatio = false;
+    page.addItem(keyed);
+
+    const QByteArray bytes = serializePage(page);
+    QByteArray streamed;
+    {
+        QDataStream out(&streamed, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
+        out << page;
+    }
+    EXPECT_EQ(bytes, streamed);
+    ReportPage read;
+    ASSERT_TRUE(deserializePage(bytes, &read));
+    EXPECT_EQ(read, page);
+    EXPECT_TRUE(read.items().at(0).value.isNull());
+    EXPECT_FALSE(deserializePage(bytes.left(bytes.size() / 2), &read));
 }
 
 TEST(PaginatorTest, BandsFlowOverPagesBetweenHeaderAndFooterWithPageNumbers)
