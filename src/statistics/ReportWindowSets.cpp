@@ -116,13 +116,23 @@ bool namesAlias(const QString &text, const QString &alias)
 
 QString mainStatement(const QString &where, const QString &orderBy, const QStringList &columns)
 {
-    // A shown column that is not asked for is left out when it needs a join of its own; the joins
-    // give at most one row per item, so the items stay the same.
+    // A reader of some columns gets the item's key and those columns only: the item's long texts,
+    // dates and picture keys it does not print are neither moved nor converted. The joins give at
+    // most one row per item, so the items stay the same.
     const auto wanted = [&columns](const ShownColumn &c) {
-        return columns.isEmpty() || !*c.join || columns.contains(QLatin1String(c.name), Qt::CaseInsensitive);
+        return columns.isEmpty() || columns.contains(QLatin1String(c.name), Qt::CaseInsensitive);
+    };
+    const auto shown = [](const QString &name) {
+        for (const ShownColumn &c : kShown)
+            if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
     };
     const QString named = where + QLatin1Char(' ') + orderBy;
-    QString sql = QStringLiteral("SELECT COL.*");
+    QString sql = columns.isEmpty() ? QStringLiteral("SELECT COL.*") : QStringLiteral("SELECT COL.ID");
+    for (const QString &column : columns)
+        if (!shown(column) && column.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            sql += QStringLiteral(", COL.\"%1\"").arg(QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")));
     QStringList joins;
     for (const ShownColumn &c : kShown)
         if (wanted(c)) {

@@ -21,8 +21,8 @@ namespace ReportWindowSets {
 
 // The statements, as the report window runs them. The items of an order come by the key
 // statement (their IDs in that order, sorted as narrow rows); the main statement, without a
-// condition, then reads them a chunk of IDs at a time. columns: the shown columns a reader needs
-// (empty: all); the others that take a join of their own are left out.
+// condition, then reads them a chunk of IDs at a time. columns: the columns a reader needs
+// (empty: all); the statement then gives the item's ID and those only.
 QString mainStatement(const QString &where, const QString &orderBy, const QStringList &columns = {});
 QString keyStatement(const QString &where, const QString &orderBy);
 // name: one of the detail sets ("frDBDatasetQunatities" ... "frDBDatasetSum").

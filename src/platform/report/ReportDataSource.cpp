@@ -505,7 +505,7 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
         if (found->narrowing && (some || !found->lists.isEmpty())) {
             QStringList columns;
             for (int c = 0; c < info.columns.size(); ++c)
-                if (read.at(c) || (wanted(c) && info.columns.at(c).picture))
+                if (read.at(c))
                     columns << info.columns.at(c).name;
             sql = found->narrowing(columns);
         }

@@ -625,6 +625,7 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
 {
     BandOutput out;
     out.height = band.band->height;
+    out.items.reserve(band.objects.size());
     const int row = m_bandRow++;
     for (const CompiledObject &o : band.objects) {
         if (!visible(o.visibility))

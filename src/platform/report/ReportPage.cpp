@@ -99,6 +99,7 @@ public:
     explicit PageBytes(QByteArray &out) : m_out(out) {}
 
     PageBytes &operator<<(quint8 v) { return raw(v); }
+    PageBytes &operator<<(qint8 v) { return raw(v); }
     PageBytes &operator<<(quint16 v) { return raw(v); }
     PageBytes &operator<<(quint32 v) { return raw(v); }
     PageBytes &operator<<(qint32 v) { return raw(v); }
@@ -119,8 +120,26 @@ public:
     PageBytes &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
     PageBytes &operator<<(const QSizeF &s) { return *this << s.width() << s.height(); }
     PageBytes &operator<<(const QMarginsF &m) { return *this << m.left() << m.top() << m.right() << m.bottom(); }
+    PageBytes &operator<<(qint64 v) { return raw(v); }
+    // A value as QVariant streams it: its type, whether it is null, then the value; the kinds a
+    // report's fields hold are written here, the others by a stream.
     PageBytes &operator<<(const QVariant &v)
     {
+        const int type = v.metaType().id();
+        switch (type) {
+        case QMetaType::UnknownType:
+            return *this << quint32(type) << qint8(1);
+        case QMetaType::QString:
+            return *this << quint32(type) << qint8(v.isNull()) << *static_cast<const QString *>(v.constData());
+        case QMetaType::LongLong:
+            return *this << quint32(type) << qint8(v.isNull()) << *static_cast<const qint64 *>(v.constData());
+        case QMetaType::Int:
+            return *this << quint32(type) << qint8(v.isNull()) << qint32(*static_cast<const int *>(v.constData()));
+        case QMetaType::Double:
+            return *this << quint32(type) << qint8(v.isNull()) << *static_cast<const double *>(v.constData());
+        default:
+            break;
+        }
         if (!m_variants) {
             m_variantBuffer.setBuffer(&m_variantBytes);
             m_variantBuffer.open(QIODevice::WriteOnly);
