@@ -92,7 +92,11 @@ QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection,
                                                  const std::function<QString(const QString &range)> &partStatement, int countColumn,
                                                  qint64 fromItems)
 {
-    const QStringList statements = partStatements(connection, partStatement, fromItems);
+    return groupedCounts(connection, partStatements(connection, partStatement, fromItems), countColumn);
+}
+
+QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection, const QStringList &statements, int countColumn)
+{
     std::vector<QList<QVariantList>> parts(size_t(statements.size()));
     const auto read = [&parts](int i, vx::FbStatement &st) {
         while (st.fetch()) {

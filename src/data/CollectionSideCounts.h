@@ -44,4 +44,7 @@ QStringList partStatements(vx::FbConnection &connection, const std::function<QSt
 QList<QVariantList> groupedCounts(vx::FbConnection &connection, const std::function<QString(const QString &range)> &partStatement,
                                   int countColumn, qint64 fromItems = kSideBySideFrom);
 
+// The same for statements partStatements gave: one is read on connection, several side by side.
+QList<QVariantList> groupedCounts(vx::FbConnection &connection, const QStringList &statements, int countColumn);
+
 } // namespace CollectionSql

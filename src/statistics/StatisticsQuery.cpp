@@ -1,10 +1,14 @@
 #include "statistics/StatisticsQuery.h"
 
 #include "data/CollectionSideCounts.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/FbSideBySide.h"
+#include "platform/db/FbStatement.h"
 
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -24,14 +28,24 @@ struct Grouping {
     // It counts the links of each status on their index and never reads the items (every link
     // has its item).
     QString bareStatement{};
+    // The part statement when the rows are first counted per identifier of the linked table or
+    // per item, kWhere taking the condition with the range; its columns as partStatement's.
+    QString keyed{};
+    // Of a grouping by a column of the item: the column. Split into ranges, the parts read the
+    // values (and the sort key) of the items that have one, and the program counts them: the
+    // engine would sort every item's row at the column's full declared width.
+    QString column{};
 };
+
+// Where the keyed part statement takes the condition.
+const QString kWhere = QStringLiteral("{WHERE}");
 
 // Items grouped by a column of the item itself.
 Grouping byColumn(const char *column)
 {
     const QString c = QString::fromLatin1(column);
     return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL ").arg(c),
-            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}, {}, {}, {}, c};
 }
 
 // Years: the number as text is the key and the shown name.
@@ -41,17 +55,23 @@ Grouping byYear(const char *column)
     return {QStringLiteral("SELECT   CAST(%1 AS VARCHAR(50)) AS ID,   COUNT(%1) AS REC_COUNT,   CAST(%1 AS VARCHAR(50)) AS "
                            "NAME FROM   BAN_COLLECTION COL ")
                 .arg(c),
-            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}, {}, {}, {}, c};
 }
 
 // Items grouped by a column of their holding rows: once per distinct value among an item's rows.
+// Counted as the distinct items per value, the items are read in their order and their holdings
+// found on the item index, instead of every distinct pair looking up its item.
 Grouping byHolding(const char *column)
 {
     const QString c = QString::fromLatin1(column);
     return {QStringLiteral("SELECT   %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   BAN_COLLECTION COL   INNER JOIN "
                            "(SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES%2 GROUP BY COL_ID, %1) QUA ON (COL.ID = QUA.COL_ID) ")
                 .arg(c, kInnerRange),
-            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}};
+            QStringLiteral("  %1 ").arg(c), QStringLiteral("COUNT(%1)").arg(c), {}, {}, {},
+            QStringLiteral("SELECT QUA.%1 AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, QUA.%1 AS NAME, COUNT(QUA.%1) FROM "
+                           "BAN_COLLECTION COL INNER JOIN (SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES) QUA ON (COL.ID = QUA.COL_ID) %2 "
+                           "GROUP BY QUA.%1")
+                .arg(c, kWhere)};
 }
 
 // Items grouped by the people of a sub-select of (COL_ID, PEO_ID) pairs under the alias alias.
@@ -62,7 +82,7 @@ Grouping byPeople(const QString &pairs, const char *alias)
                            "BAN_COLLECTION COL   INNER JOIN (%1) %2 ON (COL.ID = %2.COL_ID)   INNER JOIN BAN_PEOPLE PEO ON "
                            "(%2.PEO_ID = PEO.ID) ")
                 .arg(pairs, a),
-            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("COUNT(PEO.NAME)"), {}};
+            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("COUNT(PEO.NAME)"), {}, {}};
 }
 
 Grouping grouping(int viewBy)
@@ -84,7 +104,13 @@ Grouping grouping(int viewBy)
         return {QStringLiteral("SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   BAN_COLLECTION COL   "
                                "INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN BAN_KEYWORDS KEW ON "
                                "(LIN.KEY_ID = KEW.ID) "),
-                QStringLiteral("  KEW.ID,   KEW.NAME "), QStringLiteral("COUNT(KEW.NAME)"), {}};
+                QStringLiteral("  KEW.ID,   KEW.NAME "), QStringLiteral("COUNT(KEW.NAME)"), {}, {}, {},
+                // the links counted per keyword identifier, the items read in their order, and
+                // the few keywords joined to the counts
+                QStringLiteral("SELECT KEW.ID AS ID, LNK.C AS REC_COUNT, KEW.NAME AS NAME, LNK.C FROM (SELECT LIN.KEY_ID, COUNT(*) "
+                               "AS C FROM BAN_COLLECTION COL INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) %1 GROUP BY "
+                               "LIN.KEY_ID) LNK INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) WHERE KEW.NAME IS NOT NULL")
+                    .arg(kWhere)};
     case Denomination: {
         Grouping g = byColumn("DENOMINATION");
         g.groupBy = QStringLiteral("  DENOMINATION, DENOMINATION_SORT ");
@@ -139,6 +165,15 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
         return g.bareStatement.arg(range.isEmpty() ? QString()
                                                    : QStringLiteral(" AND ") +
                                                          QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LNK.COL_ID")));
+    if (!g.keyed.isEmpty())
+        return QString(g.keyed).replace(kWhere, inRange(where, range));
+    if (!g.column.isEmpty() && !range.isEmpty()) {
+        QString columns = g.column;
+        if (!g.sortKey.isEmpty())
+            columns += QStringLiteral(", ") + g.sortKey;
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") +
+               inRange(where, QStringLiteral("%1 AND %2 IS NOT NULL").arg(range, g.column));
+    }
     const qsizetype from = g.head.indexOf(QLatin1String(" FROM "));
     QString columns = g.head.left(from);
     if (!g.sortKey.isEmpty())
@@ -151,6 +186,51 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     QString head = g.head.mid(from);
     head.replace(kInnerRange, inner);
     return columns + head + inRange(where, range) + QStringLiteral("GROUP BY ") + g.groupBy;
+}
+
+// The values read by statements of the form partStatement gives a column grouping, each range on
+// an attachment of its own: a row (value, count, value[, sort key]) per distinct value and sort key.
+QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList &statements, bool sorted)
+{
+    struct Counted {
+        QVariant value;
+        QVariant sortKey;
+        qint64 count = 0;
+    };
+    std::vector<QHash<QString, Counted>> parts(size_t(statements.size()));
+    vx::runSideBySide(connection.database(), statements, [&parts, sorted](int i, vx::FbStatement &st) {
+        QHash<QString, Counted> &counted = parts[size_t(i)];
+        while (st.fetch()) {
+            const QVariant value = st.value(0);
+            QString key = value.toString();
+            QVariant sortKey;
+            if (sorted) {
+                sortKey = st.isNull(1) ? QVariant() : st.value(1);
+                key += QChar(0x1f) + (sortKey.isNull() ? QStringLiteral("-") : QStringLiteral("+") + sortKey.toString());
+            }
+            Counted &c = counted[key];
+            if (c.count++ == 0) {
+                c.value = value;
+                c.sortKey = sortKey;
+            }
+        }
+    });
+    QList<QVariantList> out;
+    QHash<QString, int> rowOf;
+    for (const QHash<QString, Counted> &part : parts)
+        for (auto it = part.constBegin(); it != part.constEnd(); ++it) {
+            const auto at = rowOf.constFind(it.key());
+            if (at != rowOf.constEnd()) {
+                out[*at][1] = out[*at][1].toLongLong() + it->count;
+                continue;
+            }
+            rowOf.insert(it.key(), int(out.size()));
+            const QString text = it->value.toString();
+            out << QVariantList{text, it->count, text};
+            if (sorted)
+                out.last() << it->sortKey;
+        }
+    return out;
 }
 
 } // namespace
@@ -172,17 +252,23 @@ QStringList StatisticsQuery::PartStatements(vx::FbConnection &connection, int vi
 QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int viewBy, const QString &where, qint64 splitFrom)
 {
     const Grouping g = grouping(viewBy);
-    const QList<QVariantList> parts = CollectionSql::groupedCounts(
-        connection, [&](const QString &range) { return partStatement(g, where, range); }, 1, splitFrom);
-    // Groups of texts that the collation holds equal (case aside) can come from different ranges
-    // with different spellings: they are one group, as in a single statement.
+    const QStringList statements =
+        CollectionSql::partStatements(connection, [&](const QString &range) { return partStatement(g, where, range); }, splitFrom);
     const bool sorted = !g.sortKey.isEmpty();
+    const QList<QVariantList> parts = !g.column.isEmpty() && statements.size() > 1
+                                          ? valueCounts(connection, statements, sorted)
+                                          : CollectionSql::groupedCounts(connection, statements, 1);
+    // Groups of texts that the collation holds equal (case and trailing blanks aside) can come
+    // from different ranges, or values, with different spellings: they are one group, as in a
+    // single statement.
     QList<StatisticsRow> rows;
     QList<QVariant> sortKeys;
     QHash<QString, int> rowOf;
     for (const QVariantList &part : parts) {
         const StatisticsRow row{part.value(0).toString(), part.value(1).toLongLong(), part.value(2).toString()};
         QString key = row.id.normalized(QString::NormalizationForm_C).toCaseFolded();
+        while (key.endsWith(QLatin1Char(' ')))
+            key.chop(1);
         if (sorted)
             key += QChar(0x1f) + part.value(3).toString();
         const auto it = rowOf.constFind(key);

@@ -41,14 +41,17 @@ QString Statement(int viewBy, const QString &where);
 
 // The rows of Statement, read on connection in read-only transactions. In a collection of at least
 // splitFrom items the items are split into ranges of identifiers counted side by side, each on an
-// attachment of its own, and the counts of a group added up. A statement the engine refuses
+// attachment of its own, and the counts of a group added up; a grouping by a column of the item
+// then reads the values of the range and counts them itself. A statement the engine refuses
 // throws, and nothing is returned.
 QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QString &where,
                           qint64 splitFrom = CollectionSql::kSideBySideFrom);
 
 // The statements Rows runs for the same arguments: one, or one per range of identifiers. Their
 // columns are those of Statement, then the sort key (Denomination) and the count that decides
-// whether a group is listed; they have no HAVING and no order.
+// whether a group is listed; they have no HAVING and no order. Of a grouping by a column of the
+// item, the statements of the ranges give the column and the sort key of each item that has a
+// value.
 QStringList PartStatements(vx::FbConnection &connection, int viewBy, const QString &where,
                            qint64 splitFrom = CollectionSql::kSideBySideFrom);
 
