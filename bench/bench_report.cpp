@@ -17,7 +17,8 @@
 //   resident memory growth while preparing (target <= 150 MB); the list with pictures prints the
 //   items' statuses and keywords.
 // Then the report window itself, one template listed, the same two conditions: from showing it to
-// the start of the preview (target <= 1 s), to the last page, and resident growth.
+// the start of the preview (target <= 1 s), to the last page, and resident growth from before the
+// window is made.
 //
 // Usage: bench_report [--window] [items ...]   (collections are made once in /tmp and reused;
 //        --window: only the report window and its sets)
@@ -394,7 +395,7 @@ int main(int argc, char **argv)
             std::printf("  \"Wish\" condition:%s\n", qPrintable(wish));
             benchWindowSets(db, "no filter", QString());
             benchWindowSets(db, "Wish status", wish);
-            for (const char *name : {"Banknote List", "Inventory by Country"}) {
+            for (const char *name : {"Banknote List", "Inventory by Country", "Banknote List with Pictures"}) {
                 benchWindow(db, "no filter", QString(), name);
                 benchWindow(db, "Wish status", wish, name);
             }

@@ -218,21 +218,30 @@ private:
         for (int i = 0; i < m_chunkSize; ++i)
             m_rows.bind(i, keys.value(i, keys.last())); // the last key again fills the list
         m_rows.execute();
-        QHash<qint64, QVariantList> byKey;
-        byKey.reserve(keys.size());
+        // each row goes straight to its key's place; a key without a row leaves an empty place
+        QHash<qint64, qsizetype> place;
+        place.reserve(keys.size());
+        for (qsizetype i = keys.size() - 1; i >= 0; --i)
+            place.insert(keys.at(i), i); // a key given twice takes its first place
+        QList<QVariantList> rows(keys.size());
+        QList<bool> found(keys.size(), false);
         while (m_rows.fetch()) {
-            QVariantList row;
+            const auto it = place.constFind(m_rows.value(m_keyColumn).toLongLong());
+            if (it == place.constEnd())
+                continue;
+            QVariantList &row = rows[it.value()];
+            row.clear();
             row.reserve(m_columns.size());
             for (int c : std::as_const(m_columns))
-                row << (c < 0 ? QVariant() : m_rows.value(c));
-            byKey.insert(m_rows.value(m_keyColumn).toLongLong(), row);
+                row.append(c < 0 ? QVariant() : m_rows.value(c));
+            found[it.value()] = true;
         }
         m_rows.closeCursor();
         m_chunk.reserve(keys.size());
-        for (qint64 key : std::as_const(keys)) {
-            const auto it = byKey.constFind(key);
-            if (it != byKey.constEnd())
-                m_chunk << it.value();
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const qsizetype first = place.value(keys.at(i));
+            if (found.at(first))
+                m_chunk.append(rows.at(first));
         }
         return true;
     }

@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,129 @@ struct CompiledBand
     bool printedOnce = false;
 };
 
+// The values of detail rows as bytes: the kinds a statement gives are written as they are in
+// memory, a tag before each; any other value (a null of a type, say) as a stream writes it.
+namespace rowbytes {
+
+enum Tag : char { Invalid, String, NullString, Int, LongLong, Double, Date, Streamed };
+
+// A tag and a fixed-size value after it.
+template <typename T>
+void put(QByteArray &out, Tag tag, T v)
+{
+    out.append(char(tag));
+    out.append(reinterpret_cast<const char *>(&v), qsizetype(sizeof v));
+}
+
+void write(QByteArray &out, const QVariant &v)
+{
+    switch (v.isNull() ? QMetaType::UnknownType : v.metaType().id()) {
+    case QMetaType::UnknownType:
+        if (!v.isValid()) {
+            out.append(char(Invalid));
+            return;
+        }
+        break;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (text.isNull()) {
+            out.append(char(NullString));
+            return;
+        }
+        put(out, String, qint64(text.size()));
+        out.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        return;
+    }
+    case QMetaType::Int:
+        return put(out, Int, *static_cast<const int *>(v.constData()));
+    case QMetaType::LongLong:
+        return put(out, LongLong, *static_cast<const qint64 *>(v.constData()));
+    case QMetaType::Double:
+        return put(out, Double, *static_cast<const double *>(v.constData()));
+    case QMetaType::QDate:
+        return put(out, Date, static_cast<const QDate *>(v.constData())->toJulianDay());
+    default:
+        break;
+    }
+    QByteArray streamed;
+    {
+        QDataStream stream(&streamed, QIODevice::WriteOnly);
+        stream << v;
+    }
+    put(out, Streamed, qint64(streamed.size()));
+    out.append(streamed);
+}
+
+// A fixed-size value from *at, moving it on; false when the bytes end too soon.
+template <typename T>
+bool take(const char *&at, const char *end, T *value)
+{
+    if (end - at < qsizetype(sizeof *value))
+        return false;
+    std::memcpy(value, at, sizeof *value);
+    at += sizeof *value;
+    return true;
+}
+
+template <typename T>
+bool takeVariant(const char *&at, const char *end, QVariant *v)
+{
+    T value{};
+    if (!take(at, end, &value))
+        return false;
+    *v = QVariant::fromValue(value);
+    return true;
+}
+
+// One value from *at, moving it on; false when the bytes end too soon or are not a value.
+bool read(const char *&at, const char *end, QVariant *v)
+{
+    char tag = 0;
+    if (!take(at, end, &tag))
+        return false;
+    qint64 size = 0;
+    switch (tag) {
+    case Invalid:
+        *v = QVariant();
+        return true;
+    case NullString:
+        *v = QVariant(QString());
+        return true;
+    case String: {
+        if (!take(at, end, &size) || size < 0 || (end - at) / qsizetype(sizeof(QChar)) < size)
+            return false;
+        QString text(qsizetype(size), Qt::Uninitialized);
+        std::memcpy(text.data(), at, size_t(size) * sizeof(QChar));
+        at += size * qsizetype(sizeof(QChar));
+        *v = QVariant(std::move(text));
+        return true;
+    }
+    case Int:
+        return takeVariant<int>(at, end, v);
+    case LongLong:
+        return takeVariant<qint64>(at, end, v);
+    case Double:
+        return takeVariant<double>(at, end, v);
+    case Date:
+        if (!take(at, end, &size))
+            return false;
+        *v = QVariant(QDate::fromJulianDay(size));
+        return true;
+    case Streamed: {
+        if (!take(at, end, &size) || size < 0 || end - at < size)
+            return false;
+        QDataStream stream(QByteArray::fromRawData(at, qsizetype(size)));
+        stream >> *v;
+        at += size;
+        return stream.status() == QDataStream::Ok;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace rowbytes
+
 // Rows of a detail set kept in a temporary file, found by key. The rows of one key are written
 // one after the other (the detail statements come ordered by their key), so each key's rows are
 // read back in one piece of known length.
@@ -195,21 +319,33 @@ public:
             *error = RS(SiLang::rsReportNoTemporaryFile).arg(m_file.errorString());
             return false;
         }
-        QDataStream out(&m_file);
         const int columnCount = int(used.size());
+        m_columns = columnCount;
         QVariantList row;
         row.resize(columnCount);
         QVariant lastKey;
         Run *last = nullptr; // the run of the last row (valid until an index grows)
         qint64 counter = 0;
+        // rows gather in memory and go to the file in large pieces
+        constexpr qsizetype kPiece = 256 * 1024;
+        QByteArray piece;
+        piece.reserve(kPiece + 4096);
+        qint64 pieceStart = 0; // the piece's place in the file
+        bool written = true;
         while (cursor.next()) {
             for (int i = 0; i < columnCount; ++i)
                 if (used.at(i))
                     row[i] = cursor.value(i);
             const QVariant &key = row.at(keyColumn);
-            const qint64 offset = m_file.pos();
-            out << row;
-            const qint64 length = m_file.pos() - offset;
+            const qint64 offset = pieceStart + piece.size();
+            for (const QVariant &v : std::as_const(row))
+                rowbytes::write(piece, v);
+            const qint64 length = pieceStart + piece.size() - offset;
+            if (piece.size() >= kPiece) {
+                written = written && m_file.write(piece) == piece.size();
+                pieceStart += piece.size();
+                piece.clear();
+            }
             if (last && key == lastKey) {
                 last->length += length;
                 ++last->count;
@@ -220,7 +356,8 @@ public:
             if ((++counter & 1023) == 0 && stopped())
                 return false;
         }
-        if (out.status() != QDataStream::Ok || !m_file.flush()) {
+        written = written && m_file.write(piece) == piece.size();
+        if (!written || !m_file.flush()) {
             *error = RS(SiLang::rsReportTemporaryUnwritable);
             return false;
         }
@@ -245,11 +382,14 @@ public:
             if (!m_reader.seek(run.offset))
                 continue;
             const QByteArray bytes = m_reader.read(run.length);
-            QDataStream in(bytes);
-            for (int i = 0; i < run.count && in.status() == QDataStream::Ok; ++i) {
-                QVariantList row;
-                in >> row;
-                result.append(row);
+            const char *at = bytes.constData();
+            const char *end = at + bytes.size();
+            for (int i = 0; i < run.count; ++i) {
+                QVariantList row(m_columns);
+                for (int c = 0; c < m_columns; ++c)
+                    if (!rowbytes::read(at, end, &row[c]))
+                        return result; // damaged: the rows read so far
+                result.append(std::move(row));
             }
         }
         return result;
@@ -304,6 +444,7 @@ private:
 
     QTemporaryFile m_file;
     QFile m_reader;
+    int m_columns = 0; // values a row
     std::vector<NumberRun> m_byNumber;
     bool m_numbersInOrder = true;
     QHash<QString, QList<Run>> m_byText;

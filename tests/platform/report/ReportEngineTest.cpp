@@ -6,6 +6,7 @@
 #include "TestPictures.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -129,6 +130,46 @@ TEST(ReportEngine, DetailRowsFollowTheirItemByKeyAndTheDetailSetIsReadOnce)
                                               QStringLiteral("Peso"), QStringLiteral("Euro"), QStringLiteral("- XF x5")}));
     EXPECT_EQ(data.timesOpened(QStringLiteral("quantities")), 1);
     EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ReportEngine, DetailValuesComeBackAsTheSetGaveThem)
+{
+    const QVariant values[] = {QVariant(QStringLiteral("Ünïcödé 🜁")), QVariant(QStringLiteral("")), QVariant(QString()),
+                               QVariant(QMetaType(QMetaType::QString)), QVariant(), QVariant(7), QVariant(qint64(1) << 40),
+                               QVariant(-2.25), QVariant(QDate(1999, 12, 31)), QVariant(QDate()),
+                               QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))), QVariant(true)};
+    MemoryReportDataSource data = source({{1, QStringLiteral("Dollar"), QStringLiteral("US"), 1.0, QVariant()},
+                                          {2, QStringLiteral("Peso"), QStringLiteral("MX"), 2.0, QVariant()}});
+    ReportSetInfo detail;
+    detail.name = QStringLiteral("values");
+    detail.columns = {column("COL_ID", QMetaType::LongLong), column("V")};
+    detail.masterSet = QStringLiteral("items");
+    detail.keyColumn = QStringLiteral("COL_ID");
+    detail.masterKeyColumn = QStringLiteral("ID");
+    QList<QVariantList> rows;
+    for (const QVariant &v : values)
+        rows << QVariantList{2, v};
+    data.addSet(detail, rows);
+    ReportTemplate t;
+    t.bands = {itemBand(), band(ReportBand::Kind::DetailData, 5, {textObject(QStringLiteral("[values.\"V\"]"))}, QStringLiteral("values"))};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+    QList<QVariant> printed;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const ReportPage page = document.page(i);
+        for (const ReportItem &item : page.items())
+            if (item.field == QLatin1String("V"))
+                printed << item.value;
+    }
+    ASSERT_EQ(printed.size(), qsizetype(std::size(values)));
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(printed.at(i).metaType(), values[i].metaType());
+        EXPECT_EQ(printed.at(i).isNull(), values[i].isNull());
+        EXPECT_EQ(printed.at(i), values[i]);
+    }
 }
 
 TEST(ReportEngine, GroupsBreakOnTheValueItselfWithFooterSums)
