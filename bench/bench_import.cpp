@@ -208,6 +208,20 @@ double bareText(const QString &database, const QString &file)
     return seconds(t);
 }
 
+// A statement prepared once on its connection, at its first use, and run in the transactions that
+// follow.
+struct Prepared {
+    Prepared(FbConnection &c, QString text) : st(c), sql(std::move(text)) {}
+    FbStatement &in(FbTransaction &tr)
+    {
+        if (!st.isPrepared())
+            st.prepare(tr, sql);
+        return st;
+    }
+    FbStatement st;
+    QString sql;
+};
+
 double bareDatabase(const QString &database, const QString &source)
 {
     FbConnection dest(database);
@@ -225,73 +239,103 @@ double bareDatabase(const QString &database, const QString &source)
         while (s.fetch())
             statuses.insert(s.value(0).toInt(), s.value(1).toInt());
     }
+    FbTransaction *write = nullptr; // the page's transaction on the new database
+    using Map = std::function<void(FbStatement &, FbStatement &, const QStringList &)>;
+    // every detail table: the page's rows by their item's key range, their item and list
+    // references mapped
+    struct Detail {
+        QString table;
+        std::unique_ptr<Prepared> rows, insert;
+        Map map;
+        QStringList cols;
+    };
+    const QString range = QStringLiteral(" > ? AND %1 <= ?");
+    const Map none = [](FbStatement &, FbStatement &, const QStringList &) {};
+    std::vector<Detail> details;
+    const auto detail = [&](const QString &table, const QString &sql, const Map &map) {
+        details.push_back({table, std::make_unique<Prepared>(src, sql), nullptr, map, {}});
+    };
+    detail(QStringLiteral("BAN_COL_KEY_LINK"),
+           QStringLiteral("SELECT KLN.*, K.NAME FROM BAN_COL_KEY_LINK KLN JOIN BAN_KEYWORDS K ON K.ID = KLN.KEY_ID WHERE KLN.COL_ID")
+               + range.arg(QStringLiteral("KLN.COL_ID")),
+           [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
+               i.bind(int(cols.indexOf(QStringLiteral("KEY_ID"))),
+                      named(*write, keywords, QStringLiteral("BAN_KEYWORDS"), r.value(QStringLiteral("NAME")).toString()));
+           });
+    detail(QStringLiteral("BAN_IMAGE"), QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID") + range.arg(QStringLiteral("COL_ID")), none);
+    detail(QStringLiteral("BAN_COL_STA_LINK"),
+           QStringLiteral("SELECT SL.*, S.SYS_INDEX FROM BAN_COL_STA_LINK SL JOIN BAN_STATUS S ON S.ID = SL.STA_ID AND S.SYS = 1 "
+                          "WHERE SL.COL_ID") + range.arg(QStringLiteral("SL.COL_ID")),
+           [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
+               i.bind(int(cols.indexOf(QStringLiteral("STA_ID"))), statuses.value(r.value(QStringLiteral("SYS_INDEX")).toInt()));
+           });
+    detail(QStringLiteral("BAN_COLLECTION_QUANTITES"),
+           QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID") + range.arg(QStringLiteral("COL_ID")), none);
+    for (const QString &table : {QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("BAN_COLLECTION_SALES")})
+        detail(table, QStringLiteral("SELECT H.*, P.NAME FROM %1 H LEFT JOIN BAN_PEOPLE P ON P.ID = H.PEO_ID WHERE H.COL_ID").arg(table)
+                          + range.arg(QStringLiteral("H.COL_ID")),
+               [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
+                   const QString name = r.value(QStringLiteral("NAME")).toString();
+                   i.bind(int(cols.indexOf(QStringLiteral("PEO_ID"))),
+                          name.isEmpty() ? QVariant() : QVariant(named(*write, people, QStringLiteral("BAN_PEOPLE"), name)));
+               });
+
+    Prepared page(src, QStringLiteral("SELECT FIRST 100 COL.* FROM BAN_COLLECTION COL WHERE COL.ID > ? ORDER BY COL.ID"));
+    std::unique_ptr<Prepared> item;
     qint64 last = std::numeric_limits<qint32>::min();
     for (;;) {
         FbTransaction read(src, FbTransaction::Mode::ReadOnly);
-        FbTransaction write(dest);
-        FbStatement page(read, QStringLiteral("SELECT FIRST 100 COL.* FROM BAN_COLLECTION COL WHERE COL.ID > ? ORDER BY COL.ID"));
-        page.bind(0, last);
-        page.execute();
+        FbTransaction tr(dest);
+        write = &tr;
+        FbStatement &items = page.in(read);
+        items.bind(0, last);
+        items.execute(read);
         QStringList columns;
-        for (int i = 1; i < page.columnCount(); ++i)
-            columns << page.column(i).name;
-        FbStatement item(write, insertSql(QStringLiteral("BAN_COLLECTION"), columns));
-        const int couName = page.columnIndex(QStringLiteral("COU_NAME"));
-        const int couId = page.columnIndex(QStringLiteral("COU_ID"));
+        for (int i = 1; i < items.columnCount(); ++i)
+            columns << items.column(i).name;
+        if (!item)
+            item = std::make_unique<Prepared>(dest, insertSql(QStringLiteral("BAN_COLLECTION"), columns));
+        FbStatement &insert = item->in(tr);
+        const int couName = items.columnIndex(QStringLiteral("COU_NAME"));
+        const int couId = items.columnIndex(QStringLiteral("COU_ID"));
         QHash<int, int> newIds;
-        QStringList ids;
-        while (page.fetch()) {
-            for (int i = 1; i < page.columnCount(); ++i)
-                item.bind(i - 1, page.value(i));
-            if (!page.isNull(couId))
-                item.bind(couId - 1, named(write, countries, QStringLiteral("BAN_COUNTRY"), page.value(couName).toString()));
-            item.execute(write);
-            item.fetch();
-            last = page.value(0).toLongLong();
-            newIds.insert(int(last), item.value(0).toInt());
-            ids << QString::number(last);
+        const qint64 after = last;
+        while (items.fetch()) {
+            for (int i = 1; i < items.columnCount(); ++i)
+                insert.bind(i - 1, items.value(i));
+            if (!items.isNull(couId))
+                insert.bind(couId - 1, named(tr, countries, QStringLiteral("BAN_COUNTRY"), items.value(couName).toString()));
+            insert.execute(tr);
+            insert.fetch();
+            last = items.value(0).toLongLong();
+            newIds.insert(int(last), insert.value(0).toInt());
         }
-        if (ids.isEmpty())
+        if (newIds.isEmpty())
             break;
-        const QString in = ids.join(u',');
-        // every detail table: the same rows, their item and list references mapped
-        const auto copy = [&](const QString &sql, const QString &table, const std::function<void(FbStatement &, FbStatement &, const QStringList &)> &map) {
-            FbStatement rows(read, sql.arg(in));
-            rows.execute();
-            QStringList cols;
-            for (int i = 0; i < rows.columnCount(); ++i)
-                if (rows.column(i).relation == table && rows.column(i).name != QLatin1String("ID"))
-                    cols << rows.column(i).name;
-            FbStatement insert(write, insertSql(table, cols));
+        for (Detail &d : details) {
+            FbStatement &rows = d.rows->in(read);
+            rows.bind(0, after);
+            rows.bind(1, last);
+            rows.execute(read);
+            if (!d.insert) {
+                for (int i = 0; i < rows.columnCount(); ++i)
+                    if (rows.column(i).relation == d.table && rows.column(i).name != QLatin1String("ID"))
+                        d.cols << rows.column(i).name;
+                d.insert = std::make_unique<Prepared>(dest, insertSql(d.table, d.cols));
+            }
+            FbStatement &out = d.insert->in(tr);
+            const int colId = int(d.cols.indexOf(QStringLiteral("COL_ID")));
             while (rows.fetch()) {
                 int at = 0;
                 for (int i = 0; i < rows.columnCount(); ++i)
-                    if (rows.column(i).relation == table && rows.column(i).name != QLatin1String("ID"))
-                        insert.bind(at++, rows.value(i));
-                insert.bind(int(cols.indexOf(QStringLiteral("COL_ID"))), newIds.value(rows.value(QStringLiteral("COL_ID")).toInt()));
-                map(rows, insert, cols);
-                insert.execute(write);
+                    if (rows.column(i).relation == d.table && rows.column(i).name != QLatin1String("ID"))
+                        out.bind(at++, rows.value(i));
+                out.bind(colId, newIds.value(rows.value(QStringLiteral("COL_ID")).toInt()));
+                d.map(rows, out, d.cols);
+                out.execute(tr);
             }
-        };
-        const auto none = [](FbStatement &, FbStatement &, const QStringList &) {};
-        copy(QStringLiteral("SELECT KLN.*, K.NAME FROM BAN_COL_KEY_LINK KLN JOIN BAN_KEYWORDS K ON K.ID = KLN.KEY_ID WHERE KLN.COL_ID IN (%1)"),
-             QStringLiteral("BAN_COL_KEY_LINK"), [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
-                 i.bind(int(cols.indexOf(QStringLiteral("KEY_ID"))), named(write, keywords, QStringLiteral("BAN_KEYWORDS"), r.value(QStringLiteral("NAME")).toString()));
-             });
-        copy(QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID IN (%1)"), QStringLiteral("BAN_IMAGE"), none);
-        copy(QStringLiteral("SELECT SL.*, S.SYS_INDEX FROM BAN_COL_STA_LINK SL JOIN BAN_STATUS S ON S.ID = SL.STA_ID AND S.SYS = 1 "
-                            "WHERE SL.COL_ID IN (%1)"),
-             QStringLiteral("BAN_COL_STA_LINK"),
-             [&](FbStatement &r, FbStatement &i, const QStringList &cols) { i.bind(int(cols.indexOf(QStringLiteral("STA_ID"))), statuses.value(r.value(QStringLiteral("SYS_INDEX")).toInt())); });
-        copy(QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID IN (%1)"), QStringLiteral("BAN_COLLECTION_QUANTITES"), none);
-        for (const QString &table : {QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("BAN_COLLECTION_SALES")})
-            copy(QStringLiteral("SELECT H.*, P.NAME FROM %1 H LEFT JOIN BAN_PEOPLE P ON P.ID = H.PEO_ID WHERE H.COL_ID IN (%2)").arg(table, QStringLiteral("%1")),
-                 table, [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
-                     const QString name = r.value(QStringLiteral("NAME")).toString();
-                     i.bind(int(cols.indexOf(QStringLiteral("PEO_ID"))),
-                            name.isEmpty() ? QVariant() : QVariant(named(write, people, QStringLiteral("BAN_PEOPLE"), name)));
-                 });
-        write.commit();
+        }
+        tr.commit();
     }
     return seconds(t);
 }

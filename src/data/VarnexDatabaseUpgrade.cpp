@@ -496,35 +496,59 @@ void RemoveOldGridLayoutFile()
     QFile::remove(UserDocumentsFolder() + QStringLiteral("Varnex/GridCustom2015.ini"));
 }
 
+namespace {
+
+struct IndexOfTable {
+    QString index, table;
+};
+
+// The active indexes of the user's tables that the condition (on RDB$INDICES) picks, by table.
+QVector<IndexOfTable> activeIndexes(vx::FbConnection &connection, const QString &condition, const QVariantList &params = {})
+{
+    QVector<IndexOfTable> out;
+    vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
+    vx::FbStatement st(tr, QStringLiteral(
+        "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 AND %1 "
+        "ORDER BY RDB$RELATION_NAME, RDB$INDEX_NAME").arg(condition));
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i, params[i]);
+    st.execute();
+    while (st.fetch())
+        out.append({st.value(0).toString(), st.value(1).toString()});
+    tr.commit();
+    return out;
+}
+
+void recomputeStatistics(vx::FbConnection &connection, const QString &index)
+{
+    connection.executeImmediate(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(index));
+}
+
+} // namespace
+
 int RefreshStaleIndexStatistics(vx::FbConnection &connection)
 {
-    struct Stale {
-        QString index, table;
-    };
-    QVector<Stale> stale;
-    {
-        vx::FbTransaction tr(connection, vx::FbTransaction::Mode::ReadOnly);
-        vx::FbStatement st(tr, QStringLiteral(
-            "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
-            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 "
-            "AND COALESCE(RDB$STATISTICS, 0) = 0 ORDER BY RDB$RELATION_NAME, RDB$INDEX_NAME"));
-        st.execute();
-        while (st.fetch())
-            stale.append({st.value(0).toString(), st.value(1).toString()});
-        tr.commit();
-    }
+    const QVector<IndexOfTable> stale = activeIndexes(connection, QStringLiteral("COALESCE(RDB$STATISTICS, 0) = 0"));
     QHash<QString, bool> hasRows;
     int done = 0;
-    for (const Stale &s : stale) {
+    for (const IndexOfTable &s : stale) {
         auto it = hasRows.find(s.table);
         if (it == hasRows.end())
             it = hasRows.insert(s.table, tableHasRows(connection, QLatin1Char('"') + s.table + QLatin1Char('"')));
         if (!*it)
             continue;
-        connection.executeImmediate(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(s.index));
+        recomputeStatistics(connection, s.index);
         ++done;
     }
     return done;
+}
+
+void RefreshIndexStatistics(vx::FbConnection &connection, const QStringList &tables)
+{
+    for (const QString &table : tables)
+        for (const IndexOfTable &i : activeIndexes(connection, QStringLiteral("RDB$RELATION_NAME = ?"), {table.toUpper()}))
+            recomputeStatistics(connection, i.index);
 }
 
 void UpgradeDatabase(TDMVarnex &dm)

@@ -43,6 +43,9 @@ QString UpgradedConditionName(const QString &oldName);
 // Recomputes the statistics of every index whose selectivity is zero on a table that holds rows
 // (an index made while its table was empty). Returns the number of indexes recomputed.
 int RefreshStaleIndexStatistics(vx::FbConnection &connection);
+// Recomputes the statistics of every index of the tables, after a bulk write has changed how
+// their values spread.
+void RefreshIndexStatistics(vx::FbConnection &connection, const QStringList &tables);
 
 // Deletes the grid layout file of the earlier edition (GridCustom2015.ini in the user's Varnex
 // documents folder), whose layouts name item columns the upgrade changes.

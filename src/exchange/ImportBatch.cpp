@@ -1,11 +1,13 @@
 #include "exchange/ImportBatch.h"
 
+#include "data/VarnexDatabaseUpgrade.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QDateTime>
 #include <cmath>
 #include <limits>
@@ -219,6 +221,8 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
         if (busy)
             busy();
         tr.commit();
+        for (Table &t : m_tables)
+            t.stored = t.stored || !t.rows.isEmpty();
     } catch (const vx::FbError &e) {
         releaseStatements();
         return e.message();
@@ -228,6 +232,21 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
     }
     discard();
     return QString();
+}
+
+void ImportBatch::refreshStatistics()
+{
+    QStringList tables;
+    for (const Table &t : std::as_const(m_tables))
+        if (t.stored)
+            tables << t.name;
+    if (tables.isEmpty())
+        return;
+    try {
+        RefreshIndexStatistics(m_connection, tables);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The index statistics were not recomputed:" << QString::fromUtf8(e.what());
+    }
 }
 
 void ImportLookup::clear()

@@ -77,6 +77,10 @@ public:
                   const std::function<void(vx::FbTransaction &)> &inTransaction = {});
     void discard();
 
+    // Recomputes the index statistics of the tables this batch has stored rows in, so that the
+    // engine plans its reads by how the values spread now. A failure is only logged.
+    void refreshStatistics();
+
 private:
     qint64 nextId(const QString &generator);
     void releaseStatements();
@@ -87,6 +91,7 @@ private:
         QString generator;
         int idColumn = -1;
         QVector<QVariantList> rows;
+        bool stored = false; // rows of the table were committed
         // the table's insert, prepared at the first batch and kept for the following ones
         std::shared_ptr<vx::FbStatement> insert;
     };

@@ -122,29 +122,39 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTe
     return QString();
 }
 
-// The rows of a statement grouped by their item.
+// The rows of a page's items in one detail table, grouped by their item. The statement is
+// prepared once for the whole import and names the page by its key range: a page holds every
+// item whose key lies above the previous page's last key up to its own last key.
 struct ItemRows {
+    std::unique_ptr<vx::FbStatement> statement;
     QStringList names;
     QHash<int, QVector<QVariantList>> byItem;
-};
 
-void readItemRows(vx::FbTransaction &tr, const QString &sql, ItemRows &out)
-{
-    vx::FbStatement st(tr, sql);
-    st.execute();
-    out.names.clear();
-    for (int i = 0; i < st.columnCount(); ++i)
-        out.names << st.column(i).name.toUpper();
-    const int item = int(out.names.indexOf(QStringLiteral("COL_ID")));
-    out.byItem.clear();
-    while (st.fetch()) {
-        QVariantList row;
-        row.reserve(st.columnCount());
-        for (int i = 0; i < st.columnCount(); ++i)
-            row << st.value(i);
-        out.byItem[row[item].toInt()].append(std::move(row));
+    void read(vx::FbConnection &source, vx::FbTransaction &tr, const QString &sql, qint64 after, qint64 last)
+    {
+        if (!statement) {
+            statement = std::make_unique<vx::FbStatement>(source);
+            statement->prepare(tr, sql);
+            names.clear();
+            for (int i = 0; i < statement->columnCount(); ++i)
+                names << statement->column(i).name.toUpper();
+        }
+        vx::FbStatement &st = *statement;
+        st.bind(0, after);
+        st.bind(1, last);
+        st.execute(tr);
+        const int item = int(names.indexOf(QStringLiteral("COL_ID")));
+        byItem.clear();
+        while (st.fetch()) {
+            QVariantList row;
+            row.reserve(st.columnCount());
+            for (int i = 0; i < st.columnCount(); ++i)
+                row << st.value(i);
+            byItem[row[item].toInt()].append(std::move(row));
+        }
+        st.closeCursor();
     }
-}
+};
 
 // Which column of a source row goes to which column of a destination row.
 struct ColumnCopy {
@@ -483,20 +493,23 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
 
     qint64 lastId = std::numeric_limits<qint32>::min();
     ItemRows keywordRows, imageRows, statusRows, quantityRows, purchaseRows, saleRows;
+    // pages by key: every page costs the same however far the import has come
+    vx::FbStatement page(source);
+    QStringList itemNames;
     while (!stopRequested()) {
         QVector<QVariantList> items;
-        QStringList itemNames;
         {
             vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
-            // pages by key: every page costs the same however far the import has come
-            vx::FbStatement page(tr, QStringLiteral("SELECT FIRST %1 COL.*, COU.UNIQUE_NUMBER AS COU_UNIQUE_NUMBER "
-                                                    "FROM BAN_COLLECTION COL LEFT JOIN BAN_COUNTRY COU ON COL.COU_ID = COU.ID "
-                                                    "WHERE COL.ID > ? ORDER BY COL.ID")
-                                         .arg(kPageItems));
+            if (!page.isPrepared()) {
+                page.prepare(tr, QStringLiteral("SELECT FIRST %1 COL.*, COU.UNIQUE_NUMBER AS COU_UNIQUE_NUMBER "
+                                                "FROM BAN_COLLECTION COL LEFT JOIN BAN_COUNTRY COU ON COL.COU_ID = COU.ID "
+                                                "WHERE COL.ID > ? ORDER BY COL.ID")
+                                     .arg(kPageItems));
+                for (int i = 0; i < page.columnCount(); ++i)
+                    itemNames << page.column(i).name.toUpper();
+            }
             page.bind(0, lastId);
-            page.execute();
-            for (int i = 0; i < page.columnCount(); ++i)
-                itemNames << page.column(i).name.toUpper();
+            page.execute(tr);
             while (page.fetch()) {
                 QVariantList row;
                 row.reserve(page.columnCount());
@@ -504,32 +517,32 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
                     row << page.value(i);
                 items.append(std::move(row));
             }
+            page.closeCursor();
             if (items.isEmpty())
                 break;
-            const int idAt = int(itemNames.indexOf(QStringLiteral("ID")));
-            QStringList ids;
-            for (const QVariantList &row : std::as_const(items))
-                ids << QString::number(row[idAt].toLongLong()); // only numbers reach the statements
-            lastId = items.last()[idAt].toLongLong();
-            const QString in = ids.join(QLatin1Char(','));
-            readItemRows(tr, QStringLiteral("SELECT KLN.*, K.NAME, K.NAME_EN, K.UNIQUE_NUMBER, K.SYS FROM BAN_COL_KEY_LINK KLN "
-                                            "INNER JOIN BAN_KEYWORDS K ON (KLN.KEY_ID = K.ID) WHERE KLN.COL_ID IN (%1)").arg(in),
-                         keywordRows);
-            readItemRows(tr, QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID IN (%1)").arg(in), imageRows);
+            const qint64 after = lastId;
+            lastId = items.last()[int(itemNames.indexOf(QStringLiteral("ID")))].toLongLong();
+            const auto read = [&](ItemRows &rows, const QString &sql) { rows.read(source, tr, sql, after, lastId); };
+            const QString inPage = QStringLiteral(" > ? AND %1 <= ?");
+            read(keywordRows, QStringLiteral("SELECT KLN.*, K.NAME, K.NAME_EN, K.UNIQUE_NUMBER, K.SYS FROM BAN_COL_KEY_LINK KLN "
+                                             "INNER JOIN BAN_KEYWORDS K ON (KLN.KEY_ID = K.ID) WHERE KLN.COL_ID")
+                                  + inPage.arg(QStringLiteral("KLN.COL_ID")));
+            read(imageRows, QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID") + inPage.arg(QStringLiteral("COL_ID")));
             if (statuses)
                 // the links drive by their item (an inner join would also walk every link of each
                 // system status, a cost that grows with the file)
-                readItemRows(tr, QStringLiteral("SELECT SL.COL_ID, S.SYS_INDEX FROM BAN_COL_STA_LINK SL LEFT OUTER JOIN "
-                                                "BAN_STATUS S ON SL.STA_ID = S.ID WHERE S.SYS = 1 AND SL.COL_ID IN (%1)").arg(in),
-                             statusRows);
+                read(statusRows, QStringLiteral("SELECT SL.COL_ID, S.SYS_INDEX FROM BAN_COL_STA_LINK SL LEFT OUTER JOIN "
+                                                "BAN_STATUS S ON SL.STA_ID = S.ID WHERE S.SYS = 1 AND SL.COL_ID")
+                                     + inPage.arg(QStringLiteral("SL.COL_ID")));
             if (quantities)
-                readItemRows(tr, QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID IN (%1)").arg(in), quantityRows);
-            const QString people = QStringLiteral(", PEO.NAME, PEO.ADDRESS, PEO.PHONE, PEO.EMAIL, PEO.NOTE AS PEO_NOTE FROM %1 H "
-                                                  "LEFT OUTER JOIN BAN_PEOPLE PEO ON (H.PEO_ID = PEO.ID) WHERE H.COL_ID IN (%2)");
+                read(quantityRows, QStringLiteral("SELECT * FROM BAN_COLLECTION_QUANTITES WHERE COL_ID") + inPage.arg(QStringLiteral("COL_ID")));
+            const QString people = QStringLiteral("SELECT H.*, PEO.NAME, PEO.ADDRESS, PEO.PHONE, PEO.EMAIL, PEO.NOTE AS PEO_NOTE FROM %1 H "
+                                                  "LEFT OUTER JOIN BAN_PEOPLE PEO ON (H.PEO_ID = PEO.ID) WHERE H.COL_ID")
+                                   + inPage.arg(QStringLiteral("H.COL_ID"));
             if (purchases)
-                readItemRows(tr, QStringLiteral("SELECT H.*") + people.arg(QStringLiteral("BAN_COLLECTION_PURCHASES"), in), purchaseRows);
+                read(purchaseRows, people.arg(QStringLiteral("BAN_COLLECTION_PURCHASES")));
             if (sales)
-                readItemRows(tr, QStringLiteral("SELECT H.*") + people.arg(QStringLiteral("BAN_COLLECTION_SALES"), in), saleRows);
+                read(saleRows, people.arg(QStringLiteral("BAN_COLLECTION_SALES")));
         }
         pollStop(true);
 
@@ -690,4 +703,5 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         endPage(true, copied);
         pollStop(true);
     }
+    runAside([&] { r.batch.refreshStatistics(); });
 }

@@ -734,5 +734,9 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
     }
     applyBatch();
+    runAside([&] {
+        r.lookups.refreshStatistics();
+        r.items.refreshStatistics();
+    });
     setProgress(done, lineCount);
 }

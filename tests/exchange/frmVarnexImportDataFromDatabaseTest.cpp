@@ -150,6 +150,10 @@ TEST_F(ImportFromDatabaseTest, OnlyNewItemsAreCopiedWithTheirListsAndSystemStatu
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_STA_LINK WHERE STA_ID = 3")), 248);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE CONDITION = 'UNC' AND QUANTITY_HAVE = 2")), 248);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE PURCHASE_SUM = 5")), 248);
+    // the engine plans its reads by the new rows: no index of a table written has statistics of
+    // the nearly empty table left
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$STATISTICS, 0) = 0 AND RDB$RELATION_NAME IN "
+                                   "('BAN_COLLECTION', 'BAN_COL_KEY_LINK', 'BAN_COL_STA_LINK', 'BAN_COLLECTION_PURCHASES')")), 0);
 }
 
 TEST_F(ImportFromDatabaseTest, TheCustomIndexIsComparedAsText)

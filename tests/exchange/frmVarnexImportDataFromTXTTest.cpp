@@ -93,6 +93,9 @@ TEST_F(ImportFromTxtTest, HeaderColumnsAreMappedAndItemsAreWrittenInBatchesOf501
     // the sort key, the added date and the GUID of every item, as the editor gives them
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME_SORT IS NULL OR UNIQUE_GUID IS NULL "
                                    "OR RECORD_ADDED <> CURRENT_DATE")), 0);
+    // the engine plans its reads by the new rows, not by the statistics of an empty table
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$STATISTICS, 0) = 0 AND RDB$RELATION_NAME IN "
+                                   "('BAN_COLLECTION', 'BAN_COUNTRY')")), 0);
 }
 
 TEST_F(ImportFromTxtTest, ValuesAreStoredByTheirTypeAndAValueThatDoesNotFitIsPassedOver)
