@@ -150,6 +150,33 @@ QMetaType::Type columnType(const FbColumn &c)
     }
 }
 
+// The set columns a cursor holds in its rows, packed: a held row has a value for each of those only.
+struct Packing
+{
+    static constexpr int kNone = -1; // a column not held
+    static constexpr int kLater = -2; // held, its value put in later
+
+    QList<int> place;  // per set column: its place in a held row, or -1
+    QList<int> source; // per place: the column its value is read from (kLater: put in later)
+
+    // from: per set column, the column its value is read from, kNone or kLater.
+    static Packing of(const QList<int> &from)
+    {
+        Packing p;
+        for (int f : from) {
+            p.place.append(f == kNone ? -1 : int(p.source.size()));
+            if (f != kNone)
+                p.source.append(f);
+        }
+        return p;
+    }
+    QVariant value(const QVariantList &row, int column) const
+    {
+        const int at = column >= 0 && column < place.size() ? place.at(column) : -1;
+        return at < 0 ? QVariant() : row.at(at);
+    }
+};
+
 class StatementCursor : public ReportRowCursor
 {
 public:
@@ -179,7 +206,7 @@ public:
     KeyedCursor(FbTransaction &tr, const QString &keySql, const QString &sql, const QString &keyExpression, int chunk,
                 QList<int> statementColumns, int keyColumn)
         : m_chunkSize(qBound(1, chunk, 1000)), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
-          m_columns(std::move(statementColumns)), m_keyColumn(keyColumn)
+          m_packing(Packing::of(statementColumns)), m_keyColumn(keyColumn)
     {
         FbStatement keys(tr, keySql);
         keys.execute();
@@ -194,7 +221,7 @@ public:
         }
         return true;
     }
-    QVariant value(int column) const override { return m_chunk.at(m_index).value(column); }
+    QVariant value(int column) const override { return m_packing.value(m_chunk.at(m_index), column); }
 
 private:
     static QString chunkStatement(const QString &sql, const QString &keyExpression, int chunk)
@@ -231,9 +258,9 @@ private:
                 continue;
             QVariantList &row = rows[it.value()];
             row.clear();
-            row.reserve(m_columns.size());
-            for (int c : std::as_const(m_columns))
-                row.append(c < 0 ? QVariant() : m_rows.value(c));
+            row.reserve(m_packing.source.size());
+            for (int c : std::as_const(m_packing.source))
+                row.append(m_rows.value(c));
             found[it.value()] = true;
         }
         m_rows.closeCursor();
@@ -250,7 +277,7 @@ private:
     std::vector<qint64> m_keys;
     qsizetype m_nextKey = 0;
     FbStatement m_rows;
-    QList<int> m_columns; // statement column of each set column; -1 for pictures
+    Packing m_packing;    // the set columns read, from their statement columns
     int m_keyColumn;      // statement column of the key
     QList<QVariantList> m_chunk;
     qsizetype m_index = -1;
@@ -269,9 +296,20 @@ public:
 
     static constexpr int kChunk = 500;
 
-    ListedCursor(std::unique_ptr<ReportRowCursor> rows, QVector<bool> read, int keyColumn, std::vector<List> lists)
-        : m_inner(std::move(rows)), m_read(std::move(read)), m_keyColumn(keyColumn), m_lists(std::move(lists))
+    ListedCursor(std::unique_ptr<ReportRowCursor> rows, const QVector<bool> &read, int keyColumn, std::vector<List> lists)
+        : m_inner(std::move(rows)), m_lists(std::move(lists))
     {
+        QList<int> from;
+        for (qsizetype c = 0; c < read.size(); ++c)
+            from.append(read.at(c) ? int(c) : Packing::kNone);
+        for (List &list : m_lists)
+            for (auto &[statementColumn, column] : list.columns)
+                from[column] = Packing::kLater;
+        m_packing = Packing::of(from);
+        m_key = m_packing.place.at(keyColumn);
+        for (List &list : m_lists)
+            for (auto &[statementColumn, column] : list.columns)
+                column = m_packing.place.at(column); // from now on the place in a held row
     }
     static QString chunkStatement(const QString &sql)
     {
@@ -286,7 +324,7 @@ public:
             return true;
         return readChunk();
     }
-    QVariant value(int column) const override { return m_chunk.at(m_index).value(column); }
+    QVariant value(int column) const override { return m_packing.value(m_chunk.at(m_index), column); }
 
 private:
     bool readChunk()
@@ -295,11 +333,11 @@ private:
         m_index = 0;
         QList<qint64> keys;
         while (m_chunk.size() < kChunk && m_inner->next()) {
-            QVariantList row(m_read.size());
-            for (qsizetype c = 0; c < m_read.size(); ++c)
-                if (m_read.at(c))
-                    row[c] = m_inner->value(int(c));
-            keys << row.at(m_keyColumn).toLongLong();
+            QVariantList row;
+            row.reserve(m_packing.source.size());
+            for (int c : std::as_const(m_packing.source))
+                row.append(c < 0 ? QVariant() : m_inner->value(c));
+            keys << row.at(m_key).toLongLong();
             m_chunk << row;
         }
         if (m_chunk.isEmpty())
@@ -331,8 +369,8 @@ private:
     }
 
     std::unique_ptr<ReportRowCursor> m_inner;
-    QVector<bool> m_read; // the set's columns read from the inner rows
-    int m_keyColumn;
+    Packing m_packing; // the set's columns read from the inner rows, and the listed ones
+    int m_key;         // place of the key in a held row
     std::vector<List> m_lists;
     QList<QVariantList> m_chunk;
     qsizetype m_index = -1;
@@ -521,8 +559,8 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
         // The statement's column of each set column; pictures are not read with the rows.
         FbStatement probe(*m_transaction, sql);
         QList<int> columns;
-        for (const ReportColumn &c : info.columns)
-            columns.append(c.picture ? -1 : probe.columnIndex(c.name));
+        for (int c = 0; c < info.columns.size(); ++c)
+            columns.append(info.columns.at(c).picture || !read.at(c) ? -1 : probe.columnIndex(info.columns.at(c).name));
         if (!found->keySql.isEmpty()) {
             const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
             if (key < 0)

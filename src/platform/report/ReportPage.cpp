@@ -5,6 +5,7 @@
 #include <QSysInfo>
 #include <QIODevice>
 
+#include <cstring>
 #include <memory>
 
 namespace vx {
@@ -96,7 +97,11 @@ enum ItemParts : quint16 {
 class PageBytes
 {
 public:
+    // out: room to write in, kept from page to page so that a page is written without growing it
     explicit PageBytes(QByteArray &out) : m_out(out) {}
+
+    // The bytes written, in an array of their own size.
+    QByteArray bytes() const { return QByteArray(m_out.constData(), m_size); }
 
     PageBytes &operator<<(quint8 v) { return raw(v); }
     PageBytes &operator<<(qint8 v) { return raw(v); }
@@ -109,13 +114,13 @@ public:
     {
         if (v.isNull())
             return raw(quint32(0xffffffff));
-        return bytes(reinterpret_cast<const char *>(v.unicode()), v.size() * qsizetype(sizeof(QChar)));
+        return counted(reinterpret_cast<const char *>(v.unicode()), v.size() * qsizetype(sizeof(QChar)));
     }
     PageBytes &operator<<(const QByteArray &v)
     {
         if (v.isNull())
             return raw(quint32(0xffffffff));
-        return bytes(v.constData(), v.size());
+        return counted(v.constData(), v.size());
     }
     PageBytes &operator<<(const QRectF &r) { return *this << r.x() << r.y() << r.width() << r.height(); }
     PageBytes &operator<<(const QSizeF &s) { return *this << s.width() << s.height(); }
@@ -148,7 +153,7 @@ public:
         }
         m_variantBuffer.seek(0);
         *m_variants << v;
-        m_out.append(m_variantBytes.constData(), m_variantBuffer.pos());
+        std::memcpy(room(m_variantBuffer.pos()), m_variantBytes.constData(), size_t(m_variantBuffer.pos()));
         return *this;
     }
 
@@ -161,20 +166,32 @@ public:
     }
 
 private:
+    // Room for size more bytes at the end of what is written.
+    char *room(qsizetype size)
+    {
+        if (m_size + size > m_out.size())
+            m_out.resize(qMax(2 * m_out.size(), m_size + size + 4096));
+        char *at = m_out.data() + m_size;
+        m_size += size;
+        return at;
+    }
     template <typename T>
     PageBytes &raw(T v)
     {
-        m_out.append(reinterpret_cast<const char *>(&v), qsizetype(sizeof v));
+        std::memcpy(room(qsizetype(sizeof v)), &v, sizeof v);
         return *this;
     }
-    PageBytes &bytes(const char *data, qsizetype size)
+    // A length, then as many bytes.
+    PageBytes &counted(const char *data, qsizetype size)
     {
         raw(quint32(size));
-        m_out.append(data, size);
+        if (size > 0)
+            std::memcpy(room(size), data, size_t(size));
         return *this;
     }
 
     QByteArray &m_out;
+    qsizetype m_size = 0;
     QByteArray m_variantBytes;
     QBuffer m_variantBuffer;
     std::unique_ptr<QDataStream> m_variants;
@@ -323,11 +340,10 @@ QDataStream &operator>>(QDataStream &in, ReportPage &page)
 
 QByteArray serializePage(const ReportPage &page)
 {
-    QByteArray bytes;
-    bytes.reserve(256 + page.items().size() * 96);
-    PageBytes out(bytes);
+    thread_local QByteArray room;
+    PageBytes out(room);
     writePage(out, page);
-    return bytes;
+    return out.bytes();
 }
 
 bool deserializePage(const QByteArray &bytes, ReportPage *page)
