@@ -2,6 +2,7 @@
 
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/GridFormat.h"
 
 #include <QComboBox>
@@ -87,6 +88,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     edit->setMinimumDate(QDate(1752, 9, 14));
     edit->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for no date
     edit->setDate(edit->minimumDate());
+    vx::installDateTyping(edit);
     return edit;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
@@ -109,6 +110,7 @@ QDateEdit *dateEdit(const char *name)
     e->setMinimumDate(QDate(1000, 1, 1));
     e->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for "no date"
     e->setCalendarPopup(true);
+    vx::installDateTyping(e);
     // the pop-up that holds the calendar is shown anew at each opening
     e->calendarWidget()->window()->installEventFilter(new EmptyDateCalendar(e));
     return e;

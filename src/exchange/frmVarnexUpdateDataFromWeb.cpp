@@ -18,6 +18,7 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QButtonGroup>
@@ -175,6 +176,7 @@ TfrmVarnexUpdateDataFromWeb::TfrmVarnexUpdateDataFromWeb(QWidget *parent)
     dbeCheckUpdatesSince->setMinimumDate(QDate(1900, 1, 1));
     dbeCheckUpdatesSince->setSpecialValueText(QStringLiteral(" "));
     dbeCheckUpdatesSince->setDate(QDate(2013, 1, 1));
+    vx::installDateTyping(dbeCheckUpdatesSince);
     dbeCheckUpdatesSince->setMinimumWidth(120);
     dbeCheckUpdatesDays->setMinimumWidth(120);
     auto *grid = new QGridLayout;

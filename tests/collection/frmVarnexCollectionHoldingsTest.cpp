@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -279,6 +280,24 @@ TEST_F(HoldingsTest, PurchasesThroughTheDialogFillTheSidePanelsAndAnUntouchedRow
     f->acnPurchaseDelete->trigger();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")).toInt(), 2);
     EXPECT_DOUBLE_EQ(pageValue("SUM_PURCHASE_SUM"), f->dbePurchaseSUM->property("value").toDouble());
+}
+
+TEST_F(HoldingsTest, ADateTypedIntoThePurchaseDialogIsStored)
+{
+    const qint64 item = addItems(1).first();
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    dialogs.expectExec([](QDialog *d) {
+        auto *p = static_cast<TfrmVarnexCollectionAddPurchase *>(d);
+        p->dbeDate->setFocus();
+        QTest::keyClicks(p->dbeDate, QDate(2020, 5, 17).toString(p->dbeDate->displayFormat()));
+        type(p->dbeQuantity, QStringLiteral("1"));
+        p->btnOK->click();
+        return p->result();
+    });
+    f->acnPurchaseAdd->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PURCHASE_DATE FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = ?"), {item}).toDate(),
+              QDate(2020, 5, 17));
 }
 
 TEST_F(HoldingsTest, APurchaseForSelectedItemsIsAddedToAllOrToNone)

@@ -1,5 +1,7 @@
 #include "platform/ui/VerticalGrid.h"
 
+#include "platform/ui/DateTyping.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -320,6 +322,7 @@ bool VerticalGrid::editRow(const QString &name)
         date->setMinimumDate(kNoDate);
         date->setSpecialValueText(QStringLiteral(" "));
         date->setDate(value.toDate().isValid() ? value.toDate() : kNoDate);
+        installDateTyping(date);
         connect(date, &QDateEdit::editingFinished, this, [this] { commitEditor(); });
         editor = date;
     } else {
