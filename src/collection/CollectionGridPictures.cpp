@@ -152,6 +152,23 @@ void CollectionGridPictures::clear()
     m_decoding.clear(); // results still on their way are dropped
 }
 
+void CollectionGridPictures::forget(qint64 id)
+{
+    const QString prefix = QString::number(id) + QLatin1Char('|');
+    const QList<QString> keys = m_cache.keys();
+    for (const QString &key : keys)
+        if (key.startsWith(prefix))
+            m_cache.remove(key);
+    m_pending.removeIf([id](const auto &request) { return request.value().id == id; });
+    m_decoding.removeIf([id](const auto &decoding) {
+        if (decoding.value().request.id != id)
+            return false;
+        decoding.value().cancelled->store(true);
+        return true; // a result still on its way finds no entry and is dropped
+    });
+    emit picturesReady();
+}
+
 void CollectionGridPictures::keepOnly(const QSet<qint64> &ids)
 {
     m_pending.removeIf([&ids](const auto &request) { return !ids.contains(request.value().id); });

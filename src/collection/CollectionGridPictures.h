@@ -8,8 +8,9 @@
 // key (item ID and picture column) in one short read-only transaction per batch, and their bytes
 // are decoded on background threads at the size shown (JPEG and PNG shrink while decoding, so a
 // small file of a huge picture never needs its full size in memory). Each decoded picture goes
-// into a bounded cache keyed by (ID, column, RECORD_LAST_EDIT, size), so an edited item never
-// shows its old picture, and picturesReady() asks the grid to repaint. A decode whose row has left
+// into a bounded cache keyed by (ID, column, RECORD_LAST_EDIT, size), so an item edited on another
+// day never shows its old picture (a save of the same day calls forget()), and picturesReady() asks
+// the grid to repaint. A decode whose row has left
 // the screen before it started is dropped.
 #include <QCache>
 #include <QDateTime>
@@ -48,6 +49,11 @@ public:
     // What an item without a picture (or with one that cannot be decoded) shows, at the size shown;
     // null: nothing.
     void setNoPicture(const QImage &image);
+
+    // Drops everything held or on its way for an item whose pictures were just saved (its
+    // RECORD_LAST_EDIT holds only the day, so the key alone does not tell a picture saved today from
+    // one read before), then asks the views to paint again (picturesReady()).
+    void forget(qint64 id);
 
     // Drops the queued requests of items other than these, and the decodes not started yet of such
     // items (the owner calls it on aboutToFetch() with the items still on screen).

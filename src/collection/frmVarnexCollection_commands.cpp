@@ -3,6 +3,7 @@
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
+#include "collection/CollectionGridPictures.h"
 #include "collection/CollectionGridModel.h"
 #include "collection/CollectionRecordEvents.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
@@ -256,6 +257,8 @@ void TfrmVarnexCollection::OpenItemEditor(EditorOpening AKind)
 
 void TfrmVarnexCollection::ItemSaved(qint64 ID)
 {
+    // the saved pictures replace whatever was read of this item before
+    FPictures->forget(ID);
     if (!FUnsavedNewIds.remove(ID))
         return;
     ++FRecCount;

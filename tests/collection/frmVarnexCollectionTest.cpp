@@ -918,6 +918,44 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
     EXPECT_FALSE(f->tabCollectionList->isEditing());
 }
 
+// RECORD_LAST_EDIT holds the day only: a picture saved twice in one day still shows the second one.
+TEST_F(BrowserTest, APictureSavedInTheItemEditorShowsAtOnceAlsoTheSameDay)
+{
+    addItems(2);
+    makeListModule();
+    auto *editor = ctx.own(new TfrmVarnexCollectionAddSingle);
+    int front = -1;
+    GridView *view = openPictureTable(front);
+    TfrmVarnexCollection *f = form.get();
+    f->SetItemEditor(editor);
+    const QSize cell(141, 66);
+    const auto centre = [&] {
+        const QImage shown = shownPicture(view, 0, front, cell).toImage();
+        return shown.isNull() ? QRgb(0) : shown.pixel(shown.width() / 2, shown.height() / 2);
+    };
+    const auto saveFront = [&](const QColor &colour) {
+        ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Item 000")));
+        dialogs.expectExec([&, colour](QDialog *) {
+            QImage img(400, 200, QImage::Format_RGB32);
+            img.fill(colour);
+            const QByteArray bytes = vxtest::pictureBytes(img, "JPG");
+            DataSet *row = f->tabCollectionList;
+            if (!row->isEditing())
+                row->edit();
+            row->setValue(QStringLiteral("IMAGE_FRONT_LARGE"), bytes);
+            row->setValue(QStringLiteral("IMAGE_FRONT_SMALL"), bytes);
+            editor->FbImagesChanged = true;
+            editor->acnSaveClose->trigger();
+            return int(QDialog::Accepted);
+        });
+        f->acnEditSingle->trigger();
+    };
+    saveFront(QColor(240, 220, 20));
+    EXPECT_TRUE(vxtest::colourNear(centre(), QColor(240, 220, 20)));
+    saveFront(QColor(20, 40, 220));
+    EXPECT_TRUE(vxtest::colourNear(centre(), QColor(20, 40, 220))) << "not the picture read earlier the same day";
+}
+
 // A saved new item counts in the view-by list at once, whichever field the list shows.
 TEST_F(BrowserTest, ViewByCountsFollowAnAddedOrClonedItem)
 {
