@@ -906,13 +906,13 @@ bool ReportEngine::Run::execute()
     for (const ReportBand &band : m_report.bands)
         bands.push_back(compile(band));
     CompiledBand *title = nullptr, *summary = nullptr, *master = nullptr;
-    QList<CompiledBand *> headers, footers, details, groupHeaders, groupFooters;
+    QList<CompiledBand *> headers, columnHeaders, footers, details, groupHeaders, groupFooters;
     for (CompiledBand &b : bands) {
         switch (b.band->kind) {
         case ReportBand::Kind::ReportTitle: if (!title) title = &b; break;
         case ReportBand::Kind::Summary: if (!summary) summary = &b; break;
-        case ReportBand::Kind::PageHeader:
-        case ReportBand::Kind::ColumnHeader: headers.append(&b); break;
+        case ReportBand::Kind::PageHeader: headers.append(&b); break;
+        case ReportBand::Kind::ColumnHeader: columnHeaders.append(&b); break;
         case ReportBand::Kind::PageFooter: footers.append(&b); break;
         case ReportBand::Kind::MasterData: if (!master) master = &b; break;
         case ReportBand::Kind::DetailData: details.append(&b); break;
@@ -991,7 +991,8 @@ bool ReportEngine::Run::execute()
         }
     }
 
-    // Page header and column header at the top of every page, page footer at the bottom.
+    // Page header at the top of every page, page footer at the bottom; the column header follows the
+    // report title on the first page and the page header on every other page.
     auto stacked = [this](const QList<CompiledBand *> &parts) {
         BandOutput out;
         for (CompiledBand *b : parts) {
@@ -1007,6 +1008,7 @@ bool ReportEngine::Run::execute()
         return out;
     };
     const BandOutput header = stacked(headers);
+    const BandOutput columnHeader = stacked(columnHeaders);
     const BandOutput footer = stacked(footers);
     m_paginator->setPageHeader(header);
     m_paginator->setPageFooter(footer);
@@ -1027,6 +1029,13 @@ bool ReportEngine::Run::execute()
 
     if (title && !printBand(*title))
         return stoppedHere();
+    if (!columnHeaders.isEmpty()) {
+        if (m_paginator->pageCount() > 0 && columnHeader.height > m_paginator->remainingHeight())
+            m_paginator->newPage(); // the next page opens with it
+        else
+            m_paginator->addBand(columnHeader);
+        m_paginator->setPageHeader(stacked(headers + columnHeaders));
+    }
 
     if (master && master->set >= 0) {
         SetState &main = m_sets[size_t(master->set)];

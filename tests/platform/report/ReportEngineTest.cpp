@@ -234,6 +234,27 @@ TEST(ReportEngine, PageNumbersOfTheTotalAndOnePageWhenThereAreNoRows)
                                                         QStringLiteral("Count 0"), QStringLiteral("Page 1 of 1")}}));
 }
 
+TEST(ReportEngine, TheColumnHeaderFollowsTheTitleOnTheFirstPageAndThePageHeaderOnTheOthers)
+{
+    ReportTemplate t;
+    t.bands = {band(ReportBand::Kind::ReportTitle, 10, {textObject(QStringLiteral("Title"))}),
+               band(ReportBand::Kind::PageHeader, 8, {textObject(QStringLiteral("Header"))}),
+               band(ReportBand::Kind::ColumnHeader, 6, {textObject(QStringLiteral("Columns"))}), itemBand(10)};
+    ReportEngine engine;
+    MemoryReportDataSource many = source(manyItems(60));
+    engine.setDataSource(&many);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    const QList<QStringList> pages = pageTexts(document);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages.first().mid(0, 3), (QStringList{QStringLiteral("Header"), QStringLiteral("Title"), QStringLiteral("Columns")}));
+    EXPECT_EQ(pages.first().count(QStringLiteral("Columns")), 1);
+    for (qsizetype p = 1; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].mid(0, 2), (QStringList{QStringLiteral("Header"), QStringLiteral("Columns")})) << p;
+        EXPECT_FALSE(pages[p].contains(QStringLiteral("Title"))) << p;
+    }
+}
+
 TEST(ReportEngine, VisibilityConditionsFormatsAndPictures)
 {
     MemoryReportDataSource data = source({{1, QStringLiteral("cheap"), QStringLiteral("US"), 1234.5, QVariant()},
