@@ -2,9 +2,9 @@
 
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrlQuery>
@@ -60,5 +60,5 @@ bool OpenCheckedWebLink(QWidget *Parent, const QString &Text)
                                              .arg(Text.trimmed()));
         return false;
     }
-    return QDesktopServices::openUrl(*url);
+    return vx::openWithDesktop(Parent, *url);
 }

@@ -13,7 +13,8 @@ class QWidget;
 // attachment, or for a blank text.
 std::optional<QUrl> WebLinkUrl(const QString &Text);
 
-// Opens a web-link text's address with the desktop's handler (QDesktopServices::openUrl);
-// anything WebLinkUrl refuses is refused with a message over Parent, a blank text does nothing.
-// True when the address was handed on. Every window that opens links from data opens them here.
+// Opens a web-link text's address with the desktop's handler (openWithDesktop: a message when no
+// program takes it); anything WebLinkUrl refuses is refused with a message over Parent, a blank
+// text does nothing. True when the address was handed on. Every window that opens links from data
+// opens them here.
 bool OpenCheckedWebLink(QWidget *Parent, const QString &Text);

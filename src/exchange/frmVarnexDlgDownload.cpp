@@ -3,9 +3,9 @@
 #include "core/KvxFunctions.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
+#include "platform/ui/DesktopOpen.h"
 #include "platform/crash/Guard.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -149,7 +149,7 @@ void TfrmVarnexDlgDownload::btnHideClick()
     emit HideRequested();
 }
 
-void TfrmVarnexDlgDownload::imgColnectClick() { QDesktopServices::openUrl(QUrl(vx::ServiceAddresses::collectorsSite())); }
+void TfrmVarnexDlgDownload::imgColnectClick() { vx::openWithDesktop(this, QUrl(vx::ServiceAddresses::collectorsSite())); }
 
 bool TfrmVarnexDlgDownload::eventFilter(QObject *watched, QEvent *event)
 {

@@ -10,10 +10,10 @@
 #include "shell/frmVarnexUpdateCheck.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
+#include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -31,7 +31,7 @@ void TfrmVarnexMain::acnHelpFileExecute()
                                        .arg(QDir::toNativeSeparators(file)));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    vx::openWithDesktop(this, QUrl::fromLocalFile(file));
 }
 
 void TfrmVarnexMain::acnOnlineSupportExecute()

@@ -380,6 +380,7 @@
     X(rsNewerVersionQuestion, "A newer version of Varnex is available, would you like more information?") \
     X(rsNoLockFolder, "The database engine needs a folder with a few megabytes of free room for its lock files, and none of these can be used:\n%1\nFree some room on one of these drives and start the program again.") \
     X(rsNoNewerVersion, "No newer version available") \
+    X(rsNoProgramOpens, "No program on this computer opens %1.") \
     X(rsNoRecordsForImport, "No records for import.") \
     X(rsNoRecordsInThisGroup, "<No records in this group>") \
     X(rsNoRecordsSelected, "No Records Selected.") \

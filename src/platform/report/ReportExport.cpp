@@ -6,10 +6,10 @@
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PreparedDocument.h"
+#include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -76,7 +76,7 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
         return false;
     }
     if (openAfter && !filter.writtenFiles().isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(filter.writtenFiles().constFirst()));
+        openWithDesktop(request.parent, QUrl::fromLocalFile(filter.writtenFiles().constFirst()));
     return true;
 }
 
