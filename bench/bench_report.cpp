@@ -20,8 +20,10 @@
 // the start of the preview (target <= 1 s), to the last page, and resident growth from before the
 // window is made.
 //
-// Usage: bench_report [--window] [items ...]   (collections are made once in /tmp and reused;
-//        --window: only the report window and its sets)
+// Usage: bench_report [--window] [--runs N] [--only TEMPLATE ...] [items ...]   (collections are
+//        made once in /tmp and reused; --window: only the report window and its sets; --runs: each
+//        preparation of the window's sets N times, the fastest preparation and the fastest bare
+//        fetch counted; --only: the window and its sets on the named template only, repeatable)
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/report/PreparedDocument.h"
@@ -55,6 +57,9 @@
 using namespace vx;
 
 namespace {
+
+int g_runs = 1; // runs of each preparation of the window's sets, the best one counted
+QStringList g_only; // the templates to prepare over the window's sets (empty: the three)
 
 ReportTemplate shipped(const char *name)
 {
@@ -274,37 +279,54 @@ void benchWindowSets(FbConnection &db, const char *label, const QString &where)
     source.sets();
     const double ready = vxbench::seconds(timer);
     for (const char *name : {"Banknote List", "Inventory by Country", "Banknote List with Pictures"}) {
+        if (!g_only.isEmpty() && !g_only.contains(QString::fromUtf8(name)))
+            continue;
         const ReportTemplate t = shipped(name);
         const qint64 beforeFetch = residentBytes();
         fetchSeconds(source, t); // the same pages read once before, as for the bare fetch after
-        TimedSource timed(source);
-        ReportEngine engine;
-        engine.setDataSource(&timed);
-        PreparedDocument document;
-        const qint64 before = residentBytes();
-        if (qEnvironmentVariableIsSet("VX_BENCH_MEMORY"))
-            std::printf("  resident %.1f MB before the fetch, %.1f MB after it\n", mb(beforeFetch), mb(before));
-        qint64 peak = before;
-        QObject::connect(&document, &PreparedDocument::pageAdded, [&](int count) {
-            if (count % 200 == 0)
+        // the best of the runs asked for: the machine may be busy with other work
+        double prepare = 0, inSource = 0, fetch = 0;
+        int pages = 0;
+        qint64 before = 0, peak = 0;
+        for (int run = 0; run < g_runs; ++run) {
+            TimedSource timed(source);
+            ReportEngine engine;
+            engine.setDataSource(&timed);
+            PreparedDocument document;
+            if (run == 0) {
+                before = peak = residentBytes();
+                if (qEnvironmentVariableIsSet("VX_BENCH_MEMORY"))
+                    std::printf("  resident %.1f MB before the fetch, %.1f MB after it\n", mb(beforeFetch), mb(before));
+            }
+            if (run == 0) // the growth of the first run: the later ones start from what it left
+                QObject::connect(&document, &PreparedDocument::pageAdded, [&](int count) {
+                    if (count % 200 == 0)
+                        peak = qMax(peak, residentBytes());
+                });
+            FbStatementTrace::start();
+            timer.restart();
+            engine.prepare(t, &document);
+            const double seconds = vxbench::seconds(timer);
+            if (run == 0)
                 peak = qMax(peak, residentBytes());
-        });
-        FbStatementTrace::start();
-        timer.restart();
-        engine.prepare(t, &document);
-        const double prepare = vxbench::seconds(timer);
-        peak = qMax(peak, residentBytes());
-        const double inSource = timed.seconds();
-        const double fetch = bareFetchSeconds(db, FbStatementTrace::stop());
+            const double bare = bareFetchSeconds(db, FbStatementTrace::stop());
+            if (run == 0 || seconds < prepare) {
+                prepare = seconds;
+                inSource = timed.seconds();
+            }
+            fetch = run == 0 ? bare : qMin(fetch, bare);
+            pages = document.pageCount();
+        }
         const double engineWork = qMax(0.0, prepare - inSource);
-        std::printf("  window sets, %-12s %-27s ready in %.2f s (target <= 1); %6d pages, last page after %6.2f s; "
+        std::printf("  window sets, %-12s %-27s ready in %.2f s (target <= 1); %6d pages, last page after %6.2f s%s; "
                     "resident growth %5.1f MB (target <= 150)\n",
-                    label, name, ready, document.pageCount(), prepare, mb(peak - before));
+                    label, name, ready, pages, prepare, g_runs > 1 ? qPrintable(QStringLiteral(" (best of %1)").arg(g_runs)) : "",
+                    mb(peak - before));
         std::printf("  %-53s fetch ratio: statements read in the preparation %.2f s / bare fetch %.2f s = %.2f (target <= 1.3)\n",
                     "", inSource, fetch, inSource / qMax(0.001, fetch));
         std::printf("  %-53s engine's own work (layout, pages) %.2f s = %.0f%% of the time to the last page, %.3f ms a page; "
                     "time to the last page / bare fetch = %.2f (not the fetch ratio)\n",
-                    "", engineWork, 100.0 * engineWork / qMax(0.001, prepare), 1000.0 * engineWork / qMax(1, document.pageCount()),
+                    "", engineWork, 100.0 * engineWork / qMax(0.001, prepare), 1000.0 * engineWork / qMax(1, pages),
                     prepare / qMax(0.001, fetch));
     }
 }
@@ -369,6 +391,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             windowOnly = true;
+        else if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
+            g_runs = qMax(1, QByteArray(argv[++i]).toInt());
+        else if (QByteArray(argv[i]) == "--only" && i + 1 < argc)
+            g_only << QString::fromLocal8Bit(argv[++i]);
         else
             sizes << QString::fromLocal8Bit(argv[i]).toInt();
     }
@@ -396,6 +422,8 @@ int main(int argc, char **argv)
             benchWindowSets(db, "no filter", QString());
             benchWindowSets(db, "Wish status", wish);
             for (const char *name : {"Banknote List", "Inventory by Country", "Banknote List with Pictures"}) {
+                if (!g_only.isEmpty() && !g_only.contains(QString::fromUtf8(name)))
+                    continue;
                 benchWindow(db, "no filter", QString(), name);
                 benchWindow(db, "Wish status", wish, name);
             }

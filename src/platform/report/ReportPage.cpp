@@ -229,7 +229,8 @@ void writeItem(Out &out, const ReportItem &item)
         parts |= HasPictureKey;
     if (item.bandRow >= 0 || !item.field.isEmpty() || item.value.isValid())
         parts |= HasSource;
-    if (item.textColor != QColor(Qt::black))
+    static const QColor black(Qt::black);
+    if (item.textColor != black)
         parts |= HasTextColor;
 
     out << quint8(item.kind) << parts << item.rect;

@@ -61,12 +61,12 @@ public:
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false;
-    QColor textColor = Qt::black;
+    QColor textColor = QColor(0, 0, 0); // black, made without a call (an item is made for every cell)
 
     // frame (texts, rectangles, pictures) and fill; a line is drawn with the frame width and colour
     quint8 frameSides = NoSide;
     double frameWidth = 0.2; // millimetres
-    QColor frameColor = Qt::black;
+    QColor frameColor = QColor(0, 0, 0);
     QColor fill; // invalid: none
 
     // picture: bytes, or a key resolved when drawn
