@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -239,9 +241,20 @@ void CollectionFilterPanel::buildControls()
 
     // rows 1-3 (shown while the panel is opened): years, dates, values, quantity, quick filters,
     // statuses
-    panFilterRows = new QWidget(p);
+    // The rows scroll sideways in a window narrower than they are, so that they never squeeze the
+    // panes beside the browser.
+    scrFilterRows = new QScrollArea(p);
+    scrFilterRows->setObjectName(QStringLiteral("scrFilterRows"));
+    scrFilterRows->setFrameShape(QFrame::NoFrame);
+    scrFilterRows->setWidgetResizable(true);
+    scrFilterRows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrFilterRows->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrFilterRows->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    scrFilterRows->viewport()->setAutoFillBackground(false);
+    panFilterRows = new QWidget;
     panFilterRows->setObjectName(QStringLiteral("panFilterRows"));
-    column->addWidget(panFilterRows);
+    scrFilterRows->setWidget(panFilterRows);
+    column->addWidget(scrFilterRows);
     column->addStretch(1);
     p = panFilterRows;
     auto *grid = new QGridLayout(p);
@@ -365,6 +378,9 @@ void CollectionFilterPanel::buildControls()
     for (QWidget *w : p->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (!qobject_cast<QLabel *>(w))
             w->setFixedHeight(kRowHeight);
+    // room for the three rows and, below them, the scroll bar of a narrow window
+    scrFilterRows->setFixedHeight(3 * kRowHeight + 2 * grid->verticalSpacing()
+                                  + scrFilterRows->horizontalScrollBar()->sizeHint().height());
 
     // below the panel: the filter-builder bar
     panFilterBuilder = new QFrame(this);
@@ -695,7 +711,7 @@ void CollectionFilterPanel::SetOpened(bool Opened)
     m_opened = Opened;
     // collapsed: the search row alone, searching through the box's own buttons; opened: every
     // filter row, with separate search and clear buttons beside a narrower box
-    panFilterRows->setVisible(Opened);
+    scrFilterRows->setVisible(Opened);
     imgbtnFilter->setArrowType(Opened ? Qt::UpArrow : Qt::DownArrow);
     btnSearch->setVisible(Opened);
     btnSearchClear->setVisible(Opened);

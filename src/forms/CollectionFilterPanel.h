@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 struct CollectionFilterState;
@@ -48,7 +49,8 @@ public:
     // --- components ---
     QFrame *panGizmoFilter = nullptr;
     QToolButton *imgbtnFilter = nullptr;      // opens and closes the panel
-    QWidget *panFilterRows = nullptr;         // the rows below the search row (opened panel only)
+    QScrollArea *scrFilterRows = nullptr;     // holds the rows below the search row (opened panel only)
+    QWidget *panFilterRows = nullptr;         // those rows
     QPushButton *btnSearch = nullptr;         // shown while opened, in place of the box's buttons
     QPushButton *btnSearchClear = nullptr;
     vx::ButtonEdit *dbeFilterString = nullptr; // button 0 search, button 1 clear

@@ -7,9 +7,12 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/CheckListCombo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 
 namespace {
@@ -66,6 +69,25 @@ TEST_F(CollectionFilterPanelTest, StartsCollapsedEmptyWithCountryDenominationAnd
     EXPECT_TRUE(panel->panFilterBuilder->isHidden());
     EXPECT_FALSE(panel->MainFilterActive());
     EXPECT_EQ(panel->FillColor1(), panel->palette().color(QPalette::Base));
+}
+
+// The rows of the opened panel are wider than a small main window: they scroll instead of making
+// the page area wider than the window and squeezing the navigation pane beside it.
+TEST_F(CollectionFilterPanelTest, TheOpenedRowsScrollSidewaysInsteadOfWideningTheWindow)
+{
+    panel->SetOpened(true);
+    panel->resize(600, panel->height());
+    panel->show();
+    QApplication::processEvents();
+    const int rowsWidth = panel->panFilterRows->minimumSizeHint().width();
+    ASSERT_GT(rowsWidth, 800);
+    EXPECT_LT(panel->minimumSizeHint().width(), rowsWidth);
+    EXPECT_TRUE(panel->scrFilterRows->horizontalScrollBar()->isVisible());
+    // all three rows stay in sight above the scroll bar
+    for (QWidget *w : {static_cast<QWidget *>(panel->cbParFilterYear), static_cast<QWidget *>(panel->cbParFilterDate2)}) {
+        const QPoint bottom = w->mapTo(panel->scrFilterRows->viewport(), QPoint(0, w->height()));
+        EXPECT_LE(bottom.y(), panel->scrFilterRows->viewport()->height()) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(CollectionFilterPanelTest, HighlightFollowsEveryFilterEditorButNotThePageRange)
