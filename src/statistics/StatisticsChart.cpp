@@ -18,12 +18,23 @@
 #include <QSignalBlocker>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // Above this many categories on one page their names no longer fit beside or below the diagram:
 // the axis and the pie leave them out (the table lists them all).
 constexpr int kMostLabels = 60;
+
+// The step between the marks of a count axis reaching top: a whole number of 1, 2 or 5 times a
+// power of ten, giving at most five steps (counts have no fractions to mark).
+double wholeStep(double top)
+{
+    for (double power = 1;; power *= 10)
+        for (double factor : {1.0, 2.0, 5.0})
+            if (top <= 5 * factor * power)
+                return factor * power;
+}
 
 // A pie of more slices than can be told apart, drawn directly: the chart component makes
 // several graphics items a slice, which takes seconds for thousands of them.
@@ -294,8 +305,11 @@ void StatisticsChart::rebuild()
     categoryAxis->setGridLineVisible(false);
     auto *valueAxis = new QValueAxis;
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    valueAxis->setRange(0, double(qMax<qint64>(1, highest)));
-    valueAxis->applyNiceNumbers();
+    const double step = wholeStep(double(qMax<qint64>(1, highest)));
+    valueAxis->setRange(0, std::ceil(double(qMax<qint64>(1, highest)) / step) * step);
+    valueAxis->setTickType(QValueAxis::TicksDynamic);
+    valueAxis->setTickAnchor(0);
+    valueAxis->setTickInterval(step);
     m_chart->legend()->hide();
 
     QAbstractSeries *series = nullptr;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTreeView>
+#include <QValueAxis>
 #include <QWheelEvent>
 #include <memory>
 
@@ -354,3 +355,26 @@ TEST_F(StatisticsFormTest, TheChartShowsOnePageMovedByTheWheel)
 }
 
 } // namespace
+
+// Counts have no fractions: the count axis is marked in whole steps from 0 to a whole end.
+TEST(StatisticsChartAxis, TheCountAxisIsMarkedInWholeSteps)
+{
+    const struct {
+        qint64 highest;
+        double step;
+        double end;
+    } cases[] = {{0, 1, 1}, {1, 1, 1}, {7, 2, 8}, {23, 5, 25}, {120, 50, 150}};
+    for (const auto &c : cases) {
+        StatisticsChart chart;
+        chart.setRows({{QStringLiteral("1"), c.highest, QStringLiteral("Land")}});
+        QValueAxis *axis = nullptr;
+        for (QAbstractAxis *a : chart.chartView()->chart()->axes())
+            if (auto *v = qobject_cast<QValueAxis *>(a))
+                axis = v;
+        ASSERT_NE(axis, nullptr) << c.highest;
+        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic) << c.highest;
+        EXPECT_DOUBLE_EQ(axis->tickInterval(), c.step) << c.highest;
+        EXPECT_DOUBLE_EQ(axis->min(), 0) << c.highest;
+        EXPECT_DOUBLE_EQ(axis->max(), c.end) << c.highest;
+    }
+}
