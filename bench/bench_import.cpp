@@ -241,8 +241,9 @@ double bareDatabase(const QString &database, const QString &source)
     }
     FbTransaction *write = nullptr; // the page's transaction on the new database
     using Map = std::function<void(FbStatement &, FbStatement &, const QStringList &)>;
-    // every detail table: the page's rows by their item's key range, their item and list
-    // references mapped
+    // every detail table: the page's rows by their item's key range (the links driving, so that
+    // the engine never walks every link of a keyword or status), their item and list references
+    // mapped
     struct Detail {
         QString table;
         std::unique_ptr<Prepared> rows, insert;
@@ -256,7 +257,8 @@ double bareDatabase(const QString &database, const QString &source)
         details.push_back({table, std::make_unique<Prepared>(src, sql), nullptr, map, {}});
     };
     detail(QStringLiteral("BAN_COL_KEY_LINK"),
-           QStringLiteral("SELECT KLN.*, K.NAME FROM BAN_COL_KEY_LINK KLN JOIN BAN_KEYWORDS K ON K.ID = KLN.KEY_ID WHERE KLN.COL_ID")
+           QStringLiteral("SELECT KLN.*, K.NAME FROM BAN_COL_KEY_LINK KLN LEFT JOIN BAN_KEYWORDS K ON K.ID = KLN.KEY_ID "
+                          "WHERE K.ID IS NOT NULL AND KLN.COL_ID")
                + range.arg(QStringLiteral("KLN.COL_ID")),
            [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
                i.bind(int(cols.indexOf(QStringLiteral("KEY_ID"))),
@@ -264,8 +266,8 @@ double bareDatabase(const QString &database, const QString &source)
            });
     detail(QStringLiteral("BAN_IMAGE"), QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID") + range.arg(QStringLiteral("COL_ID")), none);
     detail(QStringLiteral("BAN_COL_STA_LINK"),
-           QStringLiteral("SELECT SL.*, S.SYS_INDEX FROM BAN_COL_STA_LINK SL JOIN BAN_STATUS S ON S.ID = SL.STA_ID AND S.SYS = 1 "
-                          "WHERE SL.COL_ID") + range.arg(QStringLiteral("SL.COL_ID")),
+           QStringLiteral("SELECT SL.*, S.SYS_INDEX FROM BAN_COL_STA_LINK SL LEFT JOIN BAN_STATUS S ON S.ID = SL.STA_ID "
+                          "WHERE S.SYS = 1 AND SL.COL_ID") + range.arg(QStringLiteral("SL.COL_ID")),
            [&](FbStatement &r, FbStatement &i, const QStringList &cols) {
                i.bind(int(cols.indexOf(QStringLiteral("STA_ID"))), statuses.value(r.value(QStringLiteral("SYS_INDEX")).toInt()));
            });

@@ -524,13 +524,13 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             lastId = items.last()[int(itemNames.indexOf(QStringLiteral("ID")))].toLongLong();
             const auto read = [&](ItemRows &rows, const QString &sql) { rows.read(source, tr, sql, after, lastId); };
             const QString inPage = QStringLiteral(" > ? AND %1 <= ?");
+            // the links drive by their item: an inner join lets the engine start from the list and
+            // walk every link of each keyword or system status, a cost that grows with the file
             read(keywordRows, QStringLiteral("SELECT KLN.*, K.NAME, K.NAME_EN, K.UNIQUE_NUMBER, K.SYS FROM BAN_COL_KEY_LINK KLN "
-                                             "INNER JOIN BAN_KEYWORDS K ON (KLN.KEY_ID = K.ID) WHERE KLN.COL_ID")
+                                             "LEFT OUTER JOIN BAN_KEYWORDS K ON (KLN.KEY_ID = K.ID) WHERE K.ID IS NOT NULL AND KLN.COL_ID")
                                   + inPage.arg(QStringLiteral("KLN.COL_ID")));
             read(imageRows, QStringLiteral("SELECT * FROM BAN_IMAGE WHERE COL_ID") + inPage.arg(QStringLiteral("COL_ID")));
             if (statuses)
-                // the links drive by their item (an inner join would also walk every link of each
-                // system status, a cost that grows with the file)
                 read(statusRows, QStringLiteral("SELECT SL.COL_ID, S.SYS_INDEX FROM BAN_COL_STA_LINK SL LEFT OUTER JOIN "
                                                 "BAN_STATUS S ON SL.STA_ID = S.ID WHERE S.SYS = 1 AND SL.COL_ID")
                                      + inPage.arg(QStringLiteral("SL.COL_ID")));
@@ -703,5 +703,6 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         endPage(true, copied);
         pollStop(true);
     }
-    runAside([&] { r.batch.refreshStatistics(); });
+    if (!stopRequested()) // a Cancel ends at once; stale statistics are mended when the file is next opened
+        runAside([&] { r.batch.refreshStatistics(); });
 }

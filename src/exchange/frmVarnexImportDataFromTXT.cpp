@@ -734,9 +734,10 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
     }
     applyBatch();
-    runAside([&] {
-        r.lookups.refreshStatistics();
-        r.items.refreshStatistics();
-    });
+    if (!stopRequested()) // a Cancel ends at once; stale statistics are mended when the file is next opened
+        runAside([&] {
+            r.lookups.refreshStatistics();
+            r.items.refreshStatistics();
+        });
     setProgress(done, lineCount);
 }
