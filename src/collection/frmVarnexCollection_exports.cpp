@@ -103,6 +103,17 @@ QStringList handOffFields(const vx::GridView *view)
     return fields;
 }
 
+// The fields of the view as the text and HTML exports know them: the country column (its name)
+// is their field COU_ID, which they write as the country's name under the caption "Country".
+QStringList exportFields(const vx::GridView *view)
+{
+    QStringList fields = handOffFields(view);
+    for (QString &field : fields)
+        if (field == QLatin1String("COU_NAME"))
+            field = QStringLiteral("COU_ID");
+    return fields;
+}
+
 // The frame of a hand-off: a visible download window is hidden first (the download goes on in
 // the main window's panel); the window is filled under the wait cursor and shown modally.
 template <typename Window, typename Fill>
@@ -125,7 +136,7 @@ void handOff(Fill fill)
 void TfrmVarnexCollection::acnExportDataToTXTExecute()
 {
     handOff<TfrmVarnexExportDataToTXT>([this](TfrmVarnexExportDataToTXT &w) {
-        w.FstExportFieldsMainForm = handOffFields(ActiveGridView());
+        w.FstExportFieldsMainForm = exportFields(ActiveGridView());
         // the holdings columns the bottom grids show
         const auto shown = [](const vx::GridView *grid) { return grid ? grid->visibleFields() : QStringList(); };
         w.FstExportFieldsQuantitiesMainForm = shown(dbgQuantites);
@@ -139,7 +150,7 @@ void TfrmVarnexCollection::acnExportDataToTXTExecute()
 void TfrmVarnexCollection::acnExportDataToHTMLExecute()
 {
     handOff<TfrmVarnexExportDataToHTML>([this](TfrmVarnexExportDataToHTML &w) {
-        w.FstMainFormExportFields = handOffFields(ActiveGridView());
+        w.FstMainFormExportFields = exportFields(ActiveGridView());
         w.FsMainFormSortOrder = GetMainFormSortOrder();
         fillExportInputs(w, FRecCount, GetMainFormFilter(), SelectedItemIDs());
     });

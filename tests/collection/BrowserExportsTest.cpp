@@ -431,7 +431,14 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
         fields.replaceInStrings(QRegularExpression(QStringLiteral("^STATUS_ID$")), QStringLiteral("STATUS_NAME"));
         return fields;
     };
+    // the text and HTML exports know the country column as their field COU_ID
+    const auto textExportFields = [&shownFields](GridView *v) {
+        QStringList fields = shownFields(v);
+        fields.replaceInStrings(QRegularExpression(QStringLiteral("^COU_NAME$")), QStringLiteral("COU_ID"));
+        return fields;
+    };
     ASSERT_TRUE(view->visibleFields().contains(QStringLiteral("STATUS_ID")));
+    ASSERT_TRUE(view->visibleFields().contains(QStringLiteral("COU_NAME")));
     struct Seen {
         QStringList fields, ids;
         int selected = -1, all = -1, items = -1;
@@ -464,7 +471,7 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
         dialogs.expectExec(record(seen));
         action->trigger();
         EXPECT_EQ(host.downloadWindowVisible, false) << "the download window is hidden first";
-        EXPECT_EQ(seen.fields, shownFields(view));
+        EXPECT_EQ(seen.fields, action == f->acnExportImages ? shownFields(view) : textExportFields(view));
         EXPECT_EQ(seen.ids, (QStringList{idOf(2), idOf(0)}));
         EXPECT_EQ(seen.selected, 2);
         EXPECT_EQ(seen.all, 4);
@@ -488,7 +495,7 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
     Seen seen;
     dialogs.expectExec(record(seen));
     f->acnExportDataToHTML->trigger();
-    EXPECT_EQ(seen.fields, shownFields(f->tvListCardDetails));
+    EXPECT_EQ(seen.fields, textExportFields(f->tvListCardDetails));
     EXPECT_NE(seen.fields, shownFields(view));
     EXPECT_TRUE(seen.ids.isEmpty());
     EXPECT_EQ(seen.selected, 0);

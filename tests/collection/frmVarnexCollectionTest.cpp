@@ -270,8 +270,10 @@ TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
         EXPECT_EQ(w->FiSelectedItems, 1);
         EXPECT_EQ(w->FstItemsIDs, QStringList{idOf(7)});
         EXPECT_EQ(w->FsMainFormSortOrder, f->GetMainFormSortOrder());
-        QStringList fields = view->visibleFields(); // the status column as the names it shows
+        // the status column as the names it shows, the country column as the export's country field
+        QStringList fields = view->visibleFields();
         fields.replaceInStrings(QStringLiteral("STATUS_ID"), QStringLiteral("STATUS_NAME"));
+        fields.replaceInStrings(QStringLiteral("COU_NAME"), QStringLiteral("COU_ID"));
         EXPECT_EQ(w->FstExportFieldsMainForm, fields);
         EXPECT_EQ(w->FstExportFieldsQuantitiesMainForm, f->dbgQuantites->visibleFields());
         EXPECT_FALSE(w->FstExportFieldsQuantitiesMainForm.isEmpty());
