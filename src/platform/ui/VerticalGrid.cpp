@@ -115,6 +115,27 @@ void VerticalGrid::addRow(const VerticalGridRow &row)
         setItemWidget(item, 2, box);
     }
     m_category ? m_category->setExpanded(true) : void();
+    fitCaptionColumn();
+}
+
+void VerticalGrid::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    fitCaptionColumn();
+}
+
+void VerticalGrid::fitCaptionColumn()
+{
+    constexpr int kLeast = 120;
+    const QFontMetrics metrics(font());
+    int widest = kLeast;
+    for (const QTreeWidgetItem *item : std::as_const(m_items)) {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            ++depth;
+        widest = qMax(widest, metrics.horizontalAdvance(item->text(0)) + depth * indentation() + 2 * metrics.averageCharWidth());
+    }
+    header()->resizeSection(0, qMax(kLeast, qMin(widest, viewport()->width() * 3 / 5)));
 }
 
 int VerticalGrid::rowIndex(const QString &name) const
@@ -166,6 +187,7 @@ void VerticalGrid::setCaption(const QString &name, const QString &caption)
     m_rows[index].caption = caption;
     if (QTreeWidgetItem *item = itemOf(index))
         item->setText(0, caption);
+    fitCaptionColumn();
 }
 
 void VerticalGrid::setUserCaption(const QString &name, const QString &caption)

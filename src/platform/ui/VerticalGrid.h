@@ -91,7 +91,13 @@ signals:
     // An editor is about to show (look-up and value lists: their drop-down is filled).
     void editing(const QString &name);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The caption column takes the widest row caption, at least 120 pixels and at most three fifths
+    // of the grid: captions are cut only where the grid is too narrow for them.
+    void fitCaptionColumn();
     QTreeWidgetItem *itemOf(int index) const;
     QString textOf(int index) const;
     void focusChanged(QWidget *old, QWidget *now);
