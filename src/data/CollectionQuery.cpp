@@ -154,13 +154,9 @@ void CollectionQuery::setSortBound(double margin, int slack)
     m_boundSlack = slack;
 }
 
-QList<QVariant> CollectionQuery::sampleKeys(const QString &expr, bool descending)
+QString CollectionQuery::sampleRuns(vx::FbTransaction &tr)
 {
-    // the items of short runs of identifiers spread over the collection, in the order of the sort
-    // key as the engine sorts it
-    QList<QVariant> sample;
-    m_connection.ensureOpen();
-    vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+    // short runs of identifiers spread over the collection
     const std::optional<std::pair<qint64, qint64>> ids = identifierSpan(tr);
     if (!ids)
         return {};
@@ -173,9 +169,32 @@ QList<QVariant> CollectionQuery::sampleKeys(const QString &expr, bool descending
         const qint64 from = lo + span * i / kRuns;
         runs << QStringLiteral("COL.ID BETWEEN %1 AND %2").arg(from).arg(from + kRun - 1);
     }
+    return runs.join(QStringLiteral(" OR "));
+}
+
+qint64 CollectionQuery::estimatedMatches(vx::FbTransaction &tr, const QString &where, qint64 total)
+{
+    // the share of the sample's items that match, of every item
+    const QString runs = sampleRuns(tr);
+    if (runs.isEmpty())
+        return total;
+    const qint64 seen = vx::FbStatement::scalar(tr, CollectionCountStatement(QStringLiteral(" WHERE ") + runs)).toLongLong();
+    const qint64 hits = vx::FbStatement::scalar(tr, CollectionCountStatement(andCondition(where, runs))).toLongLong();
+    return seen > 0 ? hits * total / seen : total;
+}
+
+QList<QVariant> CollectionQuery::sampleKeys(const QString &expr, bool descending)
+{
+    // the items of short runs of identifiers spread over the collection, in the order of the sort
+    // key as the engine sorts it
+    QList<QVariant> sample;
+    m_connection.ensureOpen();
+    vx::FbTransaction tr(m_connection, vx::FbTransaction::Mode::ReadOnly);
+    const QString runs = sampleRuns(tr);
+    if (runs.isEmpty())
+        return {};
     vx::FbStatement st(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION COL%2 ORDER BY 1%3")
-                               .arg(expr, andCondition(m_where, runs.join(QStringLiteral(" OR "))),
-                                    descending ? QStringLiteral(" DESC") : QString()));
+                               .arg(expr, andCondition(m_where, runs), descending ? QStringLiteral(" DESC") : QString()));
     st.execute();
     while (st.fetch())
         sample << (st.isNull(0) ? QVariant() : st.value(0));
@@ -403,7 +422,11 @@ CollectionQuery::Counted CollectionQuery::countFor(const Snapshot &snap, int lea
             // part's first matches hold those of the whole order: the page then needs no second
             // pass over every item.
             const QStringList ranges = c.total >= m_scanFrom ? identifierRanges(tr, m_scanParts) : QStringList();
-            const bool ordered = lead > 0 && ownColumnsOrder(snap.sortFields);
+            // The engine's sort takes several kilobytes an item (its keys are wide): only matches
+            // expected to stay few are sorted; many are found by walking the order instead.
+            bool ordered = lead > 0 && ownColumnsOrder(snap.sortFields);
+            if (ordered && c.total > m_sortedMatches)
+                ordered = estimatedMatches(tr, where, c.total) <= m_sortedMatches;
             const QString order = ordered ? snap.orderBy : QString();
             QStringList statements;
             for (const QString &r : ranges)

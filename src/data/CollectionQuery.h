@@ -100,6 +100,9 @@ public:
     // A count that tests every item keeps the matching identifiers when there are at most this
     // many; their page is then read by key instead of testing every item again.
     void setKeptMatches(int limit) { m_keptMatches = limit; }
+    // A count that tests every item reads the matches in the page's order while the sample
+    // expects at most this many of them.
+    void setSortedMatches(qint64 limit) { m_sortedMatches = limit; }
 
 private:
     struct Snapshot {
@@ -145,6 +148,11 @@ private:
     std::optional<PagePlan> walkedPage(const CollectionPageRange &range);
     // The page of the second half that sorts only the items from a bound to the order's end.
     std::optional<PagePlan> tailPage(const CollectionPageRange &range);
+    // The condition on COL.ID of the sample: short runs of identifiers spread over the collection;
+    // empty for an empty collection.
+    static QString sampleRuns(vx::FbTransaction &tr);
+    // The matching items of a collection of total items, estimated from the sample.
+    static qint64 estimatedMatches(vx::FbTransaction &tr, const QString &where, qint64 total);
     // The first sort key's values of a sample of the matching items, in the key's order.
     QList<QVariant> sampleKeys(const QString &expr, bool descending);
     void setCounted(const Counted &c);
@@ -174,4 +182,5 @@ private:
     double m_boundMargin = 3.0;
     int m_boundSlack = 8;
     int m_keptMatches = 3000;
+    qint64 m_sortedMatches = 20000;
 };

@@ -135,24 +135,27 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
                                     {QString::fromLatin1(column)}, false, 0, 0, QStringLiteral("Republic")};
     // every plan: scans in one part or split into parts read side by side as in a large
     // collection; the matches of a scan kept for the page or not; the leading matches of the
-    // order kept by the count or not; pages small enough that the sort's index is walked under a
+    // order kept by the count or not (nor when more matches are expected than it sorts); pages small enough that the sort's index is walked under a
     // condition, or too large for it
     struct Plan {
         int parts;
         int keptMatches;
         int pageSize;
         int lead;
+        int sortedMatches = 20000;
     };
     QHash<QString, QStringList> writtenPages; // by case, page size and start
-    for (const Plan plan : {Plan{1, 3000, 150, 0}, Plan{3, 3000, 150, 0}, Plan{3, 0, 25, 0}, Plan{3, 0, 5, 10}, Plan{1, 0, 10, 20}})
+    for (const Plan plan : {Plan{1, 3000, 150, 0}, Plan{3, 3000, 150, 0}, Plan{3, 0, 25, 0}, Plan{3, 0, 5, 10}, Plan{1, 0, 10, 20}, Plan{3, 0, 5, 10, 0}})
     for (const vxtest::BrowseCase &c : cases) {
         SCOPED_TRACE(c.name.toStdString() + ", parts " + std::to_string(plan.parts) + ", kept " + std::to_string(plan.keptMatches) +
-                     ", page " + std::to_string(plan.pageSize) + ", lead " + std::to_string(plan.lead));
+                     ", page " + std::to_string(plan.pageSize) + ", lead " + std::to_string(plan.lead) + ", sorted " +
+                     std::to_string(plan.sortedMatches));
         const int pageSize = plan.pageSize;
         const CollectionFilterState state = vxtest::browseCaseState(c);
         CollectionQuery query(db);
         query.setScanSplit(plan.parts, 0);
         query.setKeptMatches(plan.keptMatches);
+        query.setSortedMatches(plan.sortedMatches);
         query.takeSnapshot(state);
         const int count = query.count(plan.lead);
         const int written = c.writtenWhere.isEmpty()
@@ -167,13 +170,14 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         const QString firstPage = query.pageStatement({0, pageSize});
         EXPECT_EQ(firstPage.contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
         if (!c.search.isEmpty() && pageSize * 4 > count)
-            EXPECT_EQ(firstPage.contains(QLatin1String("COL.ID IN (")), plan.keptMatches >= count || plan.lead >= pageSize);
+            EXPECT_EQ(firstPage.contains(QLatin1String("COL.ID IN (")), plan.keptMatches >= count || (plan.lead >= pageSize && plan.sortedMatches >= count));
         // the first pages, one in the middle, one in the second half and the last
         for (int start : {0, 5, 20, 290, count * 3 / 4, ((count - 1) / pageSize) * pageSize}) {
             const QString statement = query.pageStatement({start, start + pageSize});
             // a page among the leading matches of a search is read by their keys
             if (!c.search.isEmpty() && start + pageSize <= plan.lead)
-                EXPECT_TRUE(statement.contains(QLatin1String("COL.ID IN (")) || statement.contains(QLatin1String("COL.ID BETWEEN ")))
+                EXPECT_EQ(statement.contains(QLatin1String("COL.ID IN (")) || statement.contains(QLatin1String("COL.ID BETWEEN ")),
+                          plan.sortedMatches >= count)
                     << "page at " << start;
             const QStringList mine = rowsOf(db, statement);
             const QString key = QStringLiteral("%1|%2|%3").arg(c.name).arg(pageSize).arg(start);
