@@ -85,6 +85,8 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     auto *edit = new QDateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
+    // dates read and typed as every other date of the program, whatever the system's format
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setMinimumDate(QDate(1752, 9, 14));
     edit->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for no date
     edit->setDate(edit->minimumDate());

@@ -23,6 +23,8 @@ namespace CollectionHoldings {
 
 QLineEdit *wholeNumberEdit(QWidget *parent, const char *name);
 QLineEdit *moneyEdit(QWidget *parent, const char *name);
+// A date editor showing "yyyy-MM-dd", its minimum (shown blank) standing for no date; a date typed
+// into the blank editor is taken as typed.
 QDateEdit *dateEdit(QWidget *parent, const char *name);
 
 // Binds a number editor of the kinds above; displayFormat shows the value while the editor has no

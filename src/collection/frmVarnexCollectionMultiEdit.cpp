@@ -169,8 +169,6 @@ void TfrmVarnexCollectionMultiEdit::createEditors()
     dbeFirstIssuedDate = CollectionHoldings::dateEdit(nullptr, "dbeFirstIssuedDate");
     dbeLastIssuedYear = numberEdit("dbeLastIssuedYear", 4);
     dbeLastIssuedDate = CollectionHoldings::dateEdit(nullptr, "dbeLastIssuedDate");
-    for (QDateEdit *d : {dbeFirstIssuedDate, dbeLastIssuedDate})
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // no more than the columns hold
     dbeSize = freeTextList("dbeSize", 50);
     dbeShape = freeTextList("dbeShape", 50);

@@ -290,7 +290,7 @@ TEST_F(HoldingsTest, ADateTypedIntoThePurchaseDialogIsStored)
     dialogs.expectExec([](QDialog *d) {
         auto *p = static_cast<TfrmVarnexCollectionAddPurchase *>(d);
         p->dbeDate->setFocus();
-        QTest::keyClicks(p->dbeDate, QDate(2020, 5, 17).toString(p->dbeDate->displayFormat()));
+        QTest::keyClicks(p->dbeDate, QStringLiteral("2020-05-17"));
         type(p->dbeQuantity, QStringLiteral("1"));
         p->btnOK->click();
         return p->result();
