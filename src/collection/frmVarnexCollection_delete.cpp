@@ -109,4 +109,8 @@ void TfrmVarnexCollection::acnDeleteExecute()
     RefrestDataSetFilteredBy(true);
     ManageCumulativeDataSet();
     SetNumberOfRecordsCaption(true);
+    // the row current now had its move while the handler was detached: the detail panels, which
+    // still show a deleted item, follow it now
+    if (page.afterScroll)
+        page.afterScroll(page);
 }

@@ -1805,6 +1805,8 @@ TEST_F(BrowserTest, DeleteRemovesTheSelectedItemsWithEverythingOnThemInOneTransa
     f->ShowGridView(TfrmVarnexCollection::gvDetails);
     ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), first));
     f->GridView(TfrmVarnexCollection::gvDetails)->selectRows({});
+    f->tmrDetailsTimer(); // the detail panels show the item
+    ASSERT_FALSE(f->tmrDetails->isActive());
     ctx.settings().ConformationDelete = false;
     f->acnDelete->trigger();
     EXPECT_EQ(rowsOf(*this, first), 0);
@@ -1812,6 +1814,11 @@ TEST_F(BrowserTest, DeleteRemovesTheSelectedItemsWithEverythingOnThemInOneTransa
     EXPECT_EQ(f->FRecCount, 11);
     EXPECT_EQ(f->tabCollectionList->recordCount(), 11);
     EXPECT_EQ(bar->panelText(0), QStringLiteral("Showing 11 records"));
+    // the detail panels leave the deleted item for the row current now
+    EXPECT_TRUE(f->tmrDetails->isActive());
+    f->tmrDetailsTimer();
+    EXPECT_EQ(f->dblNameYear->text(), f->tabCollectionList->value(QStringLiteral("NAME_YEAR")).toString());
+    EXPECT_NE(f->tabCollectionList->value(QStringLiteral("ID")).toLongLong(), first);
 
     // three selected, asked first: No keeps them, Yes deletes them
     ctx.settings().ConformationDelete = true;
