@@ -137,6 +137,7 @@ TfrmVarnexDatabaseBackupRestore::TfrmVarnexDatabaseBackupRestore(QWidget *parent
     dbeTargedDirectory = pathEdit("dbeTargedDirectory", panBackup);
     backup->addWidget(labTarget);
     backup->addWidget(dbeTargedDirectory);
+    backup->addStretch(1); // the room the log needs later stays below the editors
     connect(dbeTargedDirectory, &vx::ButtonEdit::buttonClicked, this,
             vx::guard([this](int) { dbeTargedDirectoryPropertiesButtonClick(); }));
 
@@ -152,6 +153,7 @@ TfrmVarnexDatabaseBackupRestore::TfrmVarnexDatabaseBackupRestore(QWidget *parent
     dbeSourceFile = pathEdit("dbeSourceFile", panRestore);
     restore->addWidget(labSource);
     restore->addWidget(dbeSourceFile);
+    restore->addStretch(1);
     connect(dbeSourceFile, &vx::ButtonEdit::buttonClicked, this,
             vx::guard([this](int) { dbeSourceFilePropertiesButtonClick(); }));
 
