@@ -57,7 +57,8 @@ void Paginator::closePage()
     const QString number = QString::number(m_pagesDone + 1);
     bool showsTotal = false;
     for (ReportItem &item : m_page.items()) {
-        if (item.kind != ReportItem::Kind::Text)
+        // both marks begin with a bracket: a text without one is passed over at one look
+        if (item.kind != ReportItem::Kind::Text || !item.text.contains(QLatin1Char('[')))
             continue;
         if (item.text.contains(PageNumberMark))
             item.text.replace(PageNumberMark, number);

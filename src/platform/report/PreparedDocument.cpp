@@ -177,10 +177,10 @@ void PreparedDocument::summarize(Entry &entry, const ReportPage &page)
         TextEdge &edge = entry.edges[e];
         edge.right = qMax(edge.right, item.rect.right());
         // as one line: a CR LF pair becomes one blank, other breaks and tabs a blank each
-        const qsizetype pairs = item.text.count(QLatin1String("\r\n"));
+        const qsizetype pairs = item.text.contains(QLatin1Char('\r')) ? item.text.count(QLatin1String("\r\n")) : 0;
         const int characters = int(item.text.size() - pairs);
         const int bytes = int(utf8Length(item.text) - pairs);
-        const int marks = int(item.text.count(mark));
+        const int marks = item.text.contains(QLatin1Char('[')) ? int(item.text.count(mark)) : 0;
         if (marks > 0)
             entry.marked.append({e, characters - marks * int(mark.size()), bytes - marks * int(mark.size()), marks});
         else {
