@@ -257,22 +257,24 @@ TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOrigi
 }
 
 // Counted in ranges, the groups stay as one statement gives them: spellings the collation holds
-// equal make one group, and the denominations keep the order of their sort key.
+// equal (case and trailing blanks aside) make one group, and the denominations keep the order of
+// their sort key.
 TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStatement)
 {
     const int lastId = scalar(db, QStringLiteral("SELECT MAX(ID) FROM BAN_COLLECTION")).toInt();
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'Ruritania' WHERE ID = (SELECT MIN(ID) FROM BAN_COLLECTION)"));
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'RURITANIA' WHERE ID = %1").arg(lastId));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'ruritania  ' WHERE ID = %1").arg(lastId - 1));
     for (qint64 splitFrom : {qint64(1) << 40, qint64(0)}) {
         SCOPED_TRACE(splitFrom);
         qint64 ruritania = -1;
         int spellings = 0;
         for (const StatisticsRow &r : StatisticsQuery::Rows(db, StatisticsQuery::Country, {}, splitFrom))
-            if (r.id.compare(QLatin1String("ruritania"), Qt::CaseInsensitive) == 0) {
+            if (r.id.trimmed().compare(QLatin1String("ruritania"), Qt::CaseInsensitive) == 0) {
                 ruritania = r.count;
                 ++spellings;
             }
-        EXPECT_EQ(ruritania, 2);
+        EXPECT_EQ(ruritania, 3);
         EXPECT_EQ(spellings, 1);
 
         QList<double> sortKeys;
