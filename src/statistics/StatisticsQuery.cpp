@@ -95,7 +95,13 @@ Grouping grouping(int viewBy)
                                "(LNK.STA_ID = STA.ID) "),
                 QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("COUNT(STA.ID)"), {}, {},
                 QStringLiteral("SELECT NAME AS ID, SUM(C) AS REC_COUNT, NAME, SUM(C) FROM (SELECT STA.NAME, (SELECT COUNT(LNK.ID) "
-                               "FROM BAN_COL_STA_LINK LNK WHERE LNK.STA_ID = STA.ID%1) AS C FROM BAN_STATUS STA) GROUP BY NAME")};
+                               "FROM BAN_COL_STA_LINK LNK WHERE LNK.STA_ID = STA.ID%1) AS C FROM BAN_STATUS STA) GROUP BY NAME"),
+                // under a condition: the links counted per status identifier, the items read in
+                // their order, and the few statuses joined to the counts
+                QStringLiteral("SELECT STA.NAME AS ID, SUM(LNK.C) AS REC_COUNT, STA.NAME, SUM(LNK.C) FROM (SELECT LIN.STA_ID, COUNT(*) AS C "
+                               "FROM BAN_COLLECTION COL INNER JOIN BAN_COL_STA_LINK LIN ON (COL.ID = LIN.COL_ID) %1 GROUP BY LIN.STA_ID) "
+                               "LNK INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) GROUP BY STA.NAME")
+                    .arg(kWhere)};
     case Series: return byColumn("SERIES");
     case YearOfIssue: return byYear("ISSUED_YEAR");
     case FirstYearOfIssue: return byYear("FIRST_ISSUED_YEAR");
