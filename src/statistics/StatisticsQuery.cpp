@@ -82,7 +82,12 @@ Grouping byPeople(const QString &pairs, const char *alias)
                            "BAN_COLLECTION COL   INNER JOIN (%1) %2 ON (COL.ID = %2.COL_ID)   INNER JOIN BAN_PEOPLE PEO ON "
                            "(%2.PEO_ID = PEO.ID) ")
                 .arg(pairs, a),
-            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("COUNT(PEO.NAME)"), {}, {}};
+            QStringLiteral("  PEO.ID,   PEO.NAME "), QStringLiteral("COUNT(PEO.NAME)"), {}, {}, {},
+            // the pairs counted per person identifier and the few people joined to the counts
+            QStringLiteral("SELECT CAST(PEO.ID AS VARCHAR(10)) AS ID, X.C AS REC_COUNT, PEO.NAME AS NAME, X.C FROM (SELECT %2.PEO_ID, "
+                           "COUNT(*) AS C FROM BAN_COLLECTION COL INNER JOIN (%1) %2 ON (COL.ID = %2.COL_ID) %3 GROUP BY %2.PEO_ID) X "
+                           "INNER JOIN BAN_PEOPLE PEO ON (X.PEO_ID = PEO.ID) WHERE PEO.NAME IS NOT NULL")
+                .arg(pairs, a, kWhere)};
 }
 
 Grouping grouping(int viewBy)
@@ -171,8 +176,12 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
         return g.bareStatement.arg(range.isEmpty() ? QString()
                                                    : QStringLiteral(" AND ") +
                                                          QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LNK.COL_ID")));
+    // the range on the item also narrows the sub-select of the holdings or people, by its COL_ID
+    QString inner;
+    if (!range.isEmpty())
+        inner = QStringLiteral(" WHERE ") + QString(range).replace(QLatin1String("COL.ID"), QLatin1String("COL_ID"));
     if (!g.keyed.isEmpty())
-        return QString(g.keyed).replace(kWhere, inRange(where, range));
+        return QString(g.keyed).replace(kWhere, inRange(where, range)).replace(kInnerRange, inner);
     if (!g.column.isEmpty() && !range.isEmpty()) {
         QString columns = g.column;
         if (!g.sortKey.isEmpty())
@@ -185,10 +194,6 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     if (!g.sortKey.isEmpty())
         columns += QStringLiteral(",   ") + g.sortKey;
     columns += QStringLiteral(",   ") + g.count;
-    // the range on the item also narrows the sub-select of the holdings or people, by its COL_ID
-    QString inner;
-    if (!range.isEmpty())
-        inner = QStringLiteral(" WHERE ") + QString(range).replace(QLatin1String("COL.ID"), QLatin1String("COL_ID"));
     QString head = g.head.mid(from);
     head.replace(kInnerRange, inner);
     return columns + head + inRange(where, range) + QStringLiteral("GROUP BY ") + g.groupBy;
