@@ -174,7 +174,7 @@ QList<vx::GridColumn> ViewColumns(int view)
     if (view == 2 || view == 3)
         out << pictureColumn(v, "IMAGE_FRONT_LARGE", "Front", 145) << pictureColumn(v, "IMAGE_BACK_LARGE", "Back", 145);
     if (view == 3) {
-        GridColumn name = fieldColumn(v, {"NAME_YEAR", "Name", 145, GridColumnKind::Text}, true);
+        GridColumn name = fieldColumn(v, {"NAME_YEAR", "Name & Year", 145, GridColumnKind::Text}, true);
         out << name << statusColumn(v, 145);
     }
     if (view == 0 || view == 2)

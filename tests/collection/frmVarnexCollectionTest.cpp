@@ -827,6 +827,12 @@ TEST_F(BrowserTest, GridAndDetailCaptionsFollowTheLanguageAndKeepTheCustomNames)
             GridView *g = f->GridView(v);
             EXPECT_EQ((QStringList{caption(g, "COU_NAME"), caption(g, "StatusShow"), caption(g, "CUSTOM1"), caption(g, "CUSTOM2")}),
                       columns) << language << " view " << v;
+            // the column chooser lists every column by its caption: no two may read alike
+            QStringList seen;
+            for (int c = 0; c < g->columnCount(); ++c) {
+                EXPECT_FALSE(seen.contains(g->column(c).caption)) << language << " view " << v << ": " << g->column(c).name.toStdString();
+                seen << g->column(c).caption;
+            }
         }
         QTableView *table = f->tvListDetails->tableView();
         EXPECT_EQ(table->model()->headerData(f->tvListDetails->columnIndex(QStringLiteral("tvListDetailsCOU_NAME")), Qt::Horizontal),
