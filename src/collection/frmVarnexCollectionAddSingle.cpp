@@ -568,18 +568,20 @@ void TfrmVarnexCollectionAddSingle::createPages()
         auto *g = new QGridLayout(w);
         auto holdings = [](const char *view, const char *prefix, const char *person) {
             QList<GridColumn> cols;
-            auto col = [&](const QString &field, const char *caption, GridColumnKind kind) {
-                GridColumn c{QString::fromLatin1(view) + field, field, QString::fromLatin1(caption), 100};
+            // wide enough for a date, millions with the currency sign, a person's name and a
+            // short note side by side; wider contents scroll the grid sideways
+            auto col = [&](const QString &field, const char *caption, GridColumnKind kind, int width) {
+                GridColumn c{QString::fromLatin1(view) + field, field, QString::fromLatin1(caption), width};
                 c.kind = kind;
                 cols << c;
             };
             const QString p = QString::fromLatin1(prefix);
-            col(p + QStringLiteral("_DATE"), "Date", GridColumnKind::Date);
-            col(p + QStringLiteral("_QUANTITY"), "Quantity", GridColumnKind::Number);
-            col(p + QStringLiteral("_VALUE"), "Value", GridColumnKind::Money);
-            col(p + QStringLiteral("_SUM"), "Sum", GridColumnKind::Money);
-            col(QStringLiteral("PEO_ID"), person, GridColumnKind::Text);
-            col(QStringLiteral("NOTE"), "Note", GridColumnKind::Text);
+            col(p + QStringLiteral("_DATE"), "Date", GridColumnKind::Date, 85);
+            col(p + QStringLiteral("_QUANTITY"), "Quantity", GridColumnKind::Number, 65);
+            col(p + QStringLiteral("_VALUE"), "Value", GridColumnKind::Money, 115);
+            col(p + QStringLiteral("_SUM"), "Sum", GridColumnKind::Money, 125);
+            col(QStringLiteral("PEO_ID"), person, GridColumnKind::Text, 150);
+            col(QStringLiteral("NOTE"), "Note", GridColumnKind::Text, 260);
             return cols;
         };
         FPurchasesModel = new vx::DataSetModel(tabPurchases, this);
