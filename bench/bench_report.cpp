@@ -143,12 +143,12 @@ void benchTemplate(SqlReportDataSource &source, const char *name, bool compare)
 }
 
 // The engine's bare fetch of statements the program ran: each prepared, run with its parameters
-// and every value of every row read, in one read-only transaction.
+// and every value of every row read, in one read-only snapshot as the preparation reads them.
 double bareFetchSeconds(FbConnection &db, const QList<FbTracedStatement> &statements)
 {
     QElapsedTimer timer;
     timer.start();
-    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnlySnapshot);
     QHash<QString, std::shared_ptr<FbStatement>> prepared;
     for (const FbTracedStatement &traced : statements) {
         std::shared_ptr<FbStatement> &st = prepared[traced.sql];
