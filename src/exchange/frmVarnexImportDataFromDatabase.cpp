@@ -498,7 +498,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     QStringList itemNames;
     while (!stopRequested()) {
         QVector<QVariantList> items;
-        {
+        // the engine reads the page (from the disk where it is not cached) while the window answers
+        runAside([&] {
             vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
             if (!page.isPrepared()) {
                 page.prepare(tr, QStringLiteral("SELECT FIRST %1 COL.*, COU.UNIQUE_NUMBER AS COU_UNIQUE_NUMBER "
@@ -519,7 +520,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             }
             page.closeCursor();
             if (items.isEmpty())
-                break;
+                return;
             const qint64 after = lastId;
             lastId = items.last()[int(itemNames.indexOf(QStringLiteral("ID")))].toLongLong();
             const auto read = [&](ItemRows &rows, const QString &sql) { rows.read(source, tr, sql, after, lastId); };
@@ -543,7 +544,9 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
                 read(purchaseRows, people.arg(QStringLiteral("BAN_COLLECTION_PURCHASES")));
             if (sales)
                 read(saleRows, people.arg(QStringLiteral("BAN_COLLECTION_SALES")));
-        }
+        });
+        if (items.isEmpty())
+            break;
         pollStop(true);
 
         const QVector<ColumnCopy> itemPlan = plan(itemNames, QStringLiteral("BAN_COLLECTION"), r.itemTable, itemCopied);
