@@ -8,6 +8,7 @@
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -346,24 +347,61 @@ std::optional<CollectionQuery::PagePlan> CollectionQuery::walkedPage(const Colle
     return PagePlan{CollectionPageStatement(andCondition(m_where, between), m_sortFields, m_sortDescFields, first, range.start - before)};
 }
 
-std::optional<CollectionQuery::PagePlan> CollectionQuery::keyedPage(const CollectionPageRange &range)
+std::optional<CollectionQuery::PagePlan> CollectionQuery::keyedPage(const CollectionPageRange &range, int perPart)
 {
     // The matching items the count kept: all of them while they were few, or the leading ones of
     // the order when the page ends among them. They are read by their keys, the condition tested
     // again on them alone.
     const int first = range.end - range.start;
-    const QList<qint64> *keys = nullptr;
-    if (m_matches && !m_matches->isEmpty())
-        keys = &*m_matches;
-    else if (m_leaders && !m_leaders->isEmpty() && first > 0 && qint64(range.start) + first <= m_lead)
-        keys = &*m_leaders;
-    if (!keys)
+    QList<qint64> keys;
+    if (m_matches && !m_matches->isEmpty()) {
+        keys = *m_matches;
+    } else if (m_leaders && first > 0 && qint64(range.start) + first <= m_lead) {
+        for (const QList<qint64> &part : *m_leaders)
+            keys += part.mid(0, perPart > 0 ? perPart : m_lead);
+        std::sort(keys.begin(), keys.end());
+    }
+    if (keys.isEmpty())
         return std::nullopt;
-    const QString keyed = andCondition(m_where, idList(QStringLiteral("COL.ID"), *keys));
+    const QString keyed = andCondition(m_where, idList(QStringLiteral("COL.ID"), keys));
     if (keyed.size() >= kMaxKeyedCondition)
         return std::nullopt;
     return PagePlan{CollectionSql::pageStatement(QStringLiteral(" FROM BAN_COLLECTION COL") + keyed, m_sortFields, m_sortDescFields,
                                                  first, range.start)};
+}
+
+bool CollectionQuery::openFewerLeaders(vx::DataSet &page, const CollectionPageRange &range)
+{
+    // The first page mostly holds about as many items of each part: it is read from a share of
+    // each part's leading matches, twice the page's share of a part, which the engine tests far
+    // faster than every key. That page is the page of all matches unless it holds every one of
+    // those leading matches of a part that had more of them: a missing item of a part would sort
+    // after all of that part's leading matches read, which would then fill the page.
+    const int first = range.end - range.start;
+    if (!m_leaders || m_leaders->size() < 2 || range.start != 0 || first <= 0 || m_matches)
+        return false;
+    const int share = int((qint64(first) * 2 + m_leaders->size() - 1) / m_leaders->size());
+    if (share >= m_lead)
+        return false;
+    const std::optional<PagePlan> plan = keyedPage(range, share);
+    if (!plan)
+        return false;
+    page.setSql(plan->sql);
+    page.open();
+    QHash<qint64, int> partOf;
+    for (int i = 0; i < m_leaders->size(); ++i)
+        for (const qint64 id : m_leaders->at(i).mid(0, share))
+            partOf.insert(id, i);
+    QList<int> fromPart(m_leaders->size(), 0);
+    for (page.first(); !page.eof(); page.next())
+        ++fromPart[partOf.value(page.value(QStringLiteral("ID")).toLongLong(), 0)];
+    page.first();
+    for (int i = 0; i < m_leaders->size(); ++i)
+        if (fromPart[i] >= share && m_leaders->at(i).size() > share) {
+            page.close();
+            return false;
+        }
+    return true;
 }
 
 CollectionQuery::PagePlan CollectionQuery::pagePlan(const CollectionPageRange &range)
@@ -464,10 +502,9 @@ CollectionQuery::Counted CollectionQuery::countFor(const Snapshot &snap, int lea
                 std::sort(all.begin(), all.end());
                 c.matches = all;
             } else if (leading > 0) {
-                QList<qint64> first;
+                QList<QList<qint64>> first;
                 for (const QList<qint64> &part : ids)
-                    first += part.mid(0, leading);
-                std::sort(first.begin(), first.end());
+                    first << part.mid(0, leading);
                 c.leaders = first;
                 c.lead = leading;
             }
@@ -521,6 +558,8 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
     page.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     page.setKeyFields({QStringLiteral("ID")});
     page.setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COLLECTION_ID_GEN"));
+    if (openFewerLeaders(page, range))
+        return;
     const PagePlan plan = pagePlan(range);
     page.setSql(plan.sql);
     page.open();

@@ -118,9 +118,9 @@ private:
         int count = 0;
         // every matching item, when the count read them one by one and they were few
         std::optional<QList<qint64>> matches;
-        // the leading matches in the snapshot's order: the first lead of each part the count read
-        // (every matching item among the first lead of the order is one of them)
-        std::optional<QList<qint64>> leaders;
+        // the leading matches in the snapshot's order: the first lead of each part the count read,
+        // in that order (every matching item among the first lead of the order is one of them)
+        std::optional<QList<QList<qint64>>> leaders;
         int lead = 0;
     };
     static Snapshot snapshotOf(const CollectionFilterState &state);
@@ -138,8 +138,12 @@ private:
         bool bounded = false;
     };
     PagePlan pagePlan(const CollectionPageRange &range);
-    // The page read by the keys the count kept; none when they do not hold it.
-    std::optional<PagePlan> keyedPage(const CollectionPageRange &range);
+    // The page read by the keys the count kept (of the leading matches, the first perPart of each
+    // part when above 0); none when they do not hold it.
+    std::optional<PagePlan> keyedPage(const CollectionPageRange &range, int perPart = 0);
+    // Opens the first page from fewer of the leading matches when that is provably the page of
+    // all of them; false (and the page closed) otherwise.
+    bool openFewerLeaders(vx::DataSet &page, const CollectionPageRange &range);
     // The page statement that sorts only the items within a bound of the first sort key, taken
     // from a sample of the items; empty when no bound applies.
     QString boundedSortedPage(const CollectionPageRange &range);
@@ -174,7 +178,7 @@ private:
     std::optional<QList<qint64>> m_matches;
     // The leading matches of the last count in the snapshot's order (see Counted), and how many of
     // the order they hold.
-    std::optional<QList<qint64>> m_leaders;
+    std::optional<QList<QList<qint64>>> m_leaders;
     int m_lead = 0;
     bool m_countedNow = false; // m_recCount was counted under the snapshot and nothing changed since
     int m_scanParts = defaultScanParts();

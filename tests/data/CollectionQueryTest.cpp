@@ -145,7 +145,7 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         int sortedMatches = 20000;
     };
     QHash<QString, QStringList> writtenPages; // by case, page size and start
-    for (const Plan plan : {Plan{1, 3000, 150, 0}, Plan{3, 3000, 150, 0}, Plan{3, 0, 25, 0}, Plan{3, 0, 5, 10}, Plan{1, 0, 10, 20}, Plan{3, 0, 5, 10, 0}})
+    for (const Plan plan : {Plan{1, 3000, 150, 0}, Plan{3, 3000, 150, 0}, Plan{3, 0, 25, 0}, Plan{3, 0, 5, 10}, Plan{1, 0, 10, 20}, Plan{3, 0, 5, 10, 0}, Plan{3, 0, 10, 10}})
     for (const vxtest::BrowseCase &c : cases) {
         SCOPED_TRACE(c.name.toStdString() + ", parts " + std::to_string(plan.parts) + ", kept " + std::to_string(plan.keptMatches) +
                      ", page " + std::to_string(plan.pageSize) + ", lead " + std::to_string(plan.lead) + ", sorted " +
@@ -187,6 +187,24 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
             ASSERT_EQ(mine.size(), theirs.size()) << "page at " << start;
             for (int i = 0; i < mine.size(); ++i)
                 ASSERT_EQ(mine[i].toStdString(), theirs[i].toStdString()) << "page at " << start << ", row " << i;
+        }
+        // the load that counts: its first page may come from a share of each part's leading
+        // matches, which the page itself has to confirm
+        if (plan.lead > 0) {
+            CollectionQuery loading(db);
+            loading.setScanSplit(plan.parts, 0);
+            loading.setKeptMatches(plan.keptMatches);
+            loading.setSortedMatches(plan.sortedMatches);
+            CollectionPageRange range{0, pageSize};
+            DataSet page;
+            loading.load(page, true, -1, state, range, pageSize);
+            QStringList ids;
+            for (page.first(); !page.eof(); page.next())
+                ids << QStringLiteral("ID=") + page.value(QStringLiteral("ID")).toString();
+            QStringList expected;
+            for (const QString &row : writtenPages.value(QStringLiteral("%1|%2|0").arg(c.name).arg(pageSize)))
+                expected << row.section(QLatin1Char('|'), 0, 0);
+            EXPECT_EQ(ids, expected) << "the first page of a load";
         }
     }
 }
