@@ -7,8 +7,27 @@
 #include <QPaintDevice>
 #include <QPageSize>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace vx {
+
+namespace {
+
+// Wrapped text breaks at words; a word wider than the line is broken where it must be, so that it
+// never spills over the item's sides (a neighbouring cell would paint over it).
+int wrapFlags(const QFontMetricsF &metrics, const QString &text, double width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return Qt::TextWordWrap;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = text.split(blanks, Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        if (metrics.horizontalAdvance(word) > width)
+            return Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    return Qt::TextWordWrap;
+}
+
+} // namespace
 
 QPageLayout paperLayout(const QSizeF &laid)
 {
@@ -92,11 +111,12 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
         p->setFont(m_lastDeviceFont);
     p->setPen(item.textColor);
     int flags = int(item.alignment);
-    if (item.wordWrap)
-        flags |= Qt::TextWordWrap;
     // A little room inside the frame, as a cell has.
     const double pad = qMin(TextPadding * ppm, r.width() / 4);
-    p->drawText(r.adjusted(pad, 0, -pad, 0), flags, item.text);
+    const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+    if (item.wordWrap)
+        flags |= wrapFlags(QFontMetricsF(m_lastDeviceFont, p->device()), item.text, inner.width());
+    p->drawText(inner, flags, item.text);
 }
 
 QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
@@ -132,7 +152,7 @@ double PageRenderer::textHeight(const ReportFont &f, const QString &text, double
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * ppm;
     int flags = Qt::AlignLeft | Qt::AlignTop;
     if (wordWrap)
-        flags |= Qt::TextWordWrap;
+        flags |= wrapFlags(metrics, text, width);
     return metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text).height() / ppm;
 }
 

@@ -265,3 +265,25 @@ TEST(PageRendererTest, BadItemsDrawNothingAndPicturesResolveThroughTheProvider)
         EXPECT_FALSE(allWhite(img, QRect(int(20 * ppm), int(20 * ppm), int(60 * ppm), int(10 * ppm))));
     }
 }
+
+TEST(PageRendererTest, AWrappedWordWiderThanItsItemBreaksInsideTheItem)
+{
+    // as a narrow grid column's caption: the word is broken over lines instead of running into the
+    // next cell, and the height measured for the item counts those lines
+    const ReportFont font{kFont.family, 10};
+    const QString word = QStringLiteral("Denomination");
+    const double oneLine = PageRenderer::textHeight(font, QStringLiteral("D"), 12, true);
+    const double height = PageRenderer::textHeight(font, word, 12, true);
+    EXPECT_GT(height, 1.5 * oneLine);
+    EXPECT_DOUBLE_EQ(PageRenderer::textHeight(font, QStringLiteral("Two words"), 60, true), oneLine);
+
+    ReportPage page(QSizeF(100, 100), false, QMarginsF());
+    page.addItem(ReportItem::makeText(QRectF(20, 20, 12, height), word, font, Qt::AlignLeft | Qt::AlignTop, true));
+    PageRenderer renderer;
+    const double dpi = 25.4 * 8;
+    const QImage image = renderer.renderImage(page, dpi);
+    const double ppm = dpi / 25.4;
+    EXPECT_FALSE(allWhite(image, QRect(int(20 * ppm), int(20 * ppm), int(12 * ppm), int(height * ppm))));
+    EXPECT_TRUE(allWhite(image, QRect(int(32 * ppm) + 1, 0, image.width() - int(32 * ppm) - 1, image.height())));
+    EXPECT_TRUE(allWhite(image, QRect(0, int((20 + height) * ppm) + 2, image.width(), image.height() - int((20 + height) * ppm) - 2)));
+}

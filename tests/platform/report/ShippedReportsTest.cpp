@@ -1,6 +1,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportEngine.h"
@@ -12,6 +13,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -26,6 +29,17 @@ QString firstPageText(const PreparedDocument &document)
         if (item.kind == ReportItem::Kind::Text)
             texts << item.text;
     return texts.join(QLatin1Char('|'));
+}
+
+// The width in millimetres of an item's text on one line, laid out as the renderer lays it.
+double textWidth(const ReportItem &item)
+{
+    const double dpi = 1200;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const double ppm = dpi / 25.4;
+    return QFontMetricsF(PageRenderer::deviceFont(item.font, dpi, ppm), &device).horizontalAdvance(item.text) / ppm;
 }
 
 class ShippedReports : public ::testing::Test
@@ -98,6 +112,11 @@ TEST_F(ShippedReports, EveryShippedTemplatePreparesWithoutWarnings)
         const QString text = firstPageText(document);
         for (const QString &expected : c.firstPage)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+        // captions and values stay inside their boxes: a longer one would run into its neighbour
+        const ReportPage firstPage = document.page(0);
+        for (const ReportItem &item : firstPage.items())
+            if (item.kind == ReportItem::Kind::Text && !item.wordWrap)
+                EXPECT_LE(textWidth(item), item.rect.width() - 2 * PageRenderer::TextPadding) << item.text.toStdString();
     }
 }
 
