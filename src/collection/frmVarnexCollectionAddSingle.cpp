@@ -589,16 +589,22 @@ void TfrmVarnexCollectionAddSingle::createPages()
         dbgPurchased = gridOver("dbgPurchased", FPurchasesModel, holdings("tvPurchased", "PURCHASE", "Purchased from"), true);
         dbeSales = gridOver("dbeSales", FSalesModel, holdings("tvSales", "SALE", "Sold to"), true);
         auto *sums = named(new QGroupBox(QStringLiteral("Sums")), "grpSums");
-        auto *sf = new QFormLayout(sums);
-        auto sum = [sf](QLineEdit *&e, const char *name, const char *caption) {
+        auto *averages = named(new QGroupBox(QStringLiteral("Average")), "grpAverage");
+        auto *sumsForm = new QFormLayout(sums);
+        auto *averagesForm = new QFormLayout(averages);
+        auto sum = [](QFormLayout *form, QLineEdit *&e, const char *name, const char *label, const char *caption) {
             e = readOnlyEdit(name);
-            sf->addRow(new QLabel(QString::fromLatin1(caption)), e);
+            form->addRow(named(new QLabel(QString::fromLatin1(caption)), label), e);
         };
-        sum(dbePurchaseSUM, "dbePurchaseSUM", "Purchase Sum:");
-        sum(dbeSaleSUM, "dbeSaleSUM", "Sale Sum:");
-        sum(dbeSUM, "dbeSUM", "SUM:");
-        sum(dbePurchaseAVG, "dbePurchaseAVG", "Purchase Values:");
-        sum(dbeSaleAVG, "dbeSaleAVG", "Sale Values:");
+        sum(sumsForm, dbePurchaseSUM, "dbePurchaseSUM", "labPurchaseSUM", "Purchase Sum:");
+        sum(sumsForm, dbeSaleSUM, "dbeSaleSUM", "labSaleSUM", "Sale Sum:");
+        sum(sumsForm, dbeSUM, "dbeSUM", "labSUM", "SUM:");
+        sum(averagesForm, dbePurchaseAVG, "dbePurchaseAVG", "labPurchaseAVG", "Purchase Values:");
+        sum(averagesForm, dbeSaleAVG, "dbeSaleAVG", "labSaleAVG", "Sale Values:");
+        auto *sumsColumn = new QVBoxLayout;
+        sumsColumn->addWidget(sums);
+        sumsColumn->addWidget(averages);
+        sumsColumn->addStretch(1);
         // each grid with its commands and the person column's people list
         auto tradeBox = [this](vx::GridView *grid, const QList<QAction *> &actions, const char *people) {
             auto *box = new QVBoxLayout;
@@ -617,7 +623,7 @@ void TfrmVarnexCollectionAddSingle::createPages()
         PopupMenuPurchases =
             gridMenu(dbgPurchased, "PopupMenuPurchases", {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete}, acnPurchaseDefault);
         PopupMenuSales = gridMenu(dbeSales, "PopupMenuSales", {acnSaleAdd, acnSaleEdit, acnSaleDelete}, acnSaleDefault);
-        g->addWidget(sums, 0, 1, 2, 1);
+        g->addLayout(sumsColumn, 0, 1, 2, 1);
         g->setColumnStretch(0, 3);
         g->setColumnStretch(1, 1);
     }
