@@ -138,7 +138,7 @@ int FbEnvironment::cachePages(qint64 fileBytes, qint64 memoryBytes)
     // again and again (the indexes' upper levels, the lists' small tables, the page shown); reads
     // over every item pass through the file system's cache whatever this size, so a larger cache
     // would only make the program's memory grow with the collection.
-    constexpr qint64 kMost = 2048; // 32 MiB
+    constexpr qint64 kMost = 1536; // 24 MiB
     const qint64 filePages = qMax<qint64>(0, fileBytes) / kPage;
     const qint64 want = qMin(filePages + filePages / 4 + 256, kMost);
     const qint64 cap = memoryBytes > 0 ? memoryBytes / 32 / kPage : 8192;

@@ -27,7 +27,7 @@ public:
     // database file, the page cache sized for it.
     static QByteArray attachmentConfig(const QString &database = QString());
     // The pages of the engine's page cache for a database file of fileBytes on a machine with
-    // memoryBytes of memory: a small file whole, of a larger one 32 MiB (the pages read most),
+    // memoryBytes of memory: a small file whole, of a larger one 24 MiB (the pages read most),
     // never above a thirty-second of the memory, at least 256 pages.
     static int cachePages(qint64 fileBytes, qint64 memoryBytes);
     // Lets a running backup or restore end, then the engine finish its threads; called once before

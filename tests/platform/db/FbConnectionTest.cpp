@@ -246,11 +246,11 @@ TEST(FbEnvironment, PageCacheIsSizedForTheFileAndTheMachine)
     const Case cases[] = {
         {0, 16 * GiB, 256},             // the least
         {10 * MiB, 16 * GiB, 1056},     // a small file whole, with room to grow
-        {20 * MiB, 16 * GiB, 1856},     // held whole up to 32 MiB
-        {100 * MiB, 16 * GiB, 2048},    // a large file: 32 MiB
-        {4 * GiB, 16 * GiB, 2048},      // not growing with the file
+        {15 * MiB, 16 * GiB, 1456},     // held whole up to 24 MiB
+        {100 * MiB, 16 * GiB, 1536},    // a large file: 24 MiB
+        {4 * GiB, 16 * GiB, 1536},      // not growing with the file
         {400 * MiB, 512 * MiB, 1024},   // a thirty-second of a small machine's memory at most
-        {400 * MiB, 0, 2048},           // memory unknown
+        {400 * MiB, 0, 1536},           // memory unknown
     };
     for (const Case &c : cases)
         EXPECT_EQ(FbEnvironment::cachePages(c.file, c.memory), c.pages) << c.file << " bytes, " << c.memory << " bytes of memory";
