@@ -522,7 +522,8 @@ QVector<IndexOfTable> activeIndexes(vx::FbConnection &connection, const QString 
 
 void recomputeStatistics(vx::FbConnection &connection, const QString &index)
 {
-    connection.executeImmediate(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(index));
+    // a quoted identifier: a double quote in the name is doubled
+    connection.executeImmediate(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(QString(index).replace(QLatin1Char('"'), QLatin1String("\"\""))));
 }
 
 } // namespace
