@@ -112,6 +112,18 @@ bool namesAlias(const QString &text, const QString &alias)
     return re.match(text).hasMatch();
 }
 
+// The statement's FROM with the joins its columns need and those the condition or order names,
+// then the condition and order.
+QString fromWithJoins(QString sql, const QStringList &joins, const QString &where, const QString &orderBy)
+{
+    const QString named = where + QLatin1Char(' ') + orderBy;
+    sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
+    for (const Join &j : kJoins)
+        if (joins.contains(QLatin1String(j.alias)) || namesAlias(named, QLatin1String(j.alias)))
+            sql += QLatin1String(j.text);
+    return sql + where + QLatin1Char(' ') + orderBy;
+}
+
 } // namespace
 
 QString mainStatement(const QString &where, const QString &orderBy, const QStringList &columns)
@@ -128,7 +140,6 @@ QString mainStatement(const QString &where, const QString &orderBy, const QStrin
                 return true;
         return false;
     };
-    const QString named = where + QLatin1Char(' ') + orderBy;
     QString sql = columns.isEmpty() ? QStringLiteral("SELECT COL.*") : QStringLiteral("SELECT COL.ID");
     for (const QString &column : columns)
         if (!shown(column) && column.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
@@ -139,18 +150,13 @@ QString mainStatement(const QString &where, const QString &orderBy, const QStrin
             sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
             joins << QLatin1String(c.join);
         }
-    sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
-    for (const Join &j : kJoins)
-        if (joins.contains(QLatin1String(j.alias)) || namesAlias(named, QLatin1String(j.alias)))
-            sql += QLatin1String(j.text);
-    return sql + where + QLatin1Char(' ') + orderBy;
+    return fromWithJoins(sql, joins, where, orderBy);
 }
 
 QString keyStatement(const QString &where, const QString &orderBy)
 {
     // Only the item's key and what the order and the condition name: the engine sorts these
     // narrow rows instead of whole items with their long texts at full declared width.
-    const QString named = where + QLatin1Char(' ') + orderBy;
     QString sql = QStringLiteral("SELECT COL.ID");
     QStringList joins;
     for (const ShownColumn &c : kShown)
@@ -158,11 +164,7 @@ QString keyStatement(const QString &where, const QString &orderBy)
             sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
             joins << QLatin1String(c.join);
         }
-    sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
-    for (const Join &j : kJoins)
-        if (joins.contains(QLatin1String(j.alias)) || namesAlias(named, QLatin1String(j.alias)))
-            sql += QLatin1String(j.text);
-    return sql + where + QLatin1Char(' ') + orderBy;
+    return fromWithJoins(sql, joins, where, orderBy);
 }
 
 QStringList detailSets()
