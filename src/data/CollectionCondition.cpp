@@ -476,9 +476,16 @@ QString searchCondition(const CollectionFilterState &s)
         return group(tests[s.searchField - 1]);
     if (s.searchField != 0)
         return {};
+    // The texts of the identifier and the unique number hold digits and a minus sign only, which
+    // no letter matches, with or without case: for a text with a letter their tests are left out,
+    // and the engine no longer builds both texts for every item it tests.
+    const bool letter = std::any_of(pattern.cbegin(), pattern.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+    const int used = letter ? int(std::size(tests)) - 2 : int(std::size(tests));
     QStringList all;
-    for (const QString &test : tests)
-        all << QLatin1Char('(') + test + QLatin1Char(')');
+    for (int i = 0; i < used; ++i)
+        all << QLatin1Char('(') + tests[i] + QLatin1Char(')');
     return group(all.join(QStringLiteral(" OR ")));
 }
 

@@ -132,6 +132,16 @@ TEST(CollectionConditionTest, ConditionTexts)
         {"the search in the auto index compares the padded identifier",
          [](CollectionFilterState &s) { s.searchField = 12; s.searchText = QStringLiteral("0000123"); },
          {QStringLiteral("(RIGHT('0000000' || COL.ID, 7) COLLATE UNICODE_CI LIKE '0000123%')")}},
+        // the identifier's and the unique number's texts are digits: a word with a letter cannot
+        // match them, digits and wildcards can
+        {"a word searched in all fields is not compared with the identifier and the unique number",
+         [](CollectionFilterState &s) { s.searchText = QStringLiteral("1a"); },
+         {QStringLiteral("(COL.NAME COLLATE UNICODE_CI LIKE '1a%')"), QStringLiteral("(COL.CUSTOM3 COLLATE UNICODE_CI LIKE '1a%')")},
+         {QStringLiteral("COL.ID"), QStringLiteral("UNIQUE_NUMBER")}},
+        {"digits searched in all fields are compared with the identifier and the unique number",
+         [](CollectionFilterState &s) { s.searchText = QStringLiteral("0_1-"); },
+         {QStringLiteral("(RIGHT('0000000' || COL.ID, 7) COLLATE UNICODE_CI LIKE '0_1-%')"),
+          QStringLiteral("(CAST(COL.UNIQUE_NUMBER AS VARCHAR(40) CHARACTER SET UTF8) LIKE '0_1-%')")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
