@@ -36,8 +36,10 @@ QString names(const QString &StatusId, const QHash<int, QString> &NamesByIndex);
 
 class StatusLinkWriter {
 public:
-    // The largest number of items one statement names.
-    static constexpr int ChunkSize = 1000;
+    // The largest number of items one statement names. The engine's work on a list of values
+    // grows with the square of its length: five statements of 200 items take a quarter of the
+    // time of one of 1,000.
+    static constexpr int ChunkSize = 200;
 
     explicit StatusLinkWriter(vx::FbTransaction &Tr);
     ~StatusLinkWriter();
