@@ -478,10 +478,10 @@ void TfrmVarnexExportDataToHTML::ExportData()
                 inTable = 0;
             }
             ++written;
-            if (messagesDue()) {
-                ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
+            // the bar follows every item, so a finished run shows it full; only the repaint waits
+            ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
+            if (messagesDue())
                 QCoreApplication::processEvents();
-            }
             if (m_stopRequested)
                 break;
         }

@@ -221,10 +221,9 @@ void TfrmVarnexExportImages::ExportImages()
                 throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
         }
         ++exported;
-        if (messagesDue()) {
-            ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
+        ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
+        if (messagesDue())
             QCoreApplication::processEvents();
-        }
     }
     st.closeCursor();
     if (m_stopRequested)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QUrl>
@@ -212,6 +213,39 @@ TEST_F(ExportHtmlTest, PictureExportWritesStoredBytesAndHonoursNoToAll)
     EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + QStringLiteral("_F.jpg")), "mine");
     EXPECT_EQ(QFileInfo(f + exportPictureStem(both) + QStringLiteral("_B.jpg")).lastModified(), before);
     EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + QStringLiteral("_F.jpg")), kBack);
+}
+
+// The closing message of a run finds the progress bar full, however few repaints the run allowed.
+TEST_F(ExportHtmlTest, AFinishedRunShowsTheProgressFull)
+{
+    struct ProgressAtMessage : vx::QueuedDialogResponder {
+        using QueuedDialogResponder::QueuedDialogResponder;
+        const QProgressBar *bar = nullptr;
+        QList<QPair<int, int>> seen;
+        DialogButton answerMessage(const Dialogs::Request &request) override
+        {
+            seen.append({bar->value(), bar->maximum()});
+            return QueuedDialogResponder::answerMessage(request);
+        }
+    } responder([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    const int items = 12;
+    for (int i = 0; i < items; ++i)
+        addItem(QStringLiteral("N%1").arg(i), kFront, kBack);
+
+    auto html = htmlWindow(items);
+    html->dbeDestinationPath->setText(folder + QStringLiteral("/html"));
+    responder.bar = html->ProgressBar;
+    responder.expectMessage(Dialogs::Kind::Information);
+    html->acnExport->trigger();
+
+    auto images = imagesWindow(items);
+    images->dbeDestinationPath->setText(folder + QStringLiteral("/images"));
+    responder.bar = images->ProgressBar;
+    responder.expectMessage(Dialogs::Kind::Information);
+    images->acnExport->trigger();
+
+    const QList<QPair<int, int>> full{{items, items}, {items, items}};
+    EXPECT_EQ(responder.seen, full);
 }
 
 TEST(ExportFiles, NamesAndSources)
