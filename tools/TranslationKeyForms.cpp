@@ -4,6 +4,9 @@
 #include "app/frmVarnexDlgStartSelectDatabase.h"
 #include "collection/frmVarnexAddPictureFromDevice.h"
 #include "collection/frmVarnexCollection.h"
+#include "collection/frmVarnexCollectionAddPurchase.h"
+#include "collection/frmVarnexCollectionAddQuantity.h"
+#include "collection/frmVarnexCollectionAddSale.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
@@ -11,6 +14,7 @@
 #include "collection/frmVarnexDlgImageQuestion.h"
 #include "collection/frmVarnexListFilterBuilder.h"
 #include "collection/frmVarnexMultiSelectFieldsSortGrid.h"
+#include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/frmVarnexColnectSendData.h"
@@ -30,6 +34,7 @@
 #include "exchange/frmVarnexUpdateDataFromWebImportFields.h"
 #include "exchange/frmVarnexUpdateDataFromWebLog.h"
 #include "exchange/frmVarnexImportFromColnectAccount.h"
+#include "forms/frmVarnexDlgPicture.h"
 #include "forms/frmVarnexListCountry.h"
 #include "forms/frmVarnexListKeywords.h"
 #include "forms/frmVarnexListPeople.h"
@@ -63,6 +68,18 @@ static std::unique_ptr<QWidget> make()
     return std::make_unique<T>();
 }
 
+// A window that fills its lists from the open database when it is made, made here without one.
+template <typename T>
+static std::unique_ptr<QWidget> makeWithoutLists()
+{
+    vx::AppContext &ctx = vx::AppContext::current();
+    TDMVarnexList *const lists = ctx.DMVarnexList;
+    ctx.DMVarnexList = nullptr;
+    std::unique_ptr<QWidget> w = std::make_unique<T>();
+    ctx.DMVarnexList = lists;
+    return w;
+}
+
 std::vector<TranslationKeyForm> translationKeyForms()
 {
     return {
@@ -78,6 +95,9 @@ std::vector<TranslationKeyForm> translationKeyForms()
         // the collection browser with its filter panel and lists, and the item editor
         {"frmVarnexCollection", make<TfrmVarnexCollection>},
         {"frmVarnexCollectionAddSingle", make<TfrmVarnexCollectionAddSingle>},
+        {"frmVarnexCollectionAddQuantity", make<TfrmVarnexCollectionAddQuantity>},
+        {"frmVarnexCollectionAddPurchase", makeWithoutLists<TfrmVarnexCollectionAddPurchase>},
+        {"frmVarnexCollectionAddSale", makeWithoutLists<TfrmVarnexCollectionAddSale>},
         // the multi-edit dialogs: by field, of quantities and in a table
         {"frmVarnexCollectionMultiEdit", make<TfrmVarnexCollectionMultiEdit>},
         {"frmVarnexCollectionMultiEditQuantity", make<TfrmVarnexCollectionMultiEditQuantity>},
@@ -105,6 +125,8 @@ std::vector<TranslationKeyForm> translationKeyForms()
         {"frmVarnexListPeople", make<TfrmVarnexListPeople>},
         {"frmVarnexListPeopleAdd", make<TfrmVarnexListPeopleAdd>},
         {"frmVarnexDefaultValues", make<TfrmVarnexDefaultValues>},
+        {"frmVarnexDlgPicture", make<TfrmVarnexDlgPicture>},
+        {"frmVarnexDlgPictureDouble", make<TfrmVarnexDlgPictureDouble>},
         // the database windows
         {"frmVarnexDatabaseManage", make<TfrmVarnexDatabaseManage>},
         {"frmVarnexDatabaseBackupRestore", make<TfrmVarnexDatabaseBackupRestore>},
