@@ -126,22 +126,28 @@ QLineEdit *sumEditor(QWidget *parent, const char *name)
     return edit;
 }
 
-// The side panel of the purchases or sales tab: the sums and the averages per piece.
-QWidget *sumsPanel(QWidget *parent, const std::array<QLineEdit *, 5> &editors)
+// The side panel of the purchases or sales tab: the sums and the averages per piece. Its groups and
+// captions are named after the editors (with the tab's suffix), so that they are translated.
+QWidget *sumsPanel(QWidget *parent, const std::array<QLineEdit *, 5> &editors, const char *suffix)
 {
+    const auto named = [suffix](QWidget *w, const char *name) {
+        w->setObjectName(QLatin1String(name) + QLatin1String(suffix));
+        return w;
+    };
+    const auto caption = [&](const QString &text, const char *name) { return named(new QLabel(text), name); };
     // the two groups side by side: the bottom panel is low
     auto *panel = new QWidget(parent);
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *sums = new QGroupBox(QStringLiteral("Sums"), panel);
+    auto *sums = static_cast<QGroupBox *>(named(new QGroupBox(QStringLiteral("Sums"), panel), "grpSums"));
     auto *sumsForm = new QFormLayout(sums);
-    sumsForm->addRow(QStringLiteral("Purchase Sum:"), editors[0]);
-    sumsForm->addRow(QStringLiteral("Sale Sum:"), editors[1]);
-    sumsForm->addRow(QStringLiteral("SUM:"), editors[2]);
-    auto *average = new QGroupBox(QStringLiteral("Average"), panel);
+    sumsForm->addRow(caption(QStringLiteral("Purchase Sum:"), "labPurchaseSUM"), editors[0]);
+    sumsForm->addRow(caption(QStringLiteral("Sale Sum:"), "labSaleSUM"), editors[1]);
+    sumsForm->addRow(caption(QStringLiteral("SUM:"), "labSUM"), editors[2]);
+    auto *average = static_cast<QGroupBox *>(named(new QGroupBox(QStringLiteral("Average"), panel), "grpAverage"));
     auto *averageForm = new QFormLayout(average);
-    averageForm->addRow(QStringLiteral("Purchase Values:"), editors[3]);
-    averageForm->addRow(QStringLiteral("Sale Values:"), editors[4]);
+    averageForm->addRow(caption(QStringLiteral("Purchase Values:"), "labPurchaseAVG"), editors[3]);
+    averageForm->addRow(caption(QStringLiteral("Sale Values:"), "labSaleAVG"), editors[4]);
     for (QGroupBox *group : {sums, average}) {
         group->layout()->setContentsMargins(4, 2, 4, 2);
         static_cast<QFormLayout *>(group->layout())->setVerticalSpacing(2);
@@ -271,7 +277,7 @@ void TfrmVarnexCollection::CreateBottomPanels()
         std::array<QLineEdit *, 5> made{};
         for (int i = 0; i < 5; ++i)
             made[i] = *editors[i] = sumEditor(tab, QByteArray(names[i]).append(suffix).constData());
-        layout->addWidget(sumsPanel(tab, made));
+        layout->addWidget(sumsPanel(tab, made, suffix));
     };
     const auto commands = [this](QWidget *tab, vx::GridView *grid, const std::array<QAction *, 4> &actions) {
         auto *layout = static_cast<QHBoxLayout *>(tab->layout());
