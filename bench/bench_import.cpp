@@ -14,6 +14,7 @@
 
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DatabaseSchema.h"
 #include "exchange/DelimitedTextReader.h"
@@ -29,6 +30,7 @@
 #include "BenchWizard.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -167,15 +169,20 @@ double bareText(const QString &database, const QString &file)
     reader.open(file);
     reader.next(fields); // the header
     QHash<QString, int> countries, people;
+    const QDateTime today = QDate::currentDate().startOfDay();
     auto tr = std::make_unique<FbTransaction>(db);
     auto prepare = [&] {
+        // the columns and values the program's rows have, the derived ones among them
         auto item = std::make_unique<FbStatement>(*tr, insertSql(QStringLiteral("BAN_COLLECTION"),
-                                                                 {QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("COU_NAME"),
-                                                                  QStringLiteral("ISSUED_YEAR")}));
+                                                                 {QStringLiteral("NAME"), QStringLiteral("NAME_SORT"), QStringLiteral("COU_ID"),
+                                                                  QStringLiteral("COU_NAME"), QStringLiteral("ISSUED_YEAR"),
+                                                                  QStringLiteral("RECORD_ADDED"), QStringLiteral("UNIQUE_GUID")}));
         auto quantity = std::make_unique<FbStatement>(*tr, insertSql(QStringLiteral("BAN_COLLECTION_QUANTITES"),
                                                                      {QStringLiteral("COL_ID"), QStringLiteral("CONDITION"), QStringLiteral("QUANTITY_HAVE")}));
         auto purchase = std::make_unique<FbStatement>(*tr, insertSql(QStringLiteral("BAN_COLLECTION_PURCHASES"),
-                                                                     {QStringLiteral("COL_ID"), QStringLiteral("PURCHASE_VALUE"), QStringLiteral("PEO_ID")}));
+                                                                     {QStringLiteral("COL_ID"), QStringLiteral("PURCHASE_QUANTITY"),
+                                                                      QStringLiteral("PURCHASE_VALUE"), QStringLiteral("PURCHASE_SUM"),
+                                                                      QStringLiteral("PEO_ID")}));
         return std::make_tuple(std::move(item), std::move(quantity), std::move(purchase));
     };
     auto [item, quantity, purchase] = prepare();
@@ -184,9 +191,12 @@ double bareText(const QString &database, const QString &file)
         const int country = named(*tr, countries, QStringLiteral("BAN_COUNTRY"), fields[1]);
         const int person = named(*tr, people, QStringLiteral("BAN_PEOPLE"), fields[6]);
         item->bind(0, fields[0]);
-        item->bind(1, country);
-        item->bind(2, fields[1]);
-        item->bind(3, fields[2].toInt());
+        item->bind(1, CollectionRecordRules::SortKey(fields[0], {}));
+        item->bind(2, country);
+        item->bind(3, fields[1]);
+        item->bind(4, fields[2].toInt());
+        item->bind(5, today);
+        item->bind(6, CollectionRecordRules::NewGuidText());
         item->execute(*tr);
         item->fetch();
         const int id = item->value(0).toInt();
@@ -194,9 +204,12 @@ double bareText(const QString &database, const QString &file)
         quantity->bind(1, fields[3]);
         quantity->bind(2, fields[4].toInt());
         quantity->execute(*tr);
+        const double value = fields[5].toDouble();
         purchase->bind(0, id);
-        purchase->bind(1, fields[5].toDouble());
-        purchase->bind(2, person);
+        purchase->bind(1, 0);
+        purchase->bind(2, value);
+        purchase->bind(3, CollectionRecordRules::HoldingRowSum(0, value));
+        purchase->bind(4, person);
         purchase->execute(*tr);
         if (++inBatch > 500) {
             tr->commit();
