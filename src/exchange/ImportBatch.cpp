@@ -133,23 +133,39 @@ int ImportBatch::column(int table, const QString &name) const
     return int(m_tables[table].columns.indexOf(name));
 }
 
+qint64 ImportBatch::Ids::available() const
+{
+    qint64 n = 0;
+    for (const IdRange &r : ranges)
+        n += r.last - r.next + 1;
+    return n;
+}
+
+void ImportBatch::drawIds(vx::FbTransaction &tr, const QString &generator, qint64 count)
+{
+    // Generators stand outside transactions: the numbers stay drawn whatever becomes of tr, and
+    // those of a failed batch are simply never used.
+    const qint64 last = vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                                                        .arg(generator)
+                                                        .arg(count))
+                            .toLongLong();
+    m_ids[generator].ranges.append({last - count + 1, last});
+}
+
 qint64 ImportBatch::nextId(const QString &generator)
 {
-    IdRange &r = m_ids[generator];
-    if (r.next > r.last) {
-        // Generators stand outside transactions: a block drawn once serves the rows of several
-        // batches, and the numbers of a failed batch are simply never used.
+    Ids &ids = m_ids[generator];
+    if (ids.ranges.isEmpty()) {
         m_connection.ensureOpen();
         vx::FbTransaction tr(m_connection);
-        const qint64 last = vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                                                             .arg(generator)
-                                                             .arg(kIdBlock))
-                                .toLongLong();
+        drawIds(tr, generator, kIdBlock);
         tr.commit();
-        r.last = last;
-        r.next = last - kIdBlock + 1;
     }
-    return r.next++;
+    IdRange &r = ids.ranges.first();
+    const qint64 id = r.next++;
+    if (r.next > r.last)
+        ids.ranges.removeFirst();
+    return id;
 }
 
 QVariantList ImportBatch::newRow(int table)
@@ -218,6 +234,15 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
         }
         if (inTransaction)
             inTransaction(tr);
+        // the numbers the next batch will likely take, drawn in this transaction rather than in
+        // one of their own while the window waits
+        for (const Table &t : std::as_const(m_tables)) {
+            if (t.rows.isEmpty() || t.idColumn < 0 || t.generator.isEmpty())
+                continue;
+            const qint64 available = m_ids[t.generator].available();
+            if (available < t.rows.size())
+                drawIds(tr, t.generator, qMax<qint64>(kIdBlock, t.rows.size() - available));
+        }
         if (busy)
             busy();
         tr.commit();

@@ -62,6 +62,9 @@ public:
     const QStringList &columns(int table) const { return m_tables[table].columns; }
 
     // A new row of a table with every column null and its ID drawn; fill it and hand it to add().
+    // The IDs come from numbers drawn ahead: apply() draws, in its own transaction, as many as the
+    // rows it writes of each table, so that the next batch's rows take theirs without a word with
+    // the engine; only a table that runs short draws at once.
     QVariantList newRow(int table);
     void add(int table, QVariantList row);
     int rowCount(int table) const { return int(m_tables[table].rows.size()); }
@@ -83,6 +86,7 @@ public:
 
 private:
     qint64 nextId(const QString &generator);
+    void drawIds(vx::FbTransaction &tr, const QString &generator, qint64 count);
     void releaseStatements();
 
     struct Table {
@@ -95,13 +99,18 @@ private:
         // the table's insert, prepared at the first batch and kept for the following ones
         std::shared_ptr<vx::FbStatement> insert;
     };
+    // numbers drawn from a generator and not used yet, in the order they are handed out
     struct IdRange {
         qint64 next = 0;
         qint64 last = -1;
     };
+    struct Ids {
+        QVector<IdRange> ranges;
+        qint64 available() const;
+    };
     vx::FbConnection &m_connection;
     QVector<Table> m_tables;
-    QHash<QString, IdRange> m_ids;
+    QHash<QString, Ids> m_ids;
     unsigned m_preparedOn = 0; // the attachment the kept inserts were prepared on
 };
 

@@ -3,6 +3,7 @@
 #include "TestPictures.h"
 
 #include "exchange/DelimitedTextReader.h"
+#include "exchange/ImportBatch.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "platform/ui/ButtonEdit.h"
 
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QThread>
 #include <csignal>
@@ -319,6 +321,34 @@ TEST_F(ImportFromTxtTest, AKilledImportLeavesWholeBatches)
                                    "(SELECT 1 FROM BAN_PEOPLE E WHERE E.ID = P.PEO_ID)")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C WHERE NOT EXISTS "
                                    "(SELECT 1 FROM BAN_COUNTRY K WHERE K.ID = C.COU_ID)")), 0);
+}
+
+// Batches larger than one draw of IDs take numbers from several drawn ranges; none is used twice,
+// none is one another writer drew meanwhile, and a failed batch's numbers are not used again.
+TEST_F(ImportFromTxtTest, BatchRowsTakeEachDrawnIdOnceAcrossBatches)
+{
+    ImportBatch batch(*dm->ADConnection2);
+    const int people = batch.addTable(QStringLiteral("BAN_PEOPLE"), {QStringLiteral("ID"), QStringLiteral("NAME")},
+                                      QStringLiteral("BAN_PEOPLE_ID_GEN"));
+    QSet<qint64> taken;
+    for (int b = 0; b < 4; ++b) {
+        for (int i = 0; i < 700; ++i) {
+            QVariantList row = batch.newRow(people);
+            EXPECT_FALSE(taken.contains(row[0].toLongLong())) << b << ' ' << i;
+            taken.insert(row[0].toLongLong());
+            row[1] = b == 2 && i == 0 ? QVariant(QString(201, u'x')) : QVariant(QStringLiteral("Person %1-%2").arg(b).arg(i));
+            batch.add(people, row);
+        }
+        vx::FbTransaction tr(*dm->ADConnection1); // another writer draws meanwhile
+        EXPECT_FALSE(taken.contains(vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(BAN_PEOPLE_ID_GEN, 1) FROM RDB$DATABASE")).toLongLong()));
+        tr.commit();
+        const QString failure = batch.apply();
+        EXPECT_EQ(failure.isEmpty(), b != 2) << b; // a name longer than the column fails the third
+        if (!failure.isEmpty())
+            batch.discard();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE NAME STARTING WITH 'Person '")), 2100);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM BAN_PEOPLE WHERE NAME STARTING WITH 'Person '")), 2100);
 }
 
 // The child side of the test above: imports until it is killed, leaving a marker after the first
