@@ -8,6 +8,7 @@
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,6 +36,11 @@ struct Grouping {
     // values (and the sort key) of the items that have one, and the program counts them: the
     // engine would sort every item's row at the column's full declared width.
     QString column{};
+    // Of a grouping by a column of the holding rows: the column. Split into ranges, the parts read
+    // the item and value of each holding row with a value, and the program counts the distinct
+    // items of each group: the engine would sort the pairs, and then the groups, by the column's
+    // collation key.
+    QString holdingColumn{};
 };
 
 // Where the keyed part statement takes the condition.
@@ -71,7 +77,9 @@ Grouping byHolding(const char *column)
             QStringLiteral("SELECT QUA.%1 AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, QUA.%1 AS NAME, COUNT(QUA.%1) FROM "
                            "BAN_COLLECTION COL INNER JOIN (SELECT COL_ID, %1 FROM BAN_COLLECTION_QUANTITES) QUA ON (COL.ID = QUA.COL_ID) %2 "
                            "GROUP BY QUA.%1")
-                .arg(c, kWhere)};
+                .arg(c, kWhere),
+            {},
+            c};
 }
 
 // Items grouped by the people of a sub-select of (COL_ID, PEO_ID) pairs under the alias alias.
@@ -180,6 +188,11 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     QString inner;
     if (!range.isEmpty())
         inner = QStringLiteral(" WHERE ") + QString(range).replace(QLatin1String("COL.ID"), QLatin1String("COL_ID"));
+    if (!g.holdingColumn.isEmpty() && !range.isEmpty())
+        return QStringLiteral("SELECT QUA.COL_ID, QUA.%1 FROM BAN_COLLECTION COL INNER JOIN BAN_COLLECTION_QUANTITES QUA ON (COL.ID = "
+                              "QUA.COL_ID)")
+                   .arg(g.holdingColumn) +
+               inRange(where, QStringLiteral("%1 AND QUA.%2 IS NOT NULL").arg(range, g.holdingColumn));
     if (!g.keyed.isEmpty())
         return QString(g.keyed).replace(kWhere, inRange(where, range)).replace(kInnerRange, inner);
     if (!g.column.isEmpty() && !range.isEmpty()) {
@@ -244,6 +257,66 @@ QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList 
     return out;
 }
 
+// The key under which texts the collation holds equal (case and trailing blanks aside) are one group.
+QString groupKey(const QString &text)
+{
+    QString key = text.normalized(QString::NormalizationForm_C).toCaseFolded();
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key;
+}
+
+// The pairs (item, value) read by the statements partStatement gives a holdings grouping, each
+// range on an attachment of its own: a row (value, items, value) per group, counting each item
+// once however many of its holding rows have a value of the group.
+QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringList &statements)
+{
+    struct Part {
+        QStringList keys;  // per group of the part: its key
+        QStringList texts; // and the first spelling read
+        std::vector<qint64> items;
+    };
+    std::vector<Part> parts(size_t(statements.size()));
+    vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbStatement &st) {
+        Part &part = parts[size_t(i)];
+        QHash<QString, int> groupOfText; // a spelling read before and its group
+        QHash<QString, int> groupOfKey;
+        std::unordered_set<quint64> counted; // item and group
+        while (st.fetch()) {
+            const quint32 item = quint32(st.value(0).toLongLong());
+            const QString text = st.value(1).toString();
+            auto known = groupOfText.constFind(text);
+            if (known == groupOfText.constEnd()) {
+                const QString key = groupKey(text);
+                auto group = groupOfKey.constFind(key);
+                if (group == groupOfKey.constEnd()) {
+                    group = groupOfKey.insert(key, int(part.keys.size()));
+                    part.keys << key;
+                    part.texts << text;
+                    part.items.push_back(0);
+                }
+                known = groupOfText.insert(text, *group);
+            }
+            if (counted.insert(quint64(item) << 32 | quint32(*known)).second)
+                ++part.items[size_t(*known)];
+        }
+    });
+    // the ranges hold different items: the counts of a group add up
+    QList<QVariantList> out;
+    QHash<QString, int> rowOf;
+    for (const Part &part : parts)
+        for (int g = 0; g < part.keys.size(); ++g) {
+            const auto at = rowOf.constFind(part.keys[g]);
+            if (at != rowOf.constEnd()) {
+                out[*at][1] = out[*at][1].toLongLong() + part.items[size_t(g)];
+                continue;
+            }
+            rowOf.insert(part.keys[g], int(out.size()));
+            out << QVariantList{part.texts[g], part.items[size_t(g)], part.texts[g]};
+        }
+    return out;
+}
+
 } // namespace
 
 QString StatisticsQuery::Statement(int viewBy, const QString &where)
@@ -266,9 +339,10 @@ QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int vie
     const QStringList statements =
         CollectionSql::partStatements(connection, [&](const QString &range) { return partStatement(g, where, range); }, splitFrom);
     const bool sorted = !g.sortKey.isEmpty();
-    const QList<QVariantList> parts = !g.column.isEmpty() && statements.size() > 1
-                                          ? valueCounts(connection, statements, sorted)
-                                          : CollectionSql::groupedCounts(connection, statements, 1);
+    const bool split = statements.size() > 1;
+    const QList<QVariantList> parts = split && !g.column.isEmpty()          ? valueCounts(connection, statements, sorted)
+                                      : split && !g.holdingColumn.isEmpty() ? holdingCounts(connection, statements)
+                                                                            : CollectionSql::groupedCounts(connection, statements, 1);
     // Groups of texts that the collation holds equal (case and trailing blanks aside) can come
     // from different ranges, or values, with different spellings: they are one group, as in a
     // single statement.
@@ -277,9 +351,7 @@ QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int vie
     QHash<QString, int> rowOf;
     for (const QVariantList &part : parts) {
         const StatisticsRow row{part.value(0).toString(), part.value(1).toLongLong(), part.value(2).toString()};
-        QString key = row.id.normalized(QString::NormalizationForm_C).toCaseFolded();
-        while (key.endsWith(QLatin1Char(' ')))
-            key.chop(1);
+        QString key = groupKey(row.id);
         if (sorted)
             key += QChar(0x1f) + part.value(3).toString();
         const auto it = rowOf.constFind(key);

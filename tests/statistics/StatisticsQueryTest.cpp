@@ -257,25 +257,31 @@ TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOrigi
 }
 
 // Counted in ranges, the groups stay as one statement gives them: spellings the collation holds
-// equal (case and trailing blanks aside) make one group, and the denominations keep the order of
-// their sort key.
+// equal (case and trailing blanks aside) make one group, an item counted once in it, and the
+// denominations keep the order of their sort key.
 TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStatement)
 {
     const int lastId = scalar(db, QStringLiteral("SELECT MAX(ID) FROM BAN_COLLECTION")).toInt();
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'Ruritania' WHERE ID = (SELECT MIN(ID) FROM BAN_COLLECTION)"));
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'RURITANIA' WHERE ID = %1").arg(lastId));
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'ruritania  ' WHERE ID = %1").arg(lastId - 1));
+    // holding rows: two spellings on one item count it once, a third on another item adds it
+    const int firstId = scalar(db, QStringLiteral("SELECT MIN(ID) FROM BAN_COLLECTION")).toInt();
+    const std::pair<int, const char *> holdings[] = {{firstId, "Mint"}, {firstId, "MINT "}, {lastId, "mint"}, {lastId, "mint"}};
+    for (const auto &[item, condition] : holdings)
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION) VALUES (%1, '%2')").arg(item).arg(QLatin1String(condition)));
     for (qint64 splitFrom : {qint64(1) << 40, qint64(0)}) {
         SCOPED_TRACE(splitFrom);
-        qint64 ruritania = -1;
-        int spellings = 0;
-        for (const StatisticsRow &r : StatisticsQuery::Rows(db, StatisticsQuery::Country, {}, splitFrom))
-            if (r.id.trimmed().compare(QLatin1String("ruritania"), Qt::CaseInsensitive) == 0) {
-                ruritania = r.count;
-                ++spellings;
-            }
-        EXPECT_EQ(ruritania, 3);
-        EXPECT_EQ(spellings, 1);
+        // the counts of the groups spelled name, whatever the case and trailing blanks
+        const auto counts = [&](int viewBy, const char *name) {
+            QList<qint64> out;
+            for (const StatisticsRow &r : StatisticsQuery::Rows(db, viewBy, {}, splitFrom))
+                if (r.id.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    out << r.count;
+            return out;
+        };
+        EXPECT_EQ(counts(StatisticsQuery::Country, "ruritania"), QList<qint64>{3});
+        EXPECT_EQ(counts(StatisticsQuery::Condition, "mint"), QList<qint64>{2});
 
         QList<double> sortKeys;
         for (const StatisticsRow &r : StatisticsQuery::Rows(db, StatisticsQuery::Denomination, {}, splitFrom))
