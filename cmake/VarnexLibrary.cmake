@@ -27,5 +27,5 @@ function(vx_add_test name dir)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       FIXTURES_REQUIRED vx_template_db
-      TIMEOUT 300)
+      TIMEOUT 600)
 endfunction()

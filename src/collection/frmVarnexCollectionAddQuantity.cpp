@@ -98,30 +98,37 @@ TfrmVarnexCollectionAddQuantity::TfrmVarnexCollectionAddQuantity(QWidget *parent
     dbeLocation1 = freeTextBox(this, "dbeLocation1");
 
     auto *root = new QVBoxLayout(this);
-    const auto group = [this, root](const char *name, const QString &caption,
-                                    std::initializer_list<std::pair<QString, QWidget *>> rows) {
+    struct Row {
+        const char *name; // of the caption, so that it is translated
+        QString caption;
+        QWidget *editor;
+    };
+    const auto group = [this, root](const char *name, const QString &caption, std::initializer_list<Row> rows) {
         auto *box = named(new QGroupBox(caption, this), name);
         auto *form = new QFormLayout(box);
-        for (const auto &[label, editor] : rows)
-            form->addRow(label, editor);
+        for (const Row &row : rows)
+            form->addRow(named(new QLabel(row.caption, box), row.name), row.editor);
         root->addWidget(box);
     };
     group("gbCondition", QStringLiteral("Condition"),
-          {{QStringLiteral("Condition:"), dbeCondition}, {QStringLiteral("Certified By:"), dbeCertifiedBy}});
+          {{"labCondition", QStringLiteral("Condition:"), dbeCondition},
+           {"labCertifiedBy", QStringLiteral("Certified By:"), dbeCertifiedBy}});
     group("gbQuantity", QStringLiteral("Quantity"),
-          {{QStringLiteral("Have:"), cxDBCurrencyEdit1},
-           {QStringLiteral("Wish:"), cxDBCurrencyEdit2},
-           {QStringLiteral("Trade:"), cxDBCurrencyEdit3},
-           {QStringLiteral("Sell:"), cxDBCurrencyEdit4},
-           {QStringLiteral("Selling value:"), dbeSellValue}});
+          {{"labHave", QStringLiteral("Have:"), cxDBCurrencyEdit1},
+           {"labWish", QStringLiteral("Wish:"), cxDBCurrencyEdit2},
+           {"labTrade", QStringLiteral("Trade:"), cxDBCurrencyEdit3},
+           {"labSell", QStringLiteral("Sell:"), cxDBCurrencyEdit4},
+           {"labSellValue", QStringLiteral("Selling value:"), dbeSellValue}});
     group("gbValue", QStringLiteral("Value"),
-          {{QStringLiteral("Price:"), dbeValuePrice}, {QStringLiteral("Est. Value:"), dbeValueEstValue}});
+          {{"labValuePrice", QStringLiteral("Price:"), dbeValuePrice},
+           {"labValueEstValue", QStringLiteral("Est. Value:"), dbeValueEstValue}});
     group("gbCatalog", QStringLiteral("Catalog"),
-          {{QStringLiteral("Value:"), dbeCatalogValue}, {QStringLiteral("Value 2:"), dbeCatalogValue2}});
+          {{"labCatalogValue", QStringLiteral("Value:"), dbeCatalogValue},
+           {"labCatalogValue2", QStringLiteral("Value 2:"), dbeCatalogValue2}});
     group("gbAlbum", QStringLiteral("Album"),
-          {{QStringLiteral("Album:"), dbeLocationAlbum},
-           {QStringLiteral("Page:"), dbeLocationAlbumPage},
-           {QStringLiteral("Location:"), dbeLocation1}});
+          {{"labLocationAlbum", QStringLiteral("Album:"), dbeLocationAlbum},
+           {"labLocationAlbumPage", QStringLiteral("Page:"), dbeLocationAlbumPage},
+           {"labLocation1", QStringLiteral("Location:"), dbeLocation1}});
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnOK = named(new QPushButton(QStringLiteral("OK")), "btnOK");
