@@ -131,6 +131,10 @@ void TfrmVarnexCollection::CreateDetailPanels()
     cdsQuantitesShow = namedSet(this, "cdsQuantitesShow");
     tabPurchases = namedSet(this, "tabPurchases");
     tabSales = namedSet(this, "tabSales");
+    // the person columns of the purchases and sales show the person's name
+    if (vx::AppContext::current().DMVarnexList)
+        for (DataSet *set : {tabPurchases, tabSales})
+            set->setLookup(QStringLiteral("PEO_ID"), {DMVarnexList().tabPeople, QStringLiteral("ID"), QStringLiteral("NAME"), QString()});
 
     // Right: pictures, caption, the tabs.
     auto *right = new QVBoxLayout(panRightDetail);

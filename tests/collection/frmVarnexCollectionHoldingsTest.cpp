@@ -282,6 +282,21 @@ TEST_F(HoldingsTest, PurchasesThroughTheDialogFillTheSidePanelsAndAnUntouchedRow
     EXPECT_DOUBLE_EQ(pageValue("SUM_PURCHASE_SUM"), f->dbePurchaseSUM->property("value").toDouble());
 }
 
+TEST_F(HoldingsTest, ThePersonColumnsShowThePersonsName)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed Seller')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PEO_ID) VALUES (%1, 1, 301)").arg(item));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, PEO_ID) VALUES (%1, 1, 301)").arg(item));
+    list->SetDataSetPeople(true);
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    for (GridView *grid : {f->dbgPurchased, f->dbgSales})
+        EXPECT_EQ(grid->cellText(0, grid->columnIndex(grid == f->dbgPurchased ? QStringLiteral("tvPurchasedPEO_ID")
+                                                                                : QStringLiteral("tvSalesPEO_ID"))),
+                  QStringLiteral("Zed Seller"));
+}
+
 TEST_F(HoldingsTest, ADateTypedIntoThePurchaseDialogIsStored)
 {
     const qint64 item = addItems(1).first();
