@@ -1,15 +1,19 @@
 // The two imports against bare loops that read the same rows and insert the same rows, one
 // prepared statement per table, in batches of the same size.
 //
-//   bench_import [items ...]   (default 50000 200000)
+//   bench_import [--runs N] [--only text|db] [items ...]   (default 3 runs, both imports, 50000 200000)
 //
 // Text: a file of that many lines (300 countries, 2,000 people, a quantity and a purchase each),
 // imported into a new database. Database: the browsing benchmark's collection of that many items
 // as the source, imported whole (all ticked) into a new database. Each measurement runs in a
-// process of its own, so that its peak resident memory is its own. Printed per size: items/s of
-// the program, its time against the bare loop's, the longest wait of the interface (how soon a
-// Cancel is seen), how long a Cancel clicked midway takes to end the import, and peak memory;
-// then the growth from the smallest to the largest size.
+// process of its own, so that its peak resident memory is its own. The program and its bare loop
+// run N times each, taking turns at going first, so that a change of the machine's load between
+// two runs weighs on both sides alike; each side's median counts. Printed per size: the medians,
+// their ratio and the lowest and highest ratio of a program run to the bare run beside it, items/s
+// of the program, the longest wait of the interface (how soon a Cancel is seen), how long a Cancel
+// clicked midway takes to end the import, peak memory, and the engine's page reads and writes on
+// the new file (program / bare: with forced writes every page write waits for the disk); then the
+// growth from the smallest to the largest size.
 #include "CollectionFiller.h"
 
 #include "core/AppContext.h"
@@ -39,6 +43,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 using namespace vx;
@@ -65,6 +70,32 @@ QString textFile(int items)
     f.close();
     QFile::rename(path + QStringLiteral(".part"), path);
     return path;
+}
+
+// The engine's page reads and writes on a database since the process attached it, by all its
+// attachments.
+struct PageCounts {
+    qint64 reads = 0, writes = 0;
+};
+PageCounts g_newFile; // of the new database, taken at the end of the measured import
+
+PageCounts pageCounts(FbConnection &c)
+{
+    const char items[] = {isc_info_reads, isc_info_writes, isc_info_end};
+    char out[64] = {};
+    ISC_STATUS_ARRAY status;
+    PageCounts counts;
+    if (isc_database_info(status, c.handle(), short(sizeof items), items, short(sizeof out), out))
+        return counts;
+    for (const char *p = out; p < out + sizeof out && *p != isc_info_end;) {
+        const char item = *p++;
+        const short length = short(isc_vax_integer(p, 2));
+        p += 2;
+        const qint64 value = isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(p), length);
+        p += length;
+        (item == isc_info_reads ? counts.reads : counts.writes) = value;
+    }
+    return counts;
 }
 
 // --- the program -------------------------------------------------------------------------------
@@ -123,7 +154,9 @@ double programText(const QString &database, const QString &file, double &gap, in
     TfrmVarnexImportDataFromTXT w;
     w.dbeDestinationFile->setText(file);
     w.btnNext->click(); // to the field mapping
-    return runWizard(w, gap, cancelAfterMs);
+    const double s = runWizard(w, gap, cancelAfterMs);
+    g_newFile = pageCounts(*p.ctx.DMVarnex->ADConnection1);
+    return s;
 }
 
 double programDatabase(const QString &database, const QString &source, double &gap, int cancelAfterMs = 0)
@@ -131,7 +164,9 @@ double programDatabase(const QString &database, const QString &source, double &g
     Program p(database);
     TfrmVarnexImportDataFromDatabase w;
     w.dbeDestinationFile->setText(source);
-    return runWizard(w, gap, cancelAfterMs);
+    const double s = runWizard(w, gap, cancelAfterMs);
+    g_newFile = pageCounts(*p.ctx.DMVarnex->ADConnection1);
+    return s;
 }
 
 // --- the bare loops ----------------------------------------------------------------------------
@@ -218,7 +253,9 @@ double bareText(const QString &database, const QString &file)
         }
     }
     tr->commit();
-    return seconds(t);
+    const double s = seconds(t);
+    g_newFile = pageCounts(db);
+    return s;
 }
 
 // A statement prepared once on its connection, at its first use, and run in the transactions that
@@ -352,7 +389,9 @@ double bareDatabase(const QString &database, const QString &source)
         }
         tr.commit();
     }
-    return seconds(t);
+    const double s = seconds(t);
+    g_newFile = pageCounts(dest);
+    return s;
 }
 
 // --- one measurement in this process -----------------------------------------------------------
@@ -377,13 +416,14 @@ int runOne(const QString &kind, int items)
         s = programDatabase(database, sourceCollection(items), gap);
     else
         s = bareDatabase(database, sourceCollection(items));
-    std::printf("%.3f %.3f %ld\n", s, gap, peakKb());
+    std::printf("%.3f %.3f %ld %lld %lld\n", s, gap, peakKb(), g_newFile.reads, g_newFile.writes);
     return 0;
 }
 
 struct Result {
     double seconds = 0, gap = 0;
     long kb = 0;
+    qint64 reads = 0, writes = 0;
 };
 
 Result measure(const QString &kind, int items)
@@ -393,9 +433,18 @@ Result measure(const QString &kind, int items)
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), kind, QString::number(items)});
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() < 3)
+    if (parts.size() < 5)
         return {};
-    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLong()};
+    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLong(), parts[3].toLongLong(), parts[4].toLongLong()};
+}
+
+// The run of median time among runs (the upper one of an even count).
+Result median(QList<Result> runs)
+{
+    if (runs.isEmpty())
+        return {};
+    std::sort(runs.begin(), runs.end(), [](const Result &a, const Result &b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 } // namespace
@@ -412,33 +461,66 @@ int main(int argc, char **argv)
             rc = runOne(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
         } else {
             QList<int> sizes;
-            for (int i = 1; i < argc; ++i)
-                sizes << QByteArray(argv[i]).toInt();
+            int runs = 3;
+            QStringList kinds{QStringLiteral("text"), QStringLiteral("db")};
+            for (int i = 1; i < argc; ++i) {
+                const QByteArray arg(argv[i]);
+                if (arg == "--runs" && i + 1 < argc)
+                    runs = std::max(1, QByteArray(argv[++i]).toInt());
+                else if (arg == "--only" && i + 1 < argc)
+                    kinds = {QString::fromLatin1(argv[++i])};
+                else
+                    sizes << arg.toInt();
+            }
             if (sizes.isEmpty())
                 sizes = {50000, 200000};
+            for (const QString &kind : std::as_const(kinds))
+                if (kind != QLatin1String("text") && kind != QLatin1String("db"))
+                    throw std::runtime_error("--only takes text or db");
             for (int n : sizes) { // the files first, so that no measurement makes them
-                textFile(n);
-                sourceCollection(n);
+                if (kinds.contains(QStringLiteral("text")))
+                    textFile(n);
+                if (kinds.contains(QStringLiteral("db")))
+                    sourceCollection(n);
             }
-            QHash<QString, QList<Result>> all;
-            std::printf("%-9s %8s %10s %10s %9s %9s %10s %10s %10s\n", "import", "items", "program s", "bare s", "prog/bare", "items/s",
-                        "longest wait s", "cancel s", "peak MB");
+            QHash<QString, QList<Result>> all, allBare;
+            std::printf("%-6s %7s %9s %8s %9s %11s %7s %8s %8s %7s %15s %15s\n", "import", "items", "program s", "bare s", "prog/bare",
+                        "pair ratios", "items/s", "wait s", "cancel s", "peak MB", "reads prog/bare", "writes prog/bare");
             for (int n : sizes) {
-                for (const auto &[kind, bare] : {std::pair{QStringLiteral("text"), QStringLiteral("bare-text")},
-                                                 std::pair{QStringLiteral("db"), QStringLiteral("bare-db")}}) {
-                    const Result b = measure(bare, n);
-                    const Result r = measure(kind, n);
+                for (const QString &kind : std::as_const(kinds)) {
+                    const QString bareKind = QStringLiteral("bare-") + kind;
+                    QList<Result> program, bare;
+                    double lowest = 0, highest = 0;
+                    for (int round = 0; round < runs; ++round) {
+                        Result b, r;
+                        if (round % 2 == 0) {
+                            b = measure(bareKind, n);
+                            r = measure(kind, n);
+                        } else {
+                            r = measure(kind, n);
+                            b = measure(bareKind, n);
+                        }
+                        program << r;
+                        bare << b;
+                        const double ratio = b.seconds > 0 ? r.seconds / b.seconds : 0;
+                        lowest = round == 0 ? ratio : std::min(lowest, ratio);
+                        highest = std::max(highest, ratio);
+                    }
                     const Result c = measure(kind + QStringLiteral("-cancel"), n);
+                    const Result r = median(program), b = median(bare);
                     all[kind] << r;
-                    std::printf("%-9s %8d %10.2f %10.2f %9.2f %9.0f %10.3f %10.3f %10.1f\n", qPrintable(kind), n, r.seconds, b.seconds,
-                                b.seconds > 0 ? r.seconds / b.seconds : 0, r.seconds > 0 ? n / r.seconds : 0, r.gap, c.seconds, r.kb / 1024.0);
+                    allBare[kind] << b;
+                    std::printf("%-6s %7d %9.2f %8.2f %9.2f %5.2f-%5.2f %7.0f %8.3f %8.3f %7.1f %7lld/%-7lld %7lld/%-7lld\n", qPrintable(kind), n,
+                                r.seconds, b.seconds, b.seconds > 0 ? r.seconds / b.seconds : 0, lowest, highest,
+                                r.seconds > 0 ? n / r.seconds : 0, r.gap, c.seconds, r.kb / 1024.0, r.reads, b.reads, r.writes, b.writes);
                     std::fflush(stdout);
                 }
             }
             if (sizes.size() > 1)
-                for (const QString &kind : {QStringLiteral("text"), QStringLiteral("db")})
-                    std::printf("%s: time %d/%d items %.2f x, peak memory %.2f x\n", qPrintable(kind), sizes.last(), sizes.first(),
-                                all[kind].last().seconds / std::max(1e-9, all[kind].first().seconds),
+                for (const QString &kind : std::as_const(kinds))
+                    std::printf("%s: time %d/%d items %.2f x (bare loop %.2f x), peak memory %.2f x\n", qPrintable(kind), sizes.last(),
+                                sizes.first(), all[kind].last().seconds / std::max(1e-9, all[kind].first().seconds),
+                                allBare[kind].last().seconds / std::max(1e-9, allBare[kind].first().seconds),
                                 double(all[kind].last().kb) / std::max(1L, all[kind].first().kb));
         }
     } catch (const std::exception &e) {
