@@ -1,8 +1,9 @@
 // The browser on large collections, in two tables.
 //
-//   bench_browse [--no-written] [--actions-only] [items ...]   (default 50000 200000)
+//   bench_browse [--no-written] [--actions-only] [--action TEXT] [items ...]   (default 50000 200000)
 //
-// (--actions-only leaves out the cumulative sums too.)
+// (--actions-only leaves out the cumulative sums too; --action runs only the user's actions whose
+// name contains TEXT, the launch among them only when its name does.)
 //
 // Each collection is made once through the program's write path into /tmp/varnex-browse-<n>.fdb
 // (or under VX_BENCH_DIR) and reused while the file is there.
@@ -191,9 +192,10 @@ double engineSeconds(FbConnection &db, const QList<FbTracedStatement> &traced)
         while (st.fetch())
             for (int c = 0; c < st.columnCount(); ++c)
                 st.value(c);
-        // VX_BENCH_SQL=1 prints each statement an action ran with its time
+        // VX_BENCH_SQL=1 prints each statement an action ran with its time (=2: whole)
         if (qEnvironmentVariableIsSet("VX_BENCH_SQL"))
-            std::fprintf(stderr, "%8.3f s  %s\n", seconds(one), qPrintable(traced[i].sql.left(160)));
+            std::fprintf(stderr, "%8.3f s  %s\n", seconds(one),
+                         qPrintable(qEnvironmentVariableIntValue("VX_BENCH_SQL") > 1 ? traced[i].sql : traced[i].sql.left(160)));
         ++i;
     }
     return seconds(t);
@@ -294,7 +296,7 @@ double median(QList<double> v)
 }
 
 // One collection: returns the program's seconds per action.
-std::map<QString, Timed> benchActions(int items)
+std::map<QString, Timed> benchActions(int items, const QString &only)
 {
     const QString path = vxtest::cachedCollection(collectionPath(items), items);
     std::map<QString, Timed> out;
@@ -338,7 +340,9 @@ std::map<QString, Timed> benchActions(int items)
         std::printf("%-34s %10.3f %10.3f %10.3f %8.2f\n", qPrintable(name), t.program, all, t.engine, t.engine > 0 ? all / t.engine : 0.0);
         std::fflush(stdout);
     };
-    {
+    const auto chosen = [&only](const QString &name) { return only.isEmpty() || name.contains(only); };
+    actions.removeIf([&chosen](const Action &a) { return !chosen(a.name); });
+    if (chosen(QStringLiteral("launch load"))) {
         // the launch: a new window each time
         QList<double> program, listed, engine;
         for (int run = 0; run < 4; ++run) {
@@ -452,11 +456,14 @@ int main(int argc, char **argv)
     bool withWritten = true;
     bool queries = true;
     bool actions = true;
+    QString only;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--no-written")
             withWritten = false;
         else if (QByteArray(argv[i]) == "--actions-only")
             queries = false;
+        else if (QByteArray(argv[i]) == "--action" && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
         else if (QByteArray(argv[i]) == "--cumulative-only")
             queries = actions = false;
         else
@@ -478,7 +485,7 @@ int main(int argc, char **argv)
             if (!actions)
                 break;
             std::printf("\nuser actions, %d items\n", n);
-            all << benchActions(n);
+            all << benchActions(n, only);
         }
         if (all.size() > 1) {
             std::printf("\ngrowth of the program's time from %d to %d items\n", sizes.first(), sizes.last());

@@ -552,12 +552,17 @@ void CollectionQuery::load(vx::DataSet &page, bool recount, int knownCount, cons
     }
     range = clampRange(range, m_recCount, pageSize);
     m_recCountView = qMax(0, qMin(range.end, m_recCount) - range.start);
+    openPage(page, range);
+}
 
+void CollectionQuery::openPage(vx::DataSet &page, const CollectionPageRange &range)
+{
     page.close();
     page.setConnection(&m_connection);
     page.setUpdateTable(QStringLiteral("BAN_COLLECTION"));
     page.setKeyFields({QStringLiteral("ID")});
     page.setGenerator(QStringLiteral("ID"), QStringLiteral("BAN_COLLECTION_ID_GEN"));
+    page.setRowNumberColumn(pageRowColumn());
     if (openFewerLeaders(page, range))
         return;
     const PagePlan plan = pagePlan(range);

@@ -74,12 +74,17 @@ public:
     void load(vx::DataSet &page, bool recount, int knownCount, const CollectionFilterState &state,
               CollectionPageRange &range, int pageSize);
 
+    // Opens the page of a range (clamped already) under the snapshot and the count in force, rows
+    // in the snapshot's order: what load does after its count.
+    void openPage(vx::DataSet &page, const CollectionPageRange &range);
+
     int recCount() const { return m_recCount; }
     int recCountView() const { return m_recCountView; }
     void setRecCount(int count); // insert and delete bookkeeping
 
     // The statements load runs under the snapshot: the count, and the page for a range (which may
-    // read a few keys first to narrow the items it sorts).
+    // read a few keys first to narrow the items it sorts; its rows come numbered, not sorted: see
+    // CollectionPageStatement).
     QString countStatement() const;
     QString pageStatement(const CollectionPageRange &range);
 

@@ -128,8 +128,17 @@ QString CollectionSql::pageStatement(const QString &fromWhere, const QStringList
         columns << holdingSum(sum) + QStringLiteral(" AS ") + sum;
     columns << holdingSum(QStringLiteral("SUM_PURCHASE_SUM")) + QStringLiteral(" AS SUM_PURCHASE_SUM");
     columns << holdingSum(QStringLiteral("SUM_SALE_SUM")) + QStringLiteral(" AS SUM_SALE_SUM");
-    return QStringLiteral("SELECT %1 FROM (%2) K INNER JOIN BAN_COLLECTION COL ON (COL.ID = K.ID) ORDER BY %3")
-        .arg(columns.join(QStringLiteral(", ")), keys.sql, keys.outerOrder);
+    // The wide rows are numbered in the keys' order, not sorted by it: a sort carries every column
+    // of every row, two long texts among them, and costs several times the reading of the page.
+    columns << QStringLiteral("PG.") + pageRowColumn();
+    return QStringLiteral("SELECT %1 FROM (SELECT K.ID, ROW_NUMBER() OVER (ORDER BY %3) AS %4 FROM (%2) K) PG "
+                          "INNER JOIN BAN_COLLECTION COL ON (COL.ID = PG.ID)")
+        .arg(columns.join(QStringLiteral(", ")), keys.sql, keys.outerOrder, pageRowColumn());
+}
+
+QString CollectionSql::pageRowColumn()
+{
+    return QStringLiteral("PAGE_ROW");
 }
 
 QString CollectionPageStatement(const QString &where, const QStringList &sortFields, const QStringList &sortDescFields,

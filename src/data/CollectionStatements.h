@@ -8,7 +8,9 @@
 // The page statement: the items of the page (first rows after skip, in the order of the sort list
 // and then COL.ID) with every column of the item, NAME_YEAR, INDEX_AUTO_SHOW, the status lists
 // STATUS_ID and STATUS_NAME, NEW_SORT and the holding sums. The page's keys are found with the sort
-// keys alone; the wide rows and sums are read for those keys only.
+// keys alone; the wide rows and sums are read for those keys only. The rows come unsorted, each
+// with its place in that order in the column CollectionSql::pageRowColumn() (1 first): a data set
+// puts them in order by it (DataSet::setRowNumberColumn).
 QString CollectionPageStatement(const QString &where, const QStringList &sortFields, const QStringList &sortDescFields,
                                 int first, int skip);
 // The count statement for a condition.
@@ -16,9 +18,13 @@ QString CollectionCountStatement(const QString &where);
 
 namespace CollectionSql {
 
-// The statement of a page over FROM and WHERE (fromWhere begins with " FROM BAN_COLLECTION COL").
+// The statement of a page over FROM and WHERE (fromWhere begins with " FROM BAN_COLLECTION COL"),
+// its rows numbered in the page's order (see CollectionPageStatement).
 QString pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
                       int skip);
+
+// The column of a page statement that holds each row's place in the page.
+QString pageRowColumn();
 
 // The count statement for a condition made of terms (builderIndex: which term is the filter
 // builder's text, -1 none): the statistics row for no condition, the status link's own index for

@@ -97,6 +97,28 @@ QStringList rowsOf(FbConnection &db, const QString &sql)
     return out;
 }
 
+// Rows of a page data set as rowsOf gives a statement's.
+QStringList rowsOf(const DataSet &page)
+{
+    QStringList out;
+    for (int r = 0; r < page.recordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < page.fieldCount(); ++c) {
+            const QVariant value = page.valueAt(r, c);
+            QString v = vx::isNull(value) ? QStringLiteral("<null>") : value.toString();
+            const QString name = page.fieldDef(c).name;
+            if (name.startsWith(QLatin1String("STATUS_"))) {
+                QStringList items = v.split(QLatin1Char(','));
+                items.sort();
+                v = items.join(QLatin1Char(','));
+            }
+            values << name + QLatin1Char('=') + v;
+        }
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 class CollectionQueryDbTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -179,7 +201,9 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
                 EXPECT_EQ(statement.contains(QLatin1String("COL.ID IN (")) || statement.contains(QLatin1String("COL.ID BETWEEN ")),
                           plan.sortedMatches >= count)
                     << "page at " << start;
-            const QStringList mine = rowsOf(db, statement);
+            DataSet page;
+            query.openPage(page, {start, start + pageSize});
+            const QStringList mine = rowsOf(page);
             const QString key = QStringLiteral("%1|%2|%3").arg(c.name).arg(pageSize).arg(start);
             if (!writtenPages.contains(key))
                 writtenPages.insert(key, rowsOf(db, vxtest::writtenPageStatement(c.writtenWhere, order, pageSize, start)));

@@ -8,6 +8,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -412,10 +413,22 @@ void DataSet::open(FbTransaction &tr)
     for (auto it = m_namedParams.cbegin(); it != m_namedParams.cend(); ++it)
         st.bind(it.key(), it.value());
 
-    // fields from the result's columns; a name that stands twice gets a suffix
+    // fields from the result's columns (but the row number); a name that stands twice gets a suffix
+    int numberColumn = -1;
+    if (!m_rowNumberColumn.isEmpty()) {
+        for (int i = 0; i < st.columnCount() && numberColumn < 0; ++i)
+            if (st.column(i).name.compare(m_rowNumberColumn, Qt::CaseInsensitive) == 0)
+                numberColumn = i;
+        if (numberColumn < 0)
+            throw DataSetError(QStringLiteral("The statement of the data set '%1' has no column %2.").arg(objectName(), m_rowNumberColumn));
+    }
     QVector<FieldDef> defs;
+    QVector<int> columnOf; // the result column of each field
     QSet<QString> seen;
     for (int i = 0; i < st.columnCount(); ++i) {
+        if (i == numberColumn)
+            continue;
+        columnOf << i;
         const FbColumn &c = st.column(i);
         FieldDef f;
         f.name = c.name;
@@ -458,15 +471,28 @@ void DataSet::open(FbTransaction &tr)
     clearRows();
     m_pictures->clear();
     st.execute();
+    std::vector<qint64> numbers;
     while (st.fetch()) {
         auto row = newRow();
         for (int i : fetched)
-            row->values[i] = st.value(i);
+            row->values[i] = st.value(columnOf[i]);
         if (m_hasPictures)
             row->pictures.assign(size_t(m_fields.size()), PictureState::NotLoaded);
+        if (numberColumn >= 0)
+            numbers.push_back(st.value(numberColumn).toLongLong());
         m_rows.push_back(std::move(row));
     }
     st.closeCursor();
+    if (numberColumn >= 0) {
+        std::vector<size_t> order(m_rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&numbers](size_t a, size_t b) { return numbers[a] < numbers[b]; });
+        std::vector<std::unique_ptr<Row>> sorted;
+        sorted.reserve(m_rows.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(m_rows[i]));
+        m_rows = std::move(sorted);
+    }
 
     m_state = State::Browse;
     rebuildView(false);

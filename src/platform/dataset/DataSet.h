@@ -198,6 +198,11 @@ public:
     QString sql() const { return m_sql; }
     void setParams(const QVariantList &params);              // '?' in order
     void setParam(const QString &name, const QVariant &value); // ':NAME'
+    // A column of the statement that numbers its rows: the rows are kept in the order of its values
+    // and it becomes no field (for a statement that leaves its final sort of wide rows to the set).
+    // Empty: none; open fails when the statement lacks it.
+    void setRowNumberColumn(const QString &column) { m_rowNumberColumn = column; }
+    QString rowNumberColumn() const { return m_rowNumberColumn; }
     void clearParams();
 
     // --- update metadata ---
@@ -377,6 +382,7 @@ private:
     // definition
     FbConnection *m_connection = nullptr;
     QString m_sql;
+    QString m_rowNumberColumn;
     QVariantList m_params;
     QHash<QString, QVariant> m_namedParams;
     QString m_updateTable;

@@ -282,6 +282,33 @@ TEST_F(DataSetDbTest, ApplyReportsRowsChangedOrDeletedElsewhereAndCommitKeepsThe
     EXPECT_FALSE(ds->updatesPending());
 }
 
+TEST_F(DataSetDbTest, RowsTakeTheOrderOfTheirRowNumberColumnWhichIsNoField)
+{
+    DataSet ds;
+    ds.setConnection(db.get());
+    ds.setUpdateTable(QStringLiteral("BAN_KEYWORDS"));
+    ds.setRowNumberColumn(QStringLiteral("place"));
+    // the number stands between the columns it is read beside
+    ds.open(QStringLiteral("SELECT ID, MOD(ID, 3) AS PLACE, NAME FROM BAN_KEYWORDS ORDER BY ID"));
+    EXPECT_EQ(ds.fieldNames(), QStringList({QStringLiteral("ID"), QStringLiteral("NAME")}));
+    QStringList rows;
+    for (ds.first(); !ds.eof(); ds.next())
+        rows << ds.value(QStringLiteral("ID")).toString() + QLatin1Char(' ') + ds.value(QStringLiteral("NAME")).toString();
+    EXPECT_EQ(rows, QStringList({QStringLiteral("3 Name 3"), QStringLiteral("1 Name 1"), QStringLiteral("2 Name 2")}));
+    // the rows stay those of the table: an edit is written to its own row
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), 1));
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("First"));
+    ds.post();
+    const SaveResult r = UpdateSaver(*db).add(ds).save();
+    ASSERT_TRUE(r.saved) << r.message.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 1")).toString(), QStringLiteral("First"));
+
+    ds.close();
+    ds.setSql(QStringLiteral("SELECT ID, NAME FROM BAN_KEYWORDS"));
+    EXPECT_THROW(ds.open(), DataSetError);
+}
+
 TEST_F(DataSetDbTest, RowsAddedByCodeAreNeverWritten)
 {
     // a list with an "all" row that code adds in front of the query's rows
