@@ -588,18 +588,23 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
     };
 
     // Writes the collected items: first the new countries and people in a transaction of their
-    // own, so that every stored item names stored rows, then the items with their rows.
+    // own, so that every stored item names stored rows, then the items with their rows. Both go
+    // to the worker at once: on a busy machine every hand-off waits for the scheduler.
     const auto applyBatch = [&] {
         const int count = r.items.rowCount(r.itemTable);
         if (count == 0)
             return;
-        QString error;
-        runAside([&] { error = r.lookups.apply(); });
-        if (error.isEmpty()) {
+        QString lookupError, error;
+        runAside([&] {
+            lookupError = r.lookups.apply();
+            if (lookupError.isEmpty())
+                error = r.items.apply();
+        });
+        if (lookupError.isEmpty()) {
             r.countries.acceptPending();
             r.people.acceptPending();
-            runAside([&] { error = r.items.apply(); });
         } else {
+            error = lookupError;
             r.lookups.discard();
             r.countries.dropPending();
             r.people.dropPending();
