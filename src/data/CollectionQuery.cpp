@@ -461,10 +461,14 @@ CollectionQuery::Counted CollectionQuery::countFor(const Snapshot &snap, int lea
             // pass over every item.
             const QStringList ranges = c.total >= m_scanFrom ? identifierRanges(tr, m_scanParts) : QStringList();
             // The engine's sort takes several kilobytes an item (its keys are wide): only matches
-            // expected to stay few are sorted; many are found by walking the order instead.
-            bool ordered = lead > 0 && ownColumnsOrder(snap.sortFields);
-            if (ordered && c.total > m_sortedMatches)
-                ordered = estimatedMatches(tr, where, c.total) <= m_sortedMatches;
+            // expected to stay few are sorted; many are found by walking the order instead. Matches
+            // expected to be kept all (at most half the limit) are read in any order, which spares
+            // the order's walk or sort: their page is read by their keys either way.
+            bool ordered = lead > 0 && ownColumnsOrder(snap.sortFields) && c.total > m_keptMatches;
+            if (ordered && c.total > qMin<qint64>(m_sortedMatches, qint64(m_keptMatches) * 2)) {
+                const qint64 expected = estimatedMatches(tr, where, c.total);
+                ordered = expected <= m_sortedMatches && expected * 2 > m_keptMatches;
+            }
             const QString order = ordered ? snap.orderBy : QString();
             QStringList statements;
             for (const QString &r : ranges)
