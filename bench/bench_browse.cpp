@@ -48,6 +48,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/db/FbStatement.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbTransaction.h"
 
@@ -175,7 +176,7 @@ double engineSeconds(FbConnection &db, const QList<FbTracedStatement> &traced)
             QStringList group;
             while (i < traced.size() && traced[i].aside)
                 group << traced[i++].sql;
-            runSideBySide(db.database(), group, [](int, FbStatement &st) {
+            runSideBySide(db.database(), group, [](int, FbReadCursor &st) {
                 while (st.fetch())
                     for (int c = 0; c < st.columnCount(); ++c)
                         st.value(c);

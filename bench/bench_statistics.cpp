@@ -25,6 +25,7 @@
 #include "forms/CollectionStatusLists.h"
 #include "platform/ui/CheckListCombo.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -105,7 +106,7 @@ void engineFetch(FbConnection &db, const QStringList &statements)
         fetchAll(db, statements.first());
         return;
     }
-    runSideBySide(db.database(), statements, [](int, FbStatement &st) {
+    runSideBySide(db.database(), statements, [](int, FbReadCursor &st) {
         while (st.fetch()) {
         }
     });

@@ -4,6 +4,7 @@
 #include "data/CollectionStatements.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -479,7 +480,7 @@ CollectionQuery::Counted CollectionQuery::countFor(const Snapshot &snap, int lea
             const int leading = ordered ? lead : 0;
             std::vector<qint64> counts(size_t(statements.size()), 0);
             std::vector<QList<qint64>> ids(size_t(statements.size()));
-            const auto read = [&counts, &ids, keep, leading](int i, vx::FbStatement &st) {
+            const auto read = [&counts, &ids, keep, leading](int i, auto &st) {
                 qint64 rows = 0;
                 QList<qint64> &mine = ids[size_t(i)];
                 const int kept = qMax(keep, leading);

@@ -1,6 +1,7 @@
 #include "data/CollectionSideCounts.h"
 
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -98,7 +99,7 @@ QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection,
 QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection, const QStringList &statements, int countColumn)
 {
     std::vector<QList<QVariantList>> parts(size_t(statements.size()));
-    const auto read = [&parts](int i, vx::FbStatement &st) {
+    const auto read = [&parts](int i, auto &st) {
         while (st.fetch()) {
             QVariantList row;
             for (int c = 0; c < st.columnCount(); ++c)

@@ -2,6 +2,7 @@
 
 #include "data/CollectionSideCounts.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
 
@@ -222,7 +223,7 @@ QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList 
         qint64 count = 0;
     };
     std::vector<QHash<QString, Counted>> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts, sorted](int i, vx::FbStatement &st) {
+    vx::runSideBySide(connection.database(), statements, [&parts, sorted](int i, vx::FbReadCursor &st) {
         QHash<QString, Counted> &counted = parts[size_t(i)];
         while (st.fetch()) {
             const QVariant value = st.value(0);
@@ -277,7 +278,7 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
         std::vector<qint64> items;
     };
     std::vector<Part> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbStatement &st) {
+    vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbReadCursor &st) {
         Part &part = parts[size_t(i)];
         QHash<QString, int> groupOfText; // a spelling read before and its group
         QHash<QString, int> groupOfKey;

@@ -28,7 +28,9 @@ void addDpbString(QByteArray &dpb, char tag, const QByteArray &value)
     dpb.append(value);
 }
 
-QByteArray attachDpb(const QString &path)
+} // namespace
+
+QByteArray FbConnection::attachParameters(const QString &path)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -37,6 +39,8 @@ QByteArray attachDpb(const QString &path)
     addDpbString(dpb, isc_dpb_config, FbEnvironment::attachmentConfig(path));
     return dpb;
 }
+
+namespace {
 
 // The files attached in this process, each with the number of its attachments.
 QMutex g_attachedMutex;
@@ -142,25 +146,36 @@ void FbConnection::checkSameFile() const
         throw FbError(fileReplacedText(m_path));
 }
 
+QString FbConnection::countAttachment(const QString &path)
+{
+    const QString key = attachmentKey(path);
+    const QMutexLocker lock(&g_attachedMutex);
+    ++g_attached[key];
+    return key;
+}
+
+void FbConnection::uncountAttachment(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    const QMutexLocker lock(&g_attachedMutex);
+    auto it = g_attached.find(key);
+    if (it != g_attached.end() && --*it <= 0)
+        g_attached.erase(it);
+}
+
 void FbConnection::attached()
 {
-    m_attachedAs = attachmentKey(m_path);
+    m_attachedAs = countAttachment(m_path);
     if (!fileIdentity(m_path, m_device, m_inode))
         m_device = m_inode = 0;
-    const QMutexLocker lock(&g_attachedMutex);
-    ++g_attached[m_attachedAs];
 }
 
 void FbConnection::detached()
 {
     m_handle = 0;
     m_device = m_inode = 0;
-    if (m_attachedAs.isEmpty())
-        return;
-    const QMutexLocker lock(&g_attachedMutex);
-    auto it = g_attached.find(m_attachedAs);
-    if (it != g_attached.end() && --*it <= 0)
-        g_attached.erase(it);
+    uncountAttachment(m_attachedAs);
     m_attachedAs.clear();
 }
 
@@ -198,19 +213,24 @@ void FbConnection::open()
     if (!QFileInfo::exists(m_path))
         throw FbError(QStringLiteral("The database file %1 does not exist.").arg(m_path));
     const QByteArray path = m_path.toUtf8();
-    const QByteArray dpb = attachDpb(m_path);
+    const QByteArray dpb = attachParameters(m_path);
     ISC_STATUS_ARRAY status;
     isc_attach_database(status, short(path.size()), path.constData(), &m_handle, short(dpb.size()), dpb.constData());
     if (fbdetail::failed(status)) {
         m_handle = 0;
-        // Another process holds the file: the engine's first word is an I/O error, which would
-        // send the user looking for a damaged disk.
-        if (fbdetail::names(status, isc_already_opened))
-            throw FbError(QStringLiteral("The database %1 is open in another program.").arg(m_path), isc_sqlcode(status),
-                          isc_already_opened);
-        fbdetail::check(status, QStringLiteral("Cannot open the database %1").arg(m_path));
+        attachFailed(status, m_path);
     }
     attached();
+}
+
+void FbConnection::attachFailed(const ISC_STATUS *status, const QString &path)
+{
+    // Another process holds the file: the engine's first word is an I/O error, which would
+    // send the user looking for a damaged disk.
+    if (fbdetail::names(status, isc_already_opened))
+        throw FbError(QStringLiteral("The database %1 is open in another program.").arg(path), isc_sqlcode(status), isc_already_opened);
+    fbdetail::check(status, QStringLiteral("Cannot open the database %1").arg(path));
+    throw FbError(QStringLiteral("Cannot open the database %1").arg(path));
 }
 
 void FbConnection::close()

@@ -57,6 +57,14 @@ public:
 
 private:
     friend class FbTransaction;
+    friend class FbReadCursor;
+    // The attachment parameters for the file at path.
+    static QByteArray attachParameters(const QString &path);
+    // Raises the error of an attachment to path that failed with status.
+    [[noreturn]] static void attachFailed(const ISC_STATUS *status, const QString &path);
+    // Counts an attachment to the file at path process-wide; gives the key to uncount it with.
+    static QString countAttachment(const QString &path);
+    static void uncountAttachment(const QString &key);
     void transactionStarted(FbTransaction *tr);
     void transactionEnded(FbTransaction *tr);
     void rollbackTransactions();

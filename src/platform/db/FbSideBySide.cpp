@@ -1,8 +1,6 @@
 #include "platform/db/FbSideBySide.h"
 
-#include "platform/db/FbConnection.h"
-#include "platform/db/FbStatement.h"
-#include "platform/db/FbTransaction.h"
+#include "platform/db/FbReadCursor.h"
 
 #include <exception>
 #include <thread>
@@ -11,7 +9,7 @@
 namespace vx {
 
 void runSideBySide(const QString &database, const QStringList &statements,
-                   const std::function<void(int, FbStatement &)> &read)
+                   const std::function<void(int, FbReadCursor &)> &read)
 {
     std::vector<std::exception_ptr> errors(size_t(statements.size()));
     std::vector<std::thread> threads;
@@ -25,15 +23,8 @@ void runSideBySide(const QString &database, const QStringList &statements,
         for (int i = 0; i < statements.size(); ++i)
             threads.emplace_back([&, i] {
                 try {
-                    FbConnection connection(database);
-                    connection.open();
-                    {
-                        FbTransaction tr(connection, FbTransaction::Mode::ReadOnly);
-                        FbStatement st(tr, statements[i]);
-                        st.execute();
-                        read(i, st);
-                    }
-                    connection.close();
+                    FbReadCursor rows(database, statements[i]);
+                    read(i, rows);
                 } catch (...) {
                     errors[size_t(i)] = std::current_exception();
                 }

@@ -5,13 +5,13 @@
 
 namespace vx {
 
-class FbStatement;
+class FbReadCursor;
 
 // Runs each statement on an attachment of its own to the database file, all side by side in
 // read-only transactions, and hands each statement's rows to read on the statement's own thread
 // (read touches only what belongs to its index). Once every statement has ended, the first
 // failure is raised again.
 void runSideBySide(const QString &database, const QStringList &statements,
-                   const std::function<void(int, FbStatement &)> &read);
+                   const std::function<void(int, FbReadCursor &)> &read);
 
 } // namespace vx

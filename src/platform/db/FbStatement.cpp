@@ -2,6 +2,7 @@
 #include "FbConnection.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
+#include "FbValue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,10 +23,10 @@ namespace vx {
 
 namespace {
 
-constexpr short kBooleanType = 32764; // SQL_BOOLEAN of Firebird 3
-constexpr short kOctetsCharset = 1;
+using fbdetail::kBooleanType;
+using fbdetail::kMjdOffset;
+using fbdetail::kOctetsCharset;
 constexpr int kBlobSegment = 32 * 1024;
-constexpr qint64 kMjdOffset = 2400001; // Julian day of 1858-11-17, day 0 of the engine's dates
 
 struct SqlDa {
     XSQLDA *da = nullptr;
@@ -41,9 +42,7 @@ struct SqlDa {
 };
 
 ISC_DATE encodeDate(const QDate &d) { return ISC_DATE(d.toJulianDay() - kMjdOffset); }
-QDate decodeDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kMjdOffset); }
 ISC_TIME encodeTime(const QTime &t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
-QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
 
 bool isDdlText(const QString &sql)
 {
@@ -330,65 +329,13 @@ struct FbStatement::Impl {
         const XSQLVAR &v = out.da->sqlvar[i];
         if ((v.sqltype & 1) && outInd[size_t(i)] < 0)
             return QVariant();
-        const short type = short(v.sqltype & ~1);
-        const char *p = v.sqldata;
-        auto scaled = [&](qint64 raw) -> QVariant {
-            if (v.sqlscale < 0)
-                return double(raw) / std::pow(10.0, -v.sqlscale);
-            return raw;
-        };
-        switch (type) {
-        case SQL_TEXT: {
-            if ((v.sqlsubtype & 0xff) == kOctetsCharset)
-                return QByteArray(p, v.sqllen);
-            QByteArray bytes(p, v.sqllen);
-            int end = int(bytes.size());
-            while (end > 0 && bytes[end - 1] == ' ') --end;
-            return QString::fromUtf8(bytes.constData(), end);
-        }
-        case SQL_VARYING: {
-            const short len = *reinterpret_cast<const short *>(p);
-            if ((v.sqlsubtype & 0xff) == kOctetsCharset)
-                return QByteArray(p + 2, len);
-            return QString::fromUtf8(p + 2, len);
-        }
-        case SQL_SHORT: {
-            const short s = *reinterpret_cast<const short *>(p);
-            return v.sqlscale < 0 ? scaled(s) : QVariant(int(s));
-        }
-        case SQL_LONG: {
-            const ISC_LONG l = *reinterpret_cast<const ISC_LONG *>(p);
-            return v.sqlscale < 0 ? scaled(l) : QVariant(int(l));
-        }
-        case SQL_INT64:
-            return scaled(*reinterpret_cast<const ISC_INT64 *>(p));
-        case SQL_FLOAT: {
-            // Single precision: give back the value as it was meant (0.1, not 0.100000001).
-            const float f = *reinterpret_cast<const float *>(p);
-            return QString::number(double(f), 'g', 7).toDouble();
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            return *reinterpret_cast<const double *>(p);
-        case SQL_TYPE_DATE:
-            return decodeDate(*reinterpret_cast<const ISC_DATE *>(p));
-        case SQL_TYPE_TIME:
-            return decodeTime(*reinterpret_cast<const ISC_TIME *>(p));
-        case SQL_TIMESTAMP: {
-            const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(p);
-            return QDateTime(decodeDate(ts->timestamp_date), decodeTime(ts->timestamp_time));
-        }
-        case kBooleanType:
-            return *reinterpret_cast<const unsigned char *>(p) != 0;
-        case SQL_BLOB: {
-            const QByteArray data = readBlob(*reinterpret_cast<const ISC_QUAD *>(p));
+        if ((v.sqltype & ~1) == SQL_BLOB) {
+            const QByteArray data = readBlob(*reinterpret_cast<const ISC_QUAD *>(v.sqldata));
             if (v.sqlsubtype == 1)
                 return QString::fromUtf8(data);
             return data;
         }
-        default:
-            return QVariant();
-        }
+        return fbdetail::decodeValue({short(v.sqltype & ~1), short(v.sqlsubtype & 0xff), v.sqlscale, unsigned(v.sqllen)}, v.sqldata);
     }
 };
 

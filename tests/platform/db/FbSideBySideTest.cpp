@@ -2,6 +2,7 @@
 
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
 
@@ -38,7 +39,7 @@ TEST_F(FbSideBySideTest, EachStatementIsReadIntoItsOwnSlot)
                                     QStringLiteral("SELECT COUNT(*) FROM T WHERE ID > 10 AND ID <= 40"),
                                     QStringLiteral("SELECT COUNT(*) FROM T WHERE ID > 40")};
     std::vector<qint64> counts(3, -1);
-    runSideBySide(path, statements, [&counts](int i, FbStatement &st) {
+    runSideBySide(path, statements, [&counts](int i, FbReadCursor &st) {
         if (st.fetch())
             counts[size_t(i)] = st.value(0).toLongLong();
     });
@@ -50,7 +51,7 @@ TEST_F(FbSideBySideTest, AFailureIsRaisedOnceEveryStatementHasEnded)
     std::atomic<int> read{0};
     const QStringList statements = {QStringLiteral("SELECT COUNT(*) FROM T"), QStringLiteral("SELECT COUNT(*) FROM NO_SUCH_TABLE"),
                                     QStringLiteral("SELECT COUNT(*) FROM T")};
-    EXPECT_THROW(runSideBySide(path, statements, [&read](int, FbStatement &st) {
+    EXPECT_THROW(runSideBySide(path, statements, [&read](int, FbReadCursor &st) {
                      if (st.fetch())
                          ++read;
                  }),

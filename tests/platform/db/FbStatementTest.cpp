@@ -2,6 +2,7 @@
 
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbReadCursor.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
@@ -92,6 +93,58 @@ TEST_F(FbStatementTest, EveryTypeRoundTripsThroughParametersAndResults)
     EXPECT_DOUBLE_EQ(sel.value(QStringLiteral("N")).toDouble(), 12.34);
     EXPECT_EQ(sel.value(QStringLiteral("L")).toString(), QStringLiteral("Österreich 'quoted' 中国"));
     EXPECT_FALSE(sel.fetch());
+}
+
+TEST_F(FbStatementTest, ACursorOnAnAttachmentOfItsOwnReadsTheValuesTheStatementReads)
+{
+    {
+        FbTransaction tr(*db);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO T (S, I, B, F, D, C, V, DT, TS, BB, BT, N) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {-3, 42, qint64(-9000000000LL), 2.5, 1.0 / 7.0, QStringLiteral("xy"), QStringLiteral("Ça va 中国"),
+                           QDate(2001, 1, 2), QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3, 400)), QByteArray("\0\1\2", 3),
+                           QStringLiteral("Blob ü"), -0.05});
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO T (I) VALUES (NULL)"));
+        tr.commit();
+    }
+    const QString sql = QStringLiteral("SELECT ID, S, I, B, F, D, C, V, DT, TS, BB, BT, N, CAST('12:34:56.7' AS TIME) AS TM, I IS NULL AS "
+                                       "Z, CAST(V AS VARCHAR(40) CHARACTER SET OCTETS) AS O FROM T ORDER BY ID");
+    QList<QVariantList> expected;
+    {
+        FbTransaction tr(*db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, sql);
+        st.execute();
+        while (st.fetch()) {
+            QVariantList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << st.value(c);
+            expected << row;
+        }
+    }
+    ASSERT_EQ(expected.size(), 2);
+    QList<QVariantList> read;
+    {
+        FbReadCursor rows(path, sql);
+        ASSERT_EQ(rows.columnCount(), expected.first().size());
+        while (rows.fetch()) {
+            QVariantList row;
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                EXPECT_EQ(rows.isNull(c), rows.value(c).isNull());
+                row << rows.value(c);
+            }
+            read << row;
+        }
+        EXPECT_FALSE(rows.fetch());
+    }
+    for (int r = 0; r < expected.size(); ++r)
+        for (int c = 0; c < expected[r].size(); ++c) {
+            EXPECT_EQ(read.value(r).value(c), expected[r][c]) << "row " << r << " column " << c;
+            EXPECT_EQ(read.value(r).value(c).typeId(), expected[r][c].typeId()) << "row " << r << " column " << c;
+        }
+    EXPECT_TRUE(FbConnection::isAttached(path)); // the test's own connection
+    db->close();
+    EXPECT_FALSE(FbConnection::isAttached(path)); // the cursor detached when it ended
+    EXPECT_THROW(FbReadCursor(path, QStringLiteral("SELECT NO_SUCH_COLUMN FROM T")), FbError);
+    EXPECT_FALSE(FbConnection::isAttached(path));
 }
 
 TEST_F(FbStatementTest, NullsRowsAffectedAndStreamingFetch)
