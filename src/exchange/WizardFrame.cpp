@@ -19,8 +19,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -78,6 +80,20 @@ void WizardFrame::addButton(QPushButton *button)
 {
     button->setAutoDefault(false);
     m_buttons->insertWidget(0, button);
+}
+
+void WizardFrame::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // the layout sets no minimum height for texts that wrap, so the size set by a window's
+    // maker would cut them
+    if (layout() && layout()->hasHeightForWidth()) {
+        int needed = layout()->totalHeightForWidth(width());
+        if (const QScreen *s = screen())
+            needed = std::min(needed, s->availableGeometry().height() - (frameGeometry().height() - height()));
+        if (needed > height())
+            resize(width(), needed);
+    }
 }
 
 QLabel *WizardFrame::pageLabel(QWidget *parent, const char *name, const QString &text)

@@ -113,6 +113,8 @@ protected:
 
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
+    // A window too short for the wrapped texts of its pages at its width grows to fit them.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateButtons();

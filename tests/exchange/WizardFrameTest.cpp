@@ -1,6 +1,9 @@
 #include "exchange/WizardFrame.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -11,6 +14,8 @@ namespace {
 
 class Wizard : public WizardFrame {
 public:
+    using WizardFrame::addPage;
+    using WizardFrame::pageLabel;
     using WizardFrame::runAside;
 
 protected:
@@ -29,6 +34,24 @@ TEST(WizardFrame, WorkRunAsideLetsTheWindowAnswerAndPassesOnWhatItRaised)
     });
     EXPECT_TRUE(answered);
     EXPECT_THROW(w.runAside([] { throw std::runtime_error("refused"); }), std::runtime_error);
+}
+
+TEST(WizardFrame, AWindowTooShortForItsWrappedTextsGrowsWhenShown)
+{
+    Wizard w;
+    QVBoxLayout *page = w.addPage("tabFirst", "labFirst", QStringLiteral("First"));
+    QLabel *note = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        note = Wizard::pageLabel(w.page(0), "labNote", QStringLiteral("A note that takes more than one line at this width, ").repeated(3));
+        page->addWidget(note);
+    }
+    page->addStretch(1);
+    w.resize(360, 120);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(note->wordWrap());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_EQ(w.width(), 360);
 }
 
 } // namespace
