@@ -87,6 +87,11 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateMultiEditCommands();
     CreateKeywordCommands();
     CreateDebugTab();
+    for (auto signal : {&vx::DataSet::reset, &vx::DataSet::layoutChanged})
+        connect(tabCollectionList, signal, this, &TfrmVarnexCollection::updateItemCommands);
+    for (auto signal : {&vx::DataSet::rowInserted, &vx::DataSet::rowRemoved})
+        connect(tabCollectionList, signal, this, &TfrmVarnexCollection::updateItemCommands);
+    updateItemCommands();
     OnShow = vx::guard(this, &TfrmVarnexCollection::FormShow);
     vx::translateForm(this);
     FormCreate();

@@ -735,6 +735,8 @@ private:
     // The large front and back pictures of an item, read by key.
     std::pair<QByteArray, QByteArray> LargePictures(const QVariant &AID) const;
     void OpenItemEditor(EditorOpening AKind);
+    // The commands that work on the current item are enabled while the page has a row.
+    void updateItemCommands();
     void GridDoubleClicked(vx::GridView *View, int Row, int Column);
     void ItemSaved(qint64 ID);
     void ItemDeleted(qint64 ID);

@@ -109,6 +109,9 @@ QVBoxLayout *commandColumn(QWidget *parent, std::initializer_list<QAction *> act
         auto *button = new QPushButton(a->text(), parent);
         button->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
         QObject::connect(button, &QPushButton::clicked, a, &QAction::trigger);
+        // the button is available while its command is
+        button->setEnabled(a->isEnabled());
+        QObject::connect(a, &QAction::changed, button, [a, button] { button->setEnabled(a->isEnabled()); });
         column->addWidget(button);
     }
     column->addStretch(1);

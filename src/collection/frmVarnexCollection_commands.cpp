@@ -168,6 +168,15 @@ void TfrmVarnexCollection::acnAddSingleExecute()
     OpenItemEditor(EditorOpening::Add);
 }
 
+void TfrmVarnexCollection::updateItemCommands()
+{
+    const bool item = tabCollectionList->isActive() && !tabCollectionList->isEmpty();
+    for (QAction *a : {acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords, acnAuctions, acnEditMulti,
+                       acnEditMultiQuantites, acnQuantitesAdd, acnPurchaseAdd, acnPurchaseAddMulti, acnSaleAdd, acnSaleAddMulti})
+        if (a)
+            a->setEnabled(item);
+}
+
 void TfrmVarnexCollection::acnAddSingleCloneExecute()
 {
     OpenItemEditor(EditorOpening::Clone);

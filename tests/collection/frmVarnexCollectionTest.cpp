@@ -926,6 +926,53 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
     EXPECT_FALSE(f->tabCollectionList->isEditing());
 }
 
+TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)
+{
+    TfrmVarnexCollectionAddSingle *editor = openWithEditor();
+    TfrmVarnexCollection *f = form.get();
+    const QList<QAction *> itemCommands = {f->acnAddSingleClone, f->acnEditSingle, f->acnDelete, f->acnEditKeywords,
+                                           f->acnEditMulti, f->acnPurchaseAddMulti, f->acnSaleAddMulti, f->acnQuantitesAdd};
+    // and the buttons of the holdings tabs that run them
+    const QList<QPushButton *> buttons = {f->findChild<QPushButton *>(QStringLiteral("btnPurchaseAdd")),
+                                          f->findChild<QPushButton *>(QStringLiteral("btnSaleAdd")),
+                                          f->findChild<QPushButton *>(QStringLiteral("btnQuantitesAdd"))};
+    ASSERT_FALSE(buttons.contains(nullptr));
+    const auto enabled = [&] {
+        QList<bool> states;
+        for (QAction *a : itemCommands)
+            states << a->isEnabled();
+        for (QPushButton *b : buttons)
+            states << b->isEnabled();
+        return states;
+    };
+    const qsizetype n = itemCommands.size() + buttons.size();
+    const QList<bool> none(n, false), all(n, true);
+    EXPECT_EQ(enabled(), none) << "an empty collection";
+    EXPECT_TRUE(f->acnAddSingle->isEnabled());
+
+    // a new item the user cancels leaves the page empty
+    dialogs.expectExec([&](QDialog *) {
+        editor->acnCancelClose->trigger();
+        return int(QDialog::Rejected);
+    });
+    f->acnAddSingle->trigger();
+    EXPECT_EQ(enabled(), none);
+
+    dialogs.expectExec([&](QDialog *) {
+        editor->dbeName->setText(QStringLiteral("First"));
+        emit editor->dbeName->textEdited(editor->dbeName->text());
+        editor->acnSaveClose->trigger();
+        return int(QDialog::Accepted);
+    });
+    f->acnAddSingle->trigger();
+    EXPECT_EQ(enabled(), all);
+
+    ctx.settings().ConformationDelete = false;
+    f->acnDelete->trigger();
+    EXPECT_EQ(f->tabCollectionList->recordCount(), 0);
+    EXPECT_EQ(enabled(), none);
+}
+
 // RECORD_LAST_EDIT holds the day only: a picture saved twice in one day still shows the second one.
 TEST_F(BrowserTest, APictureSavedInTheItemEditorShowsAtOnceAlsoTheSameDay)
 {

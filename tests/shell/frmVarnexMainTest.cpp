@@ -492,6 +492,8 @@ QStringList keysOfMoreThanOneCommand(QWidget *window)
 TEST_F(MainWindowTest, CtrlAltEEditsInTheCollectionBrowserAndExitsElsewhere)
 {
     parts.ModuleForms[ModuleCollection] = ModuleFormClass(ModuleCollection);
+    // an item to edit: the command waits for one
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('Item', 'Item')"));
     TfrmVarnexMain *w = start();
     auto *browser = qobject_cast<TfrmVarnexCollection *>(w->FfrmVarnexCollection);
     ASSERT_NE(browser, nullptr);
