@@ -3,6 +3,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbStatement.h"
 #include "platform/db/FbStatus.h"
 #include "platform/db/FbValue.h"
 
@@ -131,6 +132,7 @@ FbReadCursor::FbReadCursor(const QString &database, const QString &sql) : d(std:
             const ISC_STATUS *errors = d->status.getErrors();
             throw FbError(fbdetail::statusText(errors) + QStringLiteral("\nStatement: ") + sql, isc_sqlcode(errors), errors[1]);
         }
+        FbStatementTrace::note(sql);
         Firebird::IMessageMetadata *meta = d->statement->getOutputMetadata(&d->status);
         d->check();
         const unsigned count = meta->getCount(&d->status);

@@ -525,15 +525,21 @@ QList<FbTracedStatement> FbStatementTrace::stop()
     return std::exchange(g_traced, {});
 }
 
+void FbStatementTrace::note(const QString &sql, const QVariantList &params)
+{
+    if (!g_tracing)
+        return;
+    const std::lock_guard<std::mutex> lock(g_traceMutex);
+    if (g_tracing)
+        g_traced.append({sql, params, std::this_thread::get_id() != g_traceThread});
+}
+
 void FbStatement::execute(FbTransaction &tr)
 {
     if (!isPrepared())
         throw FbError(QStringLiteral("The statement is not prepared."));
-    if (g_tracing && m_type == Type::Select) {
-        const std::lock_guard<std::mutex> lock(g_traceMutex);
-        if (g_tracing)
-            g_traced.append({m_sql, QVariantList(d->inValues.begin(), d->inValues.end()), std::this_thread::get_id() != g_traceThread});
-    }
+    if (m_type == Type::Select)
+        FbStatementTrace::note(m_sql, QVariantList(d->inValues.begin(), d->inValues.end()));
     closeCursor();
     m_tr = &tr;
     d->execTr = tr.handle();

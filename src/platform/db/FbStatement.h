@@ -95,6 +95,8 @@ class FbStatementTrace {
 public:
     static void start();
     static QList<FbTracedStatement> stop();
+    // Records a reading statement run outside FbStatement (a cursor read side by side).
+    static void note(const QString &sql, const QVariantList &params = {});
 };
 
 // Rewrites ':NAME' parameters as '?' outside quotes and comments; names[i] is the name of the
