@@ -11,6 +11,7 @@
 #include "core/ModuleContracts.h"
 #include "core/Services.h"
 #include "exchange/frmVarnexImportDataFromWebParams.h"
+#include "forms/StatusTreeModel.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "core/BusyWindows.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
@@ -175,6 +177,11 @@ void TfrmVarnexCollection::updateItemCommands()
                        acnEditMultiQuantites, acnQuantitesAdd, acnPurchaseAdd, acnPurchaseAddMulti, acnSaleAdd, acnSaleAddMulti})
         if (a)
             a->setEnabled(item);
+    // the status panel's ticks and its keyword button belong to the current item as well
+    if (btnKeywordsEdit)
+        btnKeywordsEdit->setEnabled(item);
+    if (dsStatusTree)
+        dsStatusTree->setChecksEditable(item);
 }
 
 void TfrmVarnexCollection::acnAddSingleCloneExecute()

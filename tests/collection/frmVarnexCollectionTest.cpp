@@ -13,6 +13,7 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
+#include "forms/StatusTreeModel.h"
 #include "data/SampleDataFile.h"
 #include "exchange/frmVarnexColnectSendData.h"
 #include "exchange/frmVarnexImportFromColnectAccount.h"
@@ -935,17 +936,25 @@ TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)
     // and the buttons of the holdings tabs that run them
     const QList<QPushButton *> buttons = {f->findChild<QPushButton *>(QStringLiteral("btnPurchaseAdd")),
                                           f->findChild<QPushButton *>(QStringLiteral("btnSaleAdd")),
-                                          f->findChild<QPushButton *>(QStringLiteral("btnQuantitesAdd"))};
+                                          f->findChild<QPushButton *>(QStringLiteral("btnQuantitesAdd")),
+                                          f->btnKeywordsEdit};
     ASSERT_FALSE(buttons.contains(nullptr));
+    // the status panel's tick of a status
+    QAbstractItemModel *statusGrid = f->dbgStatus->tableView()->model();
+    const auto tickOf = [&] {
+        return statusGrid->index(f->dsStatusTree->rowOfStatus(2), f->dbgStatus->columnIndex(QStringLiteral("CHECKED")));
+    };
+    ASSERT_TRUE(tickOf().isValid());
     const auto enabled = [&] {
         QList<bool> states;
         for (QAction *a : itemCommands)
             states << a->isEnabled();
         for (QPushButton *b : buttons)
             states << b->isEnabled();
+        states << statusGrid->flags(tickOf()).testFlag(Qt::ItemIsUserCheckable);
         return states;
     };
-    const qsizetype n = itemCommands.size() + buttons.size();
+    const qsizetype n = itemCommands.size() + buttons.size() + 1;
     const QList<bool> none(n, false), all(n, true);
     EXPECT_EQ(enabled(), none) << "an empty collection";
     EXPECT_TRUE(f->acnAddSingle->isEnabled());
@@ -957,6 +966,9 @@ TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)
     });
     f->acnAddSingle->trigger();
     EXPECT_EQ(enabled(), none);
+    // a click on the tick is refused
+    EXPECT_FALSE(statusGrid->setData(tickOf(), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_NE(tickOf().data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     dialogs.expectExec([&](QDialog *) {
         editor->dbeName->setText(QStringLiteral("First"));
