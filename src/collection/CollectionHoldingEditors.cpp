@@ -1,5 +1,7 @@
 #include "collection/CollectionHoldingEditors.h"
 
+#include "core/AppContext.h"
+#include "data/DataModuleVarnexList.h"
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DateTyping.h"
@@ -242,6 +244,50 @@ void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field)
                   return v.isValid() && !v.isNull() ? v : QVariant();
               });
     QObject::connect(box, &QComboBox::activated, &link, [&link, box] { link.notifyEdited(box); });
+}
+
+vx::DataSet *PeopleList()
+{
+    TDMVarnexList *lists = vx::AppContext::current().DMVarnexList;
+    if (!lists || !lists->tabPeople)
+        return nullptr;
+    if (!lists->tabPeople->isActive())
+        lists->SetDataSetPeople(true);
+    return lists->tabPeople;
+}
+
+QWidget *PersonCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("personBox"));
+    box->setMaxVisibleItems(15);
+    fillKeyedList(box, PeopleList());
+    // a pick is the edit: the row does not wait for the box to lose the focus
+    auto *self = const_cast<PersonCellDelegate *>(this);
+    QObject::connect(box, &QComboBox::activated, self, [self, box] { emit self->commitData(box); });
+    return box;
+}
+
+void PersonCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *box = qobject_cast<QComboBox *>(editor);
+    if (!box)
+        return QStyledItemDelegate::setEditorData(editor, index);
+    const QVariant id = index.data(Qt::EditRole);
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(vx::isNull(id) ? 0 : qMax(0, box->findData(id)));
+}
+
+void PersonCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *box = qobject_cast<QComboBox *>(editor);
+    if (!box)
+        return QStyledItemDelegate::setModelData(editor, model, index);
+    const QVariant id = box->currentData();
+    // an unchanged person is no edit of the row
+    if (id == index.data(Qt::EditRole) || (vx::isNull(id) && vx::isNull(index.data(Qt::EditRole))))
+        return;
+    model->setData(index, vx::isNull(id) ? QVariant() : id, Qt::EditRole);
 }
 
 double RowSum(const QVariant &quantity, const QVariant &value)

@@ -7,6 +7,7 @@
 // a null value. A date editor shows a blank for a null date.
 #include <QObject>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 class QComboBox;
@@ -35,6 +36,20 @@ void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field);
 void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field);
 // Fills a keyed box from a list set (ID, NAME), keeping the shown key.
 void fillKeyedList(QComboBox *box, vx::DataSet *list);
+
+// The shared people list (ID, NAME), opened when it is not; null without the list module.
+vx::DataSet *PeopleList();
+
+// The in-grid editor of a person column (PEO_ID): a box of the people list by name, a blank entry
+// for no person; the picked person's ID is written at once.
+class PersonCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
 
 // The number a number editor holds now (its text as typed, or the number its display text shows);
 // null when it is blank or no number.

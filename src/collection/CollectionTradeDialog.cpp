@@ -110,11 +110,8 @@ CollectionTradeDialog::CollectionTradeDialog(const char *formName, const QString
     root->addLayout(buttons);
 
     // the people list, with the current person's name
-    if (TDMVarnexList *lists = listModule(); lists && lists->tabPeople) {
-        if (!lists->tabPeople->isActive())
-            lists->SetDataSetPeople(true);
-        fillKeyedList(personBox, lists->tabPeople);
-    }
+    if (vx::DataSet *people = PeopleList())
+        fillKeyedList(personBox, people);
     connect(btnOK, &QPushButton::clicked, this, vx::guard(this, &CollectionTradeDialog::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, vx::guard(this, &CollectionTradeDialog::btnCancelClick));
     connect(btnPeople, &QToolButton::clicked, this, vx::guard([this] { PeopleButtonClick(1); }));

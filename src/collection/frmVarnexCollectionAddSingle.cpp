@@ -1,6 +1,7 @@
 // The item editor: its window, editors and data sets, the opening and the loading of an item.
 #include "frmVarnexCollectionAddSingle.h"
 
+#include "collection/CollectionHoldingEditors.h"
 #include "collection/CollectionQuantityTable.h"
 #include "collection/CollectionRecordEvents.h"
 #include "core/KvxFunctions.h"
@@ -47,6 +48,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTableView>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -588,6 +590,10 @@ void TfrmVarnexCollectionAddSingle::createPages()
         FSalesModel = new vx::DataSetModel(tabSales, this);
         dbgPurchased = gridOver("dbgPurchased", FPurchasesModel, holdings("tvPurchased", "PURCHASE", "Purchased from"), true);
         dbeSales = gridOver("dbeSales", FSalesModel, holdings("tvSales", "SALE", "Sold to"), true);
+        // the person of a row is picked by name from the people list
+        auto *people = new CollectionHoldings::PersonCellDelegate(this);
+        for (vx::GridView *grid : {dbgPurchased, dbeSales})
+            grid->tableView()->setItemDelegateForColumn(grid->columnIndex(QStringLiteral("PEO_ID")), people);
         auto *sums = named(new QGroupBox(QStringLiteral("Sums")), "grpSums");
         auto *averages = named(new QGroupBox(QStringLiteral("Average")), "grpAverage");
         auto *sumsForm = new QFormLayout(sums);

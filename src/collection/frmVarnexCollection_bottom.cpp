@@ -3,6 +3,7 @@
 #include "collection/frmVarnexCollection.h"
 
 #include "collection/CollectionBrowserLists.h"
+#include "collection/CollectionHoldingEditors.h"
 #include "collection/CollectionQuantityTable.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
@@ -29,6 +30,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using vx::DataSet;
@@ -300,6 +302,10 @@ void TfrmVarnexCollection::CreateBottomPanels()
     holdingsTab(tsSales, dbgSales, "2", {&dbePurchaseSUM2, &dbeSaleSUM2, &dbeSUM2, &dbePurchaseAVG2, &dbeSaleAVG2});
     commands(tsPurchases, dbgPurchased, {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete, acnPurchaseDefault});
     commands(tsSales, dbgSales, {acnSaleAdd, acnSaleEdit, acnSaleDelete, acnSalesDefault});
+    // the person of a row is picked by name from the people list
+    auto *people = new CollectionHoldings::PersonCellDelegate(this);
+    for (vx::GridView *grid : {dbgPurchased, dbgSales})
+        grid->tableView()->setItemDelegateForColumn(grid->columnIndex(QStringLiteral("PEO_ID")), people);
     // in-grid editing of one row, in each of the three grids
     for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales}) {
         connect(grid, &vx::GridView::doubleClicked, this,

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 using namespace vx;
 
@@ -295,6 +296,31 @@ TEST_F(HoldingsTest, ThePersonColumnsShowThePersonsName)
         EXPECT_EQ(grid->cellText(0, grid->columnIndex(grid == f->dbgPurchased ? QStringLiteral("tvPurchasedPEO_ID")
                                                                                 : QStringLiteral("tvSalesPEO_ID"))),
                   QStringLiteral("Zed Seller"));
+}
+
+TEST_F(HoldingsTest, ThePersonOfARowEditedInPlaceIsPickedByName)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed Seller')"));
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (302, 'Ann Buyer')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PEO_ID) VALUES (%1, 1, 301)").arg(item));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, PEO_ID) VALUES (%1, 1, 301)").arg(item));
+    TfrmVarnexCollection *f = open();
+    for (auto [tab, grid, table] : {std::tuple{f->tsPurchases, f->dbgPurchased, "BAN_COLLECTION_PURCHASES"},
+                                    std::tuple{f->tsSales, f->dbgSales, "BAN_COLLECTION_SALES"}}) {
+        f->PC2->setCurrentWidget(tab);
+        emit grid->doubleClicked(0, grid->columnIndex(QStringLiteral("PEO_ID")));
+        auto *box = grid->tableView()->viewport()->findChild<QComboBox *>(QStringLiteral("personBox"));
+        ASSERT_NE(box, nullptr) << table;
+        EXPECT_EQ(box->currentText(), QStringLiteral("Zed Seller")) << table;
+        const int ann = box->findText(QStringLiteral("Ann Buyer"));
+        ASSERT_GT(ann, 0) << table;
+        box->setCurrentIndex(ann);
+        emit box->activated(ann);
+        emit grid->focusLeft();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT PEO_ID FROM %1").arg(QLatin1String(table))).toInt(), 302) << table;
+        EXPECT_EQ(grid->cellText(0, grid->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Ann Buyer")) << table;
+    }
 }
 
 TEST_F(HoldingsTest, ADateTypedIntoThePurchaseDialogIsStored)
