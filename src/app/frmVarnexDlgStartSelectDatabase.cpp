@@ -245,7 +245,8 @@ QString TfrmVarnexDlgStartSelectDatabase::browseFolder() const
 
 void TfrmVarnexDlgStartSelectDatabase::dbeNewDatabasePropertiesButtonClick()
 {
-    const QString chosen = vx::Dialogs::openFile(this, rbDatabaseCreate->text(), browseFolder(), DatabaseFileFilter(), false)
+    // a new file: the save picker (an existing name is asked about when the file is created)
+    const QString chosen = vx::Dialogs::saveFile(this, rbDatabaseCreate->text(), browseFolder(), DatabaseFileFilter(), false)
                                .trimmed();
     if (!chosen.isEmpty())
         dbeNewDatabase->setText(QDir::toNativeSeparators(WithDatabaseExtension(chosen)));

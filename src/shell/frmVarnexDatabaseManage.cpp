@@ -267,7 +267,8 @@ void TfrmVarnexDatabaseManage::acnDatabaseOpenExecute()
 
 void TfrmVarnexDatabaseManage::acnDatabaseCreateExecute()
 {
-    const QString file = vx::Dialogs::openFile(this, acnDatabaseCreate->text(), Settings().DatabaseFolder,
+    // a new file: the save picker (an existing name is asked about when the file is created)
+    const QString file = vx::Dialogs::saveFile(this, acnDatabaseCreate->text(), Settings().DatabaseFolder,
                                                DatabaseFileFilter(), false)
                              .trimmed();
     if (file.isEmpty())

@@ -191,7 +191,8 @@ TEST_F(StartDialogTest, AFailedOpeningOrCreationKeepsTheDialogOpen)
     EXPECT_FALSE(dm().ADConnection1->Connected());
 
     // the browse button gives the chosen name the database extension
-    dialogs.expectPath(Dialogs::Kind::OpenFile, vxtest::tempPath(QStringLiteral("chosen.txt ")));
+    // a save picker: the file is to be made
+    dialogs.expectPath(Dialogs::Kind::SaveFile, vxtest::tempPath(QStringLiteral("chosen.txt ")));
     d->dbeNewDatabaseButton->trigger();
     EXPECT_EQ(d->dbeNewDatabase->text(), vxtest::tempPath(QStringLiteral("chosen.fdb")));
 }

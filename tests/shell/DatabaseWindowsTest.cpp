@@ -131,7 +131,7 @@ TEST_F(DatabaseWindowsTest, ManagerCommandsSetTheirFlags)
         {"nothing done", [](TfrmVarnexDatabaseManage &) {}, {false, false, false, false, false}},
         {"created, not opened",
          [&](TfrmVarnexDatabaseManage &w) {
-             dialogs.expectPath(Dialogs::Kind::OpenFile, newFile);
+             dialogs.expectPath(Dialogs::Kind::SaveFile, newFile);
              dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
              w.acnDatabaseCreate->trigger();
              EXPECT_TRUE(QFileInfo(vxtest::tempPath(QStringLiteral("NewFile.fdb"))).isFile());
