@@ -604,7 +604,8 @@ void TfrmVarnexMainReport::exportWith(ExportFilter &filter, bool openAfterExport
     const auto reattach = qScopeGuard([this] { setHoverFocus(true); });
     ExportRequest request;
     request.parent = this;
-    request.caption = windowTitle();
+    // the save window is titled as the preview's own exports are, not after this window
+    request.caption = RS(SiLang::rsPreviewExport);
     request.openAfterExport = openAfterExport;
     request.currentPage = frxPreview->currentPage();
     request.directory = Settings().UserExportsPath;

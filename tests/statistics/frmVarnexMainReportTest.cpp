@@ -378,6 +378,9 @@ TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)
         .expectPath(Dialogs::Kind::SaveFile, file);
     w.acnExportCSV->trigger();
     ASSERT_EQ(dialogs.pending(), 0);
+    // the save window is an export's, not named after the report window
+    EXPECT_EQ(dialogs.requests().last().kind, Dialogs::Kind::SaveFile);
+    EXPECT_EQ(dialogs.requests().last().text, QStringLiteral("Export"));
     // the format's options are kept in the user's folder for the next export
     EXPECT_TRUE(IniFile(Settings().UserStuffPath + QStringLiteral("ReportExport.ini")).readBool(QStringLiteral("CSV"), QStringLiteral("ForceQuotes")));
     const QStringList lines = QString::fromUtf8(vxtest::readFileBytes(file)).split(QLatin1Char('\n'));
