@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpressionValidator>
 #include <QSaveFile>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -259,8 +260,13 @@ public:
             return box;
         }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && c->limit > 0)
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && c->limit > 0) {
             line->setMaxLength(c->limit);
+            // a whole number takes no letters, in a line editor as in a spin box
+            if (c->editor == EditorKind::Number)
+                line->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("-?\\d{0,%1}").arg(c->limit)), line));
+        }
         return editor;
     }
 

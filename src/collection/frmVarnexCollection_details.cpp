@@ -287,6 +287,11 @@ void TfrmVarnexCollection::CreateDetailsGrid()
             row.caption = CustomCaption(name.back() - '0');
             row.userCaption = row.caption != QLatin1String(caption);
         }
+        // whole numbers take digits only, as in the item editor
+        if (name == "MINTAGE")
+            row.pattern = QStringLiteral("-?\\d{0,18}");
+        else if (name.endsWith("ISSUED_YEAR"))
+            row.pattern = QStringLiteral("-?\\d{0,4}");
         row.neverEditable = name == "INDEX_AUTO_SHOW" || name == "UNIQUE_NUMBER" || name.startsWith("SUM_");
         g->addRow(row);
     }

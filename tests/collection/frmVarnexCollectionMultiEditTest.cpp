@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QValidator>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -680,6 +681,31 @@ TEST_F(MultiEditTest, TheTablesCountryEditorShowsAndWritesTheCountryOfItsCell)
     f->acnEditMultiTable->trigger();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE COU_NAME = ?"), {countryName}).toInt(), 1)
         << "the chosen country reaches the one edited item";
+}
+
+// Letters typed into the mintage of the table are refused, as the spin box of a year refuses them.
+TEST_F(MultiEditTest, TheTablesMintageTakesNoLetters)
+{
+    addItems(1);
+    TfrmVarnexCollection *f = open();
+    selectRows({1});
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        QTableView *table = w.tvListDetailsPicture->tableView();
+        const int column = w.tvListDetailsPicture->columnIndex(QStringLiteral("MINTAGE"));
+        const QModelIndex cell = table->model()->index(0, column);
+        std::unique_ptr<QWidget> editor(table->itemDelegateForColumn(column)->createEditor(table->viewport(), {}, cell));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        EXPECT_TRUE(line && line->validator());
+        if (line && line->validator()) {
+            for (auto [typed, state] : {std::pair{QStringLiteral("12a"), QValidator::Invalid},
+                                        std::pair{QStringLiteral("123456789012345678"), QValidator::Acceptable}}) {
+                int at = 0;
+                EXPECT_EQ(line->validator()->validate(typed, at), state) << typed.toStdString();
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    f->acnEditMultiTable->trigger();
 }
 
 TEST_F(MultiEditTest, TheTableEditsTheSelectedRowsWithTheRulesOfEveryItemRow)

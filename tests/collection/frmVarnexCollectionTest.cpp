@@ -72,6 +72,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QValidator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -925,6 +926,23 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
     EXPECT_EQ(f->FRecCount, 5);
     EXPECT_EQ(f->tabCollectionList->recordCount(), rows);
     EXPECT_FALSE(f->tabCollectionList->isEditing());
+}
+
+// The whole numbers of the details grid take digits only, as the item editor's: a letter is not typed.
+TEST_F(BrowserTest, TheDetailsWholeNumbersTakeNoLetters)
+{
+    addItems(1);
+    TfrmVarnexCollection *f = open();
+    for (const char *row : {"vgDetailsMINTAGE", "vgDetailsISSUED_YEAR", "vgDetailsLAST_ISSUED_YEAR"}) {
+        f->vgDetailsDblClick(QLatin1String(row));
+        auto *line = qobject_cast<QLineEdit *>(f->vgDetails->activeEditor());
+        ASSERT_TRUE(line && line->validator()) << row;
+        for (auto [typed, state] : {std::pair{QStringLiteral("19a"), QValidator::Invalid}, std::pair{QStringLiteral("1950"), QValidator::Acceptable}}) {
+            int at = 0;
+            EXPECT_EQ(line->validator()->validate(typed, at), state) << row << " " << typed.toStdString();
+        }
+        f->vgDetails->closeEditor();
+    }
 }
 
 TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)

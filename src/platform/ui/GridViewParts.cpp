@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
@@ -328,6 +330,18 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     default:
         break;
     }
+}
+
+QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || index.column() >= m_grid->columnCount())
+        return editor;
+    const GridColumn &c = m_grid->column(index.column());
+    if (c.kind == GridColumnKind::Number && !c.format.contains(QLatin1Char('.')))
+        line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,18}")), line));
+    return editor;
 }
 
 QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -73,6 +73,9 @@ public:
     GridCellDelegate(GridView *grid, QObject *parent);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A whole-number column edited in a line editor (a null or a 64-bit value) takes digits only, as
+    // the spin box of a smaller whole number takes no letters.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Draws the content of one cell into rect (used by the card view too).
     static void paintPicture(GridView *grid, QPainter *painter, const QRect &rect, int row, int column);

@@ -1,5 +1,6 @@
 #include "platform/ui/VerticalGrid.h"
 
+#include "platform/crash/Guard.h"
 #include "platform/ui/DateTyping.h"
 
 #include <QApplication>
@@ -388,9 +389,15 @@ void VerticalGrid::commitEditor()
     const QVariant old = m_dataSet->value(row.field);
     if (old.isNull() == value.isNull() && (value.isNull() || old.toString() == value.toString()))
         return;
-    if (!m_dataSet->isEditing())
-        m_dataSet->edit();
-    m_dataSet->setValue(row.field, value);
+    try {
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
+        m_dataSet->setValue(row.field, value);
+    } catch (...) {
+        // a value the field cannot take is refused with its reason; the row keeps what it had
+        reportException(std::current_exception(), this);
+        return;
+    }
     emit valueCommitted(row.name, shown);
 }
 

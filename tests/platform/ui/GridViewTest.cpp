@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <memory>
+#include <QValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -200,6 +202,32 @@ TEST(GridViewTest, CellsChangeOnlyWhileEditingIsOn)
     // Pictures and status cells are never edited in place.
     EXPECT_FALSE(cells->flags(cells->index(0, 5)) & Qt::ItemIsEditable);
     EXPECT_FALSE(cells->flags(cells->index(0, 6)) & Qt::ItemIsEditable);
+}
+
+// A whole number that the cell edits in a line editor (a null one, a 64-bit one) takes no letters,
+// as the spin box of a smaller one; a money cell keeps its decimals.
+TEST(GridViewTest, WholeNumberCellsTakeNoLetters)
+{
+    Grid g(3);
+    g.view.setEditable(true);
+    g.view.show();
+    g.model->item(1, 3)->setData(qlonglong(5000000000), Qt::EditRole);
+    g.model->item(2, 2)->setData(QVariant(), Qt::EditRole);
+    QTableView *table = g.view.tableView();
+    const auto validates = [&](int row, int column, QString text) {
+        const QModelIndex cell = table->model()->index(row, column);
+        std::unique_ptr<QWidget> editor(table->itemDelegate()->createEditor(table->viewport(), {}, cell));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        if (!line || !line->validator())
+            return true;
+        int at = 0;
+        return line->validator()->validate(text, at) != QValidator::Invalid;
+    };
+    for (int row : {0, 1}) { // QUANTITY null, then 64-bit
+        EXPECT_FALSE(validates(row, 3, QStringLiteral("12a"))) << row;
+        EXPECT_TRUE(validates(row, 3, QStringLiteral("-1200"))) << row;
+    }
+    EXPECT_TRUE(validates(2, 2, QStringLiteral("12.5"))) << "money";
 }
 
 TEST(GridViewTest, BandedTableKeepsBandsTogether)
