@@ -565,7 +565,7 @@ void TfrmVarnexCollection::SetStatusDetails()
 {
     const QVariant id = CurrentDetailId();
     DataSet *list = FStatusLists->statusLists->tabStatusList;
-    if (!id.isValid() || !list->isActive())
+    if (!list->isActive())
         return;
     // Loading ticks the panel's statuses: whatever a tick of the user writes stays detached.
     vx::ControlsDisabled offList(*list);
@@ -575,7 +575,6 @@ void TfrmVarnexCollection::SetStatusDetails()
         DataSet *list;
         ~Finally() { list->setFiltered(false); }
     } finally{list};
-    OpenDetailQuery(tabTemp, QStringLiteral("SELECT STA_ID FROM BAN_COL_STA_LINK WHERE (COL_ID = ?)"), id);
     const QString checked = QStringLiteral("CHECKED");
     const int checkedField = list->fieldIndex(checked);
     for (int r = 0; r < list->recordCount(); ++r)
@@ -585,6 +584,12 @@ void TfrmVarnexCollection::SetStatusDetails()
             list->setValue(checked, 0);
             list->post();
         }
+    // without an item nothing stays ticked
+    if (!id.isValid()) {
+        list->first();
+        return;
+    }
+    OpenDetailQuery(tabTemp, QStringLiteral("SELECT STA_ID FROM BAN_COL_STA_LINK WHERE (COL_ID = ?)"), id);
     const int staField = tabTemp->fieldIndex(QStringLiteral("STA_ID"));
     for (int r = 0; r < tabTemp->recordCount(); ++r)
         if (list->locate(kId, tabTemp->valueAt(r, staField))) {

@@ -3,6 +3,7 @@
 
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
+#include "core/KvxSettings.h"
 #include "forms/CollectionStatusLists.h"
 #include "forms/StatusTreeModel.h"
 #include "forms/frmVarnexListStatusAddGroup.h"
@@ -234,6 +235,31 @@ TEST_F(BrowserStatusesTest, PanelTicksLinkEverySelectedItemInOneTransaction)
     tickInPanel(4, true);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COL_STA_LINK")), 0);
     EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("refused by the test")));
+}
+
+TEST_F(BrowserStatusesTest, ThePanelTicksNothingWhileThePageHasNoItem)
+{
+    addItems(1);
+    link(1, 2);
+    open();
+    form->PC1->setCurrentWidget(form->tsKeywords);
+    DataSet *statuses = form->FStatusLists->statusLists->tabStatusList;
+    const auto ticked = [statuses] {
+        QStringList ids;
+        for (int r = 0; r < statuses->recordCount(); ++r)
+            if (statuses->valueAt(r, statuses->fieldIndex(QStringLiteral("CHECKED"))).toInt() == 1)
+                ids << statuses->valueAt(r, statuses->fieldIndex(QStringLiteral("ID"))).toString();
+        return ids;
+    };
+    go(1);
+    form->tmrDetailsTimer();
+    EXPECT_EQ(ticked(), QStringList{QStringLiteral("2")});
+    // the last item deleted: the ticks of the item that was shown go with it
+    ctx.settings().ConformationDelete = false;
+    form->acnDelete->trigger();
+    ASSERT_EQ(form->tabCollectionList->recordCount(), 0);
+    form->tmrDetailsTimer();
+    EXPECT_EQ(ticked(), QStringList());
 }
 
 TEST_F(BrowserStatusesTest, PanelListCommandsSaveAtOnceAndKeepSystemStatuses)
