@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <array>
 #include <memory>
 #include <tuple>
 
@@ -320,6 +321,24 @@ TEST_F(HoldingsTest, ThePersonOfARowEditedInPlaceIsPickedByName)
         emit grid->focusLeft();
         EXPECT_EQ(scalar(QStringLiteral("SELECT PEO_ID FROM %1").arg(QLatin1String(table))).toInt(), 302) << table;
         EXPECT_EQ(grid->cellText(0, grid->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Ann Buyer")) << table;
+    }
+}
+
+TEST_F(HoldingsTest, EditAndDeleteOfATradeTabAreOfferedWhileItHasARow)
+{
+    const QList<qint64> items = addItems(2);
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY) VALUES (%1, 1)").arg(items.at(1)));
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsSales);
+    const auto offered = [f] {
+        return std::array<bool, 5>{f->acnSaleAdd->isEnabled(), f->acnSaleEdit->isEnabled(), f->acnSaleDelete->isEnabled(),
+                                   f->acnPurchaseEdit->isEnabled(), f->acnPurchaseDelete->isEnabled()};
+    };
+    for (auto [item, expected] : {std::pair{items.at(0), std::array<bool, 5>{true, false, false, false, false}},
+                                  std::pair{items.at(1), std::array<bool, 5>{true, true, true, false, false}}}) {
+        ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), item));
+        f->tmrDetailsTimer();
+        EXPECT_EQ(offered(), expected) << item;
     }
 }
 
