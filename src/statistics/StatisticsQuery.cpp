@@ -42,6 +42,9 @@ struct Grouping {
     // items of each group: the engine would sort the pairs, and then the groups, by the column's
     // collation key.
     QString holdingColumn{};
+    // Keywords: split into ranges, the parts read the keywords with a name, the links and the
+    // items, and the program counts the links of the items.
+    bool keywordLinks = false;
 };
 
 // Where the keyed part statement takes the condition.
@@ -130,7 +133,10 @@ Grouping grouping(int viewBy)
                 QStringLiteral("SELECT KEW.ID AS ID, LNK.C AS REC_COUNT, KEW.NAME AS NAME, LNK.C FROM (SELECT LIN.KEY_ID, COUNT(*) "
                                "AS C FROM BAN_COLLECTION COL INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) %1 GROUP BY "
                                "LIN.KEY_ID) LNK INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) WHERE KEW.NAME IS NOT NULL")
-                    .arg(kWhere)};
+                    .arg(kWhere),
+                {},
+                {},
+                true};
     case Denomination: {
         Grouping g = byColumn("DENOMINATION");
         g.groupBy = QStringLiteral("  DENOMINATION, DENOMINATION_SORT ");
@@ -189,11 +195,22 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     QString inner;
     if (!range.isEmpty())
         inner = QStringLiteral(" WHERE ") + QString(range).replace(QLatin1String("COL.ID"), QLatin1String("COL_ID"));
+    // Holding rows and keyword links are read on their item index without their items, and the
+    // identifiers of the items under the condition beside them: the program keeps the rows whose
+    // item is among those. Joined, the engine would fetch an item (and test the condition) once
+    // for each of its rows, and read the rows of items the condition leaves out.
+    const QString items = QStringLiteral(" FROM BAN_COLLECTION COL") + inRange(where, range);
     if (!g.holdingColumn.isEmpty() && !range.isEmpty())
-        return QStringLiteral("SELECT QUA.COL_ID, QUA.%1 FROM BAN_COLLECTION COL INNER JOIN BAN_COLLECTION_QUANTITES QUA ON (COL.ID = "
-                              "QUA.COL_ID)")
-                   .arg(g.holdingColumn) +
-               inRange(where, QStringLiteral("%1 AND QUA.%2 IS NOT NULL").arg(range, g.holdingColumn));
+        return QStringLiteral("SELECT QUA.COL_ID, QUA.%1 FROM BAN_COLLECTION_QUANTITES QUA WHERE %2 AND QUA.%1 IS NOT NULL UNION ALL "
+                              "SELECT COL.ID, NULL")
+                   .arg(g.holdingColumn, QString(range).replace(QLatin1String("COL.ID"), QLatin1String("QUA.COL_ID"))) +
+               items;
+    if (g.keywordLinks && !range.isEmpty())
+        return QStringLiteral("SELECT KEW.ID, KEW.ID, KEW.NAME FROM BAN_KEYWORDS KEW WHERE KEW.NAME IS NOT NULL UNION ALL SELECT "
+                              "LIN.COL_ID, LIN.KEY_ID, NULL FROM BAN_COL_KEY_LINK LIN WHERE %1 AND LIN.KEY_ID IS NOT NULL UNION ALL "
+                              "SELECT COL.ID, NULL, NULL")
+                   .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
+               items;
     if (!g.keyed.isEmpty())
         return QString(g.keyed).replace(kWhere, inRange(where, range)).replace(kInnerRange, inner);
     if (!g.column.isEmpty() && !range.isEmpty()) {
@@ -267,39 +284,76 @@ QString groupKey(const QString &text)
     return key;
 }
 
-// The pairs (item, value) read by the statements partStatement gives a holdings grouping, each
-// range on an attachment of its own: a row (value, items, value) per group, counting each item
-// once however many of its holding rows have a value of the group.
+// The identifiers of the items a part statement read, in order, for finding a row's item.
+class ItemSet {
+public:
+    void add(quint32 item) { m_items.push_back(item); }
+    void seal()
+    {
+        std::sort(m_items.begin(), m_items.end());
+        m_items.erase(std::unique(m_items.begin(), m_items.end()), m_items.end());
+    }
+    bool contains(quint32 item) const { return std::binary_search(m_items.begin(), m_items.end(), item); }
+
+private:
+    std::vector<quint32> m_items;
+};
+
+// The rows read by the statements partStatement gives a holdings grouping, each range on an
+// attachment of its own: a row (value, items, value) per group, counting each item under the
+// condition once however many of its holding rows have a value of the group.
 QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringList &statements)
 {
     struct Part {
         QStringList keys;  // per group of the part: its key
-        QStringList texts; // and the first spelling read
+        QStringList texts; // and the first spelling read of an item under the condition
         std::vector<qint64> items;
     };
     std::vector<Part> parts(size_t(statements.size()));
     vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbReadCursor &st) {
         Part &part = parts[size_t(i)];
-        QHash<QString, int> groupOfText; // a spelling read before and its group
+        QHash<QString, int> textIndex; // each spelling read, numbered
+        QStringList texts;
+        std::vector<int> groupOfText;
         QHash<QString, int> groupOfKey;
-        std::unordered_set<quint64> counted; // item and group
+        ItemSet items;
+        std::vector<quint64> rows; // item and spelling of each holding row, as read
         while (st.fetch()) {
             const quint32 item = quint32(st.value(0).toLongLong());
+            if (st.isNull(1)) {
+                items.add(item);
+                continue;
+            }
             const QString text = st.value(1).toString();
-            auto known = groupOfText.constFind(text);
-            if (known == groupOfText.constEnd()) {
+            auto known = textIndex.constFind(text);
+            if (known == textIndex.constEnd()) {
                 const QString key = groupKey(text);
                 auto group = groupOfKey.constFind(key);
                 if (group == groupOfKey.constEnd()) {
                     group = groupOfKey.insert(key, int(part.keys.size()));
                     part.keys << key;
-                    part.texts << text;
+                    part.texts << QString();
                     part.items.push_back(0);
                 }
-                known = groupOfText.insert(text, *group);
+                groupOfText.push_back(*group);
+                texts << text;
+                known = textIndex.insert(text, int(texts.size()) - 1);
             }
-            if (counted.insert(quint64(item) << 32 | quint32(*known)).second)
-                ++part.items[size_t(*known)];
+            rows.push_back(quint64(item) << 32 | quint32(*known));
+        }
+        // each item under the condition once in each of its groups
+        items.seal();
+        std::unordered_set<quint64> counted;
+        for (const quint64 row : rows) {
+            const quint32 item = quint32(row >> 32);
+            if (!items.contains(item))
+                continue;
+            const int text = int(quint32(row));
+            const int group = groupOfText[size_t(text)];
+            if (part.texts[group].isNull())
+                part.texts[group] = texts[text];
+            if (counted.insert(quint64(item) << 32 | quint32(group)).second)
+                ++part.items[size_t(group)];
         }
     });
     // the ranges hold different items: the counts of a group add up
@@ -307,6 +361,8 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
     QHash<QString, int> rowOf;
     for (const Part &part : parts)
         for (int g = 0; g < part.keys.size(); ++g) {
+            if (part.items[size_t(g)] == 0)
+                continue;
             const auto at = rowOf.constFind(part.keys[g]);
             if (at != rowOf.constEnd()) {
                 out[*at][1] = out[*at][1].toLongLong() + part.items[size_t(g)];
@@ -315,6 +371,45 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
             rowOf.insert(part.keys[g], int(out.size()));
             out << QVariantList{part.texts[g], part.items[size_t(g)], part.texts[g]};
         }
+    return out;
+}
+
+// The rows read by the statements partStatement gives the keywords grouping: a row (keyword, links,
+// name) per keyword with a name and a link of an item under the condition.
+QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringList &statements)
+{
+    struct Part {
+        QHash<qint64, QString> names;
+        QHash<qint64, qint64> links;
+    };
+    std::vector<Part> parts(size_t(statements.size()));
+    vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbReadCursor &st) {
+        Part &part = parts[size_t(i)];
+        ItemSet items;
+        std::vector<std::pair<quint32, qint64>> links; // item and keyword of each link
+        while (st.fetch()) {
+            if (!st.isNull(2))
+                part.names.insert(st.value(1).toLongLong(), st.value(2).toString());
+            else if (!st.isNull(1))
+                links.emplace_back(quint32(st.value(0).toLongLong()), st.value(1).toLongLong());
+            else
+                items.add(quint32(st.value(0).toLongLong()));
+        }
+        items.seal();
+        for (const auto &[item, keyword] : links)
+            if (items.contains(item))
+                ++part.links[keyword];
+    });
+    QHash<qint64, qint64> links;
+    for (const Part &part : parts)
+        for (auto it = part.links.constBegin(); it != part.links.constEnd(); ++it)
+            links[it.key()] += *it;
+    QList<QVariantList> out;
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it) {
+        const auto name = parts.front().names.constFind(it.key());
+        if (name != parts.front().names.constEnd())
+            out << QVariantList{QString::number(it.key()), *it, *name};
+    }
     return out;
 }
 
@@ -343,6 +438,7 @@ QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int vie
     const bool split = statements.size() > 1;
     const QList<QVariantList> parts = split && !g.column.isEmpty()          ? valueCounts(connection, statements, sorted)
                                       : split && !g.holdingColumn.isEmpty() ? holdingCounts(connection, statements)
+                                      : split && g.keywordLinks             ? keywordCounts(connection, statements)
                                                                             : CollectionSql::groupedCounts(connection, statements, 1);
     // Groups of texts that the collation holds equal (case and trailing blanks aside) can come
     // from different ranges, or values, with different spellings: they are one group, as in a

@@ -43,9 +43,9 @@ QString Statement(int viewBy, const QString &where);
 // splitFrom items the items are split into ranges of identifiers counted side by side, each on an
 // attachment of its own, and the counts of a group added up; a grouping by a column of the item
 // then reads the values of the range and counts them itself, and a grouping by a column of the
-// holding rows reads the items and values of the rows and counts each item once per group. A
-// statement the engine refuses
-// throws, and nothing is returned.
+// holding rows (or by keyword) reads the rows' items and values (the links), the identifiers of
+// the items under the condition and (the keywords' names), and counts each item once per group
+// (each link of an item). A statement the engine refuses throws, and nothing is returned.
 QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QString &where,
                           qint64 splitFrom = CollectionSql::kSideBySideFrom);
 
@@ -53,7 +53,10 @@ QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QStrin
 // columns are those of Statement, then the sort key (Denomination) and the count that decides
 // whether a group is listed; they have no HAVING and no order. Of a grouping by a column of the
 // item, the statements of the ranges give the column and the sort key of each item that has a
-// value; of a holdings grouping, the item and the value of each holding row that has one.
+// value; of a holdings grouping, the item and the value of each holding row that has one, then
+// each item under the condition with no value; of the keywords, each keyword with a name (its
+// identifier twice and the name), each link (item, keyword, no name), then each item under the
+// condition (no keyword, no name).
 QStringList PartStatements(vx::FbConnection &connection, int viewBy, const QString &where,
                            qint64 splitFrom = CollectionSql::kSideBySideFrom);
 

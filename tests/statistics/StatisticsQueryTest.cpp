@@ -270,6 +270,10 @@ TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStateme
     const std::pair<int, const char *> holdings[] = {{firstId, "Mint"}, {firstId, "MINT "}, {lastId, "mint"}, {lastId, "mint"}};
     for (const auto &[item, condition] : holdings)
         exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION) VALUES (%1, '%2')").arg(item).arg(QLatin1String(condition)));
+    // rows of an item that is not there count nowhere
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION) VALUES (%1, 'Mint')").arg(lastId + 1000));
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (%1, %2)").arg(lastId + 1000).arg(keyword));
+    const QStringList keywordRows = writtenRows(StatisticsQuery::Statement(StatisticsQuery::Keywords, {}));
     for (qint64 splitFrom : {qint64(1) << 40, qint64(0)}) {
         SCOPED_TRACE(splitFrom);
         // the counts of the groups spelled name, whatever the case and trailing blanks
@@ -282,6 +286,7 @@ TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStateme
         };
         EXPECT_EQ(counts(StatisticsQuery::Country, "ruritania"), QList<qint64>{3});
         EXPECT_EQ(counts(StatisticsQuery::Condition, "mint"), QList<qint64>{2});
+        EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, StatisticsQuery::Keywords, {}, splitFrom)), keywordRows);
 
         QList<double> sortKeys;
         for (const StatisticsRow &r : StatisticsQuery::Rows(db, StatisticsQuery::Denomination, {}, splitFrom))
