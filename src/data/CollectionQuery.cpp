@@ -364,6 +364,9 @@ std::optional<CollectionQuery::PagePlan> CollectionQuery::keyedPage(const Collec
     }
     if (keys.isEmpty())
         return std::nullopt;
+    const QString from = keyedFrom(keys, kMaxKeyedCondition - int(m_where.size()));
+    if (!from.isEmpty())
+        return PagePlan{CollectionSql::pageStatement(from + m_where, m_sortFields, m_sortDescFields, first, range.start)};
     const QString keyed = andCondition(m_where, idList(QStringLiteral("COL.ID"), keys));
     if (keyed.size() >= kMaxKeyedCondition)
         return std::nullopt;

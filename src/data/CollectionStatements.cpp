@@ -201,6 +201,37 @@ QString CollectionSql::drivenFrom(const QStringList &terms, int builderIndex)
     return from + joinConditions(rest);
 }
 
+QString CollectionSql::keyedFrom(const QList<qint64> &keys, int maxChars)
+{
+    if (keys.isEmpty() || keys.first() < 0)
+        return {};
+    // every key as many digits wide as the largest, zero-padded; each thousand keys (below the
+    // engine's depth of recursion) one text that a recursive count over positions cuts apart
+    const int width = int(QString::number(keys.last()).size());
+    constexpr int kChunk = 1000;
+    QStringList parts;
+    int size = 0;
+    for (int from = 0; from < keys.size(); from += kChunk) {
+        const int n = int(qMin<qsizetype>(kChunk, keys.size() - from));
+        QString text;
+        text.reserve(n * width);
+        for (int i = from; i < from + n; ++i)
+            text += QStringLiteral("%1").arg(keys[i], width, 10, QLatin1Char('0'));
+        size += int(text.size());
+        if (size > maxChars)
+            return {};
+        parts << QStringLiteral("SELECT CAST(SUBSTRING('%1' FROM N.I * %2 + 1 FOR %2) AS INTEGER) AS ID FROM N WHERE N.I < %3")
+                     .arg(text)
+                     .arg(width)
+                     .arg(n);
+    }
+    const int longest = int(qMin<qsizetype>(kChunk, keys.size()));
+    return QStringLiteral(" FROM (WITH RECURSIVE N (I) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N.I + 1 FROM N WHERE N.I + 1 < %1) "
+                          "%2) KK INNER JOIN BAN_COLLECTION COL ON (COL.ID = KK.ID)")
+        .arg(longest)
+        .arg(parts.join(QStringLiteral(" UNION ALL ")));
+}
+
 QString CollectionSql::literal(const QVariant &v)
 {
     switch (v.typeId()) {

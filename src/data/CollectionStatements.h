@@ -18,7 +18,7 @@ QString CollectionCountStatement(const QString &where);
 
 namespace CollectionSql {
 
-// The statement of a page over FROM and WHERE (fromWhere begins with " FROM BAN_COLLECTION COL"),
+// The statement of a page over FROM and WHERE (fromWhere begins with " FROM", the items as COL),
 // its rows numbered in the page's order (see CollectionPageStatement).
 QString pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
                       int skip);
@@ -61,5 +61,12 @@ QString literal(const QVariant &v);
 
 // The condition where with test AND-joined (in parentheses).
 QString andCondition(const QString &where, const QString &test);
+
+// FROM for the items of a set of identifiers (ascending, none repeated): " FROM (keys) KK INNER
+// JOIN BAN_COLLECTION COL ON (COL.ID = KK.ID)", the keys unpacked by the engine from one text per
+// thousand of them. The engine prepares this in a millisecond where it takes tens of milliseconds
+// for an IN list of some hundred values (each one an index lookup of its own to plan), and reads
+// the items by their primary key. Empty for no keys, a negative one, or a text above maxChars.
+QString keyedFrom(const QList<qint64> &keys, int maxChars);
 
 } // namespace CollectionSql

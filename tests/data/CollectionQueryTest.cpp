@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "data/CollectionQuery.h"
+#include "data/CollectionStatements.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
@@ -119,6 +120,12 @@ QStringList rowsOf(const DataSet &page)
     return out;
 }
 
+// Whether a page statement reads the items of a set of identifiers.
+bool readByKeys(const QString &statement)
+{
+    return statement.contains(QLatin1String("COL.ID IN (")) || statement.contains(QLatin1String(" KK INNER JOIN BAN_COLLECTION COL "));
+}
+
 class CollectionQueryDbTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -192,13 +199,13 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         const QString firstPage = query.pageStatement({0, pageSize});
         EXPECT_EQ(firstPage.contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
         if (!c.search.isEmpty() && pageSize * 4 > count)
-            EXPECT_EQ(firstPage.contains(QLatin1String("COL.ID IN (")), plan.keptMatches >= count || (plan.lead >= pageSize && plan.sortedMatches >= count));
+            EXPECT_EQ(readByKeys(firstPage), plan.keptMatches >= count || (plan.lead >= pageSize && plan.sortedMatches >= count));
         // the first pages, one in the middle, one in the second half and the last
         for (int start : {0, 5, 20, 290, count * 3 / 4, ((count - 1) / pageSize) * pageSize}) {
             const QString statement = query.pageStatement({start, start + pageSize});
             // a page among the leading matches of a search is read by their keys
             if (!c.search.isEmpty() && start + pageSize <= plan.lead)
-                EXPECT_EQ(statement.contains(QLatin1String("COL.ID IN (")) || statement.contains(QLatin1String("COL.ID BETWEEN ")),
+                EXPECT_EQ(readByKeys(statement) || statement.contains(QLatin1String("COL.ID BETWEEN ")),
                           plan.sortedMatches >= count)
                     << "page at " << start;
             DataSet page;
@@ -411,6 +418,44 @@ TEST_F(CollectionQueryDbTest, MendedConditionsOnARealCollection)
     for (int i = 0; i < 3000; ++i)
         texts.viewByValues << QStringLiteral("Series %1").arg(i);
     EXPECT_EQ(matching(BuildCollectionCondition(texts)), matching(QStringLiteral(" WHERE COL.SERIES IS NOT NULL")));
+}
+
+// The items of a set of identifiers: each existing one once, over several texts of a thousand keys
+// and keys of different widths; none for a negative key or a text too long.
+TEST_F(CollectionQueryDbTest, KeyedItemsAreTheItemsOfTheKeys)
+{
+    const QList<int> all = matching(QString());
+    const auto itemsOf = [this](const QList<qint64> &keys) {
+        const QString from = CollectionSql::keyedFrom(keys, 100000);
+        EXPECT_FALSE(from.isEmpty());
+        return vxtest::integerColumn(db, QStringLiteral("SELECT COL.ID") + from + QStringLiteral(" ORDER BY COL.ID"));
+    };
+    struct Case {
+        const char *name;
+        QList<qint64> keys;
+        QList<int> items;
+    };
+    QList<Case> cases;
+    QList<qint64> dense;
+    for (qint64 id = 0; id <= all.last() + 1500; ++id)
+        dense << id;
+    cases << Case{"every key up to past the last item", dense, all};
+    QList<qint64> sparse;
+    QList<int> some;
+    for (int i = 0; i < all.size(); i += 3) {
+        sparse << all[i];
+        some << all[i];
+    }
+    sparse << 1234567;
+    cases << Case{"every third item and a wider key", sparse, some};
+    cases << Case{"one item", {all[5]}, {all[5]}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(itemsOf(c.keys), c.items);
+    }
+    EXPECT_TRUE(CollectionSql::keyedFrom({}, 100000).isEmpty());
+    EXPECT_TRUE(CollectionSql::keyedFrom({-1, 4}, 100000).isEmpty());
+    EXPECT_TRUE(CollectionSql::keyedFrom(dense, 1000).isEmpty());
 }
 
 TEST_F(CollectionQueryDbTest, LoadTakesItsSnapshotAtRecountAndClampsTheRange)
