@@ -2,6 +2,9 @@
 // prepared statement per table, in batches of the same size.
 //
 //   bench_import [--runs N] [--only text|db] [items ...]   (default 3 runs, both imports, 50000 200000)
+//   bench_import --one bare-text-async|bare-db-async items
+//       one bare loop on a new file whose forced writes are off: what the disk's waits cost (the
+//       program always keeps them on)
 //
 // Text: a file of that many lines (300 countries, 2,000 people, a quantity and a purchase each),
 // imported into a new database. Database: the browsing benchmark's collection of that many items
@@ -13,7 +16,10 @@
 // of the program, the longest wait of the interface (how soon a Cancel is seen), how long a Cancel
 // clicked midway takes to end the import, peak memory, and the engine's page reads and writes on
 // the new file (program / bare: with forced writes every page write waits for the disk); then the
-// growth from the smallest to the largest size.
+// growth from the smallest to the largest size. Every single run is printed too, with the process's
+// processor time (user + system, all its threads) and its voluntary and involuntary context switches
+// over the measured span, and how long its main thread waited for a processor: a slow run that
+// worked as much as the others waited (for the disk, a lock or the scheduler).
 #include "CollectionFiller.h"
 
 #include "core/AppContext.h"
@@ -45,6 +51,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace vx;
 using vxbench::seconds;
@@ -98,6 +105,40 @@ PageCounts pageCounts(FbConnection &c)
     return counts;
 }
 
+// What the process used over the measured span: processor time of all its threads (ended ones
+// among them), context switches (voluntary: it waited for the disk, a lock or another thread;
+// involuntary: the scheduler took the processor away) and the main thread's wait for a processor.
+struct Usage {
+    double user = 0, system = 0, runQueue = 0;
+    long voluntary = 0, involuntary = 0;
+
+    static Usage now()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        Usage u;
+        u.user = r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6;
+        u.system = r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6;
+        u.voluntary = r.ru_nvcsw;
+        u.involuntary = r.ru_nivcsw;
+        QFile f(QStringLiteral("/proc/thread-self/schedstat")); // ns on a processor, ns waiting for one, slices
+        if (f.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = f.readAll().split(' ');
+            if (fields.size() > 1)
+                u.runQueue = fields[1].toLongLong() / 1e9;
+        }
+        return u;
+    }
+    Usage operator-(const Usage &o) const
+    {
+        return {user - o.user, system - o.system, runQueue - o.runQueue, voluntary - o.voluntary, involuntary - o.involuntary};
+    }
+};
+Usage g_usageStart, g_used; // over the measured span
+
+void spanStarts() { g_usageStart = Usage::now(); }
+void spanEnds() { g_used = Usage::now() - g_usageStart; }
+
 // --- the program -------------------------------------------------------------------------------
 
 struct Program {
@@ -140,9 +181,11 @@ double runWizard(WizardFrame &w, double &gap, int cancelAfterMs)
     EventGap g;
     MidwayCancel cancel(w, cancelAfterMs);
     QElapsedTimer t;
+    spanStarts();
     t.start();
     w.btnNext->click();
     const double s = cancelAfterMs > 0 ? cancel.stopped() : seconds(t);
+    spanEnds();
     gap = g.longest;
     std::fprintf(stderr, "%s %s\n", qPrintable(w.labPage51->text()), qPrintable(w.labPage52->text()));
     return s;
@@ -195,6 +238,7 @@ double bareText(const QString &database, const QString &file)
     FbConnection db(database);
     db.open();
     QElapsedTimer t;
+    spanStarts();
     t.start();
     DelimitedTextReader reader(u';', u'"');
     QStringList fields;
@@ -254,6 +298,7 @@ double bareText(const QString &database, const QString &file)
     }
     tr->commit();
     const double s = seconds(t);
+    spanEnds();
     g_newFile = pageCounts(db);
     return s;
 }
@@ -279,6 +324,7 @@ double bareDatabase(const QString &database, const QString &source)
     FbConnection src(source);
     src.open();
     QElapsedTimer t;
+    spanStarts();
     t.start();
     QHash<QString, int> countries, keywords, people;
     QHash<int, int> statuses;
@@ -390,8 +436,29 @@ double bareDatabase(const QString &database, const QString &source)
         tr.commit();
     }
     const double s = seconds(t);
+    spanEnds();
     g_newFile = pageCounts(dest);
     return s;
+}
+
+// Turns the forced writes of a new file off, so that page writes no longer wait for the disk.
+void forcedWritesOff(const QString &database)
+{
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const auto add = [&dpb](char tag, const QByteArray &value) {
+        dpb.append(tag);
+        dpb.append(char(value.size()));
+        dpb.append(value);
+    };
+    add(isc_dpb_user_name, QByteArrayLiteral("SYSDBA"));
+    add(isc_dpb_config, FbEnvironment::attachmentConfig(database));
+    add(isc_dpb_force_write, QByteArray(1, 0));
+    const QByteArray path = database.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, short(path.size()), path.constData(), &handle, short(dpb.size()), dpb.constData()))
+        throw std::runtime_error("the new database does not open");
+    isc_detach_database(status, &handle);
 }
 
 // --- one measurement in this process -----------------------------------------------------------
@@ -401,22 +468,28 @@ int runOne(const QString &kind, int items)
     QTemporaryDir dir(benchDir() + QStringLiteral("/varnex-import-bench-XXXXXX"));
     const QString database = dir.filePath(QStringLiteral("new.fdb"));
     DatabaseSchema::createDatabaseFile(database);
+    QString what = kind;
+    if (what.endsWith(QLatin1String("-async"))) {
+        forcedWritesOff(database);
+        what.chop(6);
+    }
     double gap = 0;
     double s = 0;
     constexpr int kCancelAfterMs = 1500;
-    if (kind == QLatin1String("text"))
+    if (what == QLatin1String("text"))
         s = programText(database, textFile(items), gap);
-    else if (kind == QLatin1String("text-cancel"))
+    else if (what == QLatin1String("text-cancel"))
         s = programText(database, textFile(items), gap, kCancelAfterMs);
-    else if (kind == QLatin1String("db-cancel"))
+    else if (what == QLatin1String("db-cancel"))
         s = programDatabase(database, sourceCollection(items), gap, kCancelAfterMs);
-    else if (kind == QLatin1String("bare-text"))
+    else if (what == QLatin1String("bare-text"))
         s = bareText(database, textFile(items));
-    else if (kind == QLatin1String("db"))
+    else if (what == QLatin1String("db"))
         s = programDatabase(database, sourceCollection(items), gap);
     else
         s = bareDatabase(database, sourceCollection(items));
-    std::printf("%.3f %.3f %ld %lld %lld\n", s, gap, peakKb(), g_newFile.reads, g_newFile.writes);
+    std::printf("%.3f %.3f %ld %lld %lld %.3f %.3f %ld %ld %.3f\n", s, gap, peakKb(), g_newFile.reads, g_newFile.writes, g_used.user,
+                g_used.system, g_used.voluntary, g_used.involuntary, g_used.runQueue);
     return 0;
 }
 
@@ -424,6 +497,7 @@ struct Result {
     double seconds = 0, gap = 0;
     long kb = 0;
     qint64 reads = 0, writes = 0;
+    Usage used;
 };
 
 Result measure(const QString &kind, int items)
@@ -433,9 +507,22 @@ Result measure(const QString &kind, int items)
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), kind, QString::number(items)});
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() < 5)
+    if (parts.size() < 10)
         return {};
-    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLong(), parts[3].toLongLong(), parts[4].toLongLong()};
+    Result r{parts[0].toDouble(), parts[1].toDouble(), parts[2].toLong(), parts[3].toLongLong(), parts[4].toLongLong(), {}};
+    r.used = {parts[5].toDouble(), parts[6].toDouble(), parts[9].toDouble(), parts[7].toLong(), parts[8].toLong()};
+    return r;
+}
+
+// One run on a line of its own: wall time, items/s, processor time, context switches, the main
+// thread's wait for a processor and the page writes.
+void printRun(const QString &kind, int items, int round, const Result &r)
+{
+    std::printf("  %-9s %7d #%d %8.2f s %6.0f items/s  cpu %6.2f+%-5.2f s (%3.0f %%)  switches %7ld vol %6ld invol  run queue %5.2f s  writes %lld\n",
+                qPrintable(kind), items, round + 1, r.seconds, r.seconds > 0 ? items / r.seconds : 0, r.used.user, r.used.system,
+                r.seconds > 0 ? 100 * (r.used.user + r.used.system) / r.seconds : 0, r.used.voluntary, r.used.involuntary,
+                r.used.runQueue, r.writes);
+    std::fflush(stdout);
 }
 
 // The run of median time among runs (the upper one of an even count).
@@ -500,6 +587,8 @@ int main(int argc, char **argv)
                             r = measure(kind, n);
                             b = measure(bareKind, n);
                         }
+                        printRun(kind, n, round, r);
+                        printRun(bareKind, n, round, b);
                         program << r;
                         bare << b;
                         const double ratio = b.seconds > 0 ? r.seconds / b.seconds : 0;
