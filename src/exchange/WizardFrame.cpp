@@ -23,8 +23,71 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
+
+// The thread that runs the work a run hands aside, piece after piece. A thread started for every
+// batch would cost its start and, at its end, the release of its stack, which makes every processor
+// the program runs on drop its address translations; a long import hands thousands of batches aside.
+class WizardFrame::AsideThread {
+public:
+    AsideThread() : m_thread([this] { serve(); }) {}
+    ~AsideThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void post(std::function<void()> job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_changed.notify_all();
+    }
+    // Returns once every job posted has ended and been let go.
+    void waitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_busy = false;
+    bool m_quit = false;
+    std::thread m_thread; // last: it starts serving once the members above are made
+};
+
+WizardFrame::~WizardFrame() = default;
 
 WizardFrame::WizardFrame(QWidget *parent)
     : QDialog(parent)
@@ -246,6 +309,7 @@ void WizardFrame::run(const std::function<void()> &work)
         ~Restore()
         {
             w->m_running = false;
+            w->m_aside.reset();
             w->btnBack->setEnabled(true);
             w->btnNext->setEnabled(true);
             w->updateButtons();
@@ -269,9 +333,11 @@ bool WizardFrame::pollStop(bool force)
 
 void WizardFrame::runAside(const std::function<void()> &work)
 {
+    if (!m_aside)
+        m_aside = std::make_unique<AsideThread>();
     std::exception_ptr raised;
     QEventLoop loop;
-    std::thread worker([&] {
+    m_aside->post([&] {
         try {
             work();
         } catch (...) {
@@ -280,7 +346,7 @@ void WizardFrame::runAside(const std::function<void()> &work)
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
-    worker.join();
+    m_aside->waitIdle(); // the job is done with loop and raised
     m_sincePoll.restart();
     if (raised)
         std::rethrow_exception(raised);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
+#include <memory>
 
 class QFileInfo;
 class QHBoxLayout;
@@ -25,6 +26,7 @@ class WizardFrame : public QDialog {
     Q_OBJECT
 public:
     explicit WizardFrame(QWidget *parent = nullptr);
+    ~WizardFrame() override;
 
     QPushButton *btnBack = nullptr;
     QPushButton *btnNext = nullptr;
@@ -108,7 +110,8 @@ protected:
     bool pollStop(bool force = false);
     // Runs work on a thread of its own while the window keeps answering (Cancel, repaints) and
     // returns once it has ended, with what it raised. For work that waits on the database for long
-    // (writing a batch, counting a large file); it must touch no widget.
+    // (writing a batch, counting a large file); it must touch no widget. One thread serves every
+    // piece of work of a run, one after the other, and ends with the run.
     void runAside(const std::function<void()> &work);
 
     void reject() override;
@@ -128,4 +131,6 @@ private:
     int m_position = -1;
     int m_maximum = 0;
     QElapsedTimer m_sincePoll;
+    class AsideThread;
+    std::unique_ptr<AsideThread> m_aside; // while a run hands work aside
 };
