@@ -15,6 +15,7 @@
 #include "exchange/OptionWidgets.h"
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -181,6 +182,7 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
     // it then takes no look or folder from the settings
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+    vx::translateForm(this);
 }
 
 TfrmVarnexExportDataToHTML::~TfrmVarnexExportDataToHTML() = default;

@@ -14,6 +14,7 @@
 #include "exchange/OptionWidgets.h"
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -179,6 +180,7 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     // it then takes no look or folder from the settings
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+    vx::translateForm(this);
 }
 
 TfrmVarnexExportDataToTXT::~TfrmVarnexExportDataToTXT() = default;

@@ -9,6 +9,7 @@
 #include "exchange/OptionWidgets.h"
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/Translator.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/ButtonEdit.h"
@@ -82,6 +83,7 @@ TfrmVarnexExportImages::TfrmVarnexExportImages(QWidget *parent)
     // it then takes no look or folder from the settings
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
+    vx::translateForm(this);
 }
 
 TfrmVarnexExportImages::~TfrmVarnexExportImages() = default;

@@ -200,6 +200,7 @@ TfrmVarnexImportDataFromDatabase::TfrmVarnexImportDataFromDatabase(QWidget *pare
 
     addProgressPage(QString());
     addResultPage();
+    vx::translateForm(this);
 
     InitWizard();
 }

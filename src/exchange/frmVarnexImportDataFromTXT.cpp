@@ -200,6 +200,7 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
 
     addProgressPage(QStringLiteral("Importing records"));
     addResultPage();
+    vx::translateForm(this);
 
     InitWizard();
 }

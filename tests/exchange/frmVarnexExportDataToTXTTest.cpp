@@ -4,10 +4,15 @@
 
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/ExportFieldPickers.h"
+#include "exchange/frmVarnexExportDataToHTML.h"
 #include "exchange/frmVarnexExportDataToTXT.h"
+#include "exchange/frmVarnexExportImages.h"
+#include "exchange/frmVarnexImportDataFromDatabase.h"
+#include "exchange/frmVarnexImportDataFromTXT.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -15,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -205,3 +211,26 @@ TEST_F(ExportDataToTXTTest, PickersHandTheirChoiceBack)
 }
 
 } // namespace
+
+// The export and import windows come up in the program's language.
+TEST(ExchangeWindowsLanguage, TheExportAndImportWindowsShowTheActiveLanguage)
+{
+    vx::Translator t;
+    ASSERT_TRUE(t.loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    t.setActiveLanguage(vx::kLanguageGerman);
+    const std::pair<std::function<QWidget *()>, const char *> windows[] = {
+        {[] { return new TfrmVarnexExportDataToTXT; }, "In Textdatei exportieren"},
+        {[] { return new TfrmVarnexExportDataToHTML; }, "Nach HTML exportieren"},
+        {[] { return new TfrmVarnexExportImages; }, "Bilder exportieren"},
+        {[] { return new TfrmVarnexImportDataFromTXT; }, "Aus Textdatei importieren"},
+        {[] { return new TfrmVarnexImportDataFromDatabase; }, "Aus Datenbank importieren"},
+    };
+    for (const auto &[make, title] : windows) {
+        const std::unique_ptr<QWidget> w(make());
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(title));
+    }
+    // and their inner texts
+    TfrmVarnexExportDataToTXT txt;
+    EXPECT_EQ(txt.findChild<QLabel *>(QStringLiteral("labDestinationFile"))->text().trimmed(), QStringLiteral("Zieldatei:"));
+    t.setActiveLanguage(vx::kLanguageEnglish);
+}
