@@ -98,8 +98,20 @@ TfrmVarnexListPeople::TfrmVarnexListPeople(QWidget *parent) : QDialog(parent)
     vx::translateForm(this);
 
     FFilterString.clear();
+    // editing and deleting take a person of the list: while it shows nobody they are not offered
+    vx::DataSet *list = &people();
+    const auto follow = [this, list] {
+        const bool person = list->isActive() && !list->isEmpty();
+        acnEdit->setEnabled(person);
+        acnDelete->setEnabled(person);
+    };
+    for (auto signal : {&vx::DataSet::reset, &vx::DataSet::layoutChanged})
+        connect(list, signal, this, follow);
+    for (auto signal : {&vx::DataSet::rowInserted, &vx::DataSet::rowRemoved})
+        connect(list, signal, this, follow);
     if (DMVarnex().ADConnection1->Connected())
         SetDataSetPeopleFiltered();
+    follow();
 }
 
 TfrmVarnexListPeople::~TfrmVarnexListPeople()

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
+#include <utility>
 
 using vx::DialogButton;
 using vx::Dialogs;
@@ -86,6 +87,17 @@ TEST_F(PeopleListTest, SearchListsTheMatchingPeopleAndClosingListsEverybodyAgain
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(names(), QStringList(std::begin(all), std::end(all))) << "the people lookup holds every person";
     EXPECT_TRUE(list->tabPeople->indexName().isEmpty()) << "in its own order again";
+}
+
+TEST_F(PeopleListTest, EditAndDeleteAreOfferedWhileTheListShowsSomebody)
+{
+    const auto offered = [this] { return std::pair{window->acnEdit->isEnabled(), window->acnDelete->isEnabled()}; };
+    EXPECT_EQ(offered(), std::pair(true, true));
+    search(QStringLiteral("nobody by this name"));
+    ASSERT_TRUE(names().isEmpty());
+    EXPECT_EQ(offered(), std::pair(false, false));
+    window->dbeFilterString->clickButton(1);
+    EXPECT_EQ(offered(), std::pair(true, true));
 }
 
 TEST_F(PeopleListTest, AddEditAndDeleteAreEachStoredAtOnce)
