@@ -77,39 +77,30 @@ QString CollectionSql::sortExpression(const QString &f)
 
 namespace {
 
-// The statement of a page's keys (the identifier and the sort keys, in the page's order) and the
-// order of those keys by their aliases in a statement over them as K.
-struct KeysStatement {
-    QString sql;
-    QString outerOrder;
-};
-
-KeysStatement keysStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields,
-                            int first, int skip)
+// The statement of a page's keys: the identifier and the sort keys, in the page's order.
+QString keysStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first, int skip)
 {
     const QSet<QString> desc = sortKeySet(sortDescFields);
-    // the page's keys, found with the sort keys only
+    // the page's keys, found with the sort keys only, ordered by their places in the list
     QStringList keyColumns{QStringLiteral("COL.ID")};
-    QStringList outerOrder;
+    QStringList order;
+    bool byId = false;
     for (const QString &f : KnownCollectionSortFields(sortFields)) {
+        const QString direction = desc.contains(f) ? QStringLiteral(" DESC") : QString();
         if (f == QLatin1String("ID")) {
-            outerOrder << QStringLiteral("K.ID") + (desc.contains(f) ? QStringLiteral(" DESC") : QString());
+            order << QStringLiteral("1") + direction;
+            byId = true;
             break;
         }
-        const QString alias = QStringLiteral("K%1").arg(keyColumns.size());
-        keyColumns << sortExpression(f) + QStringLiteral(" AS ") + alias;
-        outerOrder << QStringLiteral("K.") + alias + (desc.contains(f) ? QStringLiteral(" DESC") : QString());
+        keyColumns << sortExpression(f) + QStringLiteral(" AS K%1").arg(keyColumns.size());
+        order << QString::number(keyColumns.size()) + direction;
     }
-    if (outerOrder.isEmpty() || !outerOrder.last().startsWith(QLatin1String("K.ID")))
-        outerOrder << QStringLiteral("K.ID");
-    QStringList keyOrder;
-    for (int i = 0; i < outerOrder.size(); ++i)
-        keyOrder << QString(outerOrder[i]).replace(QStringLiteral("K.K%1").arg(i + 1), QString::number(i + 2)).replace(QStringLiteral("K.ID"), QStringLiteral("1"));
-    return {QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %5")
-                .arg(first)
-                .arg(skip)
-                .arg(keyColumns.join(QStringLiteral(", ")), fromWhere, keyOrder.join(QStringLiteral(", "))),
-            outerOrder.join(QStringLiteral(", "))};
+    if (!byId)
+        order << QStringLiteral("1");
+    return QStringLiteral("SELECT FIRST %1 SKIP %2 %3%4 ORDER BY %5")
+        .arg(first)
+        .arg(skip)
+        .arg(keyColumns.join(QStringLiteral(", ")), fromWhere, order.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -117,7 +108,7 @@ KeysStatement keysStatement(const QString &fromWhere, const QStringList &sortFie
 QString CollectionSql::pageStatement(const QString &fromWhere, const QStringList &sortFields, const QStringList &sortDescFields, int first,
                       int skip)
 {
-    const KeysStatement keys = keysStatement(fromWhere, sortFields, sortDescFields, first, skip);
+    const QString keys = keysStatement(fromWhere, sortFields, sortDescFields, first, skip);
     QStringList columns{QStringLiteral("COL.*"),
                         QLatin1String(kNameYear) + QStringLiteral(" AS NAME_YEAR"),
                         QLatin1String(kIndexAuto) + QStringLiteral(" AS INDEX_AUTO_SHOW"),
@@ -130,10 +121,13 @@ QString CollectionSql::pageStatement(const QString &fromWhere, const QStringList
     columns << holdingSum(QStringLiteral("SUM_SALE_SUM")) + QStringLiteral(" AS SUM_SALE_SUM");
     // The wide rows are numbered in the keys' order, not sorted by it: a sort carries every column
     // of every row, two long texts among them, and costs several times the reading of the page.
+    // The keys come sorted already, and the engine numbers the rows of a window without an order
+    // as they come: a second sort by the keys (of text, some tens of microseconds a row under
+    // the columns' collation) would only repeat the first.
     columns << QStringLiteral("PG.") + pageRowColumn();
-    return QStringLiteral("SELECT %1 FROM (SELECT K.ID, ROW_NUMBER() OVER (ORDER BY %3) AS %4 FROM (%2) K) PG "
+    return QStringLiteral("SELECT %1 FROM (SELECT K.ID, ROW_NUMBER() OVER () AS %3 FROM (%2) K) PG "
                           "INNER JOIN BAN_COLLECTION COL ON (COL.ID = PG.ID)")
-        .arg(columns.join(QStringLiteral(", ")), keys.sql, keys.outerOrder, pageRowColumn());
+        .arg(columns.join(QStringLiteral(", ")), keys, pageRowColumn());
 }
 
 QString CollectionSql::pageRowColumn()
