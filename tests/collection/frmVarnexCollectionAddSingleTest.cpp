@@ -19,6 +19,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/Translator.h"
 #include "platform/image/Jpeg.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureView.h"
@@ -189,6 +190,18 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     const int group = form->dbgStatus->columnIndex(QStringLiteral("GROUP_ID"));
     EXPECT_EQ(form->dbgStatus->cellText(form->tabStatusList->recordCount() - 1, group), QStringLiteral("Custom Tags"));
     EXPECT_FALSE(form->FbQuantitesChanged);
+    {
+        // the caption of the date in the program's language
+        std::unique_ptr<vx::Translator> own;
+        vx::Translator *t = vx::Translator::current();
+        if (!t)
+            t = (own = std::make_unique<vx::Translator>()).get();
+        ASSERT_TRUE(t->loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+        t->setActiveLanguage(vx::kLanguageGerman);
+        form->SetDataSetDetails();
+        EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Datensatz hinzugefügt: 2019-05-06"));
+        t->setActiveLanguage(vx::kLanguageEnglish);
+    }
 }
 
 TEST_F(ItemEditorTest, TheCountryListOpensFifteenRowsHigh)
