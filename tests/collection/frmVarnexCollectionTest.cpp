@@ -950,7 +950,7 @@ TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)
     TfrmVarnexCollectionAddSingle *editor = openWithEditor();
     TfrmVarnexCollection *f = form.get();
     const QList<QAction *> itemCommands = {f->acnAddSingleClone, f->acnEditSingle, f->acnDelete, f->acnEditKeywords,
-                                           f->acnEditMulti, f->acnPurchaseAddMulti, f->acnSaleAddMulti, f->acnQuantitesAdd};
+                                           f->acnEditMulti, f->acnEditMultiTable, f->acnPurchaseAddMulti, f->acnSaleAddMulti, f->acnQuantitesAdd};
     // and the buttons of the holdings tabs that run them
     const QList<QPushButton *> buttons = {f->findChild<QPushButton *>(QStringLiteral("btnPurchaseAdd")),
                                           f->findChild<QPushButton *>(QStringLiteral("btnSaleAdd")),
