@@ -7,6 +7,7 @@
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/GridFormat.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -244,6 +245,20 @@ void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field)
                   return v.isValid() && !v.isNull() ? v : QVariant();
               });
     QObject::connect(box, &QComboBox::activated, &link, [&link, box] { link.notifyEdited(box); });
+}
+
+void enableWhileRows(QObject *context, vx::DataSet *set, const QList<QAction *> &commands, bool unloadedHasRows)
+{
+    const auto follow = [set, commands, unloadedHasRows] {
+        const bool row = set->isActive() ? !set->isEmpty() : unloadedHasRows;
+        for (QAction *a : commands)
+            a->setEnabled(row);
+    };
+    for (auto signal : {&vx::DataSet::reset, &vx::DataSet::layoutChanged})
+        QObject::connect(set, signal, context, follow);
+    for (auto signal : {&vx::DataSet::rowInserted, &vx::DataSet::rowRemoved})
+        QObject::connect(set, signal, context, follow);
+    follow();
 }
 
 vx::DataSet *PeopleList()

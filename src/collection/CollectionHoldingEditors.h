@@ -5,11 +5,13 @@
 // what the field can take: whole numbers (at most 9 characters, a sign allowed) or money values
 // with up to four decimals, the decimal separator of the locale or a point. An empty editor writes
 // a null value. A date editor shows a blank for a null date.
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -36,6 +38,10 @@ void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field);
 void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field);
 // Fills a keyed box from a list set (ID, NAME), keeping the shown key.
 void fillKeyedList(QComboBox *box, vx::DataSet *list);
+
+// Keeps the commands that take a row of a list (edit, delete) enabled while the list has one; a
+// list not loaded yet counts as having rows when unloadedHasRows (its command reads it first).
+void enableWhileRows(QObject *context, vx::DataSet *set, const QList<QAction *> &commands, bool unloadedHasRows);
 
 // The shared people list (ID, NAME), opened when it is not; null without the list module.
 vx::DataSet *PeopleList();

@@ -2,6 +2,7 @@
 // editor's own sets; nothing is written before the save.
 #include "frmVarnexCollectionAddSingle.h"
 
+#include "collection/CollectionHoldingEditors.h"
 #include "collection/CollectionTradeDialog.h"
 #include "collection/frmVarnexCollectionAddQuantity.h"
 #include "data/CollectionQuantityStatuses.h"
@@ -85,6 +86,10 @@ void TfrmVarnexCollectionAddSingle::createDetailConnections()
     };
     typed(FPurchasesModel, tabPurchases, QStringLiteral("PURCHASE"));
     typed(FSalesModel, tabSales, QStringLiteral("SALE"));
+    // editing and deleting take a row of their list: not offered while it has none
+    CollectionHoldings::enableWhileRows(this, tabPurchases, {acnPurchaseEdit, acnPurchaseDelete}, false);
+    CollectionHoldings::enableWhileRows(this, tabSales, {acnSaleEdit, acnSaleDelete}, false);
+    CollectionHoldings::enableWhileRows(this, cdsQuantitesShow, {acnQuantitesEdit, acnQuantitesDelete}, false);
 }
 
 QLayout *TfrmVarnexCollectionAddSingle::commandButtons(const QList<QAction *> &Actions)

@@ -32,7 +32,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <tuple>
 
 using vx::DataSet;
 using vx::GridColumn;
@@ -305,19 +304,8 @@ void TfrmVarnexCollection::CreateBottomPanels()
     commands(tsSales, dbgSales, {acnSaleAdd, acnSaleEdit, acnSaleDelete, acnSalesDefault});
     // editing and deleting take a row of their tab: while its loaded list has none they are not
     // offered (a list not loaded yet is read by the command itself)
-    for (auto [set, edit, remove] : {std::tuple{tabPurchases, acnPurchaseEdit, acnPurchaseDelete},
-                                     std::tuple{tabSales, acnSaleEdit, acnSaleDelete}}) {
-        const auto follow = [set, edit, remove] {
-            const bool row = !set->isActive() || !set->isEmpty();
-            edit->setEnabled(row);
-            remove->setEnabled(row);
-        };
-        for (auto signal : {&DataSet::reset, &DataSet::layoutChanged})
-            connect(set, signal, this, follow);
-        for (auto signal : {&DataSet::rowInserted, &DataSet::rowRemoved})
-            connect(set, signal, this, follow);
-        follow();
-    }
+    CollectionHoldings::enableWhileRows(this, tabPurchases, {acnPurchaseEdit, acnPurchaseDelete}, true);
+    CollectionHoldings::enableWhileRows(this, tabSales, {acnSaleEdit, acnSaleDelete}, true);
     // the person of a row is picked by name from the people list
     auto *people = new CollectionHoldings::PersonCellDelegate(this);
     for (vx::GridView *grid : {dbgPurchased, dbgSales})

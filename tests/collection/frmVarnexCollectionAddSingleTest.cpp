@@ -923,8 +923,17 @@ TEST_F(ItemEditorTest, PurchasesThroughTheirDialogsGiveRowSumsTotalsAndAverages)
 {
     open(3);
     DataSet *p = form->tabPurchases;
+    // editing and deleting take a row: not offered while the item has none
+    ASSERT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 3").toInt() +
+                  sql("SELECT COUNT(*) FROM BAN_COLLECTION_SALES WHERE COL_ID = 3").toInt(),
+              0);
+    for (QAction *a : {form->acnPurchaseEdit, form->acnPurchaseDelete, form->acnSaleEdit, form->acnSaleDelete})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     dialogs.expectExec(fillRow(p, {{"PURCHASE_QUANTITY", 2}, {"PURCHASE_VALUE", 10.0}}));
     form->acnPurchaseAdd->trigger();
+    EXPECT_TRUE(form->acnPurchaseEdit->isEnabled());
+    EXPECT_TRUE(form->acnPurchaseDelete->isEnabled());
+    EXPECT_FALSE(form->acnSaleEdit->isEnabled());
     dialogs.expectExec(fillRow(p, {{"PURCHASE_QUANTITY", QVariant()}, {"PURCHASE_VALUE", 5.0}}));
     form->acnPurchaseAdd->trigger();
     EXPECT_TRUE(form->FbPurchasesChanged);
@@ -948,6 +957,7 @@ TEST_F(ItemEditorTest, PurchasesThroughTheirDialogsGiveRowSumsTotalsAndAverages)
     // a sale, then the purchase of 15 deleted
     dialogs.expectExec(fillRow(form->tabSales, {{"SALE_VALUE", 40.0}}));
     form->acnSaleAdd->trigger();
+    EXPECT_TRUE(form->acnSaleDelete->isEnabled());
     form->acnPurchaseDelete->trigger();
     EXPECT_EQ(form->dbePurchaseSUM->text(), loc.toString(20.0, 'f', 2));
     EXPECT_EQ(form->dbeSUM->text(), loc.toString(20.0, 'f', 2));
