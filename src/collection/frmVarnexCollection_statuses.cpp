@@ -330,16 +330,18 @@ void TfrmVarnexCollection::tmrStatusListCheckTimer()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     QHash<int, QString> names;
+    qint64 added = 0; // links added, below zero for links removed
     const bool written = writeLinks(this, [&](StatusLinkWriter &w) {
         if (ticked)
-            w.link(targets, statusId.toInt());
+            added = w.link(targets, statusId.toInt()).size();
         else
-            w.unlink(targets, statusId.toInt());
+            added = -w.unlink(targets, statusId.toInt());
         names = w.systemStatusNames();
     });
+    // the view-by-status list counts the new links in place while its statuses stay those in use
     if (!written) {
         SetStatusDetails(); // the ticks of the stored links again
-    } else if (!RefreshViewByStatus() && sysIndex > 0) {
+    } else if ((FStatusLists->statusLists->AddViewByStatusLinks(statusId.toInt(), added) || !RefreshViewByStatus()) && sysIndex > 0) {
         // the loaded page follows without a reload
         PatchStatusColumns(PageStatusIds(targets, [&](const QString &now) {
                                return ticked ? StatusTokens::withDigit(now, sysIndex) : StatusTokens::withoutDigit(now, sysIndex);

@@ -82,7 +82,7 @@ CollectionStatusLists::CollectionStatusLists(QObject *parent) : QObject(parent)
     tabStatusGroup->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
     tabStatusList->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
     tabViewByStatusGroup->setFieldFlags(QStringLiteral("CHECKED"), vx::Calculated);
-    tabViewByStatusList->setFieldFlags({QStringLiteral("CHECKED"), QStringLiteral("NAME_SHOW")}, vx::Calculated);
+    tabViewByStatusList->setFieldFlags({QStringLiteral("CHECKED"), QStringLiteral("NAME_SHOW"), QStringLiteral("REC_COUNT")}, vx::Calculated);
 
     tmrViewByListStatus = new QTimer(this);
     tmrViewByListStatus->setObjectName(QStringLiteral("tmrViewByListStatus"));
@@ -145,20 +145,8 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
                                        "(SELECT COUNT(LNK.ID) FROM BAN_COL_STA_LINK LNK WHERE LNK.STA_ID = STAT.ID) AS REC_COUNT, "
                                        "CAST(NULL AS VARCHAR(1000)) AS NAME_SHOW FROM    BAN_STATUS AS STAT WHERE    (STAT.IS_GROUP = 0) AND "
                                        "EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.STA_ID = STAT.ID) ORDER BY    STAT.GROUP_ID, STAT.POS "));
-        {
-            const bool arabic = !CountInParentheses && vx::activeLanguage() == 11;
-            const int nameField = list.fieldIndex(QStringLiteral("NAME"));
-            const int countField = list.fieldIndex(QStringLiteral("REC_COUNT"));
-            for (int r = 0; r < list.recordCount(); ++r) {
-                const QString count = QString::number(list.valueAt(r, countField).toLongLong());
-                const QString name = list.valueAt(r, nameField).toString();
-                list.setPosition(r);
-                list.edit();
-                list.setValue(QStringLiteral("NAME_SHOW"), arabic ? name + QStringLiteral(" ... ") + count
-                                                                  : name + QStringLiteral(" (") + count + QLatin1Char(')'));
-                list.post();
-            }
-        }
+        for (int r = 0; r < list.recordCount(); ++r)
+            setLinkCount(r, list.valueAt(r, list.fieldIndex(QStringLiteral("REC_COUNT"))).toLongLong());
         appendNamedRow(&list, {{"ID", AllId},
                                {"GROUP_ID", 0},
                                {"NAME", CollectionTexts::All()},
@@ -189,11 +177,57 @@ bool CollectionStatusLists::SetViewByStatusGrid(bool ALocate)
             list.first();
         }
     }
+    listChanged();
+    return result;
+}
+
+void CollectionStatusLists::listChanged()
+{
     if (vx::IModuleHost *host = ReloadsStatisticsList ? vx::ModuleHost() : nullptr)
         if (vx::IStatisticsForm *statistics = host->StatisticsForm())
             statistics->SetViewByStatusGrid(true);
     emit viewByStatusListReloaded();
-    return result;
+}
+
+void CollectionStatusLists::setLinkCount(int row, qint64 count)
+{
+    DataSet &list = *tabViewByStatusList;
+    const QString name = list.valueAt(row, list.fieldIndex(QStringLiteral("NAME"))).toString();
+    const QString shown = QString::number(count);
+    list.setPosition(row);
+    list.edit();
+    list.setValue(QStringLiteral("REC_COUNT"), count);
+    list.setValue(QStringLiteral("NAME_SHOW"), !CountInParentheses && vx::activeLanguage() == 11
+                                                   ? name + QStringLiteral(" ... ") + shown
+                                                   : name + QStringLiteral(" (") + shown + QLatin1Char(')'));
+    list.post();
+}
+
+bool CollectionStatusLists::AddViewByStatusLinks(int statusId, qint64 added)
+{
+    DataSet &list = *tabViewByStatusList;
+    if (added == 0)
+        return true;
+    if (!list.isActive() || statusId == AllId || statusId == UndefinedId)
+        return false;
+    const int idField = list.fieldIndex(QStringLiteral("ID"));
+    const int countField = list.fieldIndex(QStringLiteral("REC_COUNT"));
+    int row = -1;
+    for (int r = 0; r < list.recordCount() && row < 0; ++r)
+        if (list.valueAt(r, idField).toInt() == statusId)
+            row = r;
+    // a status that comes into use or goes out of use changes the rows of the list
+    const qint64 count = row < 0 ? 0 : list.valueAt(row, countField).toLongLong() + added;
+    if (count <= 0)
+        return false;
+    {
+        vx::ControlsDisabled off(list);
+        const int current = list.position();
+        setLinkCount(row, count);
+        list.setPosition(current);
+    }
+    listChanged();
+    return true;
 }
 
 void CollectionStatusLists::SetStatusFilter()

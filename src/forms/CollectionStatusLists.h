@@ -49,6 +49,11 @@ public:
     // Reloads the view-by-status list; with ALocate the ticks and the current row survive. False
     // when ticks were kept but none of their statuses is listed any more.
     bool SetViewByStatusGrid(bool ALocate);
+    // Adds to the number of links the view-by-status list shows for a status (added below zero for
+    // links removed), in place, when the status was in use and stays in use: the statuses listed,
+    // their ticks and the current row stay. False, with nothing changed, when the list has to be
+    // reloaded instead.
+    bool AddViewByStatusLinks(int statusId, qint64 added);
     // Refills the filter panel's status list, keeping its checked statuses.
     void SetStatusFilter();
 
@@ -78,6 +83,12 @@ public:
     // The edit text of a status in the filter panel's check list: the name when it has at most 13
     // characters, else its first ten characters trimmed followed by "...".
     static QString StatusShortText(const QString &name);
+
+private:
+    // The link count of a row of the view-by-status list and the text shown with it.
+    void setLinkCount(int row, qint64 count);
+    // Whatever shows the view-by-status list follows it (the statistics form's own list).
+    void listChanged();
 
 signals:
     // The user's ticks changed the view-by-status list (after the pause): whatever is filtered by

@@ -237,6 +237,53 @@ TEST_F(BrowserStatusesTest, PanelTicksLinkEverySelectedItemInOneTransaction)
     EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("refused by the test")));
 }
 
+TEST_F(BrowserStatusesTest, PanelTicksKeepTheViewByStatusCountsInStep)
+{
+    addItems(10);
+    link(1, 4);
+    link(2, 2);
+    open();
+    DataSet *list = form->FStatusLists->statusLists->tabViewByStatusList;
+    // the rows of the view-by-status list as "ID NAME_SHOW", statuses only
+    const auto rows = [list] {
+        QStringList out;
+        for (int r = 0; r < list->recordCount(); ++r) {
+            const int id = list->valueAt(r, list->fieldIndex(QStringLiteral("ID"))).toInt();
+            if (id > 0)
+                out << QStringLiteral("%1 %2").arg(id).arg(list->valueAt(r, list->fieldIndex(QStringLiteral("NAME_SHOW"))).toString());
+        }
+        return out;
+    };
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("2 Have (1)"), QStringLiteral("4 Trade (1)")}));
+    // a tick in the list stays through the counts' changes
+    ASSERT_TRUE(list->locate(QStringLiteral("ID"), 2));
+    list->edit();
+    list->setValue(QStringLiteral("CHECKED"), 1);
+    list->post();
+
+    struct Step {
+        QList<int> items;
+        int status;
+        bool on;
+        QStringList rows;
+    };
+    const Step steps[] = {
+        // links added and removed, items linked already counted once
+        {{1, 3, 4, 5}, 4, true, {QStringLiteral("2 Have (1)"), QStringLiteral("4 Trade (4)")}},
+        {{3, 4, 9}, 4, false, {QStringLiteral("2 Have (1)"), QStringLiteral("4 Trade (2)")}},
+        // a status coming into use and one going out of use
+        {{6, 7}, 3, true, {QStringLiteral("2 Have (1)"), QStringLiteral("3 Wish (2)"), QStringLiteral("4 Trade (2)")}},
+        {{1, 5}, 4, false, {QStringLiteral("2 Have (1)"), QStringLiteral("3 Wish (2)")}},
+    };
+    for (const Step &step : steps) {
+        selectItems(step.items);
+        tickInPanel(step.status, step.on);
+        EXPECT_EQ(rows(), step.rows) << step.status << " " << step.on;
+        ASSERT_TRUE(list->locate(QStringLiteral("ID"), 2));
+        EXPECT_EQ(list->value(QStringLiteral("CHECKED")).toInt(), 1);
+    }
+}
+
 TEST_F(BrowserStatusesTest, ThePanelTicksNothingWhileThePageHasNoItem)
 {
     addItems(1);
