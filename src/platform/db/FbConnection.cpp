@@ -1,5 +1,6 @@
 #include "FbConnection.h"
 #include "FbEnvironment.h"
+#include "FbReadCursor.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
@@ -42,11 +43,15 @@ QByteArray FbConnection::attachParameters(const QString &path)
 
 namespace {
 
-// The files attached in this process, each with the number of its attachments.
+// The files attached in this process, each with the number of its attachments; and of those, the
+// attachments of connections (the others are reading cursors').
 QMutex g_attachedMutex;
 QHash<QString, int> g_attached;
+QHash<QString, int> g_connected;
 
-QString attachmentKey(const QString &path)
+} // namespace
+
+QString FbConnection::attachmentKey(const QString &path)
 {
     const QFileInfo info(path);
     QString key = info.canonicalFilePath();
@@ -57,8 +62,6 @@ QString attachmentKey(const QString &path)
 #endif
     return key;
 }
-
-} // namespace
 
 QString sqlQuoted(const QString &text)
 {
@@ -97,6 +100,8 @@ bool FbConnection::isAttached(const QString &path)
 {
     if (path.trimmed().isEmpty())
         return false;
+    // idle cursors' attachments are let go first: who asks is about to replace or remove the file
+    FbReadCursor::releaseIdleAttachments(path.trimmed());
     const QString key = attachmentKey(path.trimmed());
     const QMutexLocker lock(&g_attachedMutex);
     return g_attached.value(key) > 0;
@@ -104,6 +109,7 @@ bool FbConnection::isAttached(const QString &path)
 
 bool FbConnection::isInUse(const QString &path)
 {
+    FbReadCursor::releaseIdleAttachments(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -113,8 +119,7 @@ bool FbConnection::isInUse(const QString &path)
     return held || isAttached(path);
 }
 
-namespace {
-bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
+bool FbConnection::fileIdentity(const QString &path, quint64 &device, quint64 &inode)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -123,7 +128,6 @@ bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
     inode = quint64(st.st_ino);
     return true;
 }
-} // namespace
 
 bool FbConnection::fileReplaced() const
 {
@@ -167,6 +171,10 @@ void FbConnection::uncountAttachment(const QString &key)
 void FbConnection::attached()
 {
     m_attachedAs = countAttachment(m_path);
+    {
+        const QMutexLocker lock(&g_attachedMutex);
+        ++g_connected[m_attachedAs];
+    }
     if (!fileIdentity(m_path, m_device, m_inode))
         m_device = m_inode = 0;
 }
@@ -175,7 +183,19 @@ void FbConnection::detached()
 {
     m_handle = 0;
     m_device = m_inode = 0;
+    bool last = false;
+    {
+        const QMutexLocker lock(&g_attachedMutex);
+        auto it = g_connected.find(m_attachedAs);
+        if (it != g_connected.end() && --*it <= 0) {
+            g_connected.erase(it);
+            last = true;
+        }
+    }
     uncountAttachment(m_attachedAs);
+    // the cursors' idle attachments do not outlive the program's last connection to the file
+    if (last)
+        FbReadCursor::releaseIdleAttachments(m_attachedAs);
     m_attachedAs.clear();
 }
 
@@ -282,6 +302,7 @@ void FbConnection::drop()
     ensureOpen();
     ISC_STATUS_ARRAY status;
     rollbackTransactions();
+    FbReadCursor::releaseIdleAttachments(m_path);
     isc_drop_database(status, &m_handle);
     if (fbdetail::failed(status))
         fbdetail::check(status, QStringLiteral("Cannot drop the database %1").arg(m_path));

@@ -65,6 +65,10 @@ private:
     // Counts an attachment to the file at path process-wide; gives the key to uncount it with.
     static QString countAttachment(const QString &path);
     static void uncountAttachment(const QString &key);
+    // The key under which attachments to the file at path are counted.
+    static QString attachmentKey(const QString &path);
+    // The device and inode of the file at path; false when it is not there.
+    static bool fileIdentity(const QString &path, quint64 &device, quint64 &inode);
     void transactionStarted(FbTransaction *tr);
     void transactionEnded(FbTransaction *tr);
     void rollbackTransactions();

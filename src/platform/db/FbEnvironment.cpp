@@ -1,5 +1,6 @@
 #include "FbEnvironment.h"
 #include "FbError.h"
+#include "FbReadCursor.h"
 #include "FbServices.h"
 
 #include "platform/i18n/ResourceStrings.h"
@@ -163,6 +164,7 @@ void FbEnvironment::shutdown()
         return;
     // A backup or restore still running finishes first: a restore cut short leaves a broken file.
     FbServices::waitUntilIdle();
+    FbReadCursor::releaseIdleAttachments();
     fb_shutdown(10000, fb_shutrsn_app_stopped);
 }
 

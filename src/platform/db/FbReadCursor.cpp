@@ -8,6 +8,11 @@
 #include "platform/db/FbValue.h"
 
 #include <firebird/Interface.h>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vx {
@@ -26,6 +31,164 @@ struct Column {
 
 } // namespace
 
+// The attachments cursors have ended with, kept for the next cursor on the same file.
+class FbReadCursor::IdleAttachments {
+public:
+    // Detaches an attachment, whatever the engine says, and uncounts it.
+    static void detachAttachment(Firebird::IAttachment *attachment, const QString &countedAs)
+    {
+        Firebird::IMaster *master = Firebird::fb_get_master_interface();
+        Firebird::CheckStatusWrapper quiet(master->getStatus());
+        attachment->detach(&quiet);
+        if (quiet.getState() & Firebird::IStatus::STATE_ERRORS)
+            attachment->release();
+        quiet.dispose();
+        FbConnection::uncountAttachment(countedAs);
+    }
+
+    // Never destroyed: the reaping thread may still be waiting when the process ends.
+    static IdleAttachments &instance()
+    {
+        static auto *pool = new IdleAttachments;
+        return *pool;
+    }
+
+    struct Entry {
+        Firebird::IAttachment *attachment = nullptr;
+        QString key; // the file's attachment key, under which the attachment is counted
+        quint64 device = 0;
+        quint64 inode = 0;
+        std::chrono::steady_clock::time_point until{};
+    };
+
+    // Long enough to serve the counts a user sets off one after the other, short enough not to
+    // keep the engine's resources for a file nobody reads.
+    static constexpr std::chrono::seconds kKeptFor{15};
+    // More than the ranges of one count read side by side.
+    static constexpr size_t kMost = 12;
+
+    // The number of the releases so far: an attachment taken before a release is not kept after.
+    quint64 generation()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_generation;
+    }
+
+    // An idle attachment to the file under key whose device and inode are those given, or none.
+    // Idle attachments to the file that was at that path before are detached before anyone can
+    // attach again: the engine would give a new attachment the old file while it has it open.
+    Firebird::IAttachment *take(const QString &key, quint64 device, quint64 inode)
+    {
+        Firebird::IAttachment *found = nullptr;
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_idle.begin(); it != m_idle.end();) {
+            if (it->key != key) {
+                ++it;
+            } else if (it->device != device || it->inode != inode) {
+                detachAttachment(it->attachment, it->key);
+                it = m_idle.erase(it);
+            } else if (!found) {
+                found = it->attachment;
+                it = m_idle.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return found;
+    }
+
+    // Keeps an attachment a cursor has ended with; detaches it when a release came after it was
+    // taken, or when the file it was made for is not known.
+    void give(Entry entry, quint64 takenIn)
+    {
+        Entry dropped;
+        {
+            std::unique_lock lock(m_mutex);
+            if (takenIn == m_generation && entry.inode != 0) {
+                entry.until = std::chrono::steady_clock::now() + kKeptFor;
+                m_idle.push_back(entry);
+                entry.attachment = nullptr;
+                if (m_idle.size() > kMost) {
+                    dropped = m_idle.front();
+                    m_idle.erase(m_idle.begin());
+                }
+                if (!m_reaping) {
+                    m_reaping = true;
+                    std::thread([this] { reap(); }).detach();
+                } else {
+                    m_wake.notify_all();
+                }
+            }
+        }
+        if (entry.attachment)
+            detachAttachment(entry.attachment, entry.key);
+        if (dropped.attachment)
+            detachAttachment(dropped.attachment, dropped.key);
+    }
+
+    // Detaches the idle attachments under key (all when empty) and waits for those being
+    // detached as their time ran out.
+    void release(const QString &key)
+    {
+        std::vector<Entry> gone;
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_generation;
+            for (auto it = m_idle.begin(); it != m_idle.end();) {
+                if (key.isEmpty() || it->key == key) {
+                    gone.push_back(*it);
+                    it = m_idle.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            m_wake.notify_all();
+        }
+        for (const Entry &e : gone)
+            detachAttachment(e.attachment, e.key);
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_detaching == 0; });
+    }
+
+    int count(const QString &key)
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(std::count_if(m_idle.begin(), m_idle.end(), [&key](const Entry &e) { return key.isEmpty() || e.key == key; }));
+    }
+
+private:
+    // The thread that detaches attachments whose time ran out; it ends when none is left.
+    void reap()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_idle.empty()) {
+            auto first = std::min_element(m_idle.begin(), m_idle.end(),
+                                          [](const Entry &a, const Entry &b) { return a.until < b.until; });
+            if (std::chrono::steady_clock::now() < first->until) {
+                m_wake.wait_until(lock, first->until);
+                continue;
+            }
+            const Entry e = *first;
+            m_idle.erase(first);
+            ++m_detaching;
+            lock.unlock();
+            detachAttachment(e.attachment, e.key);
+            lock.lock();
+            --m_detaching;
+            m_wake.notify_all();
+        }
+        m_reaping = false;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Entry> m_idle; // the oldest first
+    quint64 m_generation = 0;
+    bool m_reaping = false;
+    int m_detaching = 0;
+};
+
+
 struct FbReadCursor::Impl {
     Firebird::IMaster *master = Firebird::fb_get_master_interface();
     Firebird::IStatus *rawStatus = master->getStatus();
@@ -35,6 +198,11 @@ struct FbReadCursor::Impl {
     Firebird::IStatement *statement = nullptr;
     Firebird::IResultSet *rows = nullptr;
     QString countedAs;
+    // the file the attachment was made for, and the pool's generation when it was taken
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint64 generation = 0;
+    bool sound = false; // the attachment's transaction ended as asked: it may be kept
     std::vector<Column> columns;
     std::vector<unsigned char> buffer;
     bool haveRow = false;
@@ -60,8 +228,10 @@ struct FbReadCursor::Impl {
             return;
         Firebird::CheckStatusWrapper quiet(master->getStatus());
         (object->*end)(&quiet);
-        if (quiet.getState() & Firebird::IStatus::STATE_ERRORS)
+        if (quiet.getState() & Firebird::IStatus::STATE_ERRORS) {
             object->release();
+            sound = false;
+        }
         quiet.dispose();
         object = nullptr;
     }
@@ -70,12 +240,62 @@ struct FbReadCursor::Impl {
     {
         finish(rows, &Firebird::IResultSet::close<Firebird::CheckStatusWrapper>);
         finish(statement, &Firebird::IStatement::free<Firebird::CheckStatusWrapper>);
-        finish(transaction, &Firebird::ITransaction::rollback<Firebird::CheckStatusWrapper>);
+        if (transaction) {
+            Firebird::CheckStatusWrapper quiet(master->getStatus());
+            transaction->rollback(&quiet);
+            if (quiet.getState() & Firebird::IStatus::STATE_ERRORS) {
+                transaction->release();
+                sound = false;
+            }
+            quiet.dispose();
+            transaction = nullptr;
+        }
         if (attachment) {
-            finish(attachment, &Firebird::IAttachment::detach<Firebird::CheckStatusWrapper>);
-            FbConnection::uncountAttachment(countedAs);
+            if (sound)
+                IdleAttachments::instance().give({attachment, countedAs, device, inode, {}}, generation);
+            else
+                IdleAttachments::detachAttachment(attachment, countedAs);
+            attachment = nullptr;
             countedAs.clear();
         }
+    }
+
+    // Attaches to the file at database, or takes an idle attachment to it, and starts the
+    // read-only transaction.
+    void begin(const QString &database)
+    {
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+        const QString key = FbConnection::attachmentKey(database);
+        if (!FbConnection::fileIdentity(database, device, inode))
+            device = inode = 0;
+        generation = IdleAttachments::instance().generation();
+        if (Firebird::IAttachment *idle = inode ? IdleAttachments::instance().take(key, device, inode) : nullptr) {
+            transaction = idle->startTransaction(&status, sizeof tpb, tpb);
+            if (!(status.getState() & Firebird::IStatus::STATE_ERRORS)) {
+                attachment = idle;
+                countedAs = key;
+                sound = true;
+                return;
+            }
+            // an attachment the engine no longer serves (the file was shut down): a new one
+            transaction = nullptr;
+            status.init();
+            IdleAttachments::detachAttachment(idle, key);
+        }
+        const QByteArray path = database.toUtf8();
+        const QByteArray dpb = FbConnection::attachParameters(database);
+        Firebird::IProvider *provider = master->getDispatcher();
+        attachment = provider->attachDatabase(&status, path.constData(), unsigned(dpb.size()),
+                                              reinterpret_cast<const unsigned char *>(dpb.constData()));
+        provider->release();
+        if (status.getState() & Firebird::IStatus::STATE_ERRORS) {
+            attachment = nullptr;
+            FbConnection::attachFailed(status.getErrors(), database);
+        }
+        countedAs = FbConnection::countAttachment(database);
+        transaction = attachment->startTransaction(&status, sizeof tpb, tpb);
+        check(QStringLiteral("Cannot start a transaction"));
+        sound = true;
     }
 
     QByteArray readBlob(const ISC_QUAD &id)
@@ -109,21 +329,7 @@ FbReadCursor::FbReadCursor(const QString &database, const QString &sql) : d(std:
 {
     try {
         FbEnvironment::ensureReady();
-        const QByteArray path = database.toUtf8();
-        const QByteArray dpb = FbConnection::attachParameters(database);
-        Firebird::IProvider *provider = d->master->getDispatcher();
-        d->attachment = provider->attachDatabase(&d->status, path.constData(), unsigned(dpb.size()),
-                                                 reinterpret_cast<const unsigned char *>(dpb.constData()));
-        provider->release();
-        if (d->status.getState() & Firebird::IStatus::STATE_ERRORS) {
-            d->attachment = nullptr;
-            FbConnection::attachFailed(d->status.getErrors(), database);
-        }
-        d->countedAs = FbConnection::countAttachment(database);
-
-        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
-        d->transaction = d->attachment->startTransaction(&d->status, sizeof tpb, tpb);
-        d->check(QStringLiteral("Cannot start a transaction"));
+        d->begin(database);
 
         d->statement = d->attachment->prepare(&d->status, d->transaction, 0, sql.toUtf8().constData(), SQL_DIALECT_V6,
                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -163,6 +369,16 @@ FbReadCursor::FbReadCursor(const QString &database, const QString &sql) : d(std:
 }
 
 FbReadCursor::~FbReadCursor() { d->release(); }
+
+int FbReadCursor::idleAttachments(const QString &database)
+{
+    return IdleAttachments::instance().count(database.isEmpty() ? QString() : FbConnection::attachmentKey(database));
+}
+
+void FbReadCursor::releaseIdleAttachments(const QString &database)
+{
+    IdleAttachments::instance().release(database.isEmpty() ? QString() : FbConnection::attachmentKey(database));
+}
 
 bool FbReadCursor::fetch()
 {

@@ -3,6 +3,12 @@
 // rows are fetched through the engine's object interface. A row fetched this way costs the client
 // library neither an allocation nor a lock shared by the process, so cursors on several threads
 // read side by side without waiting for each other.
+//
+// The attachment a cursor ends with is kept idle for a few seconds and taken by the next cursor on
+// the same file, which then spends no time attaching. Idle attachments are let go when they have
+// waited long enough, when the last connection to their file closes, when anyone asks whether the
+// file is attached (FbConnection::isAttached, before the file is replaced or restored) and when the
+// engine shuts down; one whose file was replaced since is never taken again.
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -26,8 +32,15 @@ public:
     QVariant value(int index) const;
     bool isNull(int index) const;
 
+    // The idle attachments kept for the file at database (every file when empty).
+    static int idleAttachments(const QString &database = QString());
+    // Detaches the idle attachments to the file at database (every file when empty); attachments
+    // in use at the time are detached when their cursor ends instead of being kept.
+    static void releaseIdleAttachments(const QString &database = QString());
+
 private:
     struct Impl;
+    class IdleAttachments;
     std::unique_ptr<Impl> d;
 };
 

@@ -5,11 +5,14 @@
 #include "platform/db/FbReadCursor.h"
 #include "platform/db/FbSideBySide.h"
 #include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <vector>
 
 using namespace vx;
@@ -21,15 +24,40 @@ protected:
     void SetUp() override
     {
         path = vxtest::tempPath(QStringLiteral("side-by-side.fdb"));
+        make(path, 100);
+    }
+    void TearDown() override
+    {
+        FbReadCursor::releaseIdleAttachments(path);
         QFile::remove(path);
-        FbConnection db(path);
+    }
+    // A file at at whose table T holds the numbers 1 to rows.
+    static void make(const QString &at, int rows)
+    {
+        QFile::remove(at);
+        FbConnection db(at);
         db.create();
         db.executeImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"));
-        db.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 100) DO BEGIN INSERT INTO T VALUES (:I); I = I + 1; END END"));
+        db.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO T "
+                                           "VALUES (:I); I = I + 1; END END")
+                                .arg(rows));
         db.close();
     }
-    void TearDown() override { QFile::remove(path); }
+    // The engine's numbers of the attachments that read count statements side by side, and what
+    // each counted of T.
+    std::pair<std::set<qint64>, qint64> attachmentsAndRows(int count)
+    {
+        const QStringList statements(count, QStringLiteral("SELECT CURRENT_CONNECTION, (SELECT COUNT(*) FROM T) FROM RDB$DATABASE"));
+        std::vector<qint64> ids(size_t(count), 0);
+        std::atomic<qint64> rows{0};
+        runSideBySide(path, statements, [&](int i, FbReadCursor &st) {
+            if (st.fetch()) {
+                ids[size_t(i)] = st.value(0).toLongLong();
+                rows = st.value(1).toLongLong();
+            }
+        });
+        return {std::set<qint64>(ids.begin(), ids.end()), rows.load()};
+    }
     QString path;
 };
 
@@ -58,6 +86,53 @@ TEST_F(FbSideBySideTest, AFailureIsRaisedOnceEveryStatementHasEnded)
                  FbError);
     EXPECT_EQ(read.load(), 2); // the sound statements were read to the end all the same
     EXPECT_FALSE(FbConnection::isAttached(path)); // no attachment is left behind
+}
+
+TEST_F(FbSideBySideTest, AttachmentsAreKeptForTheNextStatementsOnTheFile)
+{
+    FbConnection db(path);
+    db.open();
+    const auto first = attachmentsAndRows(3);
+    EXPECT_EQ(first.first.size(), 3u);
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 3);
+    // a second run attaches no more: it reads on the attachments the first ended with
+    const auto second = attachmentsAndRows(3);
+    EXPECT_EQ(second.first, first.first);
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 3);
+
+    // closing the program's last connection to the file lets them go, and the engine agrees
+    FbConnection other(path);
+    other.open();
+    db.close();
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 3); // another connection is still open
+    other.close();
+    EXPECT_EQ(FbReadCursor::idleAttachments(), 0);
+    db.open();
+    FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                                                     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+                  .toLongLong(),
+              0);
+}
+
+TEST_F(FbSideBySideTest, KeptAttachmentsAreLetGoBeforeTheFileIsReplaced)
+{
+    const auto before = attachmentsAndRows(2);
+    EXPECT_EQ(before.second, 100);
+    // asking whether the file is attached lets the idle attachments go
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 2);
+    EXPECT_FALSE(FbConnection::isAttached(path));
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 0);
+
+    // a file put in the place of one whose attachments are kept is read itself
+    attachmentsAndRows(2);
+    const QString other = vxtest::tempPath(QStringLiteral("side-by-side-other.fdb"));
+    make(other, 40);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    const auto after = attachmentsAndRows(2);
+    EXPECT_EQ(after.second, 40);
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 2);
 }
 
 } // namespace
