@@ -193,8 +193,12 @@ QString viewByCondition(const CollectionFilterState &s)
         QList<qint64> ids = integers(s.viewByValues);
         if (undefined && !ids.contains(-1))
             ids.prepend(-1);
-        const QString list = idList(QStringLiteral("COALESCE(COL.COU_ID, -1)"), ids);
-        return list.isEmpty() ? QString() : group(list);
+        // the same items as COALESCE(COL.COU_ID, -1) IN (...), found on the country key's index
+        // instead of by testing every item
+        const QString list = idList(QStringLiteral("COL.COU_ID"), ids);
+        if (list.isEmpty())
+            return {};
+        return group(ids.contains(-1) ? list + QStringLiteral(" OR COL.COU_ID IS NULL") : list);
     }
     const QString column = viewByColumn(index);
     if (!column.isEmpty()) {

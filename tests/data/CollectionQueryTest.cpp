@@ -292,6 +292,8 @@ TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
     // the original texts where they are sound; each case runs both and compares the items
     const QString H = QString::number(have);
     const QString K = QString::number(keyword);
+    const QString C1 = QString::number(scalar(db, QStringLiteral("SELECT MIN(COU_ID) FROM BAN_COLLECTION")));
+    const QString C2 = QString::number(scalar(db, QStringLiteral("SELECT MAX(COU_ID) FROM BAN_COLLECTION")));
     struct Case {
         const char *what;
         std::function<void(CollectionFilterState &)> set;
@@ -311,6 +313,10 @@ TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
          QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('Series 7','')) ")},
         {"country undefined", [&](CollectionFilterState &s) { s.viewByIndex = 0; s.viewByUndefinedTicked = true; },
          QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (-1)) ")},
+        {"two countries", [&](CollectionFilterState &s) { s.viewByIndex = 0; s.viewByValues = {C1, C2}; },
+         QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (%1,%2)) ").arg(C1, C2)},
+        {"a country and undefined", [&](CollectionFilterState &s) { s.viewByIndex = 0; s.viewByValues = {C1}; s.viewByUndefinedTicked = true; },
+         QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (-1,%1)) ").arg(C1)},
         {"album with undefined",
          [&](CollectionFilterState &s) { s.viewByIndex = 17; s.viewByValues = {QStringLiteral("Album A")}; s.viewByUndefinedTicked = true; },
          QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE LOCATION_ALBUM IN ('Album A')))  OR (NOT(COL.ID IN (SELECT COL_ID FROM BAN_COLLECTION_QUANTITES WHERE (COALESCE(LOCATION_ALBUM, '') <> ''))))) ")},
