@@ -4,6 +4,7 @@
 #include "platform/db/FbConnection.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -532,6 +533,101 @@ QStringList CollectionSql::collectionTerms(const CollectionFilterState &state, b
 QString CollectionSql::joinConditions(const QStringList &terms)
 {
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+const QLatin1String CollectionSql::kDetailRange("{DETAIL_RANGE}");
+
+namespace {
+
+// The condition's text split at each AND at its top (outside brackets and quoted texts); false
+// when an OR stands at the top.
+bool topLevelTerms(const QString &body, QStringList &terms)
+{
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (depth == 0 && c == u' ') {
+            if (body.mid(i, 4).compare(QLatin1String(" OR "), Qt::CaseInsensitive) == 0)
+                return false;
+            if (body.mid(i, 5) == QLatin1String(" AND ")) {
+                terms << body.mid(start, i - start);
+                start = i + 5;
+                i += 4;
+            }
+        }
+    }
+    terms << body.mid(start);
+    return true;
+}
+
+// A test of a detail row's own columns as this builder writes them: names, numbers, lists and
+// ranges, brackets that close in order, no text and nothing of the item.
+bool detailRowTest(const QString &test)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Z0-9_ .+(),]+$"));
+    if (!allowed.match(test).hasMatch() || test.contains(QLatin1String("COL.")))
+        return false;
+    int depth = 0;
+    for (const QChar c : test) {
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+} // namespace
+
+CollectionSql::DetailTerms CollectionSql::takeDetailTerms(const QString &where)
+{
+    DetailTerms out{where, {}};
+    if (!where.startsWith(QLatin1String(" WHERE ")))
+        return out;
+    QStringList terms;
+    if (!topLevelTerms(where.mid(7), terms))
+        return out;
+    static const QString tables = QStringLiteral("(BAN_COL_STA_LINK|BAN_COL_KEY_LINK|BAN_COLLECTION_QUANTITES|BAN_COLLECTION_PURCHASES|"
+                                                 "BAN_COLLECTION_SALES)");
+    static const QRegularExpression existsTerm(QStringLiteral("^\\s*\\(EXISTS \\(SELECT 1 FROM %1 L WHERE L\\.COL_ID = COL\\.ID AND "
+                                                              "(.+)\\)\\)\\s*$")
+                                                   .arg(tables));
+    static const QRegularExpression totalTerm(
+        QStringLiteral("^\\s*\\(\\((SELECT (ROUND\\()?SUM\\(COALESCE\\(L\\.[A-Z0-9_]+, 0\\)\\)(, 4\\))?) FROM %1 L WHERE L\\.COL_ID = "
+                       "COL\\.ID\\)(\\s*(=|<>|>|<)\\s*-?[0-9]+(\\.[0-9]+)?|\\s*BETWEEN -?[0-9]+(\\.[0-9]+)? AND -?[0-9]+(\\.[0-9]+)?)\\s*\\)"
+                       "\\s*$")
+            .arg(tables));
+    QStringList kept;
+    for (const QString &term : terms) {
+        const QRegularExpressionMatch exists = existsTerm.match(term);
+        if (exists.hasMatch() && detailRowTest(exists.captured(2))) {
+            out.tails << QStringLiteral("FROM %1 L WHERE %2 AND (%3) ").arg(exists.captured(1), kDetailRange, exists.captured(2));
+            continue;
+        }
+        const QRegularExpressionMatch total = totalTerm.match(term);
+        if (total.hasMatch() && (total.captured(2).isEmpty() == total.captured(3).isEmpty())) {
+            // an item without rows has no total and passes no comparison: it is not among the groups
+            out.tails << QStringLiteral("FROM %1 L WHERE %2 GROUP BY L.COL_ID HAVING %3%4 ")
+                             .arg(total.captured(4), kDetailRange, total.captured(1).mid(7), total.captured(5));
+            continue;
+        }
+        kept << term;
+    }
+    if (!out.tails.isEmpty())
+        out.where = joinConditions(kept);
+    return out;
 }
 
 // Sort names of the derived sums and the computed columns.

@@ -143,6 +143,21 @@ QStringList collectionTerms(const CollectionFilterState &state, bool statistics)
 // " WHERE " and the terms AND-joined; empty for no terms.
 QString joinConditions(const QStringList &terms);
 
+// The terms of a condition that test nothing of an item but the rows of one of its detail tables
+// (its statuses or keywords, or a total over its holdings, purchases or sales), taken out of the
+// condition, for statements that read the identifiers of the items and keep those that pass:
+// such a term, tested for every item, costs the engine a look-up on the detail table's index per
+// item, where the detail rows of a range of items read once on that index cost far less.
+struct DetailTerms {
+    QString where;     // the condition without them (empty when no other term is left)
+    QStringList tails; // per term taken: "FROM ... " of a statement whose rows are the L.COL_ID of
+                       // the items passing it, kDetailRange in it taking a test of L.COL_ID
+};
+extern const QLatin1String kDetailRange;
+// Only terms ANDed at the top of a condition of this builder are taken, and only in the forms
+// it writes them; a condition with an OR at its top is left whole.
+DetailTerms takeDetailTerms(const QString &where);
+
 // Sort names of the holding sums over the quantity rows, and of the computed columns.
 const QStringList &quantitySums();
 const QStringList &computedColumns();

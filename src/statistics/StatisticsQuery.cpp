@@ -1,5 +1,6 @@
 #include "statistics/StatisticsQuery.h"
 
+#include "data/CollectionCondition.h"
 #include "data/CollectionSideCounts.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbReadCursor.h"
@@ -8,7 +9,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -199,26 +202,46 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     // identifiers of the items under the condition beside them: the program keeps the rows whose
     // item is among those. Joined, the engine would fetch an item (and test the condition) once
     // for each of its rows, and read the rows of items the condition leaves out.
-    const QString items = QStringLiteral(" FROM BAN_COLLECTION COL") + inRange(where, range);
-    if (!g.holdingColumn.isEmpty() && !range.isEmpty())
-        return QStringLiteral("SELECT QUA.COL_ID, QUA.%1 FROM BAN_COLLECTION_QUANTITES QUA WHERE %2 AND QUA.%1 IS NOT NULL UNION ALL "
-                              "SELECT COL.ID, NULL")
+    // The terms that test only an item's statuses, keywords or totals are read apart, as the items
+    // of the range passing each (numbered from 1 in the last column), and the program keeps the
+    // items among all of them.
+    if ((!g.holdingColumn.isEmpty() || g.keywordLinks) && !range.isEmpty()) {
+        const CollectionSql::DetailTerms detail = CollectionSql::takeDetailTerms(where);
+        const QString nulls = g.keywordLinks ? QStringLiteral("NULL, NULL") : QStringLiteral("NULL");
+        QString items = QStringLiteral("SELECT COL.ID, %1, 0 FROM BAN_COLLECTION COL").arg(nulls) + inRange(detail.where, range);
+        const QString onDetail = QString(range).replace(QLatin1String("COL.ID"), QLatin1String("L.COL_ID"));
+        for (int i = 0; i < detail.tails.size(); ++i)
+            items += QStringLiteral("UNION ALL SELECT L.COL_ID, %1, %2 ").arg(nulls).arg(i + 1) +
+                     QString(detail.tails[i]).replace(CollectionSql::kDetailRange, onDetail);
+        if (g.keywordLinks)
+            return QStringLiteral("SELECT KEW.ID, KEW.ID, KEW.NAME, 0 FROM BAN_KEYWORDS KEW WHERE KEW.NAME IS NOT NULL UNION ALL SELECT "
+                                  "LIN.COL_ID, LIN.KEY_ID, NULL, 0 FROM BAN_COL_KEY_LINK LIN WHERE %1 AND LIN.KEY_ID IS NOT NULL UNION "
+                                  "ALL ")
+                       .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
+                   items;
+        return QStringLiteral("SELECT QUA.COL_ID, QUA.%1, 0 FROM BAN_COLLECTION_QUANTITES QUA WHERE %2 AND QUA.%1 IS NOT NULL UNION ALL ")
                    .arg(g.holdingColumn, QString(range).replace(QLatin1String("COL.ID"), QLatin1String("QUA.COL_ID"))) +
                items;
-    if (g.keywordLinks && !range.isEmpty())
-        return QStringLiteral("SELECT KEW.ID, KEW.ID, KEW.NAME FROM BAN_KEYWORDS KEW WHERE KEW.NAME IS NOT NULL UNION ALL SELECT "
-                              "LIN.COL_ID, LIN.KEY_ID, NULL FROM BAN_COL_KEY_LINK LIN WHERE %1 AND LIN.KEY_ID IS NOT NULL UNION ALL "
-                              "SELECT COL.ID, NULL, NULL")
-                   .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
-               items;
+    }
     if (!g.keyed.isEmpty())
         return QString(g.keyed).replace(kWhere, inRange(where, range)).replace(kInnerRange, inner);
     if (!g.column.isEmpty() && !range.isEmpty()) {
         QString columns = g.column;
         if (!g.sortKey.isEmpty())
             columns += QStringLiteral(", ") + g.sortKey;
-        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") +
-               inRange(where, QStringLiteral("%1 AND %2 IS NOT NULL").arg(range, g.column));
+        const CollectionSql::DetailTerms detail = CollectionSql::takeDetailTerms(where);
+        const QString valued = QStringLiteral("%1 AND %2 IS NOT NULL").arg(range, g.column);
+        if (detail.tails.isEmpty())
+            return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + inRange(where, valued);
+        // with the terms read apart: each value's item and 0, then the items passing each term
+        QString statement = QStringLiteral("SELECT ") + columns + QStringLiteral(", COL.ID, 0 FROM BAN_COLLECTION COL") +
+                            inRange(detail.where, valued);
+        const QString nulls = g.sortKey.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("NULL, NULL");
+        const QString onDetail = QString(range).replace(QLatin1String("COL.ID"), QLatin1String("L.COL_ID"));
+        for (int i = 0; i < detail.tails.size(); ++i)
+            statement += QStringLiteral("UNION ALL SELECT %1, L.COL_ID, %2 ").arg(nulls).arg(i + 1) +
+                         QString(detail.tails[i]).replace(CollectionSql::kDetailRange, onDetail);
+        return statement;
     }
     const qsizetype from = g.head.indexOf(QLatin1String(" FROM "));
     QString columns = g.head.left(from);
@@ -230,9 +253,41 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     return columns + head + inRange(where, range) + QStringLiteral("GROUP BY ") + g.groupBy;
 }
 
+// The identifiers of the items a part statement read, in order, for finding a row's item: those
+// under the condition's other terms (term 0) that are also among the items passing each term read
+// apart (terms 1, 2, ...).
+class ItemSet {
+public:
+    explicit ItemSet(int detailTerms) : m_terms(size_t(detailTerms) + 1) {}
+    void add(quint32 item, int term)
+    {
+        if (term >= 0 && size_t(term) < m_terms.size())
+            m_terms[size_t(term)].push_back(item);
+    }
+    void seal()
+    {
+        for (std::vector<quint32> &items : m_terms) {
+            std::sort(items.begin(), items.end());
+            items.erase(std::unique(items.begin(), items.end()), items.end());
+        }
+        for (size_t t = 1; t < m_terms.size(); ++t) {
+            std::vector<quint32> both;
+            std::set_intersection(m_terms[0].begin(), m_terms[0].end(), m_terms[t].begin(), m_terms[t].end(), std::back_inserter(both));
+            m_terms[0].swap(both);
+        }
+        m_items.swap(m_terms[0]);
+        m_terms.clear();
+    }
+    bool contains(quint32 item) const { return std::binary_search(m_items.begin(), m_items.end(), item); }
+
+private:
+    std::vector<std::vector<quint32>> m_terms;
+    std::vector<quint32> m_items;
+};
+
 // The values read by statements of the form partStatement gives a column grouping, each range on
 // an attachment of its own: a row (value, count, value[, sort key]) per distinct value and sort key.
-QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList &statements, bool sorted)
+QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList &statements, bool sorted, int detailTerms)
 {
     struct Counted {
         QVariant value;
@@ -240,22 +295,53 @@ QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList 
         qint64 count = 0;
     };
     std::vector<QHash<QString, Counted>> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts, sorted](int i, vx::FbReadCursor &st) {
+    vx::runSideBySide(connection.database(), statements, [&parts, sorted, detailTerms](int i, vx::FbReadCursor &st) {
         QHash<QString, Counted> &counted = parts[size_t(i)];
-        while (st.fetch()) {
-            const QVariant value = st.value(0);
+        // the group of the row fetched, its value and sort key
+        QVariant value, sortKey;
+        const auto groupOfRow = [&] {
+            value = st.value(0);
             QString key = value.toString();
-            QVariant sortKey;
             if (sorted) {
                 sortKey = st.isNull(1) ? QVariant() : st.value(1);
                 key += QChar(0x1f) + (sortKey.isNull() ? QStringLiteral("-") : QStringLiteral("+") + sortKey.toString());
             }
+            return key;
+        };
+        const auto count = [&](const QString &key) {
             Counted &c = counted[key];
             if (c.count++ == 0) {
                 c.value = value;
                 c.sortKey = sortKey;
             }
+        };
+        if (detailTerms == 0) {
+            while (st.fetch())
+                count(groupOfRow());
+            return;
         }
+        // with terms read apart, the values of the items passing all of them
+        const int itemColumn = sorted ? 2 : 1;
+        ItemSet items(detailTerms);
+        std::vector<std::pair<quint32, QString>> rows;
+        QHash<QString, std::pair<QVariant, QVariant>> firstOf;
+        while (st.fetch()) {
+            const quint32 item = quint32(st.value(itemColumn).toLongLong());
+            const int term = st.value(itemColumn + 1).toInt();
+            items.add(item, term);
+            if (term != 0)
+                continue;
+            QString key = groupOfRow();
+            if (!firstOf.contains(key))
+                firstOf.insert(key, {value, sortKey});
+            rows.emplace_back(item, std::move(key));
+        }
+        items.seal();
+        for (const auto &[item, key] : rows)
+            if (items.contains(item)) {
+                std::tie(value, sortKey) = firstOf.value(key);
+                count(key);
+            }
     });
     QList<QVariantList> out;
     QHash<QString, int> rowOf;
@@ -284,25 +370,11 @@ QString groupKey(const QString &text)
     return key;
 }
 
-// The identifiers of the items a part statement read, in order, for finding a row's item.
-class ItemSet {
-public:
-    void add(quint32 item) { m_items.push_back(item); }
-    void seal()
-    {
-        std::sort(m_items.begin(), m_items.end());
-        m_items.erase(std::unique(m_items.begin(), m_items.end()), m_items.end());
-    }
-    bool contains(quint32 item) const { return std::binary_search(m_items.begin(), m_items.end(), item); }
-
-private:
-    std::vector<quint32> m_items;
-};
 
 // The rows read by the statements partStatement gives a holdings grouping, each range on an
 // attachment of its own: a row (value, items, value) per group, counting each item under the
 // condition once however many of its holding rows have a value of the group.
-QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringList &statements)
+QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringList &statements, int detailTerms)
 {
     struct Part {
         QStringList keys;  // per group of the part: its key
@@ -310,18 +382,18 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
         std::vector<qint64> items;
     };
     std::vector<Part> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbReadCursor &st) {
+    vx::runSideBySide(connection.database(), statements, [&parts, detailTerms](int i, vx::FbReadCursor &st) {
         Part &part = parts[size_t(i)];
         QHash<QString, int> textIndex; // each spelling read, numbered
         QStringList texts;
         std::vector<int> groupOfText;
         QHash<QString, int> groupOfKey;
-        ItemSet items;
+        ItemSet items(detailTerms);
         std::vector<quint64> rows; // item and spelling of each holding row, as read
         while (st.fetch()) {
             const quint32 item = quint32(st.value(0).toLongLong());
             if (st.isNull(1)) {
-                items.add(item);
+                items.add(item, st.value(2).toInt());
                 continue;
             }
             const QString text = st.value(1).toString();
@@ -376,16 +448,16 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
 
 // The rows read by the statements partStatement gives the keywords grouping: a row (keyword, links,
 // name) per keyword with a name and a link of an item under the condition.
-QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringList &statements)
+QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringList &statements, int detailTerms)
 {
     struct Part {
         QHash<qint64, QString> names;
         QHash<qint64, qint64> links;
     };
     std::vector<Part> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts](int i, vx::FbReadCursor &st) {
+    vx::runSideBySide(connection.database(), statements, [&parts, detailTerms](int i, vx::FbReadCursor &st) {
         Part &part = parts[size_t(i)];
-        ItemSet items;
+        ItemSet items(detailTerms);
         std::vector<std::pair<quint32, qint64>> links; // item and keyword of each link
         while (st.fetch()) {
             if (!st.isNull(2))
@@ -393,7 +465,7 @@ QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringLis
             else if (!st.isNull(1))
                 links.emplace_back(quint32(st.value(0).toLongLong()), st.value(1).toLongLong());
             else
-                items.add(quint32(st.value(0).toLongLong()));
+                items.add(quint32(st.value(0).toLongLong()), st.value(3).toInt());
         }
         items.seal();
         for (const auto &[item, keyword] : links)
@@ -436,9 +508,10 @@ QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int vie
         CollectionSql::partStatements(connection, [&](const QString &range) { return partStatement(g, where, range); }, splitFrom);
     const bool sorted = !g.sortKey.isEmpty();
     const bool split = statements.size() > 1;
-    const QList<QVariantList> parts = split && !g.column.isEmpty()          ? valueCounts(connection, statements, sorted)
-                                      : split && !g.holdingColumn.isEmpty() ? holdingCounts(connection, statements)
-                                      : split && g.keywordLinks             ? keywordCounts(connection, statements)
+    const int detailTerms = int(CollectionSql::takeDetailTerms(where).tails.size());
+    const QList<QVariantList> parts = split && !g.column.isEmpty()          ? valueCounts(connection, statements, sorted, detailTerms)
+                                      : split && !g.holdingColumn.isEmpty() ? holdingCounts(connection, statements, detailTerms)
+                                      : split && g.keywordLinks             ? keywordCounts(connection, statements, detailTerms)
                                                                             : CollectionSql::groupedCounts(connection, statements, 1);
     // Groups of texts that the collation holds equal (case and trailing blanks aside) can come
     // from different ranges, or values, with different spellings: they are one group, as in a

@@ -56,7 +56,11 @@ QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QStrin
 // value; of a holdings grouping, the item and the value of each holding row that has one, then
 // each item under the condition with no value; of the keywords, each keyword with a name (its
 // identifier twice and the name), each link (item, keyword, no name), then each item under the
-// condition (no keyword, no name).
+// condition (no keyword, no name). The holdings and keyword statements end with a column that is
+// 0 on those rows. The terms of the condition that test only an item's statuses, keywords or
+// totals (CollectionSql::takeDetailTerms) are then left out of it and read apart: after the rows
+// above come the items passing each such term, with no value and the term's number from 1 in that
+// last column; a column grouping then also gives each value's item and 0 after its columns.
 QStringList PartStatements(vx::FbConnection &connection, int viewBy, const QString &where,
                            qint64 splitFrom = CollectionSql::kSideBySideFrom);
 

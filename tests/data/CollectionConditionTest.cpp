@@ -159,6 +159,83 @@ TEST(CollectionConditionTest, ConditionTexts)
     }
 }
 
+// The terms a statement may read apart as the items that pass them: only whole terms at the top of
+// the condition, in the forms the builder writes, and nothing of a condition with an OR at its top.
+TEST(CollectionConditionTest, DetailTermsAreTakenOutOnlyWhereTheyAreWholeTermsOfTheirOwnForm)
+{
+    const auto state = [](const std::function<void(CollectionFilterState &)> &set) {
+        CollectionFilterState s;
+        set(s);
+        return BuildStatisticsCondition(s);
+    };
+    const auto keywordFilter = [](CollectionFilterState &s, QStringList ids) {
+        s.quickFilters[0].hasParameterRow = true;
+        s.quickFilters[0].parameterFieldName = QStringLiteral("KEYWORDS");
+        s.quickFilters[0].kind = CollectionQuickListKind::Keyword;
+        s.quickFilters[0].listValues = ids;
+    };
+    const QString search = state([](CollectionFilterState &s) { s.searchText = QStringLiteral("a') OR (EXISTS (SELECT 1"); });
+    struct Case {
+        const char *what;
+        QString where;
+        QStringList tails; // with the range written as R
+        QString rest;      // the condition left
+    } cases[] = {
+        {"status, keywords and a price total beside a search",
+         state([&](CollectionFilterState &s) {
+             s.statusIds = {7};
+             keywordFilter(s, {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("9")});
+             s.values[0] = {10, 1, 10.0};
+             s.searchText = QStringLiteral("a') OR (EXISTS (SELECT 1");
+         }),
+         {QStringLiteral("FROM BAN_COL_STA_LINK L WHERE R AND (L.STA_ID + 0 IN (7)) "),
+          QStringLiteral("FROM BAN_COLLECTION_QUANTITES L WHERE R GROUP BY L.COL_ID HAVING ROUND(SUM(COALESCE(L.VALUE_PRICE, 0)), 4) > 10 "),
+          QStringLiteral("FROM BAN_COL_KEY_LINK L WHERE R AND ((L.KEY_ID + 0 IN (9) OR L.KEY_ID + 0 BETWEEN 3 AND 6)) ")},
+         search},
+        {"a total between two numbers and a summed quantity",
+         state([](CollectionFilterState &s) {
+             s.values[0] = {14, 0, -1.5};
+             s.values[1] = {14, 0, 20.0};
+             s.quantityItem = 4;
+             s.quantity = 3;
+             s.quantityOp = 1;
+             s.yearFrom = 1900;
+         }),
+         {QStringLiteral("FROM BAN_COLLECTION_PURCHASES L WHERE R GROUP BY L.COL_ID HAVING ROUND(SUM(COALESCE(L.PURCHASE_SUM, 0)), 4) "
+                         "BETWEEN -1.5 AND 20 "),
+          QStringLiteral("FROM BAN_COLLECTION_QUANTITES L WHERE R GROUP BY L.COL_ID HAVING SUM(COALESCE(L.QUANTITY_HAVE, 0)) > 3 ")},
+         state([](CollectionFilterState &s) { s.yearFrom = 1900; })},
+        {"a status list with the undefined row is one term with an OR: kept",
+         state([](CollectionFilterState &s) {
+             s.statusIds = {7};
+             s.statusUndefinedTicked = true;
+         }),
+         {}, {}},
+        {"texts and single holding rows: kept",
+         state([](CollectionFilterState &s) {
+             s.quickFilters[0].hasParameterRow = true;
+             s.quickFilters[0].kind = CollectionQuickListKind::Album;
+             s.quickFilters[0].listValues = {QStringLiteral("A")};
+             s.values[0] = {0, 1, 10.0};
+         }),
+         {}, {}},
+        {"an OR at the top: kept whole",
+         QStringLiteral(" WHERE COL.ID = 1 OR  (EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.COL_ID = COL.ID AND L.STA_ID + 0 IN (7))) "),
+         {}, {}},
+        {"a test of the item inside: kept",
+         QStringLiteral(" WHERE  (EXISTS (SELECT 1 FROM BAN_COL_STA_LINK L WHERE L.COL_ID = COL.ID AND L.STA_ID + 0 IN (COL.ID))) "), {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CollectionSql::DetailTerms taken = CollectionSql::takeDetailTerms(c.where);
+        QStringList tails;
+        for (const QString &t : taken.tails)
+            tails << QString(t).replace(CollectionSql::kDetailRange, QStringLiteral("R"));
+        EXPECT_EQ(tails, c.tails);
+        EXPECT_EQ(taken.where, c.tails.isEmpty() ? c.where : c.rest) << taken.where.toStdString();
+    }
+}
+
 TEST(CollectionConditionTest, SortOrderKeepsKnownNamesAndEndsWithTheIdentifier)
 {
     struct Case {

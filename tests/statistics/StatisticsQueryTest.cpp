@@ -296,6 +296,40 @@ TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStateme
     }
 }
 
+// Counted in ranges, the groupings by holdings, keyword or a column of the item read the status,
+// keyword and total terms apart as the items passing them: the items they keep are those the whole
+// condition keeps, with orphan detail rows passing nothing and a term no item passes leaving no group.
+TEST_F(StatisticsFilledTest, TermsReadApartKeepTheItemsOfTheWholeCondition)
+{
+    const int lastId = scalar(db, QStringLiteral("SELECT MAX(ID) FROM BAN_COLLECTION")).toInt();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, VALUE_PRICE) VALUES (%1, 'Mint', 99)").arg(lastId + 1000));
+    exec(QStringLiteral("INSERT INTO BAN_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (%1, %2)").arg(lastId + 1000).arg(keyword));
+    const auto filters = [&](double above, bool withKeyword) {
+        CollectionFilterState s;
+        s.statusIds = {have, wish};
+        s.values[0] = {10, 1, above};
+        s.yearFrom = 1800;
+        s.yearTo = 2100;
+        if (withKeyword) {
+            s.quickFilters[0].hasParameterRow = true;
+            s.quickFilters[0].parameterFieldName = QStringLiteral("KEYWORDS");
+            s.quickFilters[0].kind = CollectionQuickListKind::Keyword;
+            s.quickFilters[0].listValues = {QString::number(keyword)};
+        }
+        return BuildStatisticsCondition(s);
+    };
+    for (const QString &where : {filters(10, true), filters(5, false), filters(1e9, true)}) {
+        ASSERT_FALSE(CollectionSql::takeDetailTerms(where).tails.isEmpty());
+        for (int viewBy : {StatisticsQuery::Condition, StatisticsQuery::Album, StatisticsQuery::Keywords, StatisticsQuery::Country,
+                           StatisticsQuery::Denomination}) {
+            SCOPED_TRACE(where.toStdString() + ", view by " + std::to_string(viewBy));
+            const QStringList whole = rowTexts(StatisticsQuery::Rows(db, viewBy, where, qint64(1) << 40));
+            EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where, 0)), whole);
+            EXPECT_EQ(whole.isEmpty(), where == filters(1e9, true));
+        }
+    }
+}
+
 TEST(StatisticsQueryTest, StatementsAreTheGroupingsWithTheConditionBeforeGroupBy)
 {
     EXPECT_EQ(StatisticsQuery::Statement(StatisticsQuery::Country, QStringLiteral(" WHERE X ")),
