@@ -4,6 +4,7 @@
 #include "core/KvxSettings.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxWebService.h"
+#include "platform/i18n/Translator.h"
 #include "platform/image/ImageFormat.h"
 #include "platform/net/HttpClient.h"
 
@@ -172,6 +173,7 @@ TfrmVarnexDlgPicture::TfrmVarnexDlgPicture(QWidget *parent)
     setWindowTitle(QStringLiteral("Image"));
     Image1 = new FittedPicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    vx::translateForm(this);
 }
 
 TfrmVarnexDlgPictureDouble::TfrmVarnexDlgPictureDouble(QWidget *parent)
@@ -195,6 +197,7 @@ TfrmVarnexDlgPictureDouble::TfrmVarnexDlgPictureDouble(QWidget *parent)
     QFont bold = labLoading->font();
     bold.setBold(true);
     labLoading->setFont(bold);
+    vx::translateForm(this);
 }
 
 void TfrmVarnexDlgPictureDouble::resizeEvent(QResizeEvent *event)

@@ -192,15 +192,10 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_FALSE(form->FbQuantitesChanged);
     {
         // the caption of the date in the program's language
-        std::unique_ptr<vx::Translator> own;
-        vx::Translator *t = vx::Translator::current();
-        if (!t)
-            t = (own = std::make_unique<vx::Translator>()).get();
-        ASSERT_TRUE(t->loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
-        t->setActiveLanguage(vx::kLanguageGerman);
+        vxtest::ShippedTexts german(vx::kLanguageGerman);
+        ASSERT_TRUE(german.loaded());
         form->SetDataSetDetails();
         EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Datensatz hinzugefügt: 2019-05-06"));
-        t->setActiveLanguage(vx::kLanguageEnglish);
     }
 }
 

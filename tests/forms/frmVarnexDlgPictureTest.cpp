@@ -3,6 +3,7 @@
 #include "TestPictures.h"
 
 #include "forms/frmVarnexDlgPicture.h"
+#include "platform/i18n/Translator.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -133,4 +134,15 @@ TEST_F(PictureWindowTest, WindowsRememberTheirPlacesApartAndCentreWhenThePlaceIs
     QApplication::processEvents();
     EXPECT_EQ(twice->imgFront->geometry(), QRect(0, 0, 400, 150));
     EXPECT_EQ(twice->imgBack->geometry(), QRect(0, 150, 400, 150));
+}
+
+TEST_F(PictureWindowTest, WindowsOpenInTheProgramsLanguage)
+{
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    TfrmVarnexDlgPicture single;
+    TfrmVarnexDlgPictureDouble twice;
+    EXPECT_EQ(single.windowTitle(), QStringLiteral("Bild"));
+    EXPECT_EQ(twice.windowTitle(), QStringLiteral("Bilder"));
+    EXPECT_EQ(twice.labLoading->text(), QStringLiteral("Wird geladen ..."));
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/db/FbConnection.h"
+#include "platform/i18n/Translator.h"
 
 #include <QDir>
 #include <QProcess>
@@ -35,6 +36,17 @@ QString copyTemplateDatabase(const QString &fileName)
 QString sourceDir() { return QStringLiteral(VX_SOURCE_DIR); }
 
 QString binDir() { return QStringLiteral(VX_BIN_DIR); }
+
+ShippedTexts::ShippedTexts(int language)
+{
+    m_translator = vx::Translator::current();
+    if (!m_translator)
+        m_translator = (m_own = std::make_unique<vx::Translator>()).get();
+    m_loaded = m_translator->loadFile(binDir() + QStringLiteral("/Varnex.sil"));
+    m_translator->setActiveLanguage(language);
+}
+
+ShippedTexts::~ShippedTexts() { m_translator->setActiveLanguage(vx::kLanguageEnglish); }
 
 QByteArray readFileBytes(const QString &path)
 {

@@ -6,6 +6,10 @@
 
 class QProcess;
 
+namespace vx {
+class Translator;
+}
+
 namespace vxtest {
 
 // The private home folder of this test process.
@@ -50,6 +54,23 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
     bool m_held = false;
+};
+
+// The shipped translation file in a language while the object lives, through the program's
+// translator (one of its own when there is none); English again when it goes.
+class ShippedTexts {
+public:
+    explicit ShippedTexts(int language);
+    ~ShippedTexts();
+    ShippedTexts(const ShippedTexts &) = delete;
+    ShippedTexts &operator=(const ShippedTexts &) = delete;
+    bool loaded() const { return m_loaded; }
+    vx::Translator &translator() const { return *m_translator; }
+
+private:
+    std::unique_ptr<vx::Translator> m_own;
+    vx::Translator *m_translator = nullptr;
+    bool m_loaded = false;
 };
 
 } // namespace vxtest
