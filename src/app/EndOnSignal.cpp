@@ -91,6 +91,11 @@ StartUpParts EndOnSignal::stoppingStart(StartUpParts parts) const
         };
     if (parts.runMessageLoop)
         parts.runMessageLoop = [this, loop = parts.runMessageLoop] { return m_ended ? 0 : loop(); };
+    if (parts.tellAboutLastRun)
+        parts.tellAboutLastRun = [this, tell = parts.tellAboutLastRun] {
+            if (!m_ended)
+                tell();
+        };
     return parts;
 }
 

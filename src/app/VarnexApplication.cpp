@@ -97,8 +97,9 @@ int RunVarnex(int argc, char **argv)
         EndOnSignal ending(ctx);
         QObject::connect(&termination, &vx::TerminationSignals::received, &ending,
                          vx::guard([&ending](int signalNumber) { ending.start(signalNumber); }));
-        TellCrashReportOfLastRun(lastReport);
-        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, ending.stoppingStart(ProgramStartUpParts())).exitCode; }))
+        StartUpParts parts = ProgramStartUpParts();
+        parts.tellAboutLastRun = [&lastReport] { TellCrashReportOfLastRun(lastReport); };
+        if (!vx::runGuarded([&] { exitCode = RunStartUp(ctx, ending.stoppingStart(std::move(parts))).exitCode; }))
             exitCode = 1;
     } // the context frees the windows and modules, the settings object last
 

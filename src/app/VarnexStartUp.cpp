@@ -121,8 +121,12 @@ StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)
         result.mainWindow = parts.createMainWindow(ctx);
         if (result.mainWindow)
             ctx.setMainWindow(result.mainWindow);
+        if (parts.tellAboutLastRun)
+            parts.tellAboutLastRun();
         if (parts.runMessageLoop)
             result.exitCode = parts.runMessageLoop();
+    } else if (parts.tellAboutLastRun) {
+        parts.tellAboutLastRun();
     }
     return result;
 }

@@ -31,6 +31,10 @@ struct StartUpParts {
     std::function<vx::IMainWindow *(vx::AppContext &)> createMainWindow;
     // Step 14: the message loop; returns the exit code.
     std::function<int()> runMessageLoop;
+    // Notices about the last run (where its crash report is), shown once the user's language is
+    // known: over the main window before the message loop, or at the end of a start that made no
+    // main window.
+    std::function<void()> tellAboutLastRun;
 };
 
 struct StartUpResult {

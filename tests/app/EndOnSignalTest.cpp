@@ -151,6 +151,7 @@ TEST(EndOnSignalStart, ASignalDuringTheStartLeavesNoMainWindowBehind)
         steps << QStringLiteral("message loop");
         return 3;
     };
+    parts.tellAboutLastRun = [&] { steps << QStringLiteral("last run"); };
     const StartUpResult r = RunStartUp(ctx, ending.stoppingStart(parts));
     EXPECT_TRUE(ending.hasEnded());
     EXPECT_TRUE(steps.isEmpty()) << steps.join(QStringLiteral(", ")).toStdString();

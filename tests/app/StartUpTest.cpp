@@ -72,6 +72,7 @@ struct Recorder {
             steps << QStringLiteral("message loop");
             return 0;
         };
+        p.tellAboutLastRun = [this] { steps << QStringLiteral("last run"); };
         return p;
     }
 };
@@ -97,7 +98,7 @@ TEST_F(StartUpTest, AListedDatabaseOpensAndTheMainWindowFollowsTheModules)
     EXPECT_TRUE(r.goOn);
     EXPECT_EQ(rec.steps, (QStringList{QStringLiteral("texts and styles"), QStringLiteral("main data module"),
                                       QStringLiteral("list module"), QStringLiteral("main window"),
-                                      QStringLiteral("message loop")}));
+                                      QStringLiteral("last run"), QStringLiteral("message loop")}));
     EXPECT_TRUE(ctx.DMVarnex->ADConnection1->Connected());
     EXPECT_TRUE(ctx.DMVarnex->ADConnection2->Connected());
     EXPECT_TRUE(ctx.hasMainWindow());
@@ -172,7 +173,8 @@ TEST_F(StartUpTest, WithoutAListedFileTheStartDialogDecides)
         } else {
             // the program ends quietly: no main window, no message loop
             EXPECT_FALSE(result.goOn);
-            EXPECT_EQ(r.steps.last(), QStringLiteral("start dialog"));
+            // the notice about the last run still comes, in the language the dialog had
+            EXPECT_EQ(r.steps.mid(r.steps.size() - 2), (QStringList{QStringLiteral("start dialog"), QStringLiteral("last run")}));
             EXPECT_FALSE(local.hasMainWindow());
         }
     }
