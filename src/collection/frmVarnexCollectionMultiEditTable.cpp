@@ -691,8 +691,18 @@ void TfrmVarnexCollectionMultiEditTable::applyShowImages(bool AShow)
 void TfrmVarnexCollectionMultiEditTable::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        fitSidePanel();
         vx::runGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmVarnexCollectionMultiEditTable::fitSidePanel()
+{
+    const int room = splRightDetail->width() - splRightDetail->handleWidth();
+    const int side = qMin(qMax(panRightDetail->sizeHint().width(), panRightDetail->minimumWidth()), room / 2);
+    if (side > 0)
+        splRightDetail->setSizes({room - side, side});
 }
 
 void TfrmVarnexCollectionMultiEditTable::FormShow()

@@ -133,6 +133,9 @@ protected:
 private:
     void createGrid();
     void createSidePanel();
+    // Gives the side panel the width its details ask for (their captions in the language shown),
+    // at most half the window; the grid takes the rest.
+    void fitSidePanel();
     void applyShowImages(bool AShow);
     bool changesPending() const;
     void cancelChanges();

@@ -23,6 +23,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/VerticalGrid.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -703,6 +705,33 @@ TEST_F(MultiEditTest, TheTablesMintageTakesNoLetters)
                 EXPECT_EQ(line->validator()->validate(typed, at), state) << typed.toStdString();
             }
         }
+        return int(QDialog::Rejected);
+    });
+    f->acnEditMultiTable->trigger();
+}
+
+// German captions are the longest: the side panel opens wide enough to show every one of them.
+TEST_F(MultiEditTest, TheTablesDetailsShowTheirCaptionsWholeInGerman)
+{
+    addItems(1);
+    TfrmVarnexCollection *f = open();
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        w.resize(1100, 700);
+        w.show();
+        QCoreApplication::processEvents();
+        VerticalGrid *g = w.vgDetails;
+        EXPECT_EQ(g->caption(QStringLiteral("vgDetailsFIRST_ISSUED_DATE")), QStringLiteral("Erstes Ausgabedatum"));
+        const QFontMetrics metrics(g->font());
+        for (int i = 0; i < g->rowCount(); ++i) {
+            // a row stands under its category: two indentations before its caption
+            const QString caption = g->row(i).caption;
+            EXPECT_LE(metrics.horizontalAdvance(caption) + 2 * g->indentation(), g->header()->sectionSize(0))
+                << caption.toStdString();
+        }
+        EXPECT_GE(g->viewport()->width() - g->header()->sectionSize(0), 100) << "room for the values";
+        w.hide();
         return int(QDialog::Rejected);
     });
     f->acnEditMultiTable->trigger();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -117,6 +118,7 @@ void VerticalGrid::addRow(const VerticalGridRow &row)
     }
     m_category ? m_category->setExpanded(true) : void();
     fitCaptionColumn();
+    updateGeometry();
 }
 
 void VerticalGrid::resizeEvent(QResizeEvent *event)
@@ -125,18 +127,34 @@ void VerticalGrid::resizeEvent(QResizeEvent *event)
     fitCaptionColumn();
 }
 
-void VerticalGrid::fitCaptionColumn()
+namespace {
+constexpr int kLeastCaptionWidth = 120;
+}
+
+int VerticalGrid::captionColumnWanted() const
 {
-    constexpr int kLeast = 120;
     const QFontMetrics metrics(font());
-    int widest = kLeast;
+    int widest = kLeastCaptionWidth;
     for (const QTreeWidgetItem *item : std::as_const(m_items)) {
         int depth = rootIsDecorated() ? 1 : 0;
         for (const QTreeWidgetItem *up = item->parent(); up; up = up->parent())
             ++depth;
         widest = qMax(widest, metrics.horizontalAdvance(item->text(0)) + depth * indentation() + 2 * metrics.averageCharWidth());
     }
-    header()->resizeSection(0, qMax(kLeast, qMin(widest, viewport()->width() * 3 / 5)));
+    return widest;
+}
+
+QSize VerticalGrid::sizeHint() const
+{
+    // the caption column takes at most three fifths: the value column gets the other two
+    const int wanted = captionColumnWanted() * 5 / 3 + 1;
+    const int chrome = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    return {qMax(QTreeWidget::sizeHint().width(), wanted + chrome), QTreeWidget::sizeHint().height()};
+}
+
+void VerticalGrid::fitCaptionColumn()
+{
+    header()->resizeSection(0, qMax(kLeastCaptionWidth, qMin(captionColumnWanted(), viewport()->width() * 3 / 5)));
 }
 
 int VerticalGrid::rowIndex(const QString &name) const
@@ -189,6 +207,7 @@ void VerticalGrid::setCaption(const QString &name, const QString &caption)
     if (QTreeWidgetItem *item = itemOf(index))
         item->setText(0, caption);
     fitCaptionColumn();
+    updateGeometry();
 }
 
 void VerticalGrid::setUserCaption(const QString &name, const QString &caption)

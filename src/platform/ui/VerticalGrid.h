@@ -79,6 +79,12 @@ public:
     void closeEditor();
     void pressButton(const QString &name, int index) { emit buttonClicked(name, index); }
 
+    // The width of the caption column that shows every row caption whole (at least 120 pixels).
+    int captionColumnWanted() const;
+    // Wide enough for every caption whole and a value beside it: a layout or splitter that follows
+    // the hint shows the captions of any language uncut.
+    QSize sizeHint() const override;
+
 signals:
     void rowDoubleClicked(const QString &name);
     void buttonClicked(const QString &name, int index);
