@@ -212,6 +212,8 @@ void CollectionFilterPanel::buildControls()
     connect(btnSearch, &QPushButton::clicked, this, [this] { searchButtonClicked(0); });
     connect(btnSearchClear, &QPushButton::clicked, this, [this] { searchButtonClicked(1); });
     dbeFilterFields->setMinimumWidth(150);
+    // as wide as its longest item in the language shown, also after a switch
+    dbeFilterFields->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (QSpinBox *s : {dbeParItemsFrom, dbeParItemsTo}) {
         s->setFixedWidth(90);
         s->setAlignment(Qt::AlignRight);

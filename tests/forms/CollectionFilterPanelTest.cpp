@@ -90,6 +90,19 @@ TEST_F(CollectionFilterPanelTest, TheOpenedRowsScrollSidewaysInsteadOfWideningTh
     }
 }
 
+// A language switch gives the field choice longer texts after it was first shown: it widens with them.
+TEST_F(CollectionFilterPanelTest, TheFieldChoiceWidensWithItsTextsAfterALanguageSwitch)
+{
+    panel->resize(1600, panel->height());
+    panel->show();
+    QApplication::processEvents();
+    QComboBox *fields = panel->dbeFilterFields;
+    const QString longer = QStringLiteral("Rechercher dans tous les champs de la collection");
+    fields->setItemText(0, longer);
+    QApplication::processEvents();
+    EXPECT_GT(fields->width(), fields->fontMetrics().horizontalAdvance(longer) + 16);
+}
+
 TEST_F(CollectionFilterPanelTest, HighlightFollowsEveryFilterEditorButNotThePageRange)
 {
     QLineEdit *const editors[] = {panel->dbeFilterParIssuedYearFrom, panel->dbeFilterParIssuedYearTo,
