@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSplitter>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -186,6 +187,21 @@ TEST_F(HomeTest, ActivationReloadsTheItemsOnlyWhenNeeded)
     EXPECT_EQ(activate(false), 0);
     EXPECT_EQ(home->labDatabaseName->text(), QStringLiteral("other.fdb"));
     EXPECT_EQ(home->FDatabaseName, QStringLiteral("other.fdb"));
+}
+
+// A link caption longer than the sections are wide is shown whole, in more lines, not cut at the
+// splitter.
+TEST_F(HomeTest, ALongLinkCaptionIsShownWhole)
+{
+    TfrmVarnexHome home;
+    THomeLink *link = home.labCollectionAddAutomatic;
+    link->setText(QStringLiteral("Ajouter des enregistrements par importation automatique depuis le catalogue"));
+    home.resize(1200, 800);
+    home.show();
+    QCoreApplication::processEvents();
+    const int shownWidth = home.cxSplitter1->sizes().at(0);
+    EXPECT_LE(link->mapTo(home.cxSplitter1, QPoint(link->width(), 0)).x(), shownWidth);
+    EXPECT_GE(link->height(), link->heightForWidth(link->width()));
 }
 
 TEST_F(HomeTest, ThePinSitsAtTheTopRightOfATallNavigationPanel)
