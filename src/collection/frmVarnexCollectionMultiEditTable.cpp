@@ -556,6 +556,8 @@ void TfrmVarnexCollectionMultiEditTable::createSidePanel()
             row.kind = vx::VerticalGridRow::Kind::Date;
         else if (r.editor == E::Number)
             row.pattern = QStringLiteral("-?\\d{0,4}");
+        if (field == "MINTAGE")
+            row.format = QStringLiteral(",0;-,0"); // as in its column
         if (const ValueList *l = r.editor == E::ValueList ? valueListOf(row.field) : nullptr) {
             // the value list of the column, with the values rows posted meanwhile
             row.kind = vx::VerticalGridRow::Kind::ValueList;

@@ -288,8 +288,10 @@ void TfrmVarnexCollection::CreateDetailsGrid()
             row.userCaption = row.caption != QLatin1String(caption);
         }
         // whole numbers take digits only, as in the item editor
-        if (name == "MINTAGE")
+        if (name == "MINTAGE") {
             row.pattern = QStringLiteral("-?\\d{0,18}");
+            row.format = QStringLiteral(",0;-,0"); // with thousands separators, as in the grid and the item editor
+        }
         else if (name.endsWith("ISSUED_YEAR"))
             row.pattern = QStringLiteral("-?\\d{0,4}");
         row.neverEditable = name == "INDEX_AUTO_SHOW" || name == "UNIQUE_NUMBER" || name.startsWith("SUM_");

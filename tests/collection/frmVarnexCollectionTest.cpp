@@ -929,7 +929,8 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
 }
 
 // The whole numbers of the details grid take digits only, as the item editor's: a letter is not typed.
-TEST_F(BrowserTest, TheDetailsWholeNumbersTakeNoLetters)
+// A mintage shows its thousands as the grid does.
+TEST_F(BrowserTest, TheDetailsWholeNumbersTakeNoLettersAndTheMintageShowsItsThousands)
 {
     addItems(1);
     TfrmVarnexCollection *f = open();
@@ -943,6 +944,17 @@ TEST_F(BrowserTest, TheDetailsWholeNumbersTakeNoLetters)
         }
         f->vgDetails->closeEditor();
     }
+    // a mintage is shown with thousands separators, as in the grid, and edited as plain digits
+    f->tabCollectionList->edit();
+    f->tabCollectionList->setValue(QStringLiteral("MINTAGE"), qlonglong(25000000));
+    f->tabCollectionList->post();
+    f->vgDetails->refresh();
+    EXPECT_EQ(f->vgDetails->displayText(QStringLiteral("vgDetailsMINTAGE")), QStringLiteral("25,000,000"));
+    f->vgDetailsDblClick(QStringLiteral("vgDetailsMINTAGE"));
+    auto *line = qobject_cast<QLineEdit *>(f->vgDetails->activeEditor());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("25000000"));
+    f->vgDetails->closeEditor();
 }
 
 TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)

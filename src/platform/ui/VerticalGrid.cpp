@@ -2,6 +2,7 @@
 
 #include "platform/crash/Guard.h"
 #include "platform/ui/DateTyping.h"
+#include "platform/ui/GridFormat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,6 +263,8 @@ QString VerticalGrid::textOf(int index) const
         const QVariant shown = row.lookup.dataSet->lookup(row.lookup.keyField, {value}, row.lookup.resultField);
         return shown.isNull() ? QString() : shown.toString();
     }
+    if (!row.format.isEmpty() && isNumericValue(value))
+        return formatNumber(value.toDouble(), row.format);
     if (value.typeId() == QMetaType::Double)
         return QLocale().toString(value.toDouble(), 'f', 2);
     if (value.typeId() == QMetaType::QDate)

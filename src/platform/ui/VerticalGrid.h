@@ -28,6 +28,8 @@ struct VerticalGridRow {
     bool neverEditable = false;
     int maxLength = 0;               // typed text: at most this many characters (0: no limit)
     QString pattern;                 // typed text: only what matches this expression (empty: anything)
+    QString format;                  // a number's display format (as a grid column's); the editor
+                                     // shows the plain number
     bool userCaption = false;        // the caption is the user's own: the translator leaves it alone
 };
 
