@@ -240,6 +240,19 @@ void TfrmVarnexCollection::FormShow()
     tmrFormShow->stop();
     tmrFormShow->start();
     SetButtonHints(this);
+    fitDetailsPanel();
+}
+
+void TfrmVarnexCollection::fitDetailsPanel()
+{
+    const QList<int> sizes = splRightDetail->sizes();
+    if (sizes.size() != 2 || panRightDetail->isHidden() || vgDetails->width() <= 0)
+        return;
+    const int around = qMax(0, panRightDetail->width() - vgDetails->width());
+    const int room = sizes.at(0) + sizes.at(1);
+    const int side = qMin(vgDetails->sizeHint().width() + around, room / 2);
+    if (side > sizes.at(1))
+        splRightDetail->setSizes({room - side, side});
 }
 
 QString TfrmVarnexCollection::CurrentDatabaseName()
@@ -378,6 +391,7 @@ void TfrmVarnexCollection::LanguageChanged()
 {
     KvxBusyGuard busy(vx::dialogParent(), this);
     SetStatusImages();
+    fitDetailsPanel();
     vx::AppContext &ctx = vx::AppContext::current();
     if (!ctx.DMVarnex || !ctx.DMVarnex->ADConnection1->Connected())
         return;

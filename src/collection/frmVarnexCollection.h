@@ -653,6 +653,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Widens the right panel (never narrows it) to what the details grid asks for, so that its
+    // captions in the language shown are whole; at most half the page.
+    void fitDetailsPanel();
     // Holds the choice combos' change signals, remembering the view-by choice.
     void holdChoices(KeptChoices &kept);
     void CreateComponents();

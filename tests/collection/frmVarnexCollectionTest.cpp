@@ -57,6 +57,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -955,6 +956,24 @@ TEST_F(BrowserTest, TheDetailsWholeNumbersTakeNoLettersAndTheMintageShowsItsThou
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), QStringLiteral("25000000"));
     f->vgDetails->closeEditor();
+}
+
+// French captions of the details are the longest: the right panel widens to show them whole.
+TEST_F(BrowserTest, TheDetailsCaptionsAreWholeInFrench)
+{
+    constexpr int kFrench = 5;
+    vxtest::ShippedTexts french(kFrench);
+    ASSERT_TRUE(french.loaded());
+    TfrmVarnexCollection *f = open();
+    f->LanguageChanged();
+    QApplication::processEvents();
+    VerticalGrid *g = f->vgDetails;
+    const QFontMetrics metrics(g->font());
+    for (int i = 0; i < g->rowCount(); ++i) {
+        // a row stands under its category: two indentations before its caption
+        const QString caption = g->row(i).caption;
+        EXPECT_LE(metrics.horizontalAdvance(caption) + 2 * g->indentation(), g->header()->sectionSize(0)) << caption.toStdString();
+    }
 }
 
 TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)
