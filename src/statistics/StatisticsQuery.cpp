@@ -48,6 +48,9 @@ struct Grouping {
     // Keywords: split into ranges, the parts read the keywords with a name, the links and the
     // items, and the program counts the links of the items.
     bool keywordLinks = false;
+    // Statuses: split into ranges under a condition with terms read apart, as the keywords, the
+    // groups by the status's name.
+    bool statusLinks = false;
 };
 
 // Where the keyed part statement takes the condition.
@@ -109,8 +112,8 @@ Grouping grouping(int viewBy)
 {
     using namespace StatisticsQuery;
     switch (viewBy) {
-    case Status:
-        return {QStringLiteral("SELECT   STA.NAME AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   BAN_COL_STA_LINK LNK   "
+    case Status: {
+        Grouping g{QStringLiteral("SELECT   STA.NAME AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   BAN_COL_STA_LINK LNK   "
                                "INNER JOIN BAN_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN BAN_STATUS STA ON "
                                "(LNK.STA_ID = STA.ID) "),
                 QStringLiteral("  STA.NAME,   STA.NAME "), QStringLiteral("COUNT(STA.ID)"), {}, {},
@@ -121,7 +124,10 @@ Grouping grouping(int viewBy)
                 QStringLiteral("SELECT STA.NAME AS ID, SUM(LNK.C) AS REC_COUNT, STA.NAME, SUM(LNK.C) FROM (SELECT LIN.STA_ID, COUNT(*) AS C "
                                "FROM BAN_COLLECTION COL INNER JOIN BAN_COL_STA_LINK LIN ON (COL.ID = LIN.COL_ID) %1 GROUP BY LIN.STA_ID) "
                                "LNK INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) GROUP BY STA.NAME")
-                    .arg(kWhere)};
+                       .arg(kWhere)};
+        g.statusLinks = true;
+        return g;
+    }
     case Series: return byColumn("SERIES");
     case YearOfIssue: return byYear("ISSUED_YEAR");
     case FirstYearOfIssue: return byYear("FIRST_ISSUED_YEAR");
@@ -204,17 +210,24 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     // for each of its rows, and read the rows of items the condition leaves out.
     // The terms that test only an item's statuses, keywords or totals are read apart, as the items
     // of the range passing each (numbered from 1 in the last column), and the program keeps the
-    // items among all of them.
-    if ((!g.holdingColumn.isEmpty() || g.keywordLinks) && !range.isEmpty()) {
-        const CollectionSql::DetailTerms detail = CollectionSql::takeDetailTerms(where);
-        const QString nulls = g.keywordLinks ? QStringLiteral("NULL, NULL") : QStringLiteral("NULL");
+    // items among all of them; under such terms the statuses are counted as the keywords are.
+    const CollectionSql::DetailTerms detail = CollectionSql::takeDetailTerms(where);
+    const bool statusLinks = g.statusLinks && !detail.tails.isEmpty();
+    if ((!g.holdingColumn.isEmpty() || g.keywordLinks || statusLinks) && !range.isEmpty()) {
+        const QString nulls = g.holdingColumn.isEmpty() ? QStringLiteral("NULL, NULL") : QStringLiteral("NULL");
         QString items = QStringLiteral("SELECT COL.ID, %1, 0 FROM BAN_COLLECTION COL").arg(nulls) + inRange(detail.where, range);
         const QString onDetail = QString(range).replace(QLatin1String("COL.ID"), QLatin1String("L.COL_ID"));
         for (int i = 0; i < detail.tails.size(); ++i)
             items += QStringLiteral("UNION ALL SELECT L.COL_ID, %1, %2 ").arg(nulls).arg(i + 1) +
                      QString(detail.tails[i]).replace(CollectionSql::kDetailRange, onDetail);
+        // the statuses (every one, a name or none: -1 in the last column), their links and the items
+        if (statusLinks)
+            return QStringLiteral("SELECT STA.ID, STA.ID, STA.NAME, -1 FROM BAN_STATUS STA UNION ALL SELECT LIN.COL_ID, LIN.STA_ID, "
+                                  "NULL, 0 FROM BAN_COL_STA_LINK LIN WHERE %1 AND LIN.STA_ID IS NOT NULL UNION ALL ")
+                       .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
+                   items;
         if (g.keywordLinks)
-            return QStringLiteral("SELECT KEW.ID, KEW.ID, KEW.NAME, 0 FROM BAN_KEYWORDS KEW WHERE KEW.NAME IS NOT NULL UNION ALL SELECT "
+            return QStringLiteral("SELECT KEW.ID, KEW.ID, KEW.NAME, -1 FROM BAN_KEYWORDS KEW WHERE KEW.NAME IS NOT NULL UNION ALL SELECT "
                                   "LIN.COL_ID, LIN.KEY_ID, NULL, 0 FROM BAN_COL_KEY_LINK LIN WHERE %1 AND LIN.KEY_ID IS NOT NULL UNION "
                                   "ALL ")
                        .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
@@ -229,7 +242,6 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
         QString columns = g.column;
         if (!g.sortKey.isEmpty())
             columns += QStringLiteral(", ") + g.sortKey;
-        const CollectionSql::DetailTerms detail = CollectionSql::takeDetailTerms(where);
         const QString valued = QStringLiteral("%1 AND %2 IS NOT NULL").arg(range, g.column);
         if (detail.tails.isEmpty())
             return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + inRange(where, valued);
@@ -448,7 +460,7 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
 
 // The rows read by the statements partStatement gives the keywords grouping: a row (keyword, links,
 // name) per keyword with a name and a link of an item under the condition.
-QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringList &statements, int detailTerms)
+QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringList &statements, int detailTerms, bool byName = false)
 {
     struct Part {
         QHash<qint64, QString> names;
@@ -460,8 +472,8 @@ QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringLis
         ItemSet items(detailTerms);
         std::vector<std::pair<quint32, qint64>> links; // item and keyword of each link
         while (st.fetch()) {
-            if (!st.isNull(2))
-                part.names.insert(st.value(1).toLongLong(), st.value(2).toString());
+            if (st.value(3).toInt() < 0)
+                part.names.insert(st.value(1).toLongLong(), st.isNull(2) ? QString() : st.value(2).toString());
             else if (!st.isNull(1))
                 links.emplace_back(quint32(st.value(0).toLongLong()), st.value(1).toLongLong());
             else
@@ -480,7 +492,7 @@ QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringLis
     for (auto it = links.constBegin(); it != links.constEnd(); ++it) {
         const auto name = parts.front().names.constFind(it.key());
         if (name != parts.front().names.constEnd())
-            out << QVariantList{QString::number(it.key()), *it, *name};
+            out << QVariantList{byName ? *name : QString::number(it.key()), *it, *name};
     }
     return out;
 }
@@ -512,6 +524,7 @@ QList<StatisticsRow> StatisticsQuery::Rows(vx::FbConnection &connection, int vie
     const QList<QVariantList> parts = split && !g.column.isEmpty()          ? valueCounts(connection, statements, sorted, detailTerms)
                                       : split && !g.holdingColumn.isEmpty() ? holdingCounts(connection, statements, detailTerms)
                                       : split && g.keywordLinks             ? keywordCounts(connection, statements, detailTerms)
+                                      : split && g.statusLinks && detailTerms > 0 ? keywordCounts(connection, statements, detailTerms, true)
                                                                             : CollectionSql::groupedCounts(connection, statements, 1);
     // Groups of texts that the collation holds equal (case and trailing blanks aside) can come
     // from different ranges, or values, with different spellings: they are one group, as in a

@@ -57,10 +57,12 @@ QList<StatisticsRow> Rows(vx::FbConnection &connection, int viewBy, const QStrin
 // each item under the condition with no value; of the keywords, each keyword with a name (its
 // identifier twice and the name), each link (item, keyword, no name), then each item under the
 // condition (no keyword, no name). The holdings and keyword statements end with a column that is
-// 0 on those rows. The terms of the condition that test only an item's statuses, keywords or
-// totals (CollectionSql::takeDetailTerms) are then left out of it and read apart: after the rows
-// above come the items passing each such term, with no value and the term's number from 1 in that
-// last column; a column grouping then also gives each value's item and 0 after its columns.
+// -1 on the keywords' rows and 0 on the others. The terms of the condition that test only an
+// item's statuses, keywords or totals (CollectionSql::takeDetailTerms) are then left out of it and
+// read apart: after the rows above come the items passing each such term, with no value and the
+// term's number from 1 in that last column; a column grouping then also gives each value's item
+// and 0 after its columns, and the status grouping reads as the keywords do, every status (its
+// identifier twice, its name, -1) in place of the keywords and the status links in place of theirs.
 QStringList PartStatements(vx::FbConnection &connection, int viewBy, const QString &where,
                            qint64 splitFrom = CollectionSql::kSideBySideFrom);
 

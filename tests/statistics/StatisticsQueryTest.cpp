@@ -296,9 +296,10 @@ TEST_F(StatisticsFilledTest, RangesCountedSideBySideAddUpToTheGroupsOfOneStateme
     }
 }
 
-// Counted in ranges, the groupings by holdings, keyword or a column of the item read the status,
-// keyword and total terms apart as the items passing them: the items they keep are those the whole
-// condition keeps, with orphan detail rows passing nothing and a term no item passes leaving no group.
+// Counted in ranges, the groupings by status, holdings, keyword or a column of the item read the
+// status, keyword and total terms apart as the items passing them: the items they keep are those the
+// whole condition keeps, with orphan detail rows passing nothing and a term no item passes leaving
+// no group.
 TEST_F(StatisticsFilledTest, TermsReadApartKeepTheItemsOfTheWholeCondition)
 {
     const int lastId = scalar(db, QStringLiteral("SELECT MAX(ID) FROM BAN_COLLECTION")).toInt();
@@ -320,8 +321,8 @@ TEST_F(StatisticsFilledTest, TermsReadApartKeepTheItemsOfTheWholeCondition)
     };
     for (const QString &where : {filters(10, true), filters(5, false), filters(1e9, true)}) {
         ASSERT_FALSE(CollectionSql::takeDetailTerms(where).tails.isEmpty());
-        for (int viewBy : {StatisticsQuery::Condition, StatisticsQuery::Album, StatisticsQuery::Keywords, StatisticsQuery::Country,
-                           StatisticsQuery::Denomination}) {
+        for (int viewBy : {StatisticsQuery::Status, StatisticsQuery::Condition, StatisticsQuery::Album, StatisticsQuery::Keywords,
+                           StatisticsQuery::Country, StatisticsQuery::Denomination}) {
             SCOPED_TRACE(where.toStdString() + ", view by " + std::to_string(viewBy));
             const QStringList whole = rowTexts(StatisticsQuery::Rows(db, viewBy, where, qint64(1) << 40));
             EXPECT_EQ(rowTexts(StatisticsQuery::Rows(db, viewBy, where, 0)), whole);
