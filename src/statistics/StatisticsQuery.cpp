@@ -191,6 +191,24 @@ QString inRange(const QString &where, const QString &range)
     return QStringLiteral(" WHERE (") + where.mid(7) + QStringLiteral(") AND (") + range + QStringLiteral(") ");
 }
 
+// The identifier range of the items, written on another table's item column.
+QString rangeOn(const QString &range, QLatin1String itemColumn)
+{
+    return QString(range).replace(QLatin1String("COL.ID"), itemColumn);
+}
+
+// The items of the range passing each term read apart, numbered from 1 in the last column, each
+// row's other columns as `columns` gives them (with L.COL_ID for the item).
+QString detailUnion(const CollectionSql::DetailTerms &detail, const QString &range, const QString &columns)
+{
+    QString out;
+    const QString onDetail = rangeOn(range, QLatin1String("L.COL_ID"));
+    for (int i = 0; i < detail.tails.size(); ++i)
+        out += QStringLiteral("UNION ALL SELECT %1, %2 ").arg(columns).arg(i + 1) +
+               QString(detail.tails[i]).replace(CollectionSql::kDetailRange, onDetail);
+    return out;
+}
+
 // The statement for the items of one range, to be added up with the other ranges: the sort key
 // (if any) and the count that decides whether a group is listed as further columns, no HAVING and
 // no order.
@@ -199,11 +217,11 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     if (where.isEmpty() && !g.bareStatement.isEmpty())
         return g.bareStatement.arg(range.isEmpty() ? QString()
                                                    : QStringLiteral(" AND ") +
-                                                         QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LNK.COL_ID")));
+                                                         rangeOn(range, QLatin1String("LNK.COL_ID")));
     // the range on the item also narrows the sub-select of the holdings or people, by its COL_ID
     QString inner;
     if (!range.isEmpty())
-        inner = QStringLiteral(" WHERE ") + QString(range).replace(QLatin1String("COL.ID"), QLatin1String("COL_ID"));
+        inner = QStringLiteral(" WHERE ") + rangeOn(range, QLatin1String("COL_ID"));
     // Holding rows and keyword links are read on their item index without their items, and the
     // identifiers of the items under the condition beside them: the program keeps the rows whose
     // item is among those. Joined, the engine would fetch an item (and test the condition) once
@@ -215,25 +233,22 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
     const bool statusLinks = g.statusLinks && !detail.tails.isEmpty();
     if ((!g.holdingColumn.isEmpty() || g.keywordLinks || statusLinks) && !range.isEmpty()) {
         const QString nulls = g.holdingColumn.isEmpty() ? QStringLiteral("NULL, NULL") : QStringLiteral("NULL");
-        QString items = QStringLiteral("SELECT COL.ID, %1, 0 FROM BAN_COLLECTION COL").arg(nulls) + inRange(detail.where, range);
-        const QString onDetail = QString(range).replace(QLatin1String("COL.ID"), QLatin1String("L.COL_ID"));
-        for (int i = 0; i < detail.tails.size(); ++i)
-            items += QStringLiteral("UNION ALL SELECT L.COL_ID, %1, %2 ").arg(nulls).arg(i + 1) +
-                     QString(detail.tails[i]).replace(CollectionSql::kDetailRange, onDetail);
+        const QString items = QStringLiteral("SELECT COL.ID, %1, 0 FROM BAN_COLLECTION COL").arg(nulls) + inRange(detail.where, range) +
+                              detailUnion(detail, range, QStringLiteral("L.COL_ID, ") + nulls);
         // the statuses (every one, a name or none: -1 in the last column), their links and the items
         if (statusLinks)
             return QStringLiteral("SELECT STA.ID, STA.ID, STA.NAME, -1 FROM BAN_STATUS STA UNION ALL SELECT LIN.COL_ID, LIN.STA_ID, "
                                   "NULL, 0 FROM BAN_COL_STA_LINK LIN WHERE %1 AND LIN.STA_ID IS NOT NULL UNION ALL ")
-                       .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
+                       .arg(rangeOn(range, QLatin1String("LIN.COL_ID"))) +
                    items;
         if (g.keywordLinks)
             return QStringLiteral("SELECT KEW.ID, KEW.ID, KEW.NAME, -1 FROM BAN_KEYWORDS KEW WHERE KEW.NAME IS NOT NULL UNION ALL SELECT "
                                   "LIN.COL_ID, LIN.KEY_ID, NULL, 0 FROM BAN_COL_KEY_LINK LIN WHERE %1 AND LIN.KEY_ID IS NOT NULL UNION "
                                   "ALL ")
-                       .arg(QString(range).replace(QLatin1String("COL.ID"), QLatin1String("LIN.COL_ID"))) +
+                       .arg(rangeOn(range, QLatin1String("LIN.COL_ID"))) +
                    items;
         return QStringLiteral("SELECT QUA.COL_ID, QUA.%1, 0 FROM BAN_COLLECTION_QUANTITES QUA WHERE %2 AND QUA.%1 IS NOT NULL UNION ALL ")
-                   .arg(g.holdingColumn, QString(range).replace(QLatin1String("COL.ID"), QLatin1String("QUA.COL_ID"))) +
+                   .arg(g.holdingColumn, rangeOn(range, QLatin1String("QUA.COL_ID"))) +
                items;
     }
     if (!g.keyed.isEmpty())
@@ -246,14 +261,10 @@ QString partStatement(const Grouping &g, const QString &where, const QString &ra
         if (detail.tails.isEmpty())
             return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + inRange(where, valued);
         // with the terms read apart: each value's item and 0, then the items passing each term
-        QString statement = QStringLiteral("SELECT ") + columns + QStringLiteral(", COL.ID, 0 FROM BAN_COLLECTION COL") +
+        const QString statement = QStringLiteral("SELECT ") + columns + QStringLiteral(", COL.ID, 0 FROM BAN_COLLECTION COL") +
                             inRange(detail.where, valued);
         const QString nulls = g.sortKey.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("NULL, NULL");
-        const QString onDetail = QString(range).replace(QLatin1String("COL.ID"), QLatin1String("L.COL_ID"));
-        for (int i = 0; i < detail.tails.size(); ++i)
-            statement += QStringLiteral("UNION ALL SELECT %1, L.COL_ID, %2 ").arg(nulls).arg(i + 1) +
-                         QString(detail.tails[i]).replace(CollectionSql::kDetailRange, onDetail);
-        return statement;
+        return statement + detailUnion(detail, range, nulls + QStringLiteral(", L.COL_ID"));
     }
     const qsizetype from = g.head.indexOf(QLatin1String(" FROM "));
     QString columns = g.head.left(from);
