@@ -4,7 +4,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
-BUILD_DIR=${VX_BUILD_DIR:-build}
+# VX_SANITIZE=address,undefined or VX_SANITIZE=thread: the tests built with those sanitizers, in a
+# build folder of their own (build-asan, build-tsan); their options and suppressions come from
+# tests/sanitizers/ and are built into every program of that build.
+SANITIZE=${VX_SANITIZE:-}
+case "$SANITIZE" in
+  "") BUILD_DIR=${VX_BUILD_DIR:-build} ;;
+  thread) BUILD_DIR=${VX_BUILD_DIR:-build-tsan} ;;
+  *) BUILD_DIR=${VX_BUILD_DIR:-build-asan} ;;
+esac
 JOBS=${VX_JOBS:-$(nproc)}
 CI_FLAG=OFF
 if [ -n "${CI:-}" ]; then CI_FLAG=ON; fi
@@ -14,7 +22,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # paths below the project count relative, so every clone shares the cache
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON -DVX_SANITIZE="$SANITIZE" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen

@@ -24,8 +24,8 @@ function(vx_add_test name dir)
   target_precompile_headers(${name} REUSE_FROM vx_pch_obj)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 180
     PROPERTIES
       FIXTURES_REQUIRED vx_template_db
-      TIMEOUT 600)
+      TIMEOUT ${VX_TEST_TIMEOUT})
 endfunction()
