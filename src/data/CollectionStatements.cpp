@@ -16,11 +16,14 @@ const char *const kNameYear =
     "COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
     "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')'";
 
-// The system statuses of the item as comma lists; text, so that they sort by what they show.
+// The system statuses of the item as comma lists in the order of their digits, whatever order
+// the links were made in; text, so that they sort by what they show. The engine's list keeps the
+// order of the rows it is given, so they are ordered in a table of their own first.
 QString statusList(const char *column, int size)
 {
-    return QStringLiteral("(SELECT CAST(LIST(STA.%1) AS VARCHAR(%2)) FROM BAN_COL_STA_LINK LNK "
-                          "INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1)")
+    return QStringLiteral("(SELECT CAST(LIST(SL.V) AS VARCHAR(%2)) FROM (SELECT STA.%1 AS V FROM BAN_COL_STA_LINK LNK "
+                          "INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1 "
+                          "ORDER BY STA.SYS_INDEX, STA.ID) SL)")
         .arg(QLatin1String(column))
         .arg(size);
 }

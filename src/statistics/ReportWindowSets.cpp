@@ -1,5 +1,6 @@
 #include "statistics/ReportWindowSets.h"
 
+#include "data/CollectionStatements.h"
 #include "platform/report/ReportDataSource.h"
 
 #include <QRegularExpression>
@@ -53,10 +54,11 @@ const ShownColumn kShown[] = {
     {"COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '')",
      "ISSUED_YEAR_SHOW", ""},
     {"RIGHT('0000000' || COL.ID, 7)", "INDEX_AUTO_SHOW", ""},
-    {"STA.STA_ID", "STATUS_ID", "STA"},
-    {"STA.STA_NAME", "STATUS", "STA"},
+    // the status lists as the browser reads them (see expressionOf)
+    {nullptr, "STATUS_ID", ""},
+    {nullptr, "STATUS", ""},
     // the browser's order names the status names so
-    {"STA.STA_NAME", "STATUS_NAME", "STA"},
+    {nullptr, "STATUS_NAME", ""},
     {"KEW.NAME", "KEYWORDS", "KEW"},
     {"Q.SUM_QUANTITY_HAVE", "SUM_QUANTITY_HAVE", "Q"},
     {"Q.SUM_QUANTITY_WISH", "SUM_QUANTITY_WISH", "Q"},
@@ -70,6 +72,16 @@ const ShownColumn kShown[] = {
     {"P.SUM_PURCHASE_SUM", "SUM_PURCHASE_SUM", "P"},
     {"S.SUM_SALE_SUM", "SUM_SALE_SUM", "S"},
 };
+
+// A column's expression; the status lists are the browser's own: digits ascending and text, so
+// that an order by them is the browser's order.
+QString expressionOf(const ShownColumn &c)
+{
+    if (c.expression)
+        return QLatin1String(c.expression);
+    return CollectionSql::sortExpression(qstrcmp(c.name, "STATUS_ID") == 0 ? QStringLiteral("STATUS_ID")
+                                                                          : QStringLiteral("STATUS_NAME"));
+}
 
 struct Join {
     const char *alias;
@@ -147,7 +159,7 @@ QString mainStatement(const QString &where, const QString &orderBy, const QStrin
     QStringList joins;
     for (const ShownColumn &c : kShown)
         if (wanted(c)) {
-            sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
+            sql += QStringLiteral(", %1 AS %2").arg(expressionOf(c), QLatin1String(c.name));
             joins << QLatin1String(c.join);
         }
     return fromWithJoins(sql, joins, where, orderBy);
@@ -161,7 +173,7 @@ QString keyStatement(const QString &where, const QString &orderBy)
     QStringList joins;
     for (const ShownColumn &c : kShown)
         if (namesColumn(orderBy, QLatin1String(c.name))) {
-            sql += QStringLiteral(", %1 AS %2").arg(QLatin1String(c.expression), QLatin1String(c.name));
+            sql += QStringLiteral(", %1 AS %2").arg(expressionOf(c), QLatin1String(c.name));
             joins << QLatin1String(c.join);
         }
     return fromWithJoins(sql, joins, where, orderBy);
@@ -225,13 +237,13 @@ void addTo(vx::SqlReportDataSource &source, const QString &where, const QString 
         source.setKeyOrder(kMain, keyStatement(where, orderBy), QStringLiteral("COL.ID"));
         source.setNarrowing(kMain, [](const QStringList &columns) { return mainStatement(QString(), QString(), columns); });
     }
-    // An item's statuses and keywords, read for a chunk of items at a time in the order their
-    // links were made: lists made by the engine would be held until the preparation ends, for
-    // every item.
+    // An item's statuses and keywords, read for a chunk of items at a time (the statuses in the
+    // order of their digits, as the browser shows them; the keywords in the order their links were
+    // made): lists made by the engine would be held until the preparation ends, for every item.
     source.addListColumns(kMain, QStringLiteral("ID"),
                           QStringLiteral("SELECT LNK.COL_ID, STA.SYS_INDEX, STA.NAME, STA.NAME FROM BAN_COL_STA_LINK LNK "
                                          "INNER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) "
-                                         "WHERE STA.SYS = 1 AND LNK.COL_ID IN (%1) ORDER BY LNK.ID"),
+                                         "WHERE STA.SYS = 1 AND LNK.COL_ID IN (%1) ORDER BY LNK.COL_ID, STA.SYS_INDEX, STA.ID"),
                           {QStringLiteral("STATUS_ID"), QStringLiteral("STATUS"), QStringLiteral("STATUS_NAME")});
     source.addListColumns(kMain, QStringLiteral("ID"),
                           QStringLiteral("SELECT LNK.COL_ID, KEW.NAME FROM BAN_COL_KEY_LINK LNK "

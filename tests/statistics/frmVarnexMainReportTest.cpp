@@ -1,6 +1,9 @@
 #include "CollectionFiller.h"
 #include "ProgramContextTest.h"
+#include "StatusOrderCases.h"
+#include "TestSupport.h"
 
+#include "data/CollectionStatements.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ExportOptionsDialog.h"
@@ -84,32 +87,79 @@ protected:
         w.show();
         ASSERT_TRUE(waitFor([&] { return !w.tmrFormShow->isActive() && w.dxRibbon1->isEnabled() && w.preparedDocument()->pageCount() > 0; }));
     }
+    // The items the browser's page statement gives for the condition and sort lists, in its order.
+    QStringList browserOrder(const QString &where, const QStringList &sort, const QStringList &descending)
+    {
+        QList<std::pair<int, QString>> rows;
+        FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, CollectionPageStatement(where, sort, descending, 1000, 0));
+        st.execute();
+        while (st.fetch())
+            rows.append({st.value(CollectionSql::pageRowColumn()).toInt(), st.value(QStringLiteral("ID")).toString()});
+        std::sort(rows.begin(), rows.end());
+        QStringList out;
+        for (const auto &r : rows)
+            out << r.second;
+        return out;
+    }
     QString systemFolder;
 };
 
+// Status links stored against the order of their digits, in lists whose text order is not the
+// items' order: the report lists and sorts the statuses as the browser does.
+struct ReportStatusOrderTest : ::testing::Test {
+    void SetUp() override
+    {
+        db.setDatabase(vxtest::copyTemplateDatabase());
+        db.open();
+        vxtest::addItemsWithStatusesOutOfOrder(db);
+    }
+    FbConnection db;
+};
+
 } // namespace
+
+TEST_F(ReportStatusOrderTest, TheReportListsAndSortsTheStatusesAsTheBrowser)
+{
+    for (const char *column : {"STATUS_ID", "STATUS_NAME"}) {
+        SCOPED_TRACE(column);
+        const QString c = QLatin1String(column);
+        const QStringList expected = vxtest::expectedStatusOrder(c);
+        EXPECT_EQ(vxtest::browserPageByStatus(db, c), expected);
+        SqlReportDataSource source(db);
+        ReportWindowSets::addTo(source, QString(), QStringLiteral(" ORDER BY ") + c + QStringLiteral(", COL.ID"), {});
+        QString error;
+        ASSERT_TRUE(source.begin(&error)) << error.toStdString();
+        const ReportSetInfo set = source.set(QStringLiteral("frDBDataset"));
+        QStringList got;
+        auto rows = source.rows(QStringLiteral("frDBDataset"), &error);
+        while (rows && rows->next()) {
+            EXPECT_EQ(rows->value(set.columnIndex(QStringLiteral("STATUS"))), rows->value(set.columnIndex(QStringLiteral("STATUS_NAME"))));
+            got << vxtest::statusRow(rows->value(set.columnIndex(QStringLiteral("ID"))), rows->value(set.columnIndex(QStringLiteral("STATUS_ID"))),
+                                     rows->value(set.columnIndex(QStringLiteral("STATUS_NAME"))));
+        }
+        source.end();
+        EXPECT_EQ(got, expected);
+    }
+}
 
 TEST_F(ReportWindowTest, TheSetsHoldTheBrowsersItemsInItsOrderAndTheDetailsOfThoseItems)
 {
     // a denomination longer than twenty characters and the browser's order by status names
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET DENOMINATION = '1000000000000000000000000' WHERE ID = 5"));
     const QString where = QStringLiteral(" WHERE COL.ID <= 60");
-    for (const QString &order : {QStringLiteral(" ORDER BY COL.NAME DESC, COL.ID"), QStringLiteral(" ORDER BY STATUS_NAME, COL.ID")}) {
-        SCOPED_TRACE(order.toStdString());
+    // the browser's sort lists and the order it hands to the report
+    const struct {
+        QStringList sort, descending;
+        const char *order;
+    } orders[] = {{{QStringLiteral("NAME")}, {QStringLiteral("NAME")}, " ORDER BY COL.NAME DESC, COL.ID"},
+                  {{QStringLiteral("STATUS_NAME")}, {}, " ORDER BY STATUS_NAME, COL.ID"},
+                  {{QStringLiteral("STATUS_ID")}, {QStringLiteral("STATUS_ID")}, " ORDER BY STATUS_ID DESC, COL.ID"}};
+    for (const auto &o : orders) {
+        SCOPED_TRACE(o.order);
         SqlReportDataSource source(*dm->ADConnection1);
-        ReportWindowSets::addTo(source, where, order, {QStringLiteral("Shelf"), QString(), QString()});
-        QStringList expected;
-        {
-            FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
-            FbStatement st(tr, QStringLiteral("SELECT COL.ID FROM BAN_COLLECTION COL LEFT OUTER JOIN (SELECT LNK.COL_ID, "
-                                              "LIST(STA.NAME) AS STATUS_NAME FROM BAN_COL_STA_LINK LNK INNER JOIN BAN_STATUS STA "
-                                              "ON STA.ID = LNK.STA_ID AND STA.SYS = 1 GROUP BY LNK.COL_ID) S ON S.COL_ID = COL.ID")
-                                   + where + QString(order).replace(QLatin1String("STATUS_NAME"), QLatin1String("S.STATUS_NAME")));
-            st.execute();
-            while (st.fetch())
-                expected << st.value(0).toString();
-        }
-        EXPECT_EQ(column(source, QStringLiteral("frDBDataset"), QStringLiteral("ID")), expected);
+        ReportWindowSets::addTo(source, where, QLatin1String(o.order), {QStringLiteral("Shelf"), QString(), QString()});
+        EXPECT_EQ(column(source, QStringLiteral("frDBDataset"), QStringLiteral("ID")), browserOrder(where, o.sort, o.descending));
     }
 
     SqlReportDataSource source(*dm->ADConnection1);
@@ -234,14 +284,15 @@ TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheO
         same(read(all), expected);
         const auto in = [&info](const QString &column) { return info.columnIndex(column); };
         ASSERT_FALSE(item3.isEmpty());
-        // in the order the links were made
-        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS_ID"))), QStringLiteral("3,1"));
-        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS"))), QStringLiteral("Trade,Have"));
-        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS_NAME"))), QStringLiteral("Trade,Have"));
+        // the statuses in the order of their digits, as the browser lists them; the keywords in
+        // the order the links were made
+        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS_ID"))), QStringLiteral("1,3"));
+        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS"))), QStringLiteral("Have,Trade"));
+        EXPECT_EQ(item3.at(in(QStringLiteral("STATUS_NAME"))), QStringLiteral("Have,Trade"));
         EXPECT_EQ(item3.at(in(QStringLiteral("KEYWORDS"))), QStringLiteral("Women,Agriculture"));
         // in the set's column order: ID, NAME_YEAR, the lists, then the sum
         same(read(some), expectedFew);
-        EXPECT_EQ(item3.mid(2, 2), (QStringList{QStringLiteral("Trade,Have"), QStringLiteral("Women,Agriculture")}));
+        EXPECT_EQ(item3.mid(2, 2), (QStringList{QStringLiteral("Have,Trade"), QStringLiteral("Women,Agriculture")}));
     }
 }
 
