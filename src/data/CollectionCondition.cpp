@@ -23,9 +23,10 @@ namespace {
 // Firebird refuses IN lists of 1,500 values and more; longer lists are split into OR-joined parts.
 constexpr int kInChunk = 1000;
 
-// A typed search or filter text as a condition compares it: tabs and line breaks as blanks, other
-// control characters left out (a NUL would end the statement's text).
-QString typedText(const QString &text)
+// A text as it goes into a statement: control characters left out (a NUL would end the
+// statement's text). Tabs and line breaks become blanks in a typed text; in a value the program
+// listed (a view-by row, a check-list entry) they stay, so that the value still names its rows.
+QString withoutControls(const QString &text, bool blanksForSpaces)
 {
     QString out;
     out.reserve(text.size());
@@ -33,9 +34,15 @@ QString typedText(const QString &text)
         if (c.category() != QChar::Other_Control)
             out += c;
         else if (c.isSpace())
-            out += QLatin1Char(' ');
+            out += blanksForSpaces ? QChar(u' ') : c;
     }
     return out;
+}
+
+// A typed search or filter text as a condition compares it.
+QString typedText(const QString &text)
+{
+    return withoutControls(text, true);
 }
 
 // A number or date column as UTF-8 text, so that it compares with a pattern in any script.
@@ -121,7 +128,7 @@ QStringList quotedAll(const QStringList &texts)
 {
     QStringList out;
     for (const QString &t : texts)
-        out << sqlQuoted(t);
+        out << sqlQuoted(withoutControls(t, false));
     return out;
 }
 

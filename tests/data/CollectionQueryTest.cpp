@@ -618,4 +618,50 @@ TEST_F(CollectionQueryDbTest, SearchesRunWithTextsOfEveryScriptAndWithoutControl
     }
 }
 
+// Values ticked in the view-by list or a quick filter's check list go into the statement as quoted
+// texts: a control character in one (a NUL ends the statement's text) is left out, as a typed
+// search leaves it out, and the statement still runs and finds what the rest of the value names.
+TEST_F(CollectionQueryDbTest, TickedValuesWithControlCharactersRun)
+{
+    db.executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (ID, \"NAME\", SERIES) VALUES (90011, 'a', 'Serie A')"));
+    db.executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION) VALUES (90011, 'Fine A')"));
+    const QString nul = QString(QChar(0));
+    const auto found = [&](const CollectionFilterState &s) {
+        QList<int> out;
+        for (int id : matching(BuildCollectionCondition(s)))
+            if (id > 90000)
+                out << id;
+        return out;
+    };
+    const struct {
+        const char *label;
+        std::function<void(CollectionFilterState &)> set;
+    } cases[] = {
+        {"view-by series", [&](CollectionFilterState &s) { s.viewByIndex = 1; s.viewByValues = {QStringLiteral("Serie") + nul + QStringLiteral(" A")}; }},
+        {"view-by series and undefined",
+         [&](CollectionFilterState &s) { s.viewByIndex = 1; s.viewByValues = {QStringLiteral("Serie A\x01")}; s.viewByUndefinedTicked = true; }},
+        {"view-by condition", [&](CollectionFilterState &s) { s.viewByIndex = 15; s.viewByValues = {nul + QStringLiteral("Fine A")}; }},
+        {"quick list of a column",
+         [&](CollectionFilterState &s) {
+             s.quickFilters[1].hasParameterRow = true;
+             s.quickFilters[1].parameterFieldName = QStringLiteral("COL.SERIES");
+             s.quickFilters[1].listValues = {QStringLiteral("Serie A") + nul};
+         }},
+        {"quick list of conditions",
+         [&](CollectionFilterState &s) {
+             s.quickFilters[1].hasParameterRow = true;
+             s.quickFilters[1].parameterFieldName = QStringLiteral("CONDITION");
+             s.quickFilters[1].kind = CollectionQuickListKind::Condition;
+             s.quickFilters[1].listValues = {QStringLiteral("Fine") + nul + QStringLiteral(" A")};
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        CollectionFilterState s;
+        c.set(s);
+        EXPECT_FALSE(BuildCollectionCondition(s).contains(QChar(0)));
+        EXPECT_EQ(found(s), QList<int>{90011});
+    }
+}
+
 } // namespace
