@@ -253,6 +253,12 @@ void TDMVarnex::ADConnection1AfterConnect()
         throw EDatabaseRefused(RS(SiLang::rsNotACollectionDatabase).arg(QDir::toNativeSeparators(ADConnection1->database())));
     }
     SetDataSetDatabaseInfo();
+    // Without its information row the file says neither its version nor that the program made it:
+    // an upgrade would run every step on a file it knows nothing of, so it is refused untouched.
+    if (tabDatabaseInfo->isEmpty()) {
+        closeInformationSets();
+        throw EDatabaseRefused(RS(SiLang::rsNotACollectionDatabase).arg(QDir::toNativeSeparators(ADConnection1->database())));
+    }
     // A file of a newer edition is never opened: an upgrade or a check would lower its version.
     if (const int version = DatabaseVersion(); version > DatabaseSchema::CurrentVersion) {
         closeInformationSets();

@@ -316,19 +316,25 @@ TEST_F(DatabaseUpgradeTest, OpeningAFileWhoseLastStepStopsSaysSoOnce)
     EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION")).toInt(), 104);
 }
 
-TEST_F(DatabaseUpgradeTest, AVersionThatDoesNotRiseStopsWithAnError)
+// A file without its information row is not taken for a collection: it is refused with a message
+// that says so, and nothing of it is changed.
+TEST_F(DatabaseUpgradeTest, AFileWithoutItsVersionRowIsRefusedUntouched)
 {
-    // No information row: the steps run but nothing records their version.
     const QString path = makeOldFile(104);
     {
         FbConnection c(path);
         run(c, {QStringLiteral("DELETE FROM COM_DATABASE")});
     }
+    const QSet<QString> before = schemaOf(path);
     dialogs.expectMessage(Dialogs::Kind::Error);
     EXPECT_FALSE(dm->SetConnection(path));
     ASSERT_EQ(dialogs.requests().size(), 1);
-    EXPECT_TRUE(dialogs.requests().back().text.contains(QStringLiteral("stays at version 0")))
-        << qPrintable(dialogs.requests().back().text);
+    const QString text = dialogs.requests().back().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("is not a collection database"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("version 0"))) << qPrintable(text);
+    EXPECT_FALSE(dm->ADConnection1->Connected());
+    EXPECT_EQ(schemaOf(path), before);
+    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM COM_DATABASE")), QStringList{QStringLiteral("0")});
 }
 
 TEST_F(DatabaseUpgradeTest, CurrentFileIsLeftAloneAndStaleIndexStatisticsAreRecomputed)
