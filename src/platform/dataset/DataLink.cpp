@@ -1,5 +1,7 @@
 #include "DataLink.h"
 
+#include "platform/ui/DateField.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,7 +67,17 @@ void DataLink::bind(QWidget *editor, const QString &field, std::function<void(co
 void DataLink::bind(QWidget *editor, const QString &field)
 {
     auto edited = [this, editor] { notifyEdited(editor); };
-    if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+    if (auto *e = qobject_cast<DateField *>(editor)) {
+        // the typed text is read first, so a date typed just before a save is not lost
+        bind(editor, field, [e](const QVariant &v) { e->setDate(v.toDate()); },
+             [e]() -> QVariant {
+                 e->takeTyped();
+                 return e->date().isValid() ? QVariant(e->date()) : QVariant();
+             });
+        connect(e, &DateField::dateChanged, this, edited);
+        connect(e, &QLineEdit::textEdited, this, edited);
+        connect(e, &QLineEdit::editingFinished, this, [this, editor] { commitFromSignal(editor); });
+    } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
         bind(editor, field, [e](const QVariant &v) { e->setText(v.isValid() ? v.toString() : QString()); },
              [e]() -> QVariant { return e->text(); });
         connect(e, &QLineEdit::textEdited, this, edited);

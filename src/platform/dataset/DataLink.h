@@ -14,8 +14,8 @@ namespace vx {
 // whenever the cursor moves or the row changes; a value the user types is written into the row
 // when the editor finishes (focus leaves, Enter), when commit() is called, and before the set
 // posts. Supported editors: QLineEdit, QPlainTextEdit, QTextEdit, QCheckBox, QSpinBox,
-// QDoubleSpinBox, QComboBox (editable: text; otherwise the current text), QDateEdit,
-// QDateTimeEdit, QLabel (shows only). Others bind through the generic overload.
+// QDoubleSpinBox, QComboBox (editable: text; otherwise the current text), DateField (its date,
+// null for none), QDateEdit, QDateTimeEdit, QLabel (shows only). Others bind through the generic overload.
 class DataLink : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DateText.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -37,7 +38,7 @@ void DateTextEdit::setCalendarEnabled(bool on)
 
 QDate DateTextEdit::dateOf(const QString &text)
 {
-    return QDate::fromString(text.trimmed(), kDateFormat);
+    return readDateText(text);
 }
 
 QString DateTextEdit::textOf(const QDate &date)
@@ -83,10 +84,11 @@ void DateTextEdit::pick(const QDate &date)
 {
     if (!date.isValid())
         return;
-    setText(textOf(date));
+    setText(textFor(date));
     if (m_popup)
         m_popup->close();
     setFocus();
+    emit picked(date);
 }
 
 void DateTextEdit::keyPressEvent(QKeyEvent *event)

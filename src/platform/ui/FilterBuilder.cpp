@@ -328,14 +328,21 @@ FilterNode FilterBuilder::nodeOf(QTreeWidgetItem *item) const
     node.expression = field ? field->currentData().toString() : QString();
     node.op = op ? FilterOperator(op->currentData().toInt()) : FilterOperator::Equal;
     const int count = filterOperatorValueCount(node.op);
+    // a date typed in the language's form is kept as yyyy-mm-dd, so a saved filter means the same
+    // date in every language; what gives no date stays as typed, to be refused with its reason
+    const auto value = [](const QLineEdit *edit, const QString &text) {
+        const auto *dated = qobject_cast<const DateTextEdit *>(edit);
+        const QDate d = dated && dated->isCalendarEnabled() ? DateTextEdit::dateOf(text) : QDate();
+        return d.isValid() ? DateTextEdit::textOf(d) : text;
+    };
     if (count == -1) {
         for (const QString &v : value1->text().split(u';'))
             if (!v.trimmed().isEmpty())
-                node.values << v.trimmed();
+                node.values << value(value1, v.trimmed());
     } else if (count >= 1) {
-        node.values << value1->text();
+        node.values << value(value1, value1->text());
         if (count == 2)
-            node.values << value2->text();
+            node.values << value(value2, value2->text());
     }
     return node;
 }
