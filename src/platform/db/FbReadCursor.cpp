@@ -165,7 +165,10 @@ private:
             auto first = std::min_element(m_idle.begin(), m_idle.end(),
                                           [](const Entry &a, const Entry &b) { return a.until < b.until; });
             if (std::chrono::steady_clock::now() < first->until) {
-                m_wake.wait_until(lock, first->until);
+                // a copy: the wait reads the deadline again after the lock was let go, when a
+                // cursor ending meanwhile may have moved the entries
+                const auto until = first->until;
+                m_wake.wait_until(lock, until);
                 continue;
             }
             const Entry e = *first;

@@ -33,7 +33,8 @@ QString readAll(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-[[gnu::noinline]] void crashHere()
+// A real fault, not one UBSan ends the process on first in a sanitizer build.
+[[gnu::noinline, gnu::no_sanitize("null")]] void crashHere()
 {
     volatile int *volatile p = nullptr; // opaque to the optimiser
     *p = 42;
