@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
+#include <cmath>
+#include <limits>
 
 namespace CollectionRecordRules {
 
@@ -25,16 +27,38 @@ QString SortKey(const QString &Text, const QStringList &OmitWords)
     return CapitalFirstLetter(SortNameWithoutOmitWord(Text, OmitWords));
 }
 
-QVariant DenominationSort(const QVariant &Denomination)
+namespace {
+
+// The number text of a denomination, empty when it is no number.
+QString DenominationNumber(const QVariant &Denomination)
 {
     if (Denomination.isNull())
-        return QVariant();
+        return QString();
     const QString number = FractionTextToNumber(Denomination.toString().trimmed()).remove(QLatin1Char(',')).trimmed();
-    if (!IsNumberText(number))
+    return IsNumberText(number) ? number : QString();
+}
+
+} // namespace
+
+bool DenominationIsNumber(const QVariant &Denomination)
+{
+    return !DenominationNumber(Denomination).isEmpty();
+}
+
+QVariant DenominationSort(const QVariant &Denomination)
+{
+    const QString number = DenominationNumber(Denomination);
+    if (number.isEmpty())
         return QVariant();
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
-    return ok ? QVariant(value) : QVariant();
+    // the column holds a single-precision number: a value beyond its range would stop the whole
+    // write, one it would round to nothing would sort as zero
+    const double magnitude = std::fabs(value);
+    if (!ok || !std::isfinite(value) || magnitude > double(std::numeric_limits<float>::max())
+        || (magnitude > 0 && magnitude < double(std::numeric_limits<float>::denorm_min())))
+        return QVariant();
+    return QVariant(value);
 }
 
 QVariant WorldPaperMoneyNumberK(const QVariant &Number)

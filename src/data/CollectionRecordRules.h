@@ -21,8 +21,11 @@ QString CapitalFirstLetter(const QString &Text);
 QString SortKey(const QString &Text, const QStringList &OmitWords);
 
 // Numeric sort value of a denomination: the trimmed text through FractionTextToNumber, every ","
-// removed; null when that is no number (an unparsable denomination never stops a save).
+// removed; null when that is no number or a number the column cannot hold (an unparsable or huge
+// denomination never stops a save). Every path that writes an item takes its sort key from here.
 QVariant DenominationSort(const QVariant &Denomination);
+// The denomination reads as a number (whether or not the sort key can hold it).
+bool DenominationIsNumber(const QVariant &Denomination);
 
 // The first run of digits of a catalogue number as an integer; null for a blank number, a number
 // without digits and a run of more than nine digits.

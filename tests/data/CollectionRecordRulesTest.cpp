@@ -29,7 +29,7 @@ TEST(CollectionRecordRulesTest, SortKeyDropsAnOmitWordAndCapitalises)
     EXPECT_EQ(SortKey(QString(), omit), QString());
 }
 
-TEST(CollectionRecordRulesTest, DenominationSortIsNullWhenTheTextIsNoNumber)
+TEST(CollectionRecordRulesTest, DenominationSortIsNullWhenTheTextIsNoNumberTheColumnCanHold)
 {
     const struct {
         const char *in;
@@ -38,6 +38,9 @@ TEST(CollectionRecordRulesTest, DenominationSortIsNullWhenTheTextIsNoNumber)
         {"1,000", 1000.0}, {" 10 ", 10.0}, {"1/4", 0.25}, {"½", 0.49}, {"2¼", 2.24}, {"0.5", 0.5},
         {"Ten", QVariant()}, {"1.2.3", QVariant()}, // digits and points, still no number: null, no error
         {"1/0", QVariant()}, {"", QVariant()}, {"1 1/2", QVariant()},
+        // the column's single-precision range: what it cannot hold is left out, not written
+        {"100000000000000000000000000000000000000", 1e38}, {"1000000000000000000000000000000000000000", QVariant()},
+        {"0.00000000000000000000000000000000000000000000000001", QVariant()},
     };
     for (const auto &c : cases) {
         const QVariant v = DenominationSort(QString::fromUtf8(c.in));
