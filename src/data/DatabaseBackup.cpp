@@ -93,6 +93,13 @@ bool openOnMainModule(TDMVarnex &dm, const QString &path)
     return true;
 }
 
+// The schema version of the file open on the connection.
+int restoredVersion(vx::FbConnection &c)
+{
+    vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
+    return vx::FbStatement::scalar(tr, QStringLiteral("SELECT MAX(DATABASE_VERSION) FROM COM_DATABASE")).toInt();
+}
+
 } // namespace
 
 bool mainDatabaseOpen()
@@ -239,7 +246,14 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     bool opened = false;
     try {
         opened = openOnMainModule(dm, database);
+        // an upgrade that could not run (it told the user why) leaves the restored file behind
+        // the program: the restore has failed and the old file is kept
+        if (opened && restoredVersion(*dm.ADConnection1) < DatabaseSchema::CurrentVersion) {
+            opened = false;
+            error = RS(SiLang::rsStepFailed).arg(DatabaseSchema::CurrentVersion);
+        }
     } catch (const std::exception &e) {
+        opened = false;
         error = QString::fromUtf8(e.what());
     }
     if (!opened) {

@@ -6,6 +6,7 @@
 
 #include "data/DatabaseBackup.h"
 #include "data/DatabaseSchema.h"
+#include "data/VarnexDatabaseUpgrade.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbServices.h"
 
@@ -190,9 +191,9 @@ TEST_F(DatabaseBackupTest, ABackupThatIsNoWholeCollectionLeavesTheOpenOneAsItWas
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("The specified file does not exist."));
 }
 
-TEST_F(DatabaseBackupTest, ABackupOfAnOlderEditionRestoresAtTheCurrentVersion)
+// A backup as the edition before this one left it.
+QString olderEditionBackup(const QString &folder)
 {
-    // a file as the edition before this one left it, backed up
     const QString old = vxtest::copyTemplateDatabase(QStringLiteral("old.fdb"));
     {
         FbConnection c(old);
@@ -204,15 +205,39 @@ TEST_F(DatabaseBackupTest, ABackupOfAnOlderEditionRestoresAtTheCurrentVersion)
         c.executeImmediate(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 104"));
         c.executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\") VALUES ('Old One')"));
     }
-    const QString backup = backupFolder() + QStringLiteral("/old.fbk");
-    ASSERT_TRUE(FbServices::backup(old, backup).ok);
+    const QString backup = folder + QStringLiteral("/old.fbk");
+    EXPECT_TRUE(FbServices::backup(old, backup).ok);
+    return backup;
+}
 
+TEST_F(DatabaseBackupTest, ABackupOfAnOlderEditionRestoresAtTheCurrentVersion)
+{
+    const QString backup = olderEditionBackup(backupFolder());
     ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
     addItems(4);
     dialogs.expectMessage(Dialogs::Kind::Information);
     ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
     EXPECT_EQ(dm->DatabaseVersion(), DatabaseSchema::CurrentVersion);
     EXPECT_EQ(items(), 1);
+}
+
+TEST_F(DatabaseBackupTest, AnOlderBackupWhoseUpgradeCannotRunIsNoRestore)
+{
+    const QString backup = olderEditionBackup(backupFolder());
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(4);
+    const QStringList filesBefore = filesIn(QFileInfo(path).absolutePath());
+    // the catalogue file the last step reads is not beside the program
+    const QString missing = vxtest::tempPath(QStringLiteral("nowhere/DatabaseInfo.dat"));
+    dm->OnUpgradeDatabase = [this, missing] { UpgradeDatabase(*dm, missing); };
+    dialogs.expectMessage(Dialogs::Kind::Information); // the step tells why it stopped
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_FALSE(restoreOpenDatabase(backup, nullptr));
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Database successfully restored.")));
+    EXPECT_TRUE(dm->ADConnection1->Connected());
+    EXPECT_EQ(dm->DatabaseVersion(), DatabaseSchema::CurrentVersion);
+    EXPECT_EQ(items(), 4);
+    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), filesBefore);
 }
 
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)
