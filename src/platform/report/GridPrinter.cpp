@@ -310,8 +310,11 @@ BandOutput GridPrinter::card(int row, double width)
         }
         const QString text = cellText(row, c);
         const double textLeft = spansRow ? 0 : captionWidth;
-        const double height = qMax(lineHeight, PageRenderer::textHeight(m_settings.font, text, width - textLeft, true))
-            + 2 * CellPadding;
+        // the row holds its value and its caption, each on as many lines as it wraps to
+        double height = qMax(lineHeight, PageRenderer::textHeight(m_settings.font, text, width - textLeft, true));
+        if (captionWidth > 0 && !spansRow)
+            height = qMax(height, PageRenderer::textHeight(boldOf(m_settings.font), column.caption, captionWidth, true));
+        height += 2 * CellPadding;
         if (captionWidth > 0 && !spansRow)
             band.items << ReportItem::makeText(QRectF(0, y, captionWidth, height), column.caption, boldOf(m_settings.font),
                                                Qt::AlignLeft | Qt::AlignVCenter, true);

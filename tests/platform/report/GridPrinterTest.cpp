@@ -323,6 +323,9 @@ TEST(GridPrinterColumns, NoWordOrNumberIsBrokenAndEveryShortRowKeepsToOneLine)
                 for (const QString &word : item.text.split(QLatin1Char(' ')))
                     EXPECT_LE(PageRenderer::widestTextWidth(item.font, {word}), item.rect.width() + 1e-6)
                         << "page " << p << ": " << word.toStdString() << " of " << item.text.toStdString();
+                // and its lines are whole
+                EXPECT_LE(PageRenderer::textHeight(item.font, item.text, item.rect.width(), true), item.rect.height() + 1e-6)
+                    << "page " << p << ": " << item.text.toStdString();
             }
         }
     };
