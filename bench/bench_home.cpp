@@ -5,8 +5,8 @@
 // The collection is a copy of the browsing benchmark's (the tests' generator: one item in ten with a
 // small front picture); the newest items get large front and back pictures too. Both files are
 // kept between runs in the temporary folder.
-// Printed: the latest-items read against the original statement as written (a sort of every
-// item with a picture), then the page's activation (labels, counts and the latest items), each
+// Printed: the latest-items read against the plain statement (a sort of every item with a
+// picture), then the page's activation (labels, counts and the latest items), each
 // with its ratio to its target (a ratio below 1 meets it), and how many pictures the cards read.
 #include "BenchSql.h"
 #include "CollectionFiller.h"

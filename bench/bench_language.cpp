@@ -4,8 +4,8 @@
 //
 // A copy of the shared benchmark collection is switched from English to German and back through
 // TDMVarnexList::UpdateLanguage, then switched to English once more with no name to change.
-// Printed for each switch: the items' country names rewritten the way the original design writes
-// it (one statement over every item), the program, and the engine's own time for the program's
+// Printed for each switch: the items' country names rewritten by one plain statement over every
+// item, the program, and the engine's own time for the program's
 // statements run bare (one read for the countries whose items carry another name, one update per
 // such country). Targets: program / engine <= 1.3; the switch with nothing to change <= 1 s.
 #include "CollectionFiller.h"

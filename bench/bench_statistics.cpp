@@ -1,9 +1,9 @@
 // The statistics module's counts on large collections: for every grouping under every benchmark
-// filter, the statements as first designed, the program's load and the engine's own fetch of the
+// filter, the plain statements, the program's load and the engine's own fetch of the
 // program's statements (the same ranges side by side, the rows fetched bare); then the first load (status list, status check list and the counts by
 // country) and the status-list rebuild that every status edit in the browser sets off.
 //
-//   bench_statistics [items ...]   (default 50000 200000; VX_BENCH_CAP=seconds for the original
+//   bench_statistics [items ...]   (default 50000 200000; VX_BENCH_CAP=seconds for the plain
 //                                   statements, default 20; 0 leaves them out; VX_BENCH_GROUPINGS
 //                                   and VX_BENCH_FILTERS: comma lists of the cases to run)
 //
@@ -76,7 +76,7 @@ double timed(F f)
 
 std::atomic<int> g_running{0};
 
-// One run of an original statement on an attachment of its own, given up after cap seconds (the
+// One run of a plain statement on an attachment of its own, given up after cap seconds (the
 // run then goes on in the background until the program ends). Negative when given up.
 double cappedRun(const QString &path, const QString &sql, double cap)
 {
@@ -271,7 +271,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fflush(stdout);
-    // original statements given up on still run on their own attachments: end without waiting
+    // plain statements given up on still run on their own attachments: end without waiting
     if (g_running > 0)
         std::_Exit(0);
     return 0;

@@ -77,7 +77,7 @@ TfrmVarnexListPeople::TfrmVarnexListPeople(QWidget *parent) : QDialog(parent)
         c.width = width;
         return c;
     };
-    // The note, a line under each row in the original design, is the last column here.
+    // The note is the last column (not a line under each row).
     tvPeople->setColumns({column("tvPeopleNAME", "NAME", vx::translate(QStringLiteral("frmVarnexListPeople.tvPeopleNAME.Caption"), QStringLiteral("Name")), 200),
                           column("tvPeopleEMAIL", "EMAIL", vx::translate(QStringLiteral("frmVarnexListPeople.tvPeopleEMAIL.Caption"), QStringLiteral("eMail")), 180),
                           column("tvPeoplePHONE", "PHONE", vx::translate(QStringLiteral("frmVarnexListPeople.tvPeoplePHONE.Caption"), QStringLiteral("Phone")), 120),

@@ -289,7 +289,7 @@ TEST_F(CollectionQueryDbTest, SortsWithinABoundGiveThePageOfAFullSort)
 
 TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
 {
-    // the original texts where they are sound; each case runs both and compares the items
+    // the plain conditions where they are sound; each case runs both and compares the items
     const QString H = QString::number(have);
     const QString K = QString::number(keyword);
     const QString C1 = QString::number(scalar(db, QStringLiteral("SELECT MIN(COU_ID) FROM BAN_COLLECTION")));

@@ -51,7 +51,7 @@ struct HomeTest : ProgramContextTest {
         return newId.toLongLong();
     }
 
-    // The IDs of the Part's statement as written.
+    // The IDs the plain statement reads (a sort of every item).
     QList<qint64> writtenLatest()
     {
         QList<qint64> ids;

@@ -84,8 +84,8 @@ protected:
     int keyword = 0;
 };
 
-// Every rule of the statistics condition selects the items the original text selects, or, where
-// the original text is unsound (days of time stamps), the items the rule means.
+// Every rule of the statistics condition selects the items the plain condition selects, or, where
+// the plain condition is unsound (days of time stamps), the items the rule means.
 TEST_F(StatisticsFilledTest, ConditionSelectsWhatTheOriginalConditionSelects)
 {
     const QString H = QString::number(have), W = QString::number(wish), K = QString::number(keyword);
@@ -238,7 +238,7 @@ TEST_F(StatisticsFilledTest, ConditionSelectsWhatTheOriginalConditionSelects)
     }
 }
 
-// Each grouping counts the items the original statement counts, under each benchmark filter.
+// Each grouping counts the items the plain statement counts, under each benchmark filter.
 TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOriginalStatement)
 {
     for (const vxtest::StatisticsCase &c : vxtest::statisticsCases(have, keyword)) {

@@ -169,7 +169,7 @@ TEST_F(ReportWindowTest, TheSetsHoldTheBrowsersItemsInItsOrderAndTheDetailsOfTho
                             [](const QString &d) { return d.startsWith(QLatin1String("1000000000000000000000000 ")); }));
     EXPECT_EQ(column(source, QStringLiteral("frDBCustomFieldsNames"), QStringLiteral("CUSTOM1")), QStringList{QStringLiteral("Shelf")});
 
-    // every detail set holds exactly the rows that the original statements give the items of the condition
+    // every detail set holds exactly the rows that the plain statements give the items of the condition
     const struct {
         const char *set;
         const char *original;

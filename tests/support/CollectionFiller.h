@@ -38,8 +38,8 @@ QString cachedCollection(const QString &path, int items);
 
 namespace vxtest {
 
-// The browsing statements built the way the original design writes them, as the reference that
-// the program's faster statements must match row for row.
+// The browsing statements in their plain form (a count, a sort of every match), as the reference
+// that the program's faster statements must match row for row.
 QString writtenCountStatement(const QString &where);
 QString writtenPageStatement(const QString &where, const QString &orderBy, int first, int skip);
 // Its order text for a sort list, with COL.ID added last so that ties have one order.
@@ -49,13 +49,13 @@ QString writtenOrder(const QStringList &sortFields, const QStringList &sortDescF
 
 namespace vxtest {
 
-// Conditions written the original way for the cases the benchmark and its tests compare.
+// Conditions in their plain form for the cases the benchmark and its tests compare.
 QString writtenStatusCondition(const QString &idList);
 QString writtenKeywordQuickFilter(const QString &idList);
 QString writtenSearchAllFields(const QString &text);
 
 // The cases the browsing benchmark times and its test compares: a filter state (held by the caller)
-// and the same filter written the original way.
+// and the same filter in its plain form.
 struct BrowseCase {
     QString name;
     QString writtenWhere;

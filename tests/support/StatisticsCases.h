@@ -1,6 +1,6 @@
 #pragma once
 // The filters the statistics benchmark times and its test compares, each as the statistics
-// module's filter state and as the condition written the original way.
+// module's filter state and as the same condition in its plain form.
 #include "data/CollectionCondition.h"
 
 #include <QList>
