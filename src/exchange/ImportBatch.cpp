@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kIdBlock = 512;
 
-bool isWholeType(short type) { return type == 7 || type == 8 || type == 16; }
-
 } // namespace
 
 ImportColumns ImportColumns::read(vx::FbTransaction &tr, const QString &table)

@@ -287,8 +287,10 @@ TEST_F(KvxWebServiceOnline, FailedAndDamagedAnswersRaiseOrYieldNoRecords)
     // A hanging request ends when the caller aborts it.
     service.setFault(path, FakeCatalogueService::Fault::Hang, 1);
     std::atomic<bool> abort {false};
-    std::thread stopper([&abort] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // stopped once the service holds the request, or when it never gets there
+    std::thread stopper([&abort, this] {
+        for (int i = 0; i < 3000 && service.hangingRequests() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         abort = true;
     });
     try {
@@ -298,6 +300,7 @@ TEST_F(KvxWebServiceOnline, FailedAndDamagedAnswersRaiseOrYieldNoRecords)
         EXPECT_TRUE(e.aborted());
     }
     stopper.join();
+    EXPECT_EQ(service.hangingRequests(), 1) << "the request was under way when it was aborted";
     service.releaseHangs();
 
     // Answers cut short, with a wrong field count, bad Base64 or a broken escape decode without

@@ -228,8 +228,9 @@ TEST_F(LanguageSwitchTest, CaptionsThatServeAsKeysFindTheirRowsInEveryLanguage)
         // the Status columns of the browser's views carry the word of the status captions
         for (GridView *view : {b->tvListDetails, b->tvListDetailsPicture, b->tvListCardDetails, b->tvListCardPicture})
             for (int c = 0; c < view->columnCount(); ++c)
-                if (view->column(c).kind == GridColumnKind::StatusIcons)
+                if (view->column(c).kind == GridColumnKind::StatusIcons) {
                     EXPECT_EQ(view->column(c).caption, CollectionTexts::Status()) << where << " " << view->objectName().toStdString();
+                }
         DataSet *viewBy = b->FStatusLists->viewByTicks->tabFilteredBy;
         ASSERT_TRUE(viewBy->isActive()) << where;
         EXPECT_EQ(viewBy->lookup(QStringLiteral("SORT"), {-10}, QStringLiteral("NAME")).toString(),

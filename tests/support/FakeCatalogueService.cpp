@@ -286,6 +286,7 @@ struct FakeCatalogueService::State {
     std::condition_variable hangCondition;
     bool hangsReleased = false;
     int hangGeneration = 0;
+    int hanging = 0; // requests held by a hang now
 
     QMap<QString, QByteArray> savedEnvironment;
     bool unknownMemberAs404 = false;
@@ -378,7 +379,9 @@ FakeCatalogueService::FakeCatalogueService() : d(std::make_unique<State>())
         case Fault::Hang: {
             std::unique_lock<std::mutex> lock(d->hangMutex);
             const int generation = d->hangGeneration;
+            ++d->hanging;
             d->hangCondition.wait(lock, [this, generation] { return d->hangsReleased || d->hangGeneration != generation; });
+            --d->hanging;
             res.set_content("", "text/plain");
             return;
         }
@@ -459,14 +462,14 @@ QStringList FakeCatalogueService::queriesOf(const QString &path) const
 void FakeCatalogueService::setFault(const QString &path, Fault fault, int times, int httpStatus)
 {
     QMutexLocker l(&d->mutex);
-    d->faults.insert(path, State::FaultRule {fault, times, httpStatus});
+    d->faults.insert(path, State::FaultRule {fault, times, httpStatus, {}, {}, 0});
 }
 
 void FakeCatalogueService::setFaultWhen(const QString &path, const QString &key, const QString &value, Fault fault,
                                         int times)
 {
     QMutexLocker l(&d->mutex);
-    State::FaultRule rule {fault, times, 500};
+    State::FaultRule rule {fault, times, 500, {}, {}, 0};
     rule.whenKey = key;
     rule.whenValue = value;
     d->faults.insert(path, rule);
@@ -475,7 +478,7 @@ void FakeCatalogueService::setFaultWhen(const QString &path, const QString &key,
 void FakeCatalogueService::setFaultAfter(const QString &path, int goodAnswers, Fault fault, int times)
 {
     QMutexLocker l(&d->mutex);
-    State::FaultRule rule {fault, times, 500};
+    State::FaultRule rule {fault, times, 500, {}, {}, 0};
     rule.goodAnswers = goodAnswers;
     d->faults.insert(path, rule);
 }
@@ -508,6 +511,12 @@ void FakeCatalogueService::clearFaults()
     QMutexLocker l(&d->mutex);
     d->faults.clear();
     d->rawAnswers.clear();
+}
+
+int FakeCatalogueService::hangingRequests() const
+{
+    std::lock_guard<std::mutex> lock(d->hangMutex);
+    return d->hanging;
 }
 
 void FakeCatalogueService::releaseHangs()

@@ -98,6 +98,8 @@ public:
     int addBulkRecords(int count);
     void clearFaults();
     void releaseHangs();
+    // Requests the service holds in a hang at this moment: a client's request is under way.
+    int hangingRequests() const;
 
     // The lookup list's rows per language code ("en", "de" ...): a name for a catalogue number
     // renames that row in that language's list, or adds the row when the catalogue has no such

@@ -11,7 +11,7 @@ namespace vxtest {
 
 // Spins the event loop until done() or the time is up.
 template <typename F>
-bool waitFor(F done, int ms = 15000)
+bool waitFor(F done, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();

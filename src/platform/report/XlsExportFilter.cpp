@@ -23,13 +23,6 @@ constexpr int MaxRecordData = 8224;
 constexpr quint16 XfPlain = 15, XfBold = 16, XfDate = 17, XfBoldDate = 18;
 constexpr quint16 DateFormat = 164;
 
-void addDouble(QByteArray &b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    appendLe64(b, bits);
-}
-
 void appendUtf16(QByteArray &bytes, const ushort *text, qsizetype size)
 {
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {

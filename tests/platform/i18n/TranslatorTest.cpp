@@ -342,8 +342,9 @@ TEST(Translator, FileDialogsAndEditorMenusSpeakTheLanguageAndArabicRunsRightToLe
         const QStringList menu = menuTexts();
         for (const QString &english : englishMenu)
             EXPECT_FALSE(menu.contains(english)) << c.language << " " << english.toStdString();
-        if (c.copy)
+        if (c.copy) {
             EXPECT_TRUE(menu.contains(QString::fromUtf8(c.copy))) << menu.join(u'|').toStdString();
+        }
         EXPECT_NE(fileTypeCaption(), englishFileType) << c.language;
         EXPECT_EQ(QGuiApplication::layoutDirection(), c.language == vx::kLanguageArabic ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_EQ(w.window.layoutDirection(), QGuiApplication::layoutDirection());

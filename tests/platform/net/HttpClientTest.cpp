@@ -91,7 +91,9 @@ public:
             });
         });
         // Sends nothing until released.
-        server.Get("/hang", [this](const httplib::Request &, httplib::Response &res) {
+        server.Get("/hang", [this](const httplib::Request &req, httplib::Response &res) {
+            if (req.has_param("to-abort"))
+                ++hangingToAbort;
             while (!released.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             res.set_content("late", "text/plain");
@@ -113,6 +115,7 @@ public:
     std::thread thread;
     int port = 0;
     std::atomic<bool> released {false};
+    std::atomic<int> hangingToAbort {0}; // requests of /hang?to-abort received
     std::string lastAgent, lastCacheControl, lastPragma;
 };
 
@@ -168,17 +171,20 @@ TEST(HttpClient, HangingServerEndsByTimeoutOrByTheAbortFlag)
         std::atomic<bool> abort {false};
         vx::HttpClient client;
         client.setAbortFlag(&abort);
-        std::thread stopper([&abort] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // stopped once the request is under way, or when nothing arrives for a minute
+        std::thread stopper([&abort, &server] {
+            for (int i = 0; i < 3000 && server.hangingToAbort.load() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             abort = true;
         });
         try {
-            client.get(server.url("/hang"));
+            client.get(server.url("/hang?to-abort"));
             ADD_FAILURE() << "no abort";
         } catch (const vx::HttpError &e) {
             EXPECT_TRUE(e.aborted());
         }
         stopper.join();
+        EXPECT_EQ(server.hangingToAbort.load(), 1) << "the request reached the server before the abort";
     }
 }
 

@@ -115,8 +115,9 @@ TEST_F(ShippedReports, EveryShippedTemplatePreparesWithoutWarnings)
         // captions and values stay inside their boxes: a longer one would run into its neighbour
         const ReportPage firstPage = document.page(0);
         for (const ReportItem &item : firstPage.items())
-            if (item.kind == ReportItem::Kind::Text && !item.wordWrap)
+            if (item.kind == ReportItem::Kind::Text && !item.wordWrap) {
                 EXPECT_LE(textWidth(item), item.rect.width() - 2 * PageRenderer::TextPadding) << item.text.toStdString();
+            }
     }
 }
 
