@@ -443,6 +443,13 @@ bool VerticalGrid::owns(QWidget *w) const
     return false;
 }
 
+VerticalGrid::~VerticalGrid()
+{
+    // ~QWidget hands the focus on, which would call focusChanged on a grid already torn down and
+    // commit its editor into a gone row
+    disconnect(qApp, &QApplication::focusChanged, this, &VerticalGrid::focusChanged);
+}
+
 void VerticalGrid::focusChanged(QWidget *old, QWidget *now)
 {
     if (owns(old) && !owns(now)) {

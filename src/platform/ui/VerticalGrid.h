@@ -37,6 +37,7 @@ class VerticalGrid : public QTreeWidget {
     Q_OBJECT
 public:
     explicit VerticalGrid(QWidget *parent = nullptr);
+    ~VerticalGrid() override;
 
     // A category header. Its name keys its caption for the translator; without one it is the grid's
     // name, "Category" and the letters and digits of the caption ("vgDetailsCategorySizeShape").
