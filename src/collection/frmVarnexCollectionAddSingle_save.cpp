@@ -319,7 +319,7 @@ void TfrmVarnexCollectionAddSingle::acnDeleteExecute()
         return;
     if (Settings().ConformationDelete
         && vx::Dialogs::confirm(this, text("rsDeleteRecord", "Are you sure that you want to delete the current record?"),
-                                vx::Dialogs::Buttons::YesNo)
+                                vx::Dialogs::Buttons::YesNo, vx::DialogButton::No)
                != vx::DialogButton::Yes)
         return;
     DataSet &item = *FCollectionList;

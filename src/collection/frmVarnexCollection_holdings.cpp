@@ -490,7 +490,7 @@ void TfrmVarnexCollection::acnQuantitesDeleteExecute()
     if (cdsQuantitesShow->isEditing())
         cdsQuantitesShow->post();
     // asked whatever the delete setting says
-    if (vx::Dialogs::confirm(this, deleteQuestion()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, deleteQuestion(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return;
     const QVariant itemId = CurrentDetailId();
     bool certified = false, album = false, location = false;
@@ -588,7 +588,7 @@ void TfrmVarnexCollection::DeleteTradeRow(bool APurchases)
         return;
     if (set->isEditing())
         set->post();
-    if (vx::Dialogs::confirm(this, deleteQuestion()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, deleteQuestion(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return;
     bool saved = false;
     {

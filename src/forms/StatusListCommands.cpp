@@ -119,7 +119,7 @@ bool StatusListCommands::remove(QList<qint64> &DeletedIds)
             vx::Dialogs::information(m_form, StatusTexts::CannotDeleteSystem());
             return false;
         }
-        if (vx::Dialogs::confirm(m_form, StatusTexts::ConfirmDeleteGroup()) != vx::DialogButton::Yes)
+        if (vx::Dialogs::confirm(m_form, StatusTexts::ConfirmDeleteGroup(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
             return false;
         DeletedIds << editing.deleteGroup();
         m_tree.focusGroup();
@@ -131,7 +131,7 @@ bool StatusListCommands::remove(QList<qint64> &DeletedIds)
         vx::Dialogs::information(m_form, StatusTexts::CannotDeleteSystem());
         return false;
     }
-    if (vx::Dialogs::confirm(m_form, StatusTexts::ConfirmDeleteStatus()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(m_form, StatusTexts::ConfirmDeleteStatus(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return false;
     DeletedIds << editing.deleteStatus();
     return true;

@@ -211,7 +211,7 @@ void TfrmVarnexListPeople::acnDeleteExecute()
     vx::DataSet &set = people();
     if (!set.isActive() || set.isEmpty())
         return; // nothing to delete
-    if (vx::Dialogs::confirm(this, ReferenceListTexts::DeleteSelectedRecord()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, ReferenceListTexts::DeleteSelectedRecord(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return;
     set.remove();
     saveListCommand(this, set);

@@ -206,7 +206,7 @@ void TfrmVarnexListQuantity::acnDeleteExecute()
 {
     if (!tabQuantity->isActive() || tabQuantity->isEmpty())
         return; // nothing to delete
-    if (vx::Dialogs::confirm(this, ReferenceListTexts::DeleteSelectedRecord()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, ReferenceListTexts::DeleteSelectedRecord(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return;
     const int p = tabQuantity->value(kPos).toInt();
     const int row = tabQuantity->position();

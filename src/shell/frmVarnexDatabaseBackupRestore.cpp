@@ -258,7 +258,7 @@ void TfrmVarnexDatabaseBackupRestore::btnActionClick()
     if (m_running || !checkDatabaseOpen(this))
         return;
     if (FFormType == 2) {
-        if (vx::Dialogs::confirm(this, rsRestoreOverwrites()) != vx::DialogButton::Yes)
+        if (vx::Dialogs::confirm(this, rsRestoreOverwrites(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
             return;
         const QString file = QDir::fromNativeSeparators(dbeSourceFile->text().trimmed());
         if (file.isEmpty() || !QFileInfo(file).isFile()) {

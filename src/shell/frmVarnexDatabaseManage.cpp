@@ -342,7 +342,7 @@ void TfrmVarnexDatabaseManage::acnDatabaseRestoreExecute()
         vx::Dialogs::openFile(this, acnDatabaseRestore->text(), Settings().BackupFolder, backupFileFilter(), true).trimmed());
     if (file.isEmpty())
         return;
-    if (vx::Dialogs::confirm(this, rsRestoreOverwrites()) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, rsRestoreOverwrites(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return;
     if (!QFileInfo(file).isFile()) {
         vx::Dialogs::warning(this, rsBackupFileMissing());

@@ -99,6 +99,8 @@ TEST_F(DatabaseWindowsTest, RestoreWindowAsksFirstAndRefusesAMissingFile)
     w.dbeSourceFile->setText(vxtest::tempPath(QStringLiteral("gone.fbk")));
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
     w.btnAction->click();
+    // the question that replaces the database offers No to Enter
+    EXPECT_EQ(dialogs.requests().constLast().defaultButton, DialogButton::No);
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
     dialogs.expectMessage(Dialogs::Kind::Warning);
     w.btnAction->click();
