@@ -28,6 +28,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -84,8 +85,104 @@ bool skipWrapper(const QString &text, qsizetype &pos)
     return false;
 }
 
-// The keys that code passes as one literal to translate(), with the English text when that is
-// literal too (adjacent literals joined), in the order found.
+// One term of a key expression: a literal (wrapped or not), a character (QLatin1Char('.')), a string
+// constant of the file, or the parameter named `param` (given as a character pointer); the text it
+// stands for, or the marker for the parameter. False for anything else (a key built at run time).
+const QString kParameterMark = QStringLiteral("\x01");
+
+bool readKeyTerm(const QString &text, qsizetype &pos, const QHash<QString, QString> &constants, const QString &param,
+                 QString &value)
+{
+    skipSpace(text, pos);
+    const bool wrapped = skipWrapper(text, pos);
+    QString part;
+    if (readLiteral(text, pos, part)) {
+        value = part;
+        skipSpace(text, pos);
+        while (readLiteral(text, pos, part)) { // adjacent literals
+            value += part;
+            skipSpace(text, pos);
+        }
+    } else if (!wrapped && text.mid(pos, 12) == QLatin1String("QLatin1Char(")) {
+        pos += 12;
+        if (pos + 3 > text.size() || text.at(pos) != QLatin1Char('\'') || text.at(pos + 2) != QLatin1Char('\''))
+            return false;
+        value = text.at(pos + 1);
+        pos += 3;
+        skipSpace(text, pos);
+        if (pos >= text.size() || text.at(pos) != QLatin1Char(')'))
+            return false;
+        ++pos;
+        skipSpace(text, pos);
+        return true;
+    } else {
+        // an identifier, maybe inside QString::fromLatin1( ... )
+        qsizetype end = pos;
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')))
+            ++end;
+        const QString name = text.mid(pos, end - pos);
+        if (name.isEmpty())
+            return false;
+        if (!param.isEmpty() && name == param && wrapped)
+            value = kParameterMark;
+        else if (!wrapped && constants.contains(name))
+            value = constants.value(name);
+        else
+            return false;
+        pos = end;
+        skipSpace(text, pos);
+    }
+    if (wrapped) {
+        if (pos >= text.size() || text.at(pos) != QLatin1Char(')'))
+            return false;
+        ++pos;
+        skipSpace(text, pos);
+    }
+    return true;
+}
+
+// A key expression from pos to the comma before the English text: terms joined by '+'. Empty when
+// it is not made of known terms.
+QString readKeyExpression(const QString &text, qsizetype &pos, const QHash<QString, QString> &constants,
+                          const QString &param = QString())
+{
+    QString key;
+    for (;;) {
+        QString term;
+        if (!readKeyTerm(text, pos, constants, param, term))
+            return QString();
+        key += term;
+        if (pos < text.size() && text.at(pos) == QLatin1Char('+')) {
+            ++pos;
+            continue;
+        }
+        break;
+    }
+    if (pos >= text.size() || text.at(pos) != QLatin1Char(','))
+        return QString();
+    ++pos;
+    skipSpace(text, pos);
+    return key;
+}
+
+// The English text after the key: literals (adjacent ones joined), or empty when code computes it.
+QString readEnglish(const QString &text, qsizetype &pos)
+{
+    skipWrapper(text, pos);
+    QString english, part;
+    while (readLiteral(text, pos, part)) {
+        english += part;
+        skipSpace(text, pos);
+    }
+    return english;
+}
+
+// The keys that code translates under a key it writes out: a literal, or literals and the file's
+// string constants joined (kForm + QStringLiteral(".rsText")), with the English text when that is
+// literal too (adjacent literals joined), and the keys passed to a file's own helper that puts a
+// fixed prefix before them (QString text(const char *key, const char *english) { return
+// vx::translate(QStringLiteral("frmForm.") + QString::fromLatin1(key), ...); } ... text("rsX", "X")),
+// in the order found.
 QList<vx::TranslationKey> sourceKeys(const QString &folder)
 {
     QList<vx::TranslationKey> keys;
@@ -94,39 +191,55 @@ QList<vx::TranslationKey> sourceKeys(const QString &folder)
     while (it.hasNext())
         files << it.next();
     files.sort();
+    static const QRegularExpression constant(
+        QStringLiteral(R"re((?:static\s+)?const\s+QString\s+(\w+)\s*(?:=\s*|\()\s*QStringLiteral\(\s*"([^"\\\n]*)"\s*\))re"));
+    static const QRegularExpression helper(QStringLiteral(
+        R"re(QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)\s*,\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{\s*return\s+(?:vx::)?translate\()re"));
     for (const QString &path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(f.readAll());
+        QHash<QString, QString> constants;
+        for (auto m = constant.globalMatch(text); m.hasNext();) {
+            const auto c = m.next();
+            constants.insert(c.captured(1), c.captured(2));
+        }
         static const QString call = QStringLiteral("translate(");
         for (qsizetype at = text.indexOf(call); at >= 0; at = text.indexOf(call, at + 1)) {
             if (at > 0 && (text.at(at - 1).isLetterOrNumber() || text.at(at - 1) == QLatin1Char('_')))
                 continue; // another function whose name ends in "translate"
             qsizetype pos = at + call.size();
-            skipSpace(text, pos);
-            const bool wrapped = skipWrapper(text, pos);
-            QString key;
-            if (!readLiteral(text, pos, key) || key.isEmpty())
-                continue;
-            skipSpace(text, pos);
-            if (wrapped) {
-                if (pos >= text.size() || text.at(pos) != QLatin1Char(')'))
-                    continue;
-                ++pos;
-                skipSpace(text, pos);
-            }
-            if (pos >= text.size() || text.at(pos) != QLatin1Char(','))
+            const QString key = readKeyExpression(text, pos, constants);
+            if (key.isEmpty())
                 continue; // a key built at run time
-            ++pos;
-            skipSpace(text, pos);
-            skipWrapper(text, pos);
-            QString english, part;
-            while (readLiteral(text, pos, part)) {
-                english += part;
-                skipSpace(text, pos);
+            keys.append({key, readEnglish(text, pos)});
+        }
+        // the file's helpers that put a prefix (and a suffix) around the key they are given
+        for (auto m = helper.globalMatch(text); m.hasNext();) {
+            const auto h = m.next();
+            qsizetype pos = h.capturedEnd();
+            const QString pattern = readKeyExpression(text, pos, constants, h.captured(2));
+            if (pattern.count(kParameterMark) != 1)
+                continue;
+            const QString prefix = pattern.section(kParameterMark, 0, 0), suffix = pattern.section(kParameterMark, 1);
+            const QString name = h.captured(1) + QLatin1Char('(');
+            for (qsizetype use = text.indexOf(name); use >= 0; use = text.indexOf(name, use + 1)) {
+                if (use > 0 && (text.at(use - 1).isLetterOrNumber() || text.at(use - 1) == QLatin1Char('_')
+                                || text.at(use - 1) == QLatin1Char('.') || text.at(use - 1) == QLatin1Char('>')))
+                    continue; // another function, or a member of that name
+                qsizetype p = use + name.size();
+                skipSpace(text, p);
+                QString key;
+                if (!readLiteral(text, p, key) || key.isEmpty())
+                    continue; // the definition itself, or a key built at run time
+                skipSpace(text, p);
+                if (p >= text.size() || text.at(p) != QLatin1Char(','))
+                    continue;
+                ++p;
+                skipSpace(text, p);
+                keys.append({prefix + key + suffix, readEnglish(text, p)});
             }
-            keys.append({key, english});
         }
     }
     return keys;

@@ -267,7 +267,7 @@ void TfrmVarnexAddPictureFromDevice::reject()
 void TfrmVarnexAddPictureFromDevice::acnAddPictureFileExecute()
 {
     const QString file = vx::Dialogs::openFile(this, text("OpenPictureDialog.Title", "Open"), QString(),
-                                               QStringLiteral("All graphics (*.jpg *.jpeg *.png *.gif *.bmp)"));
+                                               text("rsAllGraphics", "All graphics") + QStringLiteral(" (*.jpg *.jpeg *.png *.gif *.bmp)"));
     if (file.isEmpty())
         return;
     // checked and decoded completely before anything changes

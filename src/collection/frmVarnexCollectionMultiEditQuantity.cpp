@@ -155,7 +155,9 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
                 m_columns.push_back({r.tag, QLatin1String(r.column), r.editor, check, r.number, r.money, display});
                 grid->addWidget(check, line, 0);
             }
-            auto *label = new QLabel(r.label, panData);
+            // named as in the single quantity dialog, so the label's caption is translated
+            auto *label = named(new QLabel(r.label, panData),
+                                QStringLiteral("lab%1").arg(r.editor->objectName().mid(3)).toLatin1().constData());
             label->setBuddy(r.editor);
             grid->addWidget(label, line, 1);
             grid->addWidget(r.editor, line++, 2);

@@ -28,8 +28,9 @@ QString EInvalidGraphic::message() const
 }
 
 EPictureTooLarge::EPictureTooLarge(const QString &fileName, QSize size)
-    : std::runtime_error(QStringLiteral("The picture in \"%1\" is too large (%2 x %3 pixels). Pictures of up to %4 "
-                                        "million pixels and at most %5 pixels wide or high can be added.")
+    : std::runtime_error(vx::translate(QStringLiteral("KvxPictures.rsPictureTooLarge"),
+                                       QStringLiteral("The picture in \"%1\" is too large (%2 x %3 pixels). Pictures of up to %4 "
+                                                      "million pixels and at most %5 pixels wide or high can be added."))
                              .arg(fileName)
                              .arg(size.width())
                              .arg(size.height())

@@ -98,7 +98,7 @@ TEST_F(AcquisitionWindowTest, ADeviceErrorIsShownAndTheWindowStaysUsable)
         << error.toStdString() << " sources " << w->Scanner->sources().size();
     dialogs.expectMessage(Dialogs::Kind::Error);
     scan(*w);
-    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Document feeder jammed"));
+    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("The paper is jammed in the scanner."));
     EXPECT_FALSE(w->FbOriginalImage);
     EXPECT_TRUE(dm->msPicFromDevice.isEmpty());
     EXPECT_TRUE(w->acnAddPictureDevice->isEnabled());

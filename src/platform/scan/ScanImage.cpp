@@ -1,5 +1,7 @@
 #include "ScanImage.h"
 
+#include "platform/i18n/Translator.h"
+
 #include "platform/image/ImageLimits.h"
 
 #include <cstring>
@@ -7,6 +9,12 @@
 namespace vx {
 
 namespace {
+
+// A text of the scanner's own, in the active language.
+QString scanText(const char *key, const char *english)
+{
+    return vx::translate(QStringLiteral("Scanner.") + QString::fromLatin1(key), QString::fromUtf8(english));
+}
 
 bool fail(QString *error, const QString &text)
 {
@@ -25,19 +33,19 @@ bool frameSize(const ScanFrame &frame, QSize *size, QString *error)
 {
     const ScanParameters &p = frame.parameters;
     if (p.depth != 1 && p.depth != 8 && p.depth != 16)
-        return fail(error, QStringLiteral("The scanner sent %1 bits per sample, which cannot be read.").arg(p.depth));
+        return fail(error, scanText("rsScanBitsUnreadable", "The scanner sent %1 bits per sample, which cannot be read.").arg(p.depth));
     if (p.pixelsPerLine <= 0 || p.bytesPerLine <= 0)
-        return fail(error, QStringLiteral("The scanner sent no picture."));
+        return fail(error, scanText("rsScanNoPicture", "The scanner sent no picture."));
     const qint64 needed = (qint64(p.pixelsPerLine) * channelsOf(p.format) * p.depth + 7) / 8;
     if (needed > p.bytesPerLine)
-        return fail(error, QStringLiteral("The scanner sent lines shorter than their pixels."));
+        return fail(error, scanText("rsScanShortLines", "The scanner sent lines shorter than their pixels."));
     qint64 lines = frame.data.size() / p.bytesPerLine;
     if (p.lines >= 0)
         lines = qMin<qint64>(lines, p.lines);
     if (lines <= 0)
-        return fail(error, QStringLiteral("The scanner sent no picture."));
+        return fail(error, scanText("rsScanNoPicture", "The scanner sent no picture."));
     if (!imageSizeAllowed(p.pixelsPerLine, lines))
-        return fail(error, QStringLiteral("The scanned picture (%1 x %2) is too large.").arg(p.pixelsPerLine).arg(lines));
+        return fail(error, scanText("rsScanPictureSizeTooLarge", "The scanned picture (%1 x %2) is too large.").arg(p.pixelsPerLine).arg(lines));
     *size = QSize(p.pixelsPerLine, int(lines));
     return true;
 }
@@ -123,7 +131,7 @@ void putChannel(QImage &image, const ScanFrame &frame, int c, int channels, int 
 QImage assembleScan(const QList<ScanFrame> &frames, QString *error)
 {
     if (frames.isEmpty()) {
-        fail(error, QStringLiteral("The scanner sent no picture."));
+        fail(error, scanText("rsScanNoPicture", "The scanner sent no picture."));
         return QImage();
     }
     QSize size;
@@ -149,7 +157,7 @@ QImage assembleScan(const QList<ScanFrame> &frames, QString *error)
             QSize s;
             if (c < 0 || !frameSize(frame, &s, error) || s != size || p.depth != first.depth) {
                 if (c < 0 || s.isValid())
-                    fail(error, QStringLiteral("The scanner sent colour frames that do not match."));
+                    fail(error, scanText("rsScanFramesMismatch", "The scanner sent colour frames that do not match."));
                 return QImage();
             }
             if (!image.isNull())
@@ -157,12 +165,12 @@ QImage assembleScan(const QList<ScanFrame> &frames, QString *error)
             seen[c] = true;
         }
         if (!(seen[0] && seen[1] && seen[2])) {
-            fail(error, QStringLiteral("The scanner did not send all three colours."));
+            fail(error, scanText("rsScanColoursMissing", "The scanner did not send all three colours."));
             return QImage();
         }
     }
     if (image.isNull())
-        fail(error, QStringLiteral("There is not enough memory for the scanned picture."));
+        fail(error, scanText("rsScanNoMemory", "There is not enough memory for the scanned picture."));
     return image;
 }
 

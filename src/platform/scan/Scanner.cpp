@@ -1,5 +1,6 @@
 #include "Scanner.h"
 
+#include "platform/i18n/Translator.h"
 #include "platform/scan/ScanImage.h"
 #include "platform/scan/ScanSettingsDialog.h"
 #include "platform/ui/Dialogs.h"
@@ -13,6 +14,34 @@
 #include <sane/sane.h>
 
 namespace vx {
+
+namespace {
+
+// A text of the scanner's own, in the active language.
+QString scanText(const char *key, const char *english)
+{
+    return vx::translate(QStringLiteral("Scanner.") + QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+// What a status of the scanner library means, in the program's language; the library's own
+// English text where the status is none of its known ones.
+QString scanStatusMessage(SANE_Status status, const QString &libraryText)
+{
+    switch (status) {
+    case SANE_STATUS_UNSUPPORTED: return scanText("rsScannerUnsupported", "The scanner does not support this.");
+    case SANE_STATUS_DEVICE_BUSY: return scanText("rsScannerBusy", "The scanner is busy.");
+    case SANE_STATUS_INVAL: return scanText("rsScannerInvalidSetting", "The scanner does not accept a setting.");
+    case SANE_STATUS_JAMMED: return scanText("rsScannerJammed", "The paper is jammed in the scanner.");
+    case SANE_STATUS_NO_DOCS: return scanText("rsScannerNoDocuments", "The scanner has no document to scan.");
+    case SANE_STATUS_COVER_OPEN: return scanText("rsScannerCoverOpen", "The scanner cover is open.");
+    case SANE_STATUS_IO_ERROR: return scanText("rsScannerIoError", "The scanner does not answer (input/output error).");
+    case SANE_STATUS_NO_MEM: return scanText("rsScannerNoMemory", "The scanner ran out of memory.");
+    case SANE_STATUS_ACCESS_DENIED: return scanText("rsScannerAccessDenied", "Access to the scanner was denied.");
+    default: return scanText("rsScannerError", "The scanner reports an error: %1").arg(libraryText);
+    }
+}
+
+} // namespace
 
 // The entry points of the library, found with dlsym.
 struct Scanner::Api {
@@ -138,7 +167,7 @@ Scanner::Scanner(const QString &library, QObject *parent) : QObject(parent), m_l
             return;
         }
         if (!api->resolve()) {
-            m_loadError = QStringLiteral("%1 is no scanner library.").arg(library);
+            m_loadError = scanText("rsScannerNoLibrary", "%1 is no scanner library.").arg(library);
             loadedLibraries().remove(library);
             return;
         }
@@ -178,7 +207,7 @@ Scanner::~Scanner()
 
 QString Scanner::statusText(int status) const
 {
-    return m_api ? text(m_api->strstatus(SANE_Status(status))) : QString();
+    return m_api ? scanStatusMessage(SANE_Status(status), text(m_api->strstatus(SANE_Status(status)))) : QString();
 }
 
 void Scanner::refreshSources()
@@ -198,7 +227,7 @@ bool Scanner::openSource(int index, QString *error)
 {
     if (!m_api || index < 0 || index >= m_sources.size()) {
         if (error)
-            *error = QStringLiteral("No scanner is selected.");
+            *error = scanText("rsScannerNotSelected", "No scanner is selected.");
         return false;
     }
     if (m_handle && m_openIndex == index)
@@ -259,7 +288,7 @@ bool Scanner::setOption(int index, const QString &name, const QVariant &value, Q
 {
     if (m_thread) {
         if (error)
-            *error = QStringLiteral("The scanner is busy.");
+            *error = scanText("rsScannerBusy", "The scanner is busy.");
         return false;
     }
     if (!openSource(index, error))
@@ -292,7 +321,7 @@ bool Scanner::setOption(int index, const QString &name, const QVariant &value, Q
         return true;
     }
     if (error)
-        *error = QStringLiteral("The scanner has no setting \"%1\".").arg(name);
+        *error = scanText("rsScannerNoSetting", "The scanner has no setting \"%1\".").arg(name);
     return false;
 }
 
@@ -364,7 +393,7 @@ bool Scanner::acquire(int index, bool showSettings)
                 if (status != SANE_STATUS_GOOD)
                     break;
                 if (frame.data.size() + qint64(got) > most) {
-                    message = QStringLiteral("The scanned picture is too large.");
+                    message = scanText("rsScannedPictureTooLarge", "The scanned picture is too large.");
                     status = SANE_STATUS_NO_MEM;
                     break;
                 }
@@ -385,7 +414,7 @@ bool Scanner::acquire(int index, bool showSettings)
         if (!wasCancelled) {
             if (status != SANE_STATUS_GOOD) {
                 if (message.isEmpty())
-                    message = text(api->strstatus(status));
+                    message = scanStatusMessage(status, text(api->strstatus(status)));
             } else {
                 image = assembleScan(frames, &message);
             }

@@ -1,5 +1,6 @@
 #include "platform/ui/GridView.h"
 
+#include "platform/i18n/Translator.h"
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridFormat.h"
 #include "platform/ui/GridViewParts.h"
@@ -922,7 +923,7 @@ void GridView::setCustomizationVisible(bool visible)
     if (visible && !m_customization) {
         m_customization = new QDialog(this, Qt::Tool);
         m_customization->setObjectName(QStringLiteral("customization"));
-        m_customization->setWindowTitle(tr("Customize"));
+        m_customization->setWindowTitle(vx::translate(QStringLiteral("GridView.rsCustomize"), QStringLiteral("Customize")));
         auto *layout = new QVBoxLayout(m_customization);
         m_customList = new QListWidget(m_customization);
         layout->addWidget(m_customList);

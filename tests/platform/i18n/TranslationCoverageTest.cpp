@@ -40,12 +40,27 @@ QString d(const QString &e) { return translate(QStringLiteral("rsEnglishFromCode
 QString e() { return vx::translate(QStringLiteral("rsLoading"), QStringLiteral("Loading now")); }
 QString f() { return vx::translate(QStringLiteral("frmForm.rsOwnText"), QStringLiteral("Own")); }
 )"));
+    // a file's own helper that puts the form before the key, and keys joined from the file's constants
+    ASSERT_TRUE(vxtest::writeFileBytes(sources + QStringLiteral("/sub/Helper.cpp"), R"(
+const QString kForm = QStringLiteral("frmHelper");
+QString text(const char *key, const char *english)
+{
+    return vx::translate(kForm + QLatin1Char('.') + QString::fromLatin1(key), QString::fromLatin1(english));
+}
+QString g() { return text("rsAskedOnSave", "Do you want to " "save?"); }
+QString h() { return vx::translate(kForm + QStringLiteral(".rsJoined"), QStringLiteral("Joined")); }
+QString i(const char *k) { return text(k, "run time") + other.text("rsNotOurs", "x"); }
+)"));
     const auto [listed, list] = runKeyTool({QStringLiteral("--sources"), sources});
     EXPECT_EQ(listed, 0);
     EXPECT_TRUE(list.contains(QStringLiteral("\nrsFixtureKey\tTwo \"parts\" joined\n"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("\nrsEnglishFromCode\t\n"))) << list.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("pre.")));
     EXPECT_FALSE(list.contains(QStringLiteral("rsOtherFunction")));
+    EXPECT_TRUE(list.contains(QStringLiteral("\nfrmHelper.rsAskedOnSave\tDo you want to save?\n"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("\nfrmHelper.rsJoined\tJoined\n"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("run time")));
+    EXPECT_FALSE(list.contains(QStringLiteral("rsNotOurs")));
     EXPECT_TRUE(list.contains(QStringLiteral("\nrsLoading\tLoading ...\n"))); // the resource strings too
 
     // a translation file with every language for one of them, and all but Arabic for another, names

@@ -116,7 +116,7 @@ TEST(Scanner, EveryKindOfFrameMakesThePictureOfItsSize)
     }
 }
 
-TEST(Scanner, ADeviceErrorIsReportedInTheLibrarysWordsAndTheNextScanWorks)
+TEST(Scanner, ADeviceErrorIsReportedInTheProgramsWordsAndTheNextScanWorks)
 {
     vxtest::SaneTestBackend backend;
     vxtest::OwnedScanner owned(new Scanner);
@@ -125,7 +125,7 @@ TEST(Scanner, ADeviceErrorIsReportedInTheLibrarysWordsAndTheNextScanWorks)
     ScanResult r = scan(scanner);
     VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
     EXPECT_TRUE(r.image.isNull());
-    EXPECT_EQ(r.failure, QStringLiteral("Document feeder jammed"));
+    EXPECT_EQ(r.failure, QStringLiteral("The paper is jammed in the scanner."));
 
     ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-return-value"), QStringLiteral("Default")));
     r = scan(scanner);
