@@ -23,6 +23,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
@@ -627,7 +628,7 @@ void TfrmVarnexCollection::AddTradeToSelected(bool APurchases)
     const std::unique_ptr<CollectionTradeDialog> dialog = CollectionTradeDialog::create(this, APurchases, &scratch);
     dialog->labMultiAdd->setText(RS(SiLang::rsYouHave) + u' '
                                  + QString::number(ids.size()) + u' '
-                                 + RS(SiLang::rsSelectedRecords));
+                                 + RSCount(SiLang::rsSelectedRecords, ids.size()));
     dialog->labMultiAdd->show();
     scratch.append();
     for (const char *f : {"_QUANTITY", "_VALUE", "_SUM"})

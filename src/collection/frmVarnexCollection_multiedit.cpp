@@ -26,6 +26,7 @@
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
@@ -524,7 +525,7 @@ void TfrmVarnexCollection::acnEditMultiQuantitesExecute()
         auto dialog = std::make_unique<TfrmVarnexCollectionMultiEditQuantity>();
         dialog->labMultiAdd->setText(RS(SiLang::rsYouHave) + u' ' +
                                      QString::number(items.size()) + u' ' +
-                                     RS(SiLang::rsSelectedRecords));
+                                     RSCount(SiLang::rsSelectedRecords, items.size()));
         accepted = vx::Dialogs::exec(dialog.get()) == QDialog::Accepted;
         if (accepted) {
             const QString condition = dialog->dbeCondition->currentText().trimmed();

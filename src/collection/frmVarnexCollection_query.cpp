@@ -14,6 +14,7 @@
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
@@ -127,13 +128,14 @@ bool TfrmVarnexCollection::LoadPage(bool ARecount, int ARecCount)
 
 void TfrmVarnexCollection::SetNumberOfRecordsCaption(bool AVisible)
 {
+    const bool shown = tabCollectionList->isActive() && AVisible && ActiveGridView();
+    const int selected = shown ? SelectedRecordCount() : 0;
+    // the words agree with the count they follow
     const CollectionStatusWords words{RS(SiLang::rsShowing),
                                       RS(SiLang::rsOf),
-                                      RS(SiLang::rsRecords),
-                                      RS(SiLang::rsSelectedRecords)};
-    const bool shown = tabCollectionList->isActive() && AVisible && ActiveGridView();
-    const CollectionStatusTexts texts =
-        CollectionStatusBarTexts(FRecCount, FRecCountView, shown ? SelectedRecordCount() : 0, shown, words);
+                                      RSCount(SiLang::rsRecords, FRecCount),
+                                      RSCount(SiLang::rsSelectedRecords, selected)};
+    const CollectionStatusTexts texts = CollectionStatusBarTexts(FRecCount, FRecCountView, selected, shown, words);
     if (FModuleFrame) {
         FModuleFrame->setStatusPanelText(0, texts.panel0);
         FModuleFrame->setStatusPanelText(1, texts.panel1);

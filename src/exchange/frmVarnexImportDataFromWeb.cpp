@@ -11,6 +11,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
@@ -724,9 +725,11 @@ void TfrmVarnexImportDataFromWeb::SetRecordCountText()
     if (m_closing)
         return;
     const DataSet *set = scratch().cdsImportBanknoteData;
-    QString text = QString::number(set->isActive() ? set->recordCount() : 0) + QLatin1Char(' ') + RS(SiLang::rsRecords);
+    const int count = set->isActive() ? set->recordCount() : 0;
+    QString text = QString::number(count) + QLatin1Char(' ') + RSCount(SiLang::rsRecords, count);
     if (const int checked = scratch().FCheckedCount; checked != 0)
-        text += QStringLiteral("  /  ") + QString::number(checked) + QLatin1Char(' ') + RS(SiLang::rsSelectedRecords);
+        text += QStringLiteral("  /  ") + QString::number(checked) + QLatin1Char(' ')
+                + RSCount(SiLang::rsSelectedRecords, checked);
     SetStatusText(text);
 }
 

@@ -9,6 +9,7 @@
 #include "data/DataModuleVarnexList.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/net/ServiceAddresses.h"
@@ -257,7 +258,7 @@ void TfrmVarnexImportDataFromWebDownloadOptions::btnClearAllClick()
 void TfrmVarnexImportDataFromWebDownloadOptions::SetSelectedCountText()
 {
     labSelRec->setText(QString::number(FRecordCount) + QLatin1Char(' ')
-                       + RS(SiLang::rsSelectedRecords));
+                       + RSCount(SiLang::rsSelectedRecords, FRecordCount));
     QPalette pal = labSelRec->palette();
     pal.setColor(QPalette::WindowText, FRecordCount > CatalogueSearchLimit ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     labSelRec->setPalette(pal);

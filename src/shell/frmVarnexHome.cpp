@@ -12,6 +12,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
@@ -400,7 +401,7 @@ void TfrmVarnexHome::SetDatabaseLabels()
             if (!d.isValid())
                 d = QDate::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
             if (d.isValid())
-                labLastBackup->setText(QLocale::system().toString(d, QLocale::ShortFormat));
+                labLastBackup->setText(QLocale().toString(d, QLocale::ShortFormat));
         }
     }
     for (QLabel *l : {labDatabaseName, labDatabaseSize, labLastBackup})
@@ -415,10 +416,10 @@ void TfrmVarnexHome::SetStatistics()
     KvxWaitCursor wait;
     const HomeCounts c = ReadHomeCounts(*dm->ADConnection1);
     labStatiscticsRecordCount->setText(
-        QString::number(c.Records) + QLatin1Char(' ') + RS(SiLang::rsRecords)
+        QString::number(c.Records) + QLatin1Char(' ') + RSCount(SiLang::rsRecords, c.Records)
         + QLatin1Char(' ') + RS(SiLang::rsFrom) + QLatin1Char(' ')
         + QString::number(c.Countries) + QLatin1Char(' ')
-        + RS(SiLang::rsCountries));
+        + RSCount(SiLang::rsCountries, c.Countries));
 }
 
 void TfrmVarnexHome::SetPinPicture()

@@ -1,5 +1,6 @@
 // The main window's part of the background catalogue search: starting and resuming a run, the
 // progress tick that fills the download window or the progress panel, and stopping.
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexMain.h"
 
@@ -220,7 +221,7 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
             labDownloading->setText(RS(SiLang::rsConnectionInterrupted) + QLatin1Char(' ') + RS(SiLang::rsDownloaded)
                                     + QStringLiteral(": ") + QString::number(stored) + QStringLiteral(" / ")
                                     + QString::number(progress.BanknoteCount) + QLatin1Char(' ')
-                                    + RS(SiLang::rsRecords));
+                                    + RSCount(SiLang::rsRecords, progress.BanknoteCount));
         } else {
             SetCAPIProgressColors(11206570, 7143276);
             labDownloading->setText(RS(SiLang::rsDownloadFinished) + QStringLiteral(":  ")

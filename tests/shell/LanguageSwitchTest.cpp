@@ -12,6 +12,8 @@
 #include "forms/CollectionTexts.h"
 #include "forms/CollectionViewByTicks.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/CountWords.h"
+#include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/TabHost.h"
@@ -243,3 +245,54 @@ TEST_F(LanguageSwitchTest, CaptionsThatServeAsKeysFindTheirRowsInEveryLanguage)
 }
 
 } // namespace
+
+TEST_F(LanguageSwitchTest, NumbersDatesAndCountsFollowTheLanguage)
+{
+    // the default locale, and the locale of the windows already open, follow the language
+    chooseInSettings(kLanguageGerman);
+    EXPECT_EQ(QLocale().name(), QStringLiteral("de_DE"));
+    EXPECT_EQ(main->locale().language(), QLocale::German);
+    EXPECT_EQ(browser()->locale().language(), QLocale::German);
+    EXPECT_EQ(QLocale().toString(1234567), QStringLiteral("1.234.567"));
+    EXPECT_EQ(QLocale().monthName(12), QStringLiteral("Dezember"));
+    translator->setActiveLanguage(kLanguageArabic); // Latin digits, as catalogue numbers are written
+    EXPECT_EQ(QLocale().language(), QLocale::Arabic);
+    EXPECT_EQ(QLocale().toString(1234), QStringLiteral("1,234"));
+    translator->setActiveLanguage(kLanguageChinese);
+    EXPECT_EQ(QLocale().toString(QDate(1992, 10, 8), QLocale::ShortFormat), QStringLiteral("1992/10/8"));
+    chooseInSettings(kLanguageEnglish);
+    EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+    EXPECT_EQ(main->locale().language(), QLocale::English);
+
+    // a counted word takes the form its count needs, in each language of the shipped file
+    struct Case {
+        int language;
+        qint64 count;
+        const char *records;
+        const char *selected;
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, 1, "record", "selected record"},
+        {kLanguageEnglish, 0, "records", "selected records"},
+        {kLanguageGerman, 1, "Datensatz", "Datensatz ausgewählt"},
+        {kLanguageGerman, 7, "Datensätze", "Datensätze ausgewählt"},
+        {9, 1, "rekord", "wybrany rekord"},           // Polish
+        {9, 3, "rekordy", "wybrane rekordy"},         // 2 to 4
+        {9, 12, "rekordów", "wybranych rekordów"},    // the teens take the many form
+        {9, 22, "rekordy", "wybrane rekordy"},
+        {6, 21, "zapis", "odabrani zapis"},           // Croatian: 21 like 1
+        {2, 102, "zapisa", "izbrana zapisa"},         // Slovenian: the dual
+        {5, 0, "enregistrement", "enregistrement sélectionné"}, // French: 0 and 1 singular
+        {kLanguageArabic, 11, "سجلًا", "سجلًا محددًا"},
+        {kLanguageChinese, 1, "筆記錄", "筆選取的記錄"},
+    };
+    for (const Case &c : cases) {
+        translator->setActiveLanguage(c.language);
+        EXPECT_EQ(RSCount(SiLang::rsRecords, c.count), QString::fromUtf8(c.records)) << c.language << " " << c.count;
+        EXPECT_EQ(RSCount(SiLang::rsSelectedRecords, c.count), QString::fromUtf8(c.selected))
+            << c.language << " " << c.count;
+    }
+    translator->setActiveLanguage(kLanguageEnglish);
+    EXPECT_EQ(RSCount(SiLang::rsPreviewPageOf, 1).arg(1).arg(1), QStringLiteral("Page: 1 of 1 Page"));
+    EXPECT_EQ(RSCount(SiLang::rsPreviewPageOf, 3).arg(1).arg(3), QStringLiteral("Page: 1 of 3 Pages"));
+}

@@ -137,14 +137,15 @@ TEST_F(HomeTest, LabelsAndCountsFollowTheOpenDatabase)
     EXPECT_EQ(home->labDatabaseName->text(), QStringLiteral("collection.fdb"));
     EXPECT_FALSE(home->labDatabaseSize->text().isEmpty());
     EXPECT_EQ(home->labLastBackup->text(), QStringLiteral("Never"));
-    EXPECT_EQ(home->labStatiscticsRecordCount->text(), QStringLiteral("2 records from 1 Countries"));
+    // the words agree with their counts
+    EXPECT_EQ(home->labStatiscticsRecordCount->text(), QStringLiteral("2 records from 1 Country"));
 
     // a backup date, and a file whose size cannot be read
     exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_LAST_BACKUP = '2026-03-04'"));
     dm->tabDatabaseInfo->refresh();
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".moved")));
     home->SetDatabaseLabels();
-    EXPECT_EQ(home->labLastBackup->text(), QLocale::system().toString(QDate(2026, 3, 4), QLocale::ShortFormat));
+    EXPECT_EQ(home->labLastBackup->text(), QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat));
     EXPECT_EQ(home->labDatabaseSize->text(), QString());
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".moved"), path));
 

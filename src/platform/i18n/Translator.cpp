@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -20,9 +21,52 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vx {
+
+namespace {
+
+// the default locale before the program's translator made a language active, given back at its end
+std::optional<QLocale> g_localeBefore;
+
+// The locale whose numbers, dates and money texts go with a language (the default locale while the
+// language is active): the system's own where it is of that language (keeping its region), else the
+// language's usual one; Arabic with Latin digits, as the catalogue numbers are written.
+QLocale numberLocale(int language, const QLocale &system = QLocale::system())
+{
+    struct Usual {
+        QLocale::Language language;
+        QLocale::Script script;
+        QLocale::Territory territory;
+    };
+    // languages in the order of the translation file; the Portuguese texts are Brazilian and the
+    // Serbian ones Cyrillic
+    static const Usual usual[kLanguageCount] = {
+        {QLocale::English, QLocale::LatinScript, QLocale::UnitedStates},
+        {QLocale::Slovenian, QLocale::LatinScript, QLocale::Slovenia},
+        {QLocale::Spanish, QLocale::LatinScript, QLocale::Spain},
+        {QLocale::Portuguese, QLocale::LatinScript, QLocale::Brazil},
+        {QLocale::French, QLocale::LatinScript, QLocale::France},
+        {QLocale::Croatian, QLocale::LatinScript, QLocale::Croatia},
+        {QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia},
+        {QLocale::Italian, QLocale::LatinScript, QLocale::Italy},
+        {QLocale::Polish, QLocale::LatinScript, QLocale::Poland},
+        {QLocale::German, QLocale::LatinScript, QLocale::Germany},
+        {QLocale::Arabic, QLocale::ArabicScript, QLocale::UnitedArabEmirates},
+        {QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan},
+    };
+    if (language < 1 || language > kLanguageCount)
+        language = kLanguageEnglish;
+    const Usual &u = usual[language - 1];
+    if (system.language() == u.language && system.script() == u.script
+        && (language != kLanguageArabic || system.zeroDigit() == QLatin1String("0")))
+        return system;
+    return QLocale(u.language, u.script, u.territory);
+}
+
+} // namespace
 
 namespace {
 
@@ -220,8 +264,13 @@ Translator::Translator(QObject *parent)
 
 Translator::~Translator()
 {
-    if (g_current == this)
+    if (g_current == this) {
         g_current = nullptr;
+        if (g_localeBefore) {
+            QLocale::setDefault(*g_localeBefore);
+            g_localeBefore.reset();
+        }
+    }
 }
 
 Translator *Translator::current()
@@ -264,6 +313,16 @@ void Translator::setActiveLanguage(int language)
     const bool changed = language != m_language;
     m_language = language;
     loadQtTexts();
+    if (g_current == this) {
+        if (!g_localeBefore)
+            g_localeBefore = QLocale();
+        QLocale::setDefault(numberLocale(language));
+        // the open windows (and the editors and calendars in them) take the new locale; a widget
+        // given a locale of its own keeps it
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!w->testAttribute(Qt::WA_SetLocale))
+                w->unsetLocale();
+    }
     const Qt::LayoutDirection direction = language == kLanguageArabic ? Qt::RightToLeft : Qt::LeftToRight;
     if (QGuiApplication::layoutDirection() != direction)
         QGuiApplication::setLayoutDirection(direction);

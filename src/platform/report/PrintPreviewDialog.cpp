@@ -1,5 +1,6 @@
 #include "platform/report/PrintPreviewDialog.h"
 
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/PreparedDocument.h"
@@ -118,7 +119,7 @@ void PrintPreviewDialog::setPictureProvider(ReportPictureProvider *provider)
 void PrintPreviewDialog::showPage(int index, int count)
 {
     const QLocale locale;
-    labPage->setText(RS(SiLang::rsPreviewPageOf)
+    labPage->setText(RSCount(SiLang::rsPreviewPageOf, count)
                          .arg(locale.toString(count > 0 ? index + 1 : 0), locale.toString(count)));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/report/ReportDesigner.h"
 
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/report/PreparedDocument.h"
@@ -483,13 +484,13 @@ void ReportDesigner::previewReport()
     setPreparing(false);
     const QLocale locale;
     if (m_engine->wasStopped()) {
-        labProgress->setText(RS(SiLang::rsDesignerStopped)
+        labProgress->setText(RSCount(SiLang::rsDesignerStopped, m_prepared->pageCount())
                                  .arg(locale.toString(m_prepared->pageCount())));
     } else if (!ok) {
         labProgress->clear();
         Dialogs::error(this, m_engine->errorString());
     } else {
-        labProgress->setText(RS(SiLang::rsDesignerPages).arg(locale.toString(m_prepared->pageCount())));
+        labProgress->setText(RSCount(SiLang::rsDesignerPages, m_prepared->pageCount()).arg(locale.toString(m_prepared->pageCount())));
         if (!m_engine->warnings().isEmpty())
             showStatus(m_engine->warnings().constFirst());
     }
