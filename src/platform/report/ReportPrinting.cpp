@@ -7,6 +7,10 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -14,6 +18,18 @@
 #include <QPrinterInfo>
 
 namespace vx {
+
+namespace {
+
+// A file name made of a document's title, without the characters file systems refuse.
+QString pdfFileName(const QString &title)
+{
+    QString name = title.trimmed();
+    name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
+    return (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
+}
+
+} // namespace
 
 bool printPages(QPrinter &printer, const PreparedDocument &document, const PageRenderer &renderer, int fromPage,
                 int toPage)
@@ -43,10 +59,45 @@ bool printPages(QPrinter &printer, const PreparedDocument &document, const PageR
     return painter.end();
 }
 
+bool printToPdfFile(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer)
+{
+    if (Dialogs::confirm(parent, vx::translate(QStringLiteral("ReportPrinting.rsNoPrinterToPdf"),
+                                           QStringLiteral("No printer is installed. Do you want to print to a PDF file instead?")), Dialogs::Buttons::YesNo, DialogButton::Yes)
+        != DialogButton::Yes)
+        return false;
+    QString file = Dialogs::saveFile(parent, vx::translate(QStringLiteral("ReportPrinting.rsToPdfFile"), QStringLiteral("Print to a PDF file")), QDir::homePath() + QLatin1Char('/') + pdfFileName(document.title()),
+                                     QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty())
+        return false;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QLatin1String(".pdf");
+    // written beside the target and put in its place when whole: a failed print keeps the file there was
+    QTemporaryFile part(file + QStringLiteral(".XXXXXX"));
+    if (!part.open()) {
+        Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
+        return false;
+    }
+    part.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(part.fileName());
+    printer.setDocName(document.title());
+    if (!printPages(printer, document, renderer)
+        || (QFile::exists(file) && !QFile::remove(file)) || !part.rename(file)) {
+        Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
+        return false;
+    }
+    part.setAutoRemove(false);
+    return true;
+}
+
 bool printOnDefaultPrinter(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
+        // Qt writes PDF files without any printer
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            return printToPdfFile(parent, document, renderer);
         Dialogs::warning(parent, RS(SiLang::rsPrintNoPrinter));
         return false;
     }

@@ -16,8 +16,14 @@ class PreparedDocument;
 bool printPages(QPrinter &printer, const PreparedDocument &document, const PageRenderer &renderer, int fromPage = 0,
                 int toPage = -1);
 
-// The default printer without a dialog. False, after a message, when there is no printer or it
-// cannot print.
+// A PDF file the user names, after asking whether to print to one, for a computer without any
+// printer. False when the user declined or cancelled, or, after a message, when it was not written;
+// a file that was there stays as it was then.
+bool printToPdfFile(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
+
+// The default printer without a dialog; without any printer installed, a PDF file instead
+// (printToPdfFile). False, after a message, when a printer is installed but none is the default, or
+// the printer cannot print.
 bool printOnDefaultPrinter(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
 
 // The print dialog (through vx::Dialogs) with the page range, then printing as chosen. False when

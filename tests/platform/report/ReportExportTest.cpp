@@ -312,7 +312,7 @@ TEST(ReportExportTest, OptionsDialogRefusesPagesOutsideTheDocumentAndExportsTheC
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndTellsWhenThereIsNoPrinter)
+TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndOffersAPdfFileWhenThereIsNoPrinter)
 {
     PreparedDocument document;
     fillDocument(document, 3);
@@ -343,11 +343,24 @@ TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndTellsWhenThereIsNoPrinter)
     responder.expectExec(QDialog::Rejected);
     EXPECT_FALSE(printWithDialog(nullptr, document, renderer));
 
-    if (!QPrinterInfo::defaultPrinter().isNull())
+    if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed";
-    responder.expectMessage(Dialogs::Kind::Warning);
+    // without a printer the print command offers a PDF file: declined, nothing is written; accepted,
+    // the file named (".pdf" added) holds every page, and a file that was there is replaced whole
+    responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
     EXPECT_FALSE(printOnDefaultPrinter(nullptr, document, renderer));
     EXPECT_TRUE(responder.requests().last().text.contains(QStringLiteral("No printer")));
+    EXPECT_EQ(responder.requests().last().defaultButton, DialogButton::Yes);
+    const QString folder = freshFolder(QStringLiteral("nopdf"));
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/Banknotes.pdf"), "old"));
+    responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    responder.expectPath(Dialogs::Kind::SaveFile, folder + QStringLiteral("/Banknotes"));
+    EXPECT_TRUE(printOnDefaultPrinter(nullptr, document, renderer));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("Banknotes.pdf")});
+    EXPECT_EQ(pdfInfo(folder + QStringLiteral("/Banknotes.pdf"), QStringLiteral("Pages")), QStringLiteral("3"));
+    responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    responder.expectPath(Dialogs::Kind::SaveFile, QString());
+    EXPECT_FALSE(printOnDefaultPrinter(nullptr, document, renderer));
     responder.verifyDone();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
