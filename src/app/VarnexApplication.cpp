@@ -15,6 +15,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/crash/Guard.h"
 #include "platform/crash/TerminationSignals.h"
+#include "platform/ui/DesktopOpen.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
@@ -85,6 +86,8 @@ int RunVarnex(int argc, char **argv)
 
     // Log-out, shut-down and Ctrl+C end the program through its close path, also during the start.
     vx::TerminationSignals termination;
+    // links and files go to the desktop's programs; when none takes one, the user is told
+    vx::DesktopLauncher desktop;
 
     QString lastReport;
     vx::CrashReporter::install(userFolder, &lastReport, ApplicationTitleText() + QStringLiteral(" ver. 2.5"));

@@ -146,6 +146,8 @@ DialogButton Dialogs::message(Kind kind, QWidget *parent, const QString &text, c
     default: break;
     }
     QMessageBox box(icon, r.title, text, standardButtons(buttons), parent);
+    // a file name or an address in a message can be copied from it
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (defaultButton != DialogButton::None)
         box.setDefaultButton(toStandard(defaultButton));
     const DialogButton pressed = fromStandard(box.exec());
