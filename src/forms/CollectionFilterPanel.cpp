@@ -12,8 +12,10 @@
 #include "platform/ui/SchemeColors.h"
 #include "platform/ui/CheckListCombo.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EventHook.h"
 #include "platform/i18n/Translator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QComboBox>
@@ -36,6 +38,21 @@
 using namespace CollectionTexts;
 
 namespace {
+
+// An operator box ("=", ">", ...) without the arrow of a drop-down list, in the colours of the
+// scheme's buttons; a style sheet keeps the colours it was given, so a change of scheme sets it again.
+void styleOperatorBox(QComboBox *c)
+{
+    const QPalette p = QApplication::palette(c);
+    c->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; color: %2; border: 1px solid %3; border-radius: 2px;"
+                                    " padding: 1px 4px; }"
+                                    " QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; }"
+                                    " QComboBox QAbstractItemView { background-color: %4; color: %5;"
+                                    " selection-background-color: %6; selection-color: %7; }")
+                         .arg(p.color(QPalette::Button).name(), p.color(QPalette::ButtonText).name(),
+                              p.color(QPalette::Mid).name(), p.color(QPalette::Base).name(), p.color(QPalette::Text).name(),
+                              p.color(QPalette::Highlight).name(), p.color(QPalette::HighlightedText).name()));
+}
 
 // The longest text a search or a quick filter compares: longer texts cannot match any column and
 // would only make the statement large.
@@ -319,7 +336,8 @@ void CollectionFilterPanel::buildControls()
             [this] { dbeFilterParStatus->setToolTip(dbeFilterParStatus->text()); });
     for (QComboBox *c : {dbeFilterParValueType1, dbeFilterParValueType2, dbeFilterParQuantityType1}) {
         c->setMaximumWidth(44);
-        c->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: none; } QComboBox::down-arrow { image: none; }"));
+        styleOperatorBox(c);
+        new vx::EventHook(c, QEvent::ApplicationPaletteChange, [c] { styleOperatorBox(c); });
     }
     for (QComboBox *c : {cbParFilterYear, cbParFilterDate1, cbParFilterDate2, cbFilterParValue1, cbFilterParValue2,
                          cbFilterParQuantity1})

@@ -70,9 +70,8 @@ THomeLink::THomeLink(const QString &name, const QString &caption, QWidget *paren
     setCursor(Qt::PointingHandCursor);
     // a caption longer than its section is wide (some languages) goes on in a second line
     setWordWrap(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor(0x1a, 0x4f, 0x9c));
-    setPalette(pal);
+    // the scheme's link colour, which stays readable on its windows (light and dark alike)
+    setForegroundRole(QPalette::Link);
 }
 
 void THomeLink::mouseReleaseEvent(QMouseEvent *event)

@@ -12,10 +12,19 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
 
+#include "core/DataModuleKovalt.h"
+#include "forms/CollectionFilterPanel.h"
+
 #include "ProgramContextTest.h"
 #include "TestPictures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QImage>
+
+#include <cmath>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -252,4 +261,76 @@ TEST_F(HomeTest, AddSingleRecordOpensTheBrowserWithTheItemEditor)
     EXPECT_TRUE(editorShown);
     EXPECT_NE(qobject_cast<TfrmVarnexCollection *>(w->FfrmVarnexCollection.data()), nullptr);
     EXPECT_FALSE(w->bCollectionAddSingel) << "the browser cleared the request";
+}
+
+namespace {
+
+// The contrast ratio of two colours (1 to 21) as the accessibility guidelines measure it.
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// What a widget looks like in its window (with whatever the widgets below it draw).
+QImage drawn(QWidget *window, QWidget *w)
+{
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How well a widget's text stands out, read from what it draws in its window: its commonest colour
+// is the ground, the colour farthest from it the ink of the text.
+double drawnContrast(QWidget *window, QWidget *w)
+{
+    const QImage image = drawn(window, w);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = qMax(best, contrastRatio(QColor(ground), QColor(it.key())));
+    return best;
+}
+
+} // namespace
+
+// In every colour scheme the home page's links and the filter panel's operator boxes ("=") are
+// drawn readably on what surrounds them.
+TEST_F(HomeTest, LinksAndOperatorBoxesAreReadableInEveryScheme)
+{
+    const QPalette before = QApplication::palette();
+    TDMKovalt *kovalt = makeKovalt();
+    for (const QString &scheme : TDMKovalt::ColorSchemeNames()) {
+        kovalt->SetSkinName(scheme);
+        auto home = shownHome();
+        const QList<THomeLink *> links = home->findChildren<THomeLink *>();
+        ASSERT_FALSE(links.isEmpty());
+        for (THomeLink *link : links)
+            EXPECT_GE(drawnContrast(home.get(), link), 4.5) << scheme.toStdString() << " " << link->objectName().toStdString();
+
+        QWidget window;
+        auto *panel = new CollectionFilterPanel(&window);
+        window.resize(400, 800);
+        window.show();
+        for (QComboBox *box : {panel->dbeFilterParValueType1, panel->dbeFilterParValueType2, panel->dbeFilterParQuantityType1}) {
+            box->setCurrentIndex(qMax(0, box->findText(QStringLiteral("="))));
+            EXPECT_GE(drawnContrast(&window, box), 4.5) << scheme.toStdString() << " " << box->objectName().toStdString();
+            // the box takes the scheme's button colour, not a white of its own on a dark scheme
+            const QColor ground = drawn(&window, box).pixelColor(box->width() / 2, 2);
+            EXPECT_LT(contrastRatio(ground, QApplication::palette().color(QPalette::Button)), 1.6) << scheme.toStdString();
+        }
+    }
+    QApplication::setPalette(before);
 }
