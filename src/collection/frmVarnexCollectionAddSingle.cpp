@@ -19,6 +19,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
@@ -292,6 +293,7 @@ void TfrmVarnexCollectionAddSingle::createActions()
     auto make = [this](QAction *&a, const char *name, const QString &caption, void (TfrmVarnexCollectionAddSingle::*h)()) {
         a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
+        a->setIcon(vx::commandIcon(a->objectName()));
         connect(a, &QAction::triggered, this, vx::guard(this, h));
     };
     using F = TfrmVarnexCollectionAddSingle;

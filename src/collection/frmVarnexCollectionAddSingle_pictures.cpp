@@ -18,6 +18,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@ void TfrmVarnexCollectionAddSingle::createPictureActions()
     auto make = [this](QAction *&a, const char *name, const QString &caption, void (TfrmVarnexCollectionAddSingle::*h)()) {
         a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
+        a->setIcon(vx::commandIcon(a->objectName()));
         connect(a, &QAction::triggered, this, vx::guard(this, h));
     };
     using F = TfrmVarnexCollectionAddSingle;
@@ -206,7 +208,7 @@ void TfrmVarnexCollectionAddSingle::ImagesFailed(const QString &Message)
 QString TfrmVarnexCollectionAddSingle::AskPictureFile()
 {
     return vx::Dialogs::openFile(this, text("OpenPictureDialog.Title", "Open"), QString(),
-                                 QStringLiteral("All graphics (*.jpg *.jpeg *.png *.gif *.bmp)"));
+                                 text("rsAllGraphics", "All graphics") + QStringLiteral(" (*.jpg *.jpeg *.png *.gif *.bmp)"));
 }
 
 bool TfrmVarnexCollectionAddSingle::PictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg)

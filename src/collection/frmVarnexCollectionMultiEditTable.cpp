@@ -20,6 +20,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/EventHook.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/GridView.h"
@@ -338,6 +339,7 @@ TfrmVarnexCollectionMultiEditTable::TfrmVarnexCollectionMultiEditTable(QWidget *
     const auto action = [this](QAction *&a, const char *name, const QString &caption, bool checkable, void (T::*handler)()) {
         a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
+        a->setIcon(vx::commandIcon(a->objectName()));
         a->setCheckable(checkable);
         connect(a, &QAction::triggered, this, vx::guard(this, handler));
     };

@@ -1,6 +1,7 @@
 #include "forms/ListWindowRibbon.h"
 
 #include "platform/crash/Guard.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@ vx::Ribbon *makeListRibbon(QWidget *window, const QList<ListCommandGroup> &group
             const QString name = QLatin1String(c.name);
             auto *action = new QAction(c.caption, window);
             action->setObjectName(name);
+            action->setIcon(vx::commandIcon(name));
             QObject::connect(action, &QAction::triggered, window, vx::guard(c.handler));
             *c.action = action;
             group->addLargeButton(QStringLiteral("btn") + name.mid(3), c.caption, action);

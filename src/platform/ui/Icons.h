@@ -15,6 +15,10 @@ QString iconThemeName(bool dark);
 // A command icon of the theme by its freedesktop name (null when the theme has none).
 QIcon themeIcon(const QString &name);
 
+// The theme icon of a window's command by the command's name ("acnSaveClose", "acnDelete", ...), the
+// same picture for the same command in every window; null for a command without one.
+QIcon commandIcon(const QString &actionName);
+
 // The flag of a country by its two-letter code (lower case), 16 by 11 pixels; null when missing.
 QPixmap countryFlag(const QString &code);
 
