@@ -76,7 +76,8 @@ TfrmVarnexMultiSelectKeywords::TfrmVarnexMultiSelectKeywords(QStringList *AKeySt
     selected.name = QStringLiteral("tvListSelected");
     selected.field = kSelected;
     selected.caption = ReferenceListTexts::Selected();
-    selected.width = 60;
+    // as wide as its caption needs in the language shown (with the header's margins and sort mark)
+    selected.width = qMax(60, tvList->tableView()->horizontalHeader()->fontMetrics().horizontalAdvance(selected.caption) + 28);
     selected.kind = vx::GridColumnKind::Check;
     selected.undeterminedBelowZero = true;
     vx::GridColumn name;

@@ -46,6 +46,9 @@ TfrmVarnexDlgAbout::TfrmVarnexDlgAbout(QWidget *parent) : QDialog(parent)
     btnClose->setDefault(true);
     layout->addWidget(labAboutApp);
     layout->addWidget(labVersion1);
+    // the version is shown once, under the heading with the product's name (the label keeps its
+    // text, as on the main window's help page)
+    labVersion1->hide();
     layout->addSpacing(14);
     layout->addWidget(labAboutHeading);
     layout->addWidget(labVersion2);

@@ -228,6 +228,12 @@ TEST_F(UpgradeTest, AboutWelcomeAndStartWindows)
     EXPECT_EQ(about.labVersion1->text(), QStringLiteral("2015 ver. 2.5"));
     EXPECT_EQ(about.labVersion2->text(), QStringLiteral("Varnex ") + about.labVersion1->text());
     EXPECT_TRUE(about.labPoweredDatabase->text().contains(QStringLiteral("Firebird Database Engine v3")));
+    about.show();
+    int versionsShown = 0;
+    for (const QLabel *label : about.findChildren<QLabel *>())
+        versionsShown += label->isVisible() && label->text().contains(QStringLiteral("ver. 2.5"));
+    EXPECT_EQ(versionsShown, 1);
+    about.hide();
 
     TfrmVarnexDlgFirstStart welcome;
     EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Varnex 2015"));

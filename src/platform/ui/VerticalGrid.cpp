@@ -130,6 +130,7 @@ void VerticalGrid::resizeEvent(QResizeEvent *event)
 
 namespace {
 constexpr int kLeastCaptionWidth = 120;
+constexpr int kUsualValueChars = 20;
 }
 
 int VerticalGrid::captionColumnWanted() const
@@ -147,8 +148,10 @@ int VerticalGrid::captionColumnWanted() const
 
 QSize VerticalGrid::sizeHint() const
 {
-    // the caption column takes at most three fifths: the value column gets the other two
-    const int wanted = captionColumnWanted() * 5 / 3 + 1;
+    // the caption column takes at most three fifths: the value column gets the other two, and room
+    // for a usual value (a country's name, a catalogue number) whole
+    const int caption = captionColumnWanted();
+    const int wanted = caption + qMax(caption * 2 / 3 + 1, kUsualValueChars * fontMetrics().averageCharWidth());
     const int chrome = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
     return {qMax(QTreeWidget::sizeHint().width(), wanted + chrome), QTreeWidget::sizeHint().height()};
 }
