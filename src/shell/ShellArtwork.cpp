@@ -1,5 +1,6 @@
 #include "shell/ShellArtwork.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,6 +93,13 @@ QImage WelcomePicture(const QSize &Size, const QString &Home, const QString &Col
     img.fill(QColor(0xf4, 0xf6, 0xfa));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    // a window laid out from right to left has its navigation bar on the right: the picture is
+    // drawn mirrored, its texts not
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    if (mirrored) {
+        p.translate(w, 0);
+        p.scale(-1, 1);
+    }
 
     // The window frame, its ribbon and the page.
     const QRectF frame(6, 6, w - 12, h - 12);
@@ -131,7 +139,16 @@ QImage WelcomePicture(const QSize &Size, const QString &Home, const QString &Col
         p.setBrush(bg);
         p.drawRoundedRect(b, 3, 3);
         p.setPen(QColor(0x20, 0x30, 0x48));
-        p.drawText(b.adjusted(8, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, captions[i]);
+        const QRectF text = b.adjusted(8, 0, -4, 0);
+        if (mirrored) {
+            p.save();
+            p.resetTransform();
+            p.drawText(QRectF(w - text.right(), text.top(), text.width(), text.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       captions[i]);
+            p.restore();
+        } else {
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, captions[i]);
+        }
         p.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(b.adjusted(-4, -3, 4, 3));

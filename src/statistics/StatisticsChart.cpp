@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QGridLayout>
 #include <QHorizontalBarSeries>
+#include <QEvent>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPen>
@@ -34,6 +35,11 @@ double wholeStep(double top)
         for (double factor : {1.0, 2.0, 5.0})
             if (top <= 5 * factor * power)
                 return factor * power;
+}
+
+QColor sliceColor(int index)
+{
+    return QColor::fromHsv((index * 37) % 360, 160, 220);
 }
 
 // A pie of more slices than can be told apart, drawn directly: the chart component makes
@@ -70,7 +76,7 @@ protected:
         double start = 90 * 16;
         for (int i = 0; i < m_values.size(); ++i) {
             const double span = -m_values[i] / total * 360 * 16;
-            painter.setBrush(QColor::fromHsv((i * 37) % 360, 160, 220));
+            painter.setBrush(sliceColor(i));
             painter.drawPie(circle, qRound(start), qMin(-1, qRound(span)));
             start += span;
         }
@@ -238,6 +244,13 @@ QStringList StatisticsChart::shownCategories() const
     return names;
 }
 
+void StatisticsChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        rebuild();
+}
+
 void StatisticsChart::rebuild()
 {
     m_chart->removeAllSeries();
@@ -271,13 +284,18 @@ void StatisticsChart::rebuild()
         // the slices in one go: one by one, every slice lays out all those before it again
         QList<QPieSlice *> slices;
         slices.reserve(end - first);
-        for (int i = first; i < end; ++i)
-            slices << new QPieSlice(m_rows.at(i).name, double(m_rows.at(i).count));
+        for (int i = first; i < end; ++i) {
+            auto *slice = new QPieSlice(m_rows.at(i).name, double(m_rows.at(i).count));
+            // hues far apart, as in the plain pie: neighbours and their legend entries are told apart
+            slice->setColor(sliceColor(i - first));
+            slice->setBorderColor(Qt::white);
+            slices << slice;
+        }
         series->append(slices);
         m_chart->addSeries(series);
         QLegend *legend = m_chart->legend();
         legend->setVisible(labels);
-        legend->setAlignment(Qt::AlignRight);
+        legend->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
         legend->setBackgroundVisible(false);
         legend->setShowToolTips(true);
         return;
@@ -339,8 +357,13 @@ void StatisticsChart::rebuild()
     series->setName(m_seriesName);
     m_chart->addSeries(series);
     const bool across = m_diagram == Bar;
-    m_chart->addAxis(categoryAxis, across ? Qt::AlignLeft : Qt::AlignBottom);
-    m_chart->addAxis(valueAxis, across ? Qt::AlignBottom : Qt::AlignLeft);
+    // from right to left (Arabic) the diagram is mirrored: bars grow leftwards from an axis of names
+    // on the right, columns and the line start on the right with the values' axis there
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment start = mirrored ? Qt::AlignRight : Qt::AlignLeft;
+    (across ? static_cast<QAbstractAxis *>(valueAxis) : categoryAxis)->setReverse(mirrored);
+    m_chart->addAxis(categoryAxis, across ? start : Qt::AlignBottom);
+    m_chart->addAxis(valueAxis, across ? Qt::AlignBottom : start);
     series->attachAxis(categoryAxis);
     series->attachAxis(valueAxis);
 }

@@ -56,6 +56,10 @@ public:
     QScrollBar *activeScrollBar() const;
     QChartView *chartView() const { return m_view; }
 
+protected:
+    // a change of the layout direction (the language) mirrors the diagram
+    void changeEvent(QEvent *event) override;
+
 private:
     void sortRows();
     void updateScrollBars();

@@ -22,6 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QSet>
 #include <QTreeView>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -377,4 +380,56 @@ TEST(StatisticsChartAxis, TheCountAxisIsMarkedInWholeSteps)
         EXPECT_DOUBLE_EQ(axis->min(), 0) << c.highest;
         EXPECT_DOUBLE_EQ(axis->max(), c.end) << c.highest;
     }
+}
+
+// From right to left the diagrams are mirrored, and a pie's slices and legend entries differ in hue.
+TEST(StatisticsChartAxis, RightToLeftMirrorsTheDiagramAndPieSlicesDiffer)
+{
+    StatisticsChart chart;
+    QList<StatisticsRow> rows;
+    for (int i = 0; i < 20; ++i)
+        rows << StatisticsRow{QString::number(i), 20 - i, QStringLiteral("Land %1").arg(i)};
+    chart.setRows(rows);
+    QChart *c = chart.chartView()->chart();
+    const auto axisOf = [c](Qt::Orientation o) {
+        const QList<QAbstractAxis *> axes = c->axes(o);
+        return axes.isEmpty() ? nullptr : axes.first();
+    };
+    struct Case {
+        StatisticsChart::Diagram diagram;
+        Qt::LayoutDirection direction;
+        Qt::Orientation names;    // the orientation of the axis of category names
+        Qt::Alignment namesAt;
+        bool valuesReversed, namesReversed;
+    };
+    const Case cases[] = {
+        {StatisticsChart::Bar, Qt::LeftToRight, Qt::Vertical, Qt::AlignLeft, false, false},
+        {StatisticsChart::Bar, Qt::RightToLeft, Qt::Vertical, Qt::AlignRight, true, false},
+        {StatisticsChart::Column, Qt::LeftToRight, Qt::Horizontal, Qt::AlignBottom, false, false},
+        {StatisticsChart::Column, Qt::RightToLeft, Qt::Horizontal, Qt::AlignBottom, false, true},
+    };
+    for (const Case &k : cases) {
+        chart.setDiagram(k.diagram);
+        chart.setLayoutDirection(k.direction);
+        QAbstractAxis *names = axisOf(k.names);
+        QAbstractAxis *values = axisOf(k.names == Qt::Vertical ? Qt::Horizontal : Qt::Vertical);
+        ASSERT_NE(names, nullptr);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(names->alignment(), k.namesAt) << k.diagram << " " << k.direction;
+        EXPECT_EQ(names->isReverse(), k.namesReversed) << k.diagram << " " << k.direction;
+        EXPECT_EQ(values->isReverse(), k.valuesReversed) << k.diagram << " " << k.direction;
+        if (k.diagram == StatisticsChart::Column)
+            EXPECT_EQ(values->alignment(), k.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    }
+
+    chart.setLayoutDirection(Qt::LeftToRight);
+    chart.setDiagram(StatisticsChart::Pie);
+    ASSERT_EQ(c->series().size(), 1);
+    auto *pie = qobject_cast<QPieSeries *>(c->series().first());
+    ASSERT_NE(pie, nullptr);
+    QSet<int> hues;
+    for (QPieSlice *slice : pie->slices())
+        hues.insert(slice->color().hsvHue() / 6); // hues within six degrees look alike
+    EXPECT_EQ(hues.size(), 20);
+    EXPECT_TRUE(c->legend()->isVisible());
 }

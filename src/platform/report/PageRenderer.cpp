@@ -116,7 +116,13 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
     const QRectF inner = r.adjusted(pad, 0, -pad, 0);
     if (item.wordWrap)
         flags |= wrapFlags(QFontMetricsF(m_lastDeviceFont, p->device()), item.text, inner.width());
-    p->drawText(inner, flags, item.text);
+    // A text is laid out in the direction its first letters are written in (an Arabic name keeps its
+    // closing parenthesis at its end, on the left); the field's alignment stays where the template
+    // put it.
+    const Qt::LayoutDirection direction = item.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (p->layoutDirection() != direction)
+        p->setLayoutDirection(direction);
+    p->drawText(inner, flags | Qt::AlignAbsolute, item.text);
 }
 
 QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
