@@ -1,4 +1,5 @@
 // The browser's user settings, the layouts of its grid views and the view buttons of the ribbon.
+#include "collection/BrowserSettingsKeys.h"
 #include "collection/frmVarnexCollection.h"
 #include "forms/CollectionFilterPanel.h"
 
@@ -68,6 +69,22 @@ bool WriteText(const QString &fileName, const QString &text)
 }
 
 } // namespace
+
+QStringList browserSettingsKeys()
+{
+    QStringList keys{QStringLiteral("DETAILS"), QStringLiteral("DETAILS_BOTTOM"), QStringLiteral("CARD1_AUTO_WIDTH"),
+                     QStringLiteral("CARD2_AUTO_WIDTH"), QStringLiteral("MAIN_DATASET_SORT_FIELDS"),
+                     QStringLiteral("MAIN_DATASET_SORT_ASC_FIELDS"), QStringLiteral("MAIN_DATASET_SORT_DESC_FIELDS"),
+                     QStringLiteral("VIEW"), QStringLiteral("PICTURE_QUALITY"), QStringLiteral("QUANTITIES_HIDE_EMPTY_RECORDS"),
+                     QStringLiteral("QUANTITIES_CHANGE_STATUSES")};
+    for (int v = 1; v <= 4; ++v)
+        keys << QStringLiteral("DETAIL%1_SHOW_GRID_LINES").arg(v);
+    for (int v = 1; v <= 2; ++v)
+        keys << QStringLiteral("DETAIL%1_SHOW_INDICATOR").arg(v);
+    for (int v = 1; v <= 3; ++v)
+        keys << QStringLiteral("PICTURE%1_SIZE").arg(v);
+    return keys;
+}
 
 void TfrmVarnexCollection::ManageUserSettings(int AAction)
 {

@@ -102,6 +102,13 @@ public:
     void SetFieldsDefault();
     void ApplyRibbonLook();
     void ManageUserSettings(int AAction);   // 1 load, 0 save
+    // The keys ManageUserSettings keeps in its section of General.ini.
+    static QStringList userSettingsKeys()
+    {
+        return {QStringLiteral("VIEW"), QStringLiteral("PICTURE1_SIZE"), QStringLiteral("PICTURE2_SIZE"),
+                QStringLiteral("PICTURE3_SIZE"), QStringLiteral("IMPORT_DATASET_SORT_FIELDS"),
+                QStringLiteral("IMPORT_DATASET_SORT_ASC_FIELDS"), QStringLiteral("IMPORT_DATASET_SORT_DESC_FIELDS")};
+    }
     void ManageGridLayouts(int AAction);    // 1 restore, 0 store
     void SetColumnSort(int AColumn, bool AShift);
     void SetSortFieldsStyle();

@@ -1,8 +1,11 @@
 #include "shell/UserSettings.h"
 
+#include "collection/BrowserSettingsKeys.h"
 #include "core/KvxSettings.h"
+#include "exchange/frmVarnexImportDataFromWeb.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
+#include "statistics/frmVarnexStatistics.h"
 
 #include <QDebug>
 #include <QDir>
@@ -18,6 +21,29 @@ QString EnsureFolder(const QString &Folder)
     if (QFileInfo(Folder).isDir() || QDir().mkpath(Folder))
         return Folder;
     return QString();
+}
+
+// The keys of section Main: those the save writes, and those of the upgrade check.
+const QStringList &MainKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("APPLICATION_LANGUAGE"), QStringLiteral("FIRTS_RUN"), QStringLiteral("CURRENCY"),
+        QStringLiteral("COLOR_SCHEME"), QStringLiteral("COLOR_SCHEME_NAME"), QStringLiteral("RIBBON_STYLE"),
+        QStringLiteral("RIBBON_STYLE_NAME"), QStringLiteral("CHECK_UPDATE_LAST_NEW_FORMAT"), QStringLiteral("CHECK_UPDATE"),
+        QStringLiteral("CHECK_UPDATE_LAST"), QStringLiteral("LAST_INSTALL_SEND"), QStringLiteral("SORT_NAME"),
+        QStringLiteral("SORT_SERIES"), QStringLiteral("SORT_CATALOG"), QStringLiteral("SORT_OMIT_WORDS"),
+        QStringLiteral("DATABASE_FOLDER"), QStringLiteral("BACKUP_FOLDER"), QStringLiteral("START_HOME"),
+        QStringLiteral("START_MODULE"), QStringLiteral("CONFORMATION_DELETE"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"),
+        QStringLiteral("CONFORMATION_EDITING_ONE_BY_ONE"), QStringLiteral("MAIN_DATASET_STATUS_EDIT"),
+        QStringLiteral("MAIN_DATASET_DBLCLICK_TABLE_EDIT"), QStringLiteral("RENAME_CUSTOM1"), QStringLiteral("RENAME_CUSTOM2"),
+        QStringLiteral("RENAME_CUSTOM3"), QStringLiteral("APP_POSITION_MAXIMIZED"), QStringLiteral("APP_POSITION_LEFT"),
+        QStringLiteral("APP_POSITION_TOP"), QStringLiteral("APP_POSITION_HEIGHT"), QStringLiteral("APP_POSITION_WIDTH"),
+        QStringLiteral("PIC_DLG_POSITION_LEFT"), QStringLiteral("PIC_DLG_POSITION_TOP"), QStringLiteral("PIC_DLG_POSITION_HEIGHT"),
+        QStringLiteral("PIC_DLG_POSITION_WIDTH"), QStringLiteral("PIC_DLG_DOUBLE_POSITION_LEFT"),
+        QStringLiteral("PIC_DLG_DOUBLE_POSITION_TOP"), QStringLiteral("PIC_DLG_DOUBLE_POSITION_HEIGHT"),
+        QStringLiteral("PIC_DLG_DOUBLE_POSITION_WIDTH"), QStringLiteral("SUBMIT_NAME"), QStringLiteral("SUBMIT_EMAIL"),
+        QStringLiteral("COLNECT_USERNAME"), QStringLiteral("AUCTIONS_CLOSE_AFTER_SEARCH")};
+    return keys;
 }
 
 void SetDefaults(TSettings &s, const vx::IniFile &ini, const QString &OpenDatabaseFolder)
@@ -242,6 +268,14 @@ QString ComposeDelimitedText(const QStringList &Words, QChar Delimiter)
     return out.join(Delimiter);
 }
 
+QList<std::pair<QString, QStringList>> GeneralIniKeys()
+{
+    return {{kMain, MainKeys()},
+            {QStringLiteral("Collection"), browserSettingsKeys()},
+            {QStringLiteral("Statistics"), TfrmVarnexStatistics::userSettingsKeys()},
+            {QStringLiteral("ImportDataFromWeb"), TfrmVarnexImportDataFromWeb::userSettingsKeys()}};
+}
+
 bool ManageUserSettingsFile(TSettings &Settings, TUserSettingsAction Action, const QString &OpenDatabaseFolder,
                             const TUserSettingsWindowValues &Window)
 {
@@ -261,6 +295,9 @@ bool ManageUserSettingsFile(TSettings &Settings, TUserSettingsAction Action, con
 
     vx::IniFile ini(Settings.IniGeneralUserSettings);
     ini.setAutoFlush(false);
+    // Only what the program knows stays in the file; anything else would pile up run after run.
+    if (Action != gaDefault)
+        ini.keepOnly(GeneralIniKeys());
     switch (Action) {
     case gaLoad:
         Load(Settings, ini, OpenDatabaseFolder);

@@ -27,6 +27,9 @@ struct TUserSettingsWindowValues {
 bool ManageUserSettingsFile(TSettings &Settings, TUserSettingsAction Action, const QString &OpenDatabaseFolder,
                             const TUserSettingsWindowValues &Window = TUserSettingsWindowValues());
 
+// The sections of General.ini with the keys the program keeps in each.
+QList<std::pair<QString, QStringList>> GeneralIniKeys();
+
 // Words dropped from the start of names and series for their sort keys (the factory list).
 QString DefaultSortOmitWordsText();
 

@@ -64,6 +64,8 @@ public:
     void FormShow();
     void tmrFormShowTimer();
     void ManageUserSettings(bool ARead);
+    // The keys ManageUserSettings keeps in its section of General.ini.
+    static QStringList userSettingsKeys() { return {QStringLiteral("SORT"), QStringLiteral("ITEMS"), QStringLiteral("VIEW")}; }
     void ManageGridLayouts(bool ARestore);
     void cbViewByPropertiesEditValueChanged();
     void imgbtnNavBarMouseDown();

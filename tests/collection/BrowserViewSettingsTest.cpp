@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "ViewByTicking.h"
 
+#include "collection/BrowserSettingsKeys.h"
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexListFilterBuilder.h"
@@ -135,9 +136,14 @@ TEST_F(BrowserSettingsTest, LayoutsOfTheEightViewsAreKeyedByTheBrowserAndOldBare
     EXPECT_EQ(width(f->tvListDetails, QStringLiteral("tvListDetailsNAME")), 333);
     form.reset();
 
-    // at close: the twenty keys and both layout files with a keyed section for each of the eight views
+    // at close: the twenty keys (those the settings file keeps for the browser) and both layout files
+    // with a keyed section for each of the eight views
     IniFile ini(ctx.settings().IniGeneralUserSettings);
-    EXPECT_EQ(ini.keys(QStringLiteral("Collection")).size(), 20);
+    QStringList written = ini.keys(QStringLiteral("Collection")), known = browserSettingsKeys();
+    written.sort();
+    known.sort();
+    EXPECT_EQ(written.size(), 20);
+    EXPECT_EQ(written, known);
     for (const QString &file : {ctx.settings().IniGridUserSettings, ctx.settings().IniGridUserSettingsDefault}) {
         const QString text = QString::fromUtf8(vxtest::readFileBytes(file));
         for (const char *view : {"tvListDetails", "tvListDetailsPicture", "tvListCardDetails", "tvListCardPicture",

@@ -297,6 +297,12 @@ TEST_F(ResultWindowTest, ShiftClickSortsBySeveralColumnsAndTheOrderSurvivesARest
     w->ShowView(TfrmVarnexImportDataFromWeb::vCardPicture);
     w->SetPictureSize(2);
     w->reject();
+    // what the window wrote is what the settings file keeps of its section
+    QStringList written = vx::IniFile(Settings().IniGeneralUserSettings).keys(QStringLiteral("ImportDataFromWeb"));
+    QStringList known = TfrmVarnexImportDataFromWeb::userSettingsKeys();
+    written.sort();
+    known.sort();
+    EXPECT_EQ(written, known);
 
     open();
     EXPECT_EQ(w->FSortFields, QStringList{QStringLiteral("SERIES")});

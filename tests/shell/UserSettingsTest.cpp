@@ -70,7 +70,7 @@ TEST_F(UserSettingsTest, FirstLoadGivesTheDefaultsAndMakesTheUserFolders)
     EXPECT_EQ(s.IniExportHTMLUserSettings, s.UserStuffPath + QStringLiteral("ExportHTML.ini"));
 }
 
-TEST_F(UserSettingsTest, EverySavedKeyReadsBackAndOtherSectionsSurvive)
+TEST_F(UserSettingsTest, EverySavedKeyReadsBackAndOtherSectionsKeys)
 {
     writeFile(QStringLiteral("[Collection]\nVIEW=3\n[Main]\nCHECK_UPDATE_LAST_NEW_FORMAT=0\nCHECK_UPDATE_LAST=2026-01-02\n"
                              "LAST_INSTALL_SEND=2026-01-03\nOWN_KEY=kept\n"));
@@ -157,7 +157,49 @@ TEST_F(UserSettingsTest, EverySavedKeyReadsBackAndOtherSectionsSurvive)
 
     vx::IniFile file(ini);
     EXPECT_EQ(file.readString(QStringLiteral("Collection"), QStringLiteral("VIEW")), QStringLiteral("3"));
-    EXPECT_EQ(file.readString(QStringLiteral("Main"), QStringLiteral("OWN_KEY")), QStringLiteral("kept"));
+    EXPECT_FALSE(file.valueExists(QStringLiteral("Main"), QStringLiteral("OWN_KEY"))); // no key of the program
+}
+
+// A file full of what the program never wrote (damaged bytes, foreign sections and keys, repeated
+// keys) keeps only the program's keys, written whole, and stays the same size run after run.
+TEST_F(UserSettingsTest, OnlyTheKnownKeysStayAndTheFileDoesNotGrow)
+{
+    QByteArray junk;
+    for (int i = 0; i < 3000; ++i)
+        junk += "\xff\xfe\x80 line " + QByteArray::number(i) + " \xc3\n";
+    QByteArray bytes = "\xef\xbb\xbfstray=1\r\n[Main]\r\nCURRENCY=EUR\r\nCURRENCY=USD\r\nOWN_KEY=1\r\n" + junk
+                       + "[Collection]\nVIEW=2\nVIEW_OF_OTHERS=5\n[Foreign]\nA=1\n" + junk + "[main]\nCOLOR_SCHEME=4\n"
+                       + "[Statistics]\nSORT=1\n[ImportDataFromWeb]\nPICTURE2_SIZE=1\n";
+    QDir().mkpath(s.UserStuffPath);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, QString()));
+    EXPECT_EQ(s.Currency, QStringLiteral("EUR")); // the first of a repeated key, as it was read
+    EXPECT_EQ(s.ColorScheme, 1);                  // a repeated section is not read
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaSave, QString()));
+    const QByteArray once = vxtest::readFileBytes(ini);
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, QString()));
+        ASSERT_TRUE(ManageUserSettingsFile(s, gaSave, QString()));
+    }
+    EXPECT_EQ(vxtest::readFileBytes(ini), once);
+    EXPECT_LT(once.size(), 3000);
+    EXPECT_TRUE(QString::fromUtf8(once).toUtf8() == once); // valid text
+    EXPECT_FALSE(once.contains("\r"));
+
+    const vx::IniFile file(ini);
+    EXPECT_EQ(file.sections(), (QStringList{QStringLiteral("Main"), QStringLiteral("Collection"), QStringLiteral("Statistics"),
+                                            QStringLiteral("ImportDataFromWeb")}));
+    for (const auto &[section, keys] : GeneralIniKeys())
+        for (const QString &key : file.keys(section))
+            EXPECT_TRUE(keys.contains(key)) << qPrintable(section + QLatin1Char('.') + key);
+    EXPECT_EQ(file.keys(QStringLiteral("Main")).count(QStringLiteral("CURRENCY")), 1);
+    EXPECT_EQ(file.readString(QStringLiteral("Collection"), QStringLiteral("VIEW")), QStringLiteral("2"));
+    EXPECT_EQ(file.readString(QStringLiteral("Statistics"), QStringLiteral("SORT")), QStringLiteral("1"));
+    EXPECT_EQ(file.readString(QStringLiteral("ImportDataFromWeb"), QStringLiteral("PICTURE2_SIZE")), QStringLiteral("1"));
 }
 
 TEST_F(UserSettingsTest, AnOlderFileLosesItsLastCheckDateOnce)

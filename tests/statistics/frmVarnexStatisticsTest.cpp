@@ -201,6 +201,10 @@ TEST_F(StatisticsFormTest, ViewSettingsAreReadAtCreationAndWrittenAtDestruction)
     EXPECT_EQ(ini.readString(QStringLiteral("Statistics"), QStringLiteral("VIEW")), QStringLiteral("1"));
     EXPECT_EQ(ini.readString(QStringLiteral("Statistics"), QStringLiteral("SORT")), QStringLiteral("0"));
     EXPECT_EQ(ini.readString(QStringLiteral("Statistics"), QStringLiteral("ITEMS")), QStringLiteral("2"));
+    QStringList written = ini.keys(QStringLiteral("Statistics")), known = TfrmVarnexStatistics::userSettingsKeys();
+    written.sort();
+    known.sort();
+    EXPECT_EQ(written, known); // what the settings file keeps of the section
     EXPECT_FALSE(buttons[StatisticsRibbonButton::btnStatisticsViewColumn]->boundAction()) << "the buttons are let go";
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace vx {
 
@@ -23,6 +24,7 @@ void IniFile::load()
     if (!f.open(QIODevice::ReadOnly))
         return;
     QByteArray data = f.readAll();
+    m_loaded = data;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     const QString text = QString::fromUtf8(data);
@@ -215,6 +217,38 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     }
 }
 
+void IniFile::keepOnly(const QList<std::pair<QString, QStringList>> &keysOfSections)
+{
+    QVector<Section> kept{Section{}};
+    QStringList sectionsSeen;
+    for (int i = 1; i < m_sections.size(); ++i) {
+        const Section &s = m_sections[i];
+        const QString name = s.name.toUpper();
+        if (sectionsSeen.contains(name))
+            continue;
+        sectionsSeen << name;
+        const auto known = std::find_if(keysOfSections.cbegin(), keysOfSections.cend(),
+                                        [&](const auto &k) { return k.first.compare(s.name, Qt::CaseInsensitive) == 0; });
+        if (known == keysOfSections.cend())
+            continue;
+        Section out;
+        out.name = s.name;
+        out.headerLine = QLatin1Char('[') + s.name + QLatin1Char(']');
+        QStringList keysSeen;
+        for (const Line &l : s.lines) {
+            const QString key = l.key.toUpper();
+            if (l.key.isEmpty() || keysSeen.contains(key) || !known->second.contains(l.key, Qt::CaseInsensitive))
+                continue;
+            keysSeen << key;
+            out.lines.append(l);
+        }
+        kept.append(out);
+    }
+    m_sections = kept;
+    if (text() != m_loaded)
+        changed();
+}
+
 void IniFile::changed()
 {
     m_dirty = true;
@@ -226,6 +260,21 @@ bool IniFile::updateFile()
 {
     if (!m_dirty)
         return true;
+    const QByteArray out = text();
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+    QSaveFile f(m_fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) < 0 || !f.commit()) {
+        m_writeFailed = true;
+        return false;
+    }
+    m_loaded = out;
+    m_writeFailed = false;
+    m_dirty = false;
+    return true;
+}
+
+QByteArray IniFile::text() const
+{
     QString out;
     for (int i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections[i];
@@ -234,15 +283,7 @@ bool IniFile::updateFile()
         for (const Line &l : s.lines)
             out += (l.key.isEmpty() ? l.text : l.key + QLatin1Char('=') + l.value) + QLatin1Char('\n');
     }
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.toUtf8()) < 0 || !f.commit()) {
-        m_writeFailed = true;
-        return false;
-    }
-    m_writeFailed = false;
-    m_dirty = false;
-    return true;
+    return out.toUtf8();
 }
 
 QString readTextFile(const QString &fileName)

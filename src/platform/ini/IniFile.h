@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <utility>
 
 namespace vx {
 
@@ -39,6 +40,10 @@ public:
     QStringList sectionValues(const QString &section) const;
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
+    // Keeps only the given sections with the given keys (the first of each where the file repeats
+    // one); every other line goes. The file counts as changed when what is left differs from its
+    // bytes, so a file with damaged text is written anew, whole.
+    void keepOnly(const QList<std::pair<QString, QStringList>> &keysOfSections);
 
     void setAutoFlush(bool on) { m_autoFlush = on; }
     // Writes pending changes; returns false (and keeps them) when the file cannot be written.
@@ -59,12 +64,14 @@ private:
 
     void load();
     void changed();
+    QByteArray text() const;
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
     static const Line *findKey(const Section &s, const QString &key);
 
     QString m_fileName;
     QVector<Section> m_sections;
+    QByteArray m_loaded; // the file's bytes as they were read
     bool m_autoFlush = true;
     bool m_dirty = false;
     bool m_writeFailed = false;
