@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -329,7 +330,7 @@ void TfrmVarnexImportDataFromTXT::setSource(const QString &targetField, int colu
             }
         if (auto *combo = qobject_cast<QComboBox *>(dbeList->cellWidget(row, 1))) {
             const QSignalBlocker block(combo);
-            combo->setCurrentIndex(std::max(0, combo->findData(t.source)));
+            combo->setCurrentIndex(t.source + 1);
         }
     }
 }
@@ -337,6 +338,15 @@ void TfrmVarnexImportDataFromTXT::setSource(const QString &targetField, int colu
 void TfrmVarnexImportDataFromTXT::fillMappingGrid()
 {
     dbeList->clearContents();
+    // One list of the file's columns (an empty entry first, then the columns in their order) serves
+    // every drop-down: a file of thousands of columns fills it once, not once a target.
+    QStringList captions{QString()};
+    captions.reserve(m_sources.size() + 1);
+    for (const SourceField &s : std::as_const(m_sources))
+        captions << s.caption;
+    if (m_sourceList)
+        m_sourceList->deleteLater(); // after the drop-downs that show it, which go the same way
+    m_sourceList = new QStringListModel(captions, this);
     dbeList->setRowCount(int(m_targets.size()));
     for (int row = 0; row < m_targets.size(); ++row) {
         auto *item = new QTableWidgetItem(m_targets[row].caption);
@@ -344,12 +354,13 @@ void TfrmVarnexImportDataFromTXT::fillMappingGrid()
         dbeList->setItem(row, 0, item);
         auto *combo = new QComboBox(dbeList);
         combo->setMaxVisibleItems(15);
-        combo->addItem(QString(), -1);
-        for (const SourceField &s : std::as_const(m_sources))
-            combo->addItem(s.caption, s.number);
-        combo->setCurrentIndex(std::max(0, combo->findData(m_targets[row].source)));
-        connect(combo, &QComboBox::currentIndexChanged, this, vx::guard([this, row, combo](int) {
-                    setSource(m_targets[row].name, combo->currentData().toInt());
+        // the cell gives the width: no measuring of every column's caption
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+        combo->setModel(m_sourceList);
+        combo->setCurrentIndex(m_targets[row].source + 1);
+        connect(combo, &QComboBox::currentIndexChanged, this, vx::guard([this, row](int index) {
+                    setSource(m_targets[row].name, index - 1);
                 }));
         dbeList->setCellWidget(row, 1, combo);
     }

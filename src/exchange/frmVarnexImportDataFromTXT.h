@@ -6,6 +6,7 @@
 // batch that fails is rolled back and reported, and the import goes on with the next lines.
 #include "exchange/WizardFrame.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -16,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QRadioButton;
 class QSpinBox;
+class QStringListModel;
 class QTableWidget;
 
 namespace vx {
@@ -96,6 +98,7 @@ private:
     vx::FbConnection *m_connection = nullptr;
     QVector<TargetField> m_targets;
     QVector<SourceField> m_sources;
+    QPointer<QStringListModel> m_sourceList; // the captions of m_sources behind every drop-down
     bool m_failedBatch = false;
     QString m_failure; // why the file could not be imported
 };

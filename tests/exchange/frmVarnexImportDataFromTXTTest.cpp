@@ -100,6 +100,45 @@ TEST_F(ImportFromTxtTest, HeaderColumnsAreMappedAndItemsAreWrittenInBatchesOf501
                                    "('BAN_COLLECTION', 'BAN_COUNTRY')")), 0);
 }
 
+// A file of ten thousand columns: every drop-down of the mapping page lists them all, the named
+// columns are mapped, a column chosen in a drop-down is what the import reads.
+TEST_F(ImportFromTxtTest, AFileOfTenThousandColumnsGetsItsMappingPage)
+{
+    constexpr int kColumns = 10000;
+    QByteArrayList header, line;
+    for (int i = 0; i < kColumns; ++i) {
+        header << "c" + QByteArray::number(i);
+        line << "v" + QByteArray::number(i);
+    }
+    header[5000] = "Name";
+    header[kColumns - 1] = "Country";
+    auto w = wizardOn(writeText(QStringLiteral("wide.csv"), header.join(';') + '\n' + line.join(';') + '\n'));
+    w->btnNext->click();
+    ASSERT_EQ(w->currentPage(), 1);
+    ASSERT_EQ(w->sourceFields().size(), kColumns);
+    const auto rowOf = [&](const char *target) {
+        for (int row = 0; row < w->targetFields().size(); ++row)
+            if (w->targetFields().at(row).name == QLatin1String(target))
+                return row;
+        return -1;
+    };
+    const auto combo = [&](const char *target) { return qobject_cast<QComboBox *>(w->dbeList->cellWidget(rowOf(target), 1)); };
+    ASSERT_NE(combo("NAME"), nullptr);
+    EXPECT_EQ(combo("NAME")->count(), kColumns + 1);
+    EXPECT_EQ(combo("NAME")->currentText(), QStringLiteral("Name (Column 5001)"));
+    EXPECT_EQ(combo("COU_ID")->currentText(), QStringLiteral("Country (Column 10000)"));
+    EXPECT_EQ(combo("SERIES")->currentText(), QString());
+    combo("SERIES")->setCurrentIndex(kColumns); // the last column
+    combo("COU_ID")->setCurrentIndex(0);        // no column
+    EXPECT_EQ(w->targetFields().at(rowOf("SERIES")).source, kColumns - 1);
+    EXPECT_EQ(w->targetFields().at(rowOf("SERIES")).sourceCaption, QStringLiteral("Country (Column 10000)"));
+    EXPECT_EQ(w->targetFields().at(rowOf("COU_ID")).source, -1);
+    EXPECT_EQ(combo("NAME")->count(), kColumns + 1); // one list for all, unchanged by a choice
+    w->btnNext->click();
+    ASSERT_EQ(w->currentPage(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SERIES FROM BAN_COLLECTION WHERE NAME = 'v5000'")).toString(), QStringLiteral("v9999"));
+}
+
 TEST_F(ImportFromTxtTest, ValuesAreStoredByTheirTypeAndAValueThatDoesNotFitIsPassedOver)
 {
     const QString picture = vxtest::tempPath(QStringLiteral("front.png"));
