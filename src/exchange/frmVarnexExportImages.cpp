@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionCondition.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "exchange/ExportFiles.h"
@@ -26,6 +27,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmVarnexExportImages::TfrmVarnexExportImages(QWidget *parent)
     : ExportRunDialog(parent)
@@ -160,22 +162,28 @@ void TfrmVarnexExportImages::ExportImages()
     dbeDestinationPath->setText(folder);
 
     int count = FiMainFormItems;
-    QString condition = FsMainFormFilter;
-    // a selection is kept while streaming: it may be longer than one statement can hold
-    QSet<qint64> selected;
-    const bool onlySelected = rbPar13->isChecked();
+    // the conditions of the statements that read the pictures, one after the other
+    QStringList conditions{FsMainFormFilter};
     if (rbPar12->isChecked()) {
         count = FiAllItems;
-        condition.clear();
-    } else if (onlySelected) {
+        conditions = {QString()};
+    } else if (rbPar13->isChecked()) {
+        // only the selected items are read, a statement for each part of the selection that one
+        // statement can hold
         count = FiSelectedItems;
-        condition.clear();
+        QList<qint64> ids;
         for (const QString &text : std::as_const(FstItemsIDs)) {
             bool ok = false;
             const qint64 id = text.trimmed().toLongLong(&ok);
             if (ok)
-                selected.insert(id);
+                ids << id;
         }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        conditions.clear();
+        constexpr int kIdsAStatement = 1000;
+        for (qsizetype i = 0; i < ids.size(); i += kIdsAStatement)
+            conditions << QStringLiteral(" WHERE ") + CollectionSql::idList(QStringLiteral("COL.ID"), ids.mid(i, kIdsAStatement));
     }
     const QString columns = rbPar62->isChecked() ? QStringLiteral("COL.IMAGE_FRONT_LARGE, COL.IMAGE_BACK_LARGE")
                                                  : QStringLiteral("COL.IMAGE_FRONT_SMALL, COL.IMAGE_BACK_SMALL");
@@ -205,29 +213,31 @@ void TfrmVarnexExportImages::ExportImages()
     } cleanUp{this};
 
     vx::FbTransaction tr(connection(), vx::FbTransaction::Mode::ReadOnly);
-    vx::FbStatement st(tr, QStringLiteral("SELECT COL.ID, ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + condition
-                               + QStringLiteral(" ORDER BY COL.ID"));
-    st.execute();
     int exported = 0;
-    while (!m_stopRequested && st.fetch()) {
-        const qint64 id = st.value(0).toLongLong();
-        if (onlySelected && !selected.contains(id))
-            continue;
-        for (int side = 0; side < 2; ++side) {
-            if (st.isNull(side + 1))
-                continue;
-            const QString path = folder + exportPictureStem(id) + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg"));
-            if (!mayWrite(path))
-                continue;
-            if (!writeWholeFile(path, st.value(side + 1).toByteArray()))
-                throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
+    for (const QString &condition : std::as_const(conditions)) {
+        if (m_stopRequested)
+            break;
+        vx::FbStatement st(tr, QStringLiteral("SELECT COL.ID, ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + condition
+                                   + QStringLiteral(" ORDER BY COL.ID"));
+        st.execute();
+        while (!m_stopRequested && st.fetch()) {
+            const qint64 id = st.value(0).toLongLong();
+            for (int side = 0; side < 2; ++side) {
+                if (st.isNull(side + 1))
+                    continue;
+                const QString path = folder + exportPictureStem(id) + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg"));
+                if (!mayWrite(path))
+                    continue;
+                if (!writeWholeFile(path, st.value(side + 1).toByteArray()))
+                    throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
+            }
+            ++exported;
+            ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
+            if (messagesDue())
+                QCoreApplication::processEvents();
         }
-        ++exported;
-        ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
-        if (messagesDue())
-            QCoreApplication::processEvents();
+        st.closeCursor();
     }
-    st.closeCursor();
     if (m_stopRequested)
         return;
     vx::Dialogs::information(this, QString::number(count) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)

@@ -1,3 +1,4 @@
+#include "CollectionFiller.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -213,6 +214,43 @@ TEST_F(ExportHtmlTest, PictureExportWritesStoredBytesAndHonoursNoToAll)
     EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(both) + QStringLiteral("_F.jpg")), "mine");
     EXPECT_EQ(QFileInfo(f + exportPictureStem(both) + QStringLiteral("_B.jpg")).lastModified(), before);
     EXPECT_EQ(vxtest::readFileBytes(f + exportPictureStem(frontOnly) + QStringLiteral("_F.jpg")), kBack);
+}
+
+// Selected items: the statements read the pictures of those items and of no other.
+TEST_F(ExportHtmlTest, PictureExportOfSelectedItemsReadsOnlyThoseItems)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 40; ++i)
+        ids << addItem(QStringLiteral("N%1").arg(i), kFront, kBack);
+    const QList<qint64> chosen{ids[3], ids[4], ids[5], ids[30]};
+    auto w = std::make_unique<TfrmVarnexExportImages>();
+    w->setSources(&db);
+    w->FiMainFormItems = w->FiAllItems = 40;
+    for (qint64 id : chosen)
+        w->FstItemsIDs << QString::number(id);
+    w->FstItemsIDs << QStringLiteral("not a number") << QString::number(ids[4]);
+    w->FiSelectedItems = 4;
+    w->show();
+    w->rbPar13->click();
+    ASSERT_TRUE(w->rbPar13->isChecked());
+    w->dbeDestinationPath->setText(folder);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    vx::FbStatementTrace::start();
+    w->acnExport->trigger();
+    const QList<vx::FbTracedStatement> statements = vx::FbStatementTrace::stop();
+
+    QStringList written = QDir(folder).entryList(QDir::Files);
+    written.sort();
+    QStringList wanted;
+    for (qint64 id : chosen)
+        wanted << exportPictureStem(id) + QStringLiteral("_B.jpg") << exportPictureStem(id) + QStringLiteral("_F.jpg");
+    wanted.sort();
+    EXPECT_EQ(written, wanted);
+    QList<int> read;
+    for (const vx::FbTracedStatement &s : statements)
+        if (s.sql.contains(QStringLiteral("IMAGE_FRONT_SMALL")))
+            read += vxtest::integerColumn(db, s.sql);
+    EXPECT_EQ(read, (QList<int>{int(ids[3]), int(ids[4]), int(ids[5]), int(ids[30])}));
 }
 
 // The closing message of a run finds the progress bar full, however few repaints the run allowed.
