@@ -413,6 +413,37 @@ TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
     EXPECT_TRUE(w.acnEditPreview->isEnabled());
 }
 
+// A Stop asked while the items' keys are still read in the browser's order is seen during that
+// read: the preparation ends before the first item, not after all the keys were read.
+TEST_F(ReportWindowTest, AStopWhileTheKeysAreReadEndsBeforeTheFirstItem)
+{
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+                        "INSERT INTO BAN_COLLECTION (NAME) VALUES ('Extra ' || :I); I = I + 1; END END"));
+    SqlReportDataSource source(*dm->ADConnection1);
+    ReportWindowSets::addTo(source, QString(), QStringLiteral(" ORDER BY COL.NAME, COL.ID"), {});
+    ReportTemplate t;
+    ReportBand items;
+    items.kind = ReportBand::Kind::MasterData;
+    items.dataSet = QStringLiteral("frDBDataset");
+    ReportObject name;
+    name.rect = QRectF(0, 0, 60, 5);
+    name.text = QStringLiteral("[frDBDataset.\"NAME\"]");
+    items.objects << name;
+    t.bands << items;
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    QObject::connect(&engine, &ReportEngine::progressStarted, &engine, &ReportEngine::stop);
+    PreparedDocument document;
+    EXPECT_FALSE(engine.prepare(t, &document));
+    EXPECT_TRUE(engine.wasStopped());
+    for (int i = 0; i < document.pageCount(); ++i)
+        EXPECT_TRUE(document.page(i).items().isEmpty());
+    // the same source prepares whole afterwards
+    QObject::disconnect(&engine, &ReportEngine::progressStarted, &engine, &ReportEngine::stop);
+    EXPECT_TRUE(engine.prepare(t, &document));
+    EXPECT_GT(document.pageCount(), 50);
+}
+
 TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)
 {
     vxtest::fillCollection(*dm->ADConnection1, {1380, 7, false}); // 1,500 items, more than a browser page

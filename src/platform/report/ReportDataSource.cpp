@@ -204,14 +204,19 @@ class KeyedCursor : public ReportRowCursor
 {
 public:
     KeyedCursor(FbTransaction &tr, const QString &keySql, const QString &sql, const QString &keyExpression, int chunk,
-                QList<int> statementColumns, int keyColumn)
+                QList<int> statementColumns, int keyColumn, const std::function<bool()> &stopAsked)
         : m_chunkSize(qBound(1, chunk, 1000)), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
           m_packing(Packing::of(statementColumns)), m_keyColumn(keyColumn)
     {
         FbStatement keys(tr, keySql);
         keys.execute();
-        while (keys.fetch())
+        while (keys.fetch()) {
             m_keys.push_back(keys.value(0).toLongLong());
+            if ((m_keys.size() & 1023) == 0 && stopAsked()) {
+                m_keys.clear(); // stopped before the first row: nothing to give
+                break;
+            }
+        }
     }
     bool next() override
     {
@@ -566,7 +571,7 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
             auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, sql, found->keyExpression,
-                                                       found->keyChunk, columns, key);
+                                                       found->keyChunk, columns, key, [this] { return stopAsked(); });
             if (lists.empty())
                 return keyed;
             return std::make_unique<ListedCursor>(std::move(keyed), read, listKey, std::move(lists));

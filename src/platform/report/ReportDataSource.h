@@ -80,6 +80,17 @@ public:
         Q_UNUSED(used);
         return rows(set, error);
     }
+
+    // Asked now and then by reads that take long before their first row (all the keys of a set
+    // read in order): true ends the read early, and its cursor gives only what was read by then.
+    // The engine sets it while it prepares, so that a Stop is seen during such a read.
+    void setStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+
+protected:
+    bool stopAsked() const { return m_stopCheck && m_stopCheck(); }
+
+private:
+    std::function<bool()> m_stopCheck;
 };
 
 // Sets held in memory (fixed rows such as the custom field captions, and tests).

@@ -933,13 +933,21 @@ bool ReportEngine::Run::execute()
     }
     struct EndSource {
         ReportDataSource *source;
-        ~EndSource() { if (source) source->end(); }
+        ~EndSource()
+        {
+            if (source) {
+                source->setStopCheck({});
+                source->end();
+            }
+        }
     } endSource{source};
 
     auto stopped = [&e] {
         QCoreApplication::processEvents();
         return e.m_stopRequested;
     };
+    if (source)
+        source->setStopCheck(stopped);
 
     // Sets that are neither streamed nor details show their first row everywhere.
     QList<int> detailSets;
@@ -1154,6 +1162,8 @@ bool ReportEngine::Run::execute()
             if ((rowsDone & 63) == 0)
                 emit e.progressStep(rowsDone);
         }
+        if (e.m_stopRequested) // the rows ended early: a stop asked while they were read
+            return stoppedHere();
         if (any && !printFooters(0))
             return stoppedHere();
         emit e.progressStep(rowsDone);
