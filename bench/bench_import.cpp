@@ -2,6 +2,8 @@
 // prepared statement per table, in batches of the same size.
 //
 //   bench_import [--runs N] [--only text|db] [items ...]   (default 3 runs, both imports, 50000 200000)
+//   bench_import --wide [columns]   (default 10000)
+//       the mapping page of a text file of that many columns, built and shown after Next
 //   bench_import --one bare-text-async|bare-db-async items
 //       one bare loop on a new file whose forced writes are off: what the disk's waits cost (the
 //       program always keeps them on)
@@ -210,6 +212,51 @@ double programDatabase(const QString &database, const QString &source, double &g
     const double s = runWizard(w, gap, cancelAfterMs);
     g_newFile = pageCounts(*p.ctx.DMVarnex->ADConnection1);
     return s;
+}
+
+// The mapping page of a text file of that many columns: from the click on Next to the page shown
+// with its drop-downs laid out and painted (target: well under a second at 10,000 columns), against
+// reading the file's first line and splitting it (the bare part of the same step).
+int wideFile(int columns)
+{
+    const QString path = QStringLiteral("%1/varnex-import-wide-%2.csv").arg(benchDir()).arg(columns);
+    QByteArrayList header, line;
+    for (int i = 0; i < columns; ++i) {
+        header << "Column name " + QByteArray::number(i);
+        line << "value " + QByteArray::number(i);
+    }
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(header.join(';') + '\n' + line.join(';') + '\n');
+    f.close();
+
+    QTemporaryDir dir(benchDir() + QStringLiteral("/varnex-import-bench-XXXXXX"));
+    const QString database = dir.filePath(QStringLiteral("new.fdb"));
+    DatabaseSchema::createDatabaseFile(database);
+    Program p(database);
+    TfrmVarnexImportDataFromTXT w;
+    w.resize(900, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    w.dbeDestinationFile->setText(path);
+    QElapsedTimer t;
+    t.start();
+    w.btnNext->click();
+    w.repaint(); // the page as the user sees it
+    QCoreApplication::processEvents();
+    const double page = seconds(t);
+    t.restart();
+    DelimitedTextReader reader(QLatin1Char(';'), QLatin1Char('"'));
+    QStringList fields;
+    reader.open(path);
+    reader.next(fields);
+    const double bare = seconds(t);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("mapping page of %d columns: %.3f s (target well under 1 s); reading the header alone %.3f s; "
+                "ratio %.1f; page %d; load %.1f\n",
+                columns, page, bare, page / qMax(1e-6, bare), w.currentPage(), load[0]);
+    return w.currentPage() == 1 ? 0 : 1;
 }
 
 // --- the bare loops ----------------------------------------------------------------------------
@@ -546,6 +593,8 @@ int main(int argc, char **argv)
     try {
         if (argc == 4 && QByteArray(argv[1]) == "--one") {
             rc = runOne(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        } else if (argc >= 2 && QByteArray(argv[1]) == "--wide") {
+            rc = wideFile(argc >= 3 ? QByteArray(argv[2]).toInt() : 10000);
         } else {
             QList<int> sizes;
             int runs = 3;

@@ -20,7 +20,11 @@
 // the start of the preview (target <= 1 s), to the last page, and resident growth from before the
 // window is made.
 //
-// Usage: bench_report [--window] [--runs N] [--only TEMPLATE ...] [items ...]   (collections are
+// With --answers, only the window as its user meets it: the first page drawn in the preview after
+// preparing starts (target <= 1 s), and a Stop pressed at moments of the preparation, from the press
+// to the end of preparing (target <= 0.3 s), each with the machine's load.
+//
+// Usage: bench_report [--window | --answers] [--runs N] [--only TEMPLATE ...] [items ...]   (collections are
 //        made once in /tmp and reused; --window: only the report window and its sets; --runs: each
 //        preparation of the window's sets N times, the fastest preparation and the fastest bare
 //        fetch counted; --only: the window and its sets on the named template only, repeatable)
@@ -53,6 +57,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace vx;
 
@@ -371,6 +376,67 @@ void benchWindow(FbConnection &db, const char *label, const QString &where, cons
                 label, name, open, pages, last, mb(peak - before));
 }
 
+// The machine's load when a figure is taken (the 1-minute load average).
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The report window as its user meets it: from the start of preparing to the first page drawn in
+// the preview (target <= 1 s), and a Stop pressed at a moment of the preparation: from the moment
+// it was pressed (scheduled on the clock, so time the window spent deaf counts) to the end of
+// preparing (target <= 0.3 s).
+void benchWindowAnswers(FbConnection &db, const char *name, double stopAfter)
+{
+    QTemporaryDir folder;
+    const QString file = QStringLiteral("/%1.fr3").arg(QString::fromUtf8(name));
+    QFile::copy(QStringLiteral(VX_REPORTS_DIR) + file, folder.path() + file);
+    TfrmVarnexMainReport w;
+    w.setSources(&db);
+    w.setFolders(folder.path(), QString());
+    w.FsMainOrderBy = BuildCollectionSortOrder({QStringLiteral("NAME")}, {});
+    QElapsedTimer clock;
+    double started = -1, firstPage = -1, stopAsked = -1, stopSeen = -1, ended = -1;
+    int pagesAtFirst = 0;
+    QEventLoop loop;
+    QTimer poll; // the first page drawn and the Stop pressed, looked at as often as the window lets it
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (started < 0)
+            return;
+        const double now = vxbench::seconds(clock);
+        if (firstPage < 0 && w.frxPreview->pageView()->pagesDrawn() > 0) {
+            firstPage = now - started;
+            pagesAtFirst = w.preparedDocument()->pageCount();
+        }
+        if (stopAfter > 0 && stopSeen < 0 && now - started >= stopAfter) {
+            stopAsked = started + stopAfter;
+            stopSeen = now;
+            w.acnCancel->trigger();
+        }
+    });
+    QObject::connect(w.engine(), &ReportEngine::progressStarted, [&] { started = vxbench::seconds(clock); });
+    QObject::connect(w.engine(), &ReportEngine::progressStopped, [&] {
+        ended = vxbench::seconds(clock);
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    });
+    clock.start();
+    poll.start();
+    w.resize(1200, 900);
+    w.show();
+    loop.exec();
+    poll.stop();
+    if (stopAfter > 0)
+        std::printf("  window, %-27s Stop pressed %.1f s into preparing: seen after %.3f s, preparing ended %.3f s after "
+                    "the press (target <= 0.3); %d pages kept; load %.1f\n",
+                    name, stopAfter, stopSeen - stopAsked, ended - stopAsked, w.preparedDocument()->pageCount(), loadAverage());
+    else
+        std::printf("  window, %-27s first page drawn %.2f s after preparing started (target <= 1), with %d pages made; "
+                    "last page after %.2f s (%d pages); load %.1f\n",
+                    name, firstPage, pagesAtFirst, ended - started, w.preparedDocument()->pageCount(), loadAverage());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -388,9 +454,12 @@ int main(int argc, char **argv)
     AppContext context; // the report window reads the program's settings
     QList<int> sizes;
     bool windowOnly = false;
+    bool answers = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             windowOnly = true;
+        else if (QByteArray(argv[i]) == "--answers")
+            answers = true;
         else if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
             g_runs = qMax(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--only" && i + 1 < argc)
@@ -409,6 +478,14 @@ int main(int argc, char **argv)
             SqlReportDataSource source(db);
             vxtest::addReportSets(source);
             std::printf("%d items\n", items);
+            if (answers) {
+                for (const char *name : {"Banknote List", "Banknote List with Pictures"}) {
+                    benchWindowAnswers(db, name, 0);
+                    for (double at : {0.2, 0.6, 1.5, 3.0})
+                        benchWindowAnswers(db, name, at);
+                }
+                continue;
+            }
             if (!windowOnly) {
                 benchTemplate(source, "Banknote List", true);
                 benchTemplate(source, "Inventory by Country", false);
