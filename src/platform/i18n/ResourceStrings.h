@@ -453,6 +453,7 @@
     X(rsReportTemplateNotFlag, "\"%1\" is neither true nor false") \
     X(rsReportTemplateNotInteger, "\"%1\" is not a whole number") \
     X(rsReportTemplateNotNumber, "\"%1\" is not a number") \
+    X(rsReportTemplateOutOfRange, "\"%1\" is %2 and must lie between %3 and %4") \
     X(rsReportTemplateRefused, "\"%1\" is not a report template that can be opened (%2).") \
     X(rsReportTemplateUnexpected, "unexpected element <%1>") \
     X(rsReportTemplateUnknownBand, "unknown band kind \"%1\"") \

@@ -172,6 +172,54 @@ double PageRenderer::widestTextWidth(const ReportFont &f, const QStringList &tex
     return widest / kMeasurePpm + 2 * TextPadding + 0.05;
 }
 
+QString PageRenderer::textBound(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double height)
+{
+    if (text.size() <= 256)
+        return text;
+    const QFontMetricsF metrics = measuringMetrics(f);
+    const double ppm = kMeasurePpm;
+    const qsizetype lines = qsizetype(qMax(0.0, height) * ppm / qMax(1.0, metrics.lineSpacing())) + 1;
+    double narrowest = metrics.averageCharWidth();
+    for (const QChar c : QStringLiteral(" .,:;'!|ijl1"))
+        narrowest = qMin(narrowest, metrics.horizontalAdvance(c));
+    // a line holds at most this many characters; wider than the item's width nothing is seen
+    const qsizetype perLine = qsizetype(qMax(0.0, itemWidth) * ppm / qMax(narrowest, 1.0)) + 1;
+    if (wordWrap) {
+        const qsizetype most = lines * (perLine + 1);
+        return text.size() <= most ? text : text.left(most);
+    }
+    // unwrapped: the first lines, each no longer than can be seen
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype line = 0; line < lines && from <= text.size(); ++line) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        if (line > 0)
+            out += QLatin1Char('\n');
+        out += QStringView(text).mid(from, qMin(end - from, perLine));
+        from = end + 1;
+    }
+    return out.size() == text.size() ? text : out;
+}
+
+QString PageRenderer::textFitting(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double maxHeight)
+{
+    const QString bounded = textBound(f, text, itemWidth, wordWrap, maxHeight);
+    if (textHeight(f, bounded, itemWidth, wordWrap) <= maxHeight + 1e-9)
+        return bounded;
+    // the longest start that fits, found by halving
+    qsizetype fits = 0, fitsNot = bounded.size();
+    while (fitsNot - fits > 1) {
+        const qsizetype middle = (fits + fitsNot) / 2;
+        if (textHeight(f, bounded.left(middle), itemWidth, wordWrap) <= maxHeight + 1e-9)
+            fits = middle;
+        else
+            fitsNot = middle;
+    }
+    return bounded.left(fits);
+}
+
 double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
 {
     const double ppm = kMeasurePpm;

@@ -56,6 +56,13 @@ public:
     // Width in millimetres of the text item that holds the widest of these texts on one line
     // (padding included); 0 for none.
     static double widestTextWidth(const ReportFont &font, const QStringList &texts);
+    // A text cut, without measuring it, to no more than a text item of this width can show in
+    // this height even in the font's narrowest characters: a long text costs no more to lay out
+    // than what can be seen of it. A text that short already comes back as it is.
+    static QString textBound(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap, double height);
+    // The longest start of a text that a text item of this width shows within maxHeight
+    // millimetres (the whole text when it fits).
+    static QString textFitting(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap, double maxHeight);
     // The font of a text item for a device of this resolution drawn at ppm pixels a millimetre.
     static QFont deviceFont(const ReportFont &font, double deviceDpi, double ppm);
 

@@ -780,10 +780,10 @@ ReportPageSetupDialog::ReportPageSetupDialog(const ReportPageSetup &page, QWidge
         spin->setSuffix(QStringLiteral(" mm"));
         return spin;
     };
-    spnPaperWidth = size("spnPaperWidth", 2000);
-    spnPaperHeight = size("spnPaperHeight", 2000);
-    spnPaperWidth->setMinimum(20);
-    spnPaperHeight->setMinimum(20);
+    spnPaperWidth = size("spnPaperWidth", ReportPageSetup::MaxPaperSide);
+    spnPaperHeight = size("spnPaperHeight", ReportPageSetup::MaxPaperSide);
+    spnPaperWidth->setMinimum(ReportPageSetup::MinPaperSide);
+    spnPaperHeight->setMinimum(ReportPageSetup::MinPaperSide);
     rbPortrait = named(new QRadioButton(RS(SiLang::rsDesignerPortrait), this), "rbPortrait");
     rbLandscape = named(new QRadioButton(RS(SiLang::rsDesignerLandscape), this), "rbLandscape");
     spnMarginLeft = size("spnMarginLeft", 1000);

@@ -778,8 +778,18 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
             item = ReportItem::makeText(object.rect, evaluate(o.text, object.format), object.font, object.alignment,
                                         object.wordWrap);
             item.textColor = object.textColor;
+            // A text grows at most to the page's end; what lies beyond is cut, as a band taller than
+            // the page is. A text that does not grow keeps no more than its own height shows.
+            const double room = object.grow ? qMax(object.rect.height(), m_bodyHeight - object.rect.top()) : object.rect.height();
+            item.text = PageRenderer::textBound(object.font, item.text, object.rect.width(), object.wordWrap, room);
             if (object.grow && !item.text.isEmpty()) {
-                const double needed = PageRenderer::textHeight(object.font, item.text, object.rect.width(), object.wordWrap);
+                double needed = PageRenderer::textHeight(object.font, item.text, object.rect.width(), object.wordWrap);
+                if (needed > room + 1e-9) {
+                    item.text = PageRenderer::textFitting(object.font, item.text, object.rect.width(), object.wordWrap, room);
+                    needed = room;
+                    warn(RS(SiLang::rsReportBandTooTall)
+                             .arg(band.band->name.isEmpty() ? bandKindName(band.band->kind) : band.band->name));
+                }
                 if (needed > item.rect.height())
                     item.rect.setHeight(needed);
             }

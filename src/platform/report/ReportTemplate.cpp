@@ -111,6 +111,17 @@ public:
         }
         return v;
     }
+    // A number that must lie within [min, max].
+    double real(const char *name, double fallback, double min, double max)
+    {
+        const double v = real(name, fallback);
+        if (!failed() && (v < min || v > max))
+            fail(RS(SiLang::rsReportTemplateOutOfRange).arg(QLatin1String(name), number(v), number(min), number(max)));
+        return v;
+    }
+    // A position (either way) or a size (not below 0) in millimetres.
+    double position(const char *name) { return real(name, 0, -ReportTemplate::MaxLength, ReportTemplate::MaxLength); }
+    double length(const char *name, double fallback) { return real(name, fallback, 0, ReportTemplate::MaxLength); }
     int integer(const char *name, int fallback)
     {
         if (!has(name))
@@ -176,7 +187,7 @@ public:
     }
     QRectF rect()
     {
-        return QRectF(real("left", 0), real("top", 0), real("width", 0), real("height", 0));
+        return QRectF(position("left"), position("top"), length("width", 0), length("height", 0));
     }
 
 private:
@@ -207,7 +218,7 @@ void readCondition(QXmlStreamReader &xml, Reader &r, ReportCondition *condition)
 void readCommon(Reader &r, ReportObject *o)
 {
     o->frameSides = r.sides("frame", ReportItem::NoSide);
-    o->frameWidth = r.real("frameWidth", 0.2);
+    o->frameWidth = r.length("frameWidth", 0.2);
     o->frameColor = r.colour("frameColor", Qt::black);
     o->fill = r.colour("fill", QColor());
 }
@@ -230,7 +241,7 @@ bool readObject(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         o->kind = ReportObject::Kind::Text;
         o->rect = r.rect();
         o->font.family = r.text("font", QStringLiteral("Arial"));
-        o->font.pointSize = r.real("size", 10);
+        o->font.pointSize = r.real("size", 10, ReportTemplate::MinFontSize, ReportTemplate::MaxFontSize);
         o->font.bold = r.flag("bold", false);
         o->font.italic = r.flag("italic", false);
         o->font.underline = r.flag("underline", false);
@@ -263,8 +274,8 @@ bool readObject(QXmlStreamReader &xml, Reader &r, ReportObject *o)
         }
     } else if (element == QLatin1String("Line")) {
         o->kind = ReportObject::Kind::Line;
-        o->rect = QRectF(QPointF(r.real("x1", 0), r.real("y1", 0)), QPointF(r.real("x2", 0), r.real("y2", 0)));
-        o->frameWidth = r.real("width", 0.2);
+        o->rect = QRectF(QPointF(r.position("x1"), r.position("y1")), QPointF(r.position("x2"), r.position("y2")));
+        o->frameWidth = r.length("width", 0.2);
         o->frameColor = r.colour("color", Qt::black);
         readObjectBody(xml, r, o);
     } else if (element == QLatin1String("Rectangle")) {
@@ -289,6 +300,8 @@ bool readBand(QXmlStreamReader &xml, Reader &r, ReportBand *band)
     band->kind = ReportBand::Kind(*kind);
     band->name = r.text("name");
     band->height = r.real("height", 10);
+    if (band->height >= 0)
+        band->height = r.length("height", 10);
     band->dataSet = r.text("dataSet");
     band->condition = r.text("condition");
     band->canGrow = r.flag("canGrow", false);
@@ -488,13 +501,14 @@ bool ReportTemplate::loadFromData(const QByteArray &data, QString *error, const 
             if (xml.name() == QLatin1String("Page") && !pageSeen) {
                 pageSeen = true;
                 loaded.page.paperCode = r.integer("paper", 9);
-                loaded.page.paperSize = QSizeF(r.real("width", 210), r.real("height", 297));
+                loaded.page.paperSize = QSizeF(r.real("width", 210, ReportPageSetup::MinPaperSide, ReportPageSetup::MaxPaperSide),
+                                               r.real("height", 297, ReportPageSetup::MinPaperSide, ReportPageSetup::MaxPaperSide));
                 const QString orientation = r.text("orientation", QStringLiteral("portrait"));
                 if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
                     r.fail(RS(SiLang::rsReportTemplateUnknownOrientation).arg(orientation));
                 loaded.page.landscape = orientation == QLatin1String("landscape");
-                loaded.page.margins = QMarginsF(r.real("marginLeft", 10), r.real("marginTop", 10),
-                                                r.real("marginRight", 10), r.real("marginBottom", 10));
+                loaded.page.margins = QMarginsF(r.length("marginLeft", 10), r.length("marginTop", 10),
+                                                r.length("marginRight", 10), r.length("marginBottom", 10));
                 const QSizeF paper = loaded.page.paperSize;
                 const QMarginsF m = loaded.page.margins;
                 if (paper.width() <= 0 || paper.height() <= 0 || m.left() < 0 || m.top() < 0 || m.right() < 0

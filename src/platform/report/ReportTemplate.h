@@ -105,6 +105,10 @@ public:
 
 struct ReportPageSetup
 {
+    // The sides of the paper a template may have, in millimetres (the designer offers the same).
+    static constexpr double MinPaperSide = 20;
+    static constexpr double MaxPaperSide = 2000;
+
     int paperCode = 9; // 9: A4; 0: a size of its own
     QSizeF paperSize = a4PaperSize(); // portrait, millimetres
     bool landscape = false;
@@ -117,6 +121,11 @@ class ReportTemplate
 {
 public:
     static constexpr int FormatVersion = 1;
+    // Bounds of what a template may hold: every position and size of a band or an object within
+    // this many millimetres either way, fonts of 1 to 1000 points. A file beyond them is refused.
+    static constexpr double MaxLength = 2000;
+    static constexpr double MinFontSize = 1;
+    static constexpr double MaxFontSize = 1000;
     static const QString FileSuffix; // "fr3"
 
     ReportPageSetup page;

@@ -1,5 +1,6 @@
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportTemplate.h"
 
@@ -328,6 +329,54 @@ TEST(ReportEngine, ABandTallerThanThePageIsCutOnceWithAWarning)
     ASSERT_TRUE(engine.prepare(t, &document));
     EXPECT_EQ(document.pageCount(), 3);
     EXPECT_EQ(engine.warnings().size(), 1);
+}
+
+// A growing text of two million characters grows to the page's end and no further: the band is cut
+// there with the warning of a band taller than the page, and the text kept is what that room shows.
+// A text that does not grow keeps what its own height can show. Short texts stay whole.
+TEST(ReportEngine, AGrowingTextGrowsToThePagesEndAndIsCutThere)
+{
+    QString huge;
+    for (int i = 0; huge.size() < 2000000; ++i)
+        huge += QStringLiteral("word%1 ").arg(i);
+    QList<QVariantList> items = manyItems(2);
+    items[0][1] = huge;
+    MemoryReportDataSource data = source(items);
+    ReportTemplate t;
+    ReportBand grown = itemBand();
+    grown.name = QStringLiteral("Notes");
+    grown.canGrow = true;
+    grown.objects.first().grow = true;
+    grown.objects.first().wordWrap = true;
+    ReportObject fixed = textObject(QStringLiteral("[items.\"NAME\"]"), 70, 60);
+    fixed.wordWrap = true;
+    grown.objects << fixed;
+    t.bands = {grown};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    ASSERT_EQ(engine.warnings().size(), 1);
+    EXPECT_TRUE(engine.warnings().first().contains(QStringLiteral("Notes")));
+    ASSERT_EQ(document.pageCount(), 2);
+    const double body = t.page.paperSize.height() - t.page.margins.top() - t.page.margins.bottom();
+    QStringList firstPage;
+    for (const ReportItem &item : document.page(0).items()) {
+        firstPage << item.text;
+        EXPECT_LE(item.rect.bottom(), t.page.margins.top() + body + 1e-6);
+    }
+    ASSERT_EQ(firstPage.size(), 2);
+    for (const QString &shown : firstPage) {
+        EXPECT_TRUE(huge.startsWith(shown));
+        EXPECT_GT(shown.size(), 50);
+        EXPECT_LT(shown.size(), 100000);
+    }
+    // the grown text fills the page body, the other one its own 5 mm
+    const QString grownText = firstPage.first().size() > firstPage.last().size() ? firstPage.first() : firstPage.last();
+    const ReportFont font = grown.objects.first().font;
+    EXPECT_LE(PageRenderer::textHeight(font, grownText, 60, true), body + 1e-6);
+    EXPECT_GT(PageRenderer::textHeight(font, grownText, 60, true), body - 10);
+    EXPECT_EQ(allTexts(document).last(), QStringLiteral("Note 2"));
 }
 
 TEST(ReportEngine, StopKeepsThePagesOfTheBandsPrintedSoFar)

@@ -160,6 +160,50 @@ TEST(ReportTemplate, ForeignOrDamagedFilesAreRefusedNamingTheFileAndKeepWhatWasL
     EXPECT_TRUE(error.contains(QStringLiteral("missing.fr3")));
 }
 
+// Sizes no page or object has are refused when the file is read, naming the attribute; the sizes at
+// the bounds are read.
+TEST(ReportTemplate, AbsurdSizesAreRefusedWithTheAttributeNamed)
+{
+    const auto file = [](const char *page, const char *band, const char *object) {
+        return QByteArray("<VarnexReport version=\"1\"><Page ") + page + "/><Band kind=\"Summary\" " + band + ">" + object
+               + "</Band></VarnexReport>";
+    };
+    const struct {
+        const char *attribute;
+        QByteArray bytes;
+    } refused[] = {
+        {"width", file("width=\"1e9\"", "", "")},
+        {"height", file("height=\"1e-300\"", "", "")},
+        {"width", file("width=\"19.9\"", "", "")},
+        {"marginTop", file("marginTop=\"-1\"", "", "")},
+        {"height", file("", "height=\"1e9\"", "")},
+        {"width", file("", "", "<Text width=\"1e9\"/>")},
+        {"left", file("", "", "<Rectangle left=\"-3000\"/>")},
+        {"height", file("", "", "<Picture height=\"-5\"/>")},
+        {"size", file("", "", "<Text size=\"1e9\"/>")},
+        {"size", file("", "", "<Text size=\"0\"/>")},
+        {"frameWidth", file("", "", "<Text frameWidth=\"1e300\"/>")},
+        {"x2", file("", "", "<Line x2=\"2001\"/>")},
+        {"width", file("", "", "<Line width=\"-1\"/>")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        ReportTemplate t;
+        QString error;
+        EXPECT_FALSE(t.loadFromData(c.bytes, &error));
+        EXPECT_TRUE(error.contains(QLatin1Char('"') + QLatin1String(c.attribute) + QLatin1Char('"'))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("must lie between"))) << error.toStdString();
+    }
+    ReportTemplate t;
+    QString error;
+    EXPECT_TRUE(t.loadFromData(file("width=\"20\" height=\"2000\" marginLeft=\"0\" marginRight=\"0\" marginTop=\"0\" marginBottom=\"0\"",
+                                    "height=\"2000\"",
+                                    "<Text left=\"-2000\" width=\"2000\" size=\"1\"/><Line x1=\"-2000\" x2=\"2000\"/>"),
+                               &error))
+        << error.toStdString();
+    EXPECT_EQ(t.page.paperSize, QSizeF(20, 2000));
+}
+
 TEST(ReportTemplate, LoadsFromAReadOnlyFolder)
 {
     const QString folder = vxtest::tempPath(QStringLiteral("readonly"));
