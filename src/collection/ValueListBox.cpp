@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "data/DataModuleVarnexList.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/FreeTextList.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,13 +11,7 @@
 
 QComboBox *freeTextListBox(QWidget *parent, const char *name, int limit)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(15);
-    box->lineEdit()->setMaxLength(limit);
-    return box;
+    return vx::newFreeTextList(parent, QLatin1String(name), limit);
 }
 
 void fillValueListBox(QComboBox *box, const ValueListSource &source)

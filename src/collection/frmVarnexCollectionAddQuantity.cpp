@@ -10,6 +10,7 @@
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/FreeTextList.h"
 #include "platform/ui/EventHook.h"
 
 #include <QComboBox>
@@ -36,12 +37,7 @@ T *named(T *object, const char *name)
 // A look-up box that also takes free text of at most 100 characters.
 QComboBox *freeTextBox(QWidget *parent, const char *name)
 {
-    auto *box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(15);
-    box->lineEdit()->setMaxLength(100);
-    return box;
+    return vx::newFreeTextList(parent, QLatin1String(name), 100);
 }
 
 // The value list behind a look-up box: its set, its column and the routine that opens it.

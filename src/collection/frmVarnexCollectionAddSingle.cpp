@@ -19,6 +19,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DateTyping.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FreeTextList.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
@@ -71,11 +72,7 @@ T *named(T *w, const char *name)
 // An editable drop-down over the distinct values in use.
 QComboBox *freeTextList(const char *name)
 {
-    auto *c = named(new QComboBox, name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMaxVisibleItems(15);
-    return c;
+    return vx::newFreeTextList(nullptr, QString::fromLatin1(name));
 }
 
 QLineEdit *numberEdit(const char *name, int digits)

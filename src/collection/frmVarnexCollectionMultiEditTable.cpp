@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/EventHook.h"
+#include "platform/ui/FreeTextList.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
@@ -246,11 +247,7 @@ public:
             return frame;
         }
         if (c->editor == EditorKind::ValueList) {
-            auto *box = new QComboBox(parent);
-            box->setEditable(true);
-            box->setInsertPolicy(QComboBox::NoInsert);
-            box->setMaxVisibleItems(15);
-            box->lineEdit()->setMaxLength(c->limit);
+            QComboBox *box = vx::newFreeTextList(parent, QString(), c->limit);
             if (const ValueList *l = valueListOf(QLatin1String(c->field)); l && lists) {
                 DataSet *s = lists->*(l->set);
                 const int f = s && s->isActive() ? s->fieldIndex(QLatin1String(c->field)) : -1;

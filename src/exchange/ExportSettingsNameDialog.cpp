@@ -3,6 +3,7 @@
 #include "forms/DialogButtons.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/FreeTextList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,9 +21,9 @@ ExportSettingsNameDialog::ExportSettingsNameDialog(QWidget *parent, const char *
     labName->setObjectName(QStringLiteral("labName"));
     dbeName = new QComboBox;
     dbeName->setObjectName(QStringLiteral("dbeName"));
-    dbeName->setEditable(editable);
+    // a name typed beside the stored ones stays as typed, so a new setting never overwrites another
     if (editable)
-        dbeName->setInsertPolicy(QComboBox::NoInsert);
+        vx::makeFreeTextList(dbeName);
     labName->setBuddy(dbeName);
     root->addWidget(labName);
     root->addWidget(dbeName);

@@ -11,6 +11,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FreeTextList.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
@@ -214,10 +215,7 @@ TfrmVarnexDefaultValues::TfrmVarnexDefaultValues(QWidget *parent) : QDialog(pare
     };
     const auto valueList = [&](const char *name, const char *column, const char *labelName, const QString &label, int maxLength,
                                vx::DataSet *set, void (TDMVarnexList::*prepare)(bool)) {
-        auto *c = new QComboBox;
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->setMaxLength(maxLength);
+        QComboBox *c = vx::newFreeTextList(nullptr, QString(), maxLength);
         place(c, name, column, labelName, label);
         // the list is read when it is first used
         c->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "platform/crash/Guard.h"
 #include "platform/ui/DateTyping.h"
+#include "platform/ui/FreeTextList.h"
 #include "platform/ui/GridFormat.h"
 
 #include <QApplication>
@@ -350,7 +351,7 @@ bool VerticalGrid::editRow(const QString &name)
             for (int r = 0; key >= 0 && shown >= 0 && r < list->recordCount(); ++r)
                 combo->addItem(list->valueAt(r, shown).toString(), list->valueAt(r, key));
         } else if (row.values) {
-            combo->setEditable(true);
+            makeFreeTextList(combo);
             for (const QString &v : row.values())
                 combo->addItem(v, v);
         }
