@@ -40,6 +40,9 @@ void makeFreeTextList(QComboBox *box)
         suggest->setCompletionPrefix(text);
         suggest->complete();
     });
+    // the suggestion chosen with the arrow keys shows in the line, so leaving keeps what is shown
+    QObject::connect(suggest, qOverload<const QString &>(&QCompleter::highlighted), box,
+                     [box](const QString &chosen) { box->setEditText(chosen); });
     // a picked suggestion is the value, as a pick from the drop-down is
     QObject::connect(suggest, qOverload<const QString &>(&QCompleter::activated), box, [box](const QString &picked) {
         const int at = box->findText(picked, Qt::MatchFixedString | Qt::MatchCaseSensitive);

@@ -48,7 +48,7 @@ TEST(FreeTextList, TheTypedTextStaysWhenTheFocusLeavesUnlessASuggestionIsPicked)
         const char *kept;
     } cases[] = {
         {"10", Qt::Key_Tab, "10"},        // not 100
-        {"5", Qt::Key_Unknown, "5"},      // not 50
+        {"5", Qt::Key_unknown, "5"},      // not 50
         {"dollar", Qt::Key_Tab, "dollar"}, // not swapped for "Dollar"
         {"Dol", Qt::Key_Return, "Dol"},
         {"100", Qt::Key_Tab, "100"},
@@ -59,7 +59,7 @@ TEST(FreeTextList, TheTypedTextStaysWhenTheFocusLeavesUnlessASuggestionIsPicked)
         SCOPED_TRACE(c.typed);
         w.type(QLatin1String(c.typed));
         EXPECT_EQ(w.box->lineEdit()->text(), QLatin1String(c.typed)); // nothing filled in while typing
-        if (c.leaving == Qt::Key_Unknown)
+        if (c.leaving == Qt::Key_unknown)
             w.next->setFocus();
         else
             QTest::keyClick(ListInWindow::keyTarget(), c.leaving);
