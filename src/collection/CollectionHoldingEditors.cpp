@@ -4,12 +4,11 @@
 #include "data/DataModuleVarnexList.h"
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/ui/DateTyping.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/GridFormat.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QIntValidator>
@@ -83,17 +82,10 @@ QLineEdit *moneyEdit(QWidget *parent, const char *name)
     return numberEdit(parent, name, false);
 }
 
-QDateEdit *dateEdit(QWidget *parent, const char *name)
+vx::DateField *dateEdit(QWidget *parent, const char *name)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new vx::DateField(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    // dates read and typed as every other date of the program, whatever the system's format
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setMinimumDate(QDate(1752, 9, 14));
-    edit->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for no date
-    edit->setDate(edit->minimumDate());
-    vx::installDateTyping(edit);
     return edit;
 }
 
@@ -204,17 +196,9 @@ void NumberDisplay::typing()
         m_edit->setText(editText(v, m_edit->property("wholeNumber").toBool()));
 }
 
-void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field)
+void bindDate(vx::DataLink &link, vx::DateField *editor, const QString &field)
 {
-    link.bind(editor, field,
-              [editor](const QVariant &v) {
-                  const QDate d = v.toDate();
-                  editor->setDate(d.isValid() ? d : editor->minimumDate());
-              },
-              [editor]() -> QVariant {
-                  return editor->date() == editor->minimumDate() ? QVariant() : QVariant(editor->date());
-              });
-    QObject::connect(editor, &QDateEdit::dateChanged, &link, [&link, editor] { link.notifyEdited(editor); });
+    link.bind(editor, field);
 }
 
 void fillKeyedList(QComboBox *box, vx::DataSet *list)

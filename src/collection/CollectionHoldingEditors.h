@@ -4,7 +4,7 @@
 // Number editors are line editors that show their field in its display format and accept only
 // what the field can take: whole numbers (at most 9 characters, a sign allowed) or money values
 // with up to four decimals, the decimal separator of the locale or a point. An empty editor writes
-// a null value. A date editor shows a blank for a null date.
+// a null value. A date editor is empty for a null date.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,12 +13,12 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QWidget;
 
 namespace vx {
 class DataLink;
+class DateField;
 class DataSet;
 } // namespace vx
 
@@ -26,14 +26,14 @@ namespace CollectionHoldings {
 
 QLineEdit *wholeNumberEdit(QWidget *parent, const char *name);
 QLineEdit *moneyEdit(QWidget *parent, const char *name);
-// A date editor showing "yyyy-MM-dd", its minimum (shown blank) standing for no date; a date typed
-// into the blank editor is taken as typed.
-QDateEdit *dateEdit(QWidget *parent, const char *name);
+// A date editor of the program's dates (typed in the language's short form or as yyyy-mm-dd,
+// empty for no date).
+vx::DateField *dateEdit(QWidget *parent, const char *name);
 
 // Binds a number editor of the kinds above; displayFormat shows the value while the editor has no
 // focus (e.g. ",0;-,0", or the money format with its currency).
 void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, bool whole, const QString &displayFormat);
-void bindDate(vx::DataLink &link, QDateEdit *editor, const QString &field);
+void bindDate(vx::DataLink &link, vx::DateField *editor, const QString &field);
 // A look-up box keyed by the ID column of a list (showing its NAME): writes the ID, null for none.
 void bindKeyedList(vx::DataLink &link, QComboBox *box, const QString &field);
 // Fills a keyed box from a list set (ID, NAME), keeping the shown key.

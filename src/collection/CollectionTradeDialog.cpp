@@ -15,9 +15,9 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFormat.h"
+#include "platform/ui/DateField.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

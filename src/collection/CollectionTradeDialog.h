@@ -8,7 +8,6 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,6 +17,7 @@ class QToolButton;
 namespace vx {
 class DataLink;
 class DataSet;
+class DateField;
 } // namespace vx
 
 class CollectionTradeDialog : public QDialog {
@@ -27,7 +27,7 @@ public:
     CollectionTradeDialog(const char *formName, const QString &caption, const QString &prefix, const char *personName,
                           const QString &personCaption, QWidget *parent = nullptr);
 
-    QDateEdit *dbeDate = nullptr;
+    vx::DateField *dbeDate = nullptr;
     QLineEdit *dbeQuantity = nullptr;
     QLineEdit *dbeValue = nullptr;
     QComboBox *personBox = nullptr; // dbePurchasedFromName or dbeSoldToName

@@ -17,7 +17,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
-#include "platform/ui/DateTyping.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Icons.h"
@@ -32,11 +32,9 @@
 #include <QTextCursor>
 #include <cmath>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFile>
 #include <QFormLayout>
@@ -80,39 +78,6 @@ QLineEdit *numberEdit(const char *name, int digits)
     auto *e = named(new QLineEdit, name);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,%1}").arg(digits)), e));
     e->setMaxLength(digits);
-    return e;
-}
-
-// The calendar of a date editor without a date opens at today's month instead of the minimum
-// that stands for "no date"; the editor keeps no date until a day is picked.
-class EmptyDateCalendar : public QObject {
-public:
-    explicit EmptyDateCalendar(QDateEdit *edit) : QObject(edit), m_edit(edit) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && m_edit->date() == m_edit->minimumDate()) {
-            const QDate today = QDate::currentDate();
-            m_edit->calendarWidget()->setCurrentPage(today.year(), today.month());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QDateEdit *m_edit;
-};
-
-QDateEdit *dateEdit(const char *name)
-{
-    auto *e = named(new QDateEdit, name);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    e->setMinimumDate(QDate(1000, 1, 1));
-    e->setSpecialValueText(QStringLiteral(" ")); // the minimum stands for "no date"
-    e->setCalendarPopup(true);
-    vx::installDateTyping(e);
-    // the pop-up that holds the calendar is shown anew at each opening
-    e->calendarWidget()->window()->installEventFilter(new EmptyDateCalendar(e));
     return e;
 }
 
@@ -353,8 +318,8 @@ void TfrmVarnexCollectionAddSingle::createEditors(QWidget *top)
     ldbColnectCatalogNo->setWordWrap(true);
     dbeFirstIssuedYear = numberEdit("dbeFirstIssuedYear", 4);
     dbeLastIssuedYear = numberEdit("dbeLastIssuedYear", 4);
-    dbeFirstIssuedDate = dateEdit("dbeFirstIssuedDate");
-    dbeLastIssuedDate = dateEdit("dbeLastIssuedDate");
+    dbeFirstIssuedDate = CollectionHoldings::dateEdit(nullptr, "dbeFirstIssuedDate");
+    dbeLastIssuedDate = CollectionHoldings::dateEdit(nullptr, "dbeLastIssuedDate");
     dbeComposition = freeTextList("dbeComposition");
     dbeSize = freeTextList("dbeSize");
     dbeShape = freeTextList("dbeShape");
@@ -782,13 +747,8 @@ void TfrmVarnexCollectionAddSingle::bindEditors()
                [this](const QVariant &v) { dbeCountryName->setCurrentIndex(isNull(v) ? -1 : dbeCountryName->findData(v.toInt())); },
                [this]() -> QVariant { return dbeCountryName->currentIndex() < 0 ? QVariant() : dbeCountryName->currentData(); });
     connect(dbeCountryName, &QComboBox::currentIndexChanged, link, [link, this] { link->notifyEdited(dbeCountryName); });
-    // a date editor at its minimum stands for no date
-    for (QDateEdit *d : {dbeFirstIssuedDate, dbeLastIssuedDate}) {
-        link->bind(d, d == dbeFirstIssuedDate ? QStringLiteral("FIRST_ISSUED_DATE") : QStringLiteral("LAST_ISSUED_DATE"),
-                   [d](const QVariant &v) { d->setDate(isNull(v) ? d->minimumDate() : v.toDate()); },
-                   [d]() -> QVariant { return d->date() == d->minimumDate() ? QVariant() : QVariant(d->date()); });
-        connect(d, &QDateEdit::dateChanged, link, [link, d] { link->notifyEdited(d); });
-    }
+    link->bind(dbeFirstIssuedDate, QStringLiteral("FIRST_ISSUED_DATE"));
+    link->bind(dbeLastIssuedDate, QStringLiteral("LAST_ISSUED_DATE"));
     setEditorLimits();
 }
 

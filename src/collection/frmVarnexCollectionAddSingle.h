@@ -10,7 +10,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QWidget;
 
 namespace vx {
 class DataLink;
+class DateField;
 class DataSetModel;
 class GridView;
 class Ribbon;
@@ -212,8 +212,8 @@ public:
     QLabel *ldbColnectCatalogNo = nullptr;
     QLineEdit *dbeFirstIssuedYear = nullptr;
     QLineEdit *dbeLastIssuedYear = nullptr;
-    QDateEdit *dbeFirstIssuedDate = nullptr;
-    QDateEdit *dbeLastIssuedDate = nullptr;
+    vx::DateField *dbeFirstIssuedDate = nullptr;
+    vx::DateField *dbeLastIssuedDate = nullptr;
     QComboBox *dbeComposition = nullptr;
     QComboBox *dbeSize = nullptr;
     QComboBox *dbeShape = nullptr;

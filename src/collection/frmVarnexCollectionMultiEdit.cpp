@@ -10,6 +10,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
 
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -296,16 +296,16 @@ void TfrmVarnexCollectionMultiEdit::createEditors()
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column c = m_columns[i];
         const auto changed = vx::guard([this, i] { dbeOnEditValueChanged(m_columns[i]); });
-        if (auto *e = qobject_cast<QLineEdit *>(c.editor))
+        if (auto *d = qobject_cast<vx::DateField *>(c.editor))
+            connect(d, &vx::DateField::dateChanged, this, changed); // the date taken, not each key
+        else if (auto *e = qobject_cast<QLineEdit *>(c.editor))
             connect(e, &QLineEdit::textChanged, this, changed);
         else if (auto *b = qobject_cast<QComboBox *>(c.editor)) {
             connect(b, &QComboBox::currentTextChanged, this, changed);
             if (b->lineEdit())
                 b->lineEdit()->installEventFilter(this);
             b->installEventFilter(this);
-        } else if (auto *d = qobject_cast<QDateEdit *>(c.editor))
-            connect(d, &QDateEdit::dateChanged, this, changed);
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(c.editor))
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(c.editor))
             connect(m, &QPlainTextEdit::textChanged, this, vx::guard([this, i, m] {
                         // a memo holds no more than its column
                         if (m->toPlainText().size() > kMemoLimit) {
@@ -342,10 +342,8 @@ QString TfrmVarnexCollectionMultiEdit::editorText(const Column &c) const
     case EditorKind::Lookup:
     case EditorKind::CountryLookup:
         return static_cast<QComboBox *>(c.editor)->currentText();
-    case EditorKind::Date: {
-        auto *d = static_cast<QDateEdit *>(c.editor);
-        return d->date() == d->minimumDate() ? QString() : d->date().toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    case EditorKind::Date:
+        return static_cast<vx::DateField *>(c.editor)->date().toString(QStringLiteral("yyyy-MM-dd"));
     case EditorKind::Memo:
         return static_cast<QPlainTextEdit *>(c.editor)->toPlainText();
     }
@@ -367,11 +365,9 @@ void TfrmVarnexCollectionMultiEdit::clearEditor(const Column &c)
             b->setEditText(QString());
         break;
     }
-    case EditorKind::Date: {
-        auto *d = static_cast<QDateEdit *>(c.editor);
-        d->setDate(d->minimumDate());
+    case EditorKind::Date:
+        static_cast<vx::DateField *>(c.editor)->setDate(QDate());
         break;
-    }
     case EditorKind::Memo:
         static_cast<QPlainTextEdit *>(c.editor)->clear();
         break;
@@ -420,6 +416,8 @@ QString TfrmVarnexCollectionMultiEdit::GetEditValue(int ATag) const
     const Column *c = columnOf(ATag);
     if (!c)
         return QString();
+    if (c->kind == EditorKind::Date)
+        static_cast<vx::DateField *>(c->editor)->takeTyped(); // a date typed just before
     const QString text = editorText(*c);
     switch (c->kind) {
     case EditorKind::CountryLookup: {

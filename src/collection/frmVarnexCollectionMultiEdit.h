@@ -11,7 +11,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,6 +18,7 @@ class QTabWidget;
 class QWidget;
 
 namespace vx {
+class DateField;
 class Ribbon;
 class StatusBar;
 } // namespace vx
@@ -35,7 +35,7 @@ public:
     // no control carries it.
     QString GetFieldName(int ATag) const;
     // The value stated in the editor with the tag, as text: a country as its ID, a value list's
-    // text, a number as plain digits, a date as shown (yyyy-mm-dd). A blank editor gives an empty
+    // text, a number as plain digits, a date as yyyy-mm-dd. A blank editor gives an empty
     // text, which the browser writes as no value.
     QString GetEditValue(int ATag) const;
     // The tags of the ticked boxes in page and control order (each ticked picture box gives -50).
@@ -69,9 +69,9 @@ public:
     QLineEdit *dbeWorldPaperMoneyNumber = nullptr;
     QLineEdit *dbeCatalogNumber = nullptr;
     QLineEdit *dbeFirstIssuedYear = nullptr;
-    QDateEdit *dbeFirstIssuedDate = nullptr;
+    vx::DateField *dbeFirstIssuedDate = nullptr;
     QLineEdit *dbeLastIssuedYear = nullptr;
-    QDateEdit *dbeLastIssuedDate = nullptr;
+    vx::DateField *dbeLastIssuedDate = nullptr;
     QComboBox *dbeSize = nullptr;
     QComboBox *dbeShape = nullptr;
     QLineEdit *dbeIndexCustom = nullptr;

@@ -18,13 +18,12 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
-#include "platform/ui/DateTyping.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,14 +168,9 @@ TfrmVarnexUpdateDataFromWeb::TfrmVarnexUpdateDataFromWeb(QWidget *parent)
     dbeCheckUpdatesDays->setObjectName(QStringLiteral("dbeCheckUpdatesDays"));
     dbeCheckUpdatesDays->addItems(periodTexts());
     dbeCheckUpdatesDays->setCurrentIndex(2);
-    dbeCheckUpdatesSince = new QDateEdit(p0);
+    dbeCheckUpdatesSince = new vx::DateField(p0);
     dbeCheckUpdatesSince->setObjectName(QStringLiteral("dbeCheckUpdatesSince"));
-    dbeCheckUpdatesSince->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dbeCheckUpdatesSince->setCalendarPopup(true);
-    dbeCheckUpdatesSince->setMinimumDate(QDate(1900, 1, 1));
-    dbeCheckUpdatesSince->setSpecialValueText(QStringLiteral(" "));
     dbeCheckUpdatesSince->setDate(QDate(2013, 1, 1));
-    vx::installDateTyping(dbeCheckUpdatesSince);
     dbeCheckUpdatesSince->setMinimumWidth(120);
     dbeCheckUpdatesDays->setMinimumWidth(120);
     auto *grid = new QGridLayout;
@@ -357,7 +351,7 @@ QStringList TfrmVarnexUpdateDataFromWeb::NumbersForUpdate(const QString &answer,
 void TfrmVarnexUpdateDataFromWeb::nextClicked()
 {
     const int current = currentPage();
-    if (current == 0 && rbPar22->isChecked() && dbeCheckUpdatesSince->date() == dbeCheckUpdatesSince->minimumDate()) {
+    if (current == 0 && rbPar22->isChecked() && (!dbeCheckUpdatesSince->takeTyped() || !dbeCheckUpdatesSince->date().isValid())) {
         vx::Dialogs::information(this, ImportTexts::fieldEmpty());
         dbeCheckUpdatesSince->setFocus();
         return;

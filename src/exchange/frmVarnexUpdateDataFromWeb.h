@@ -13,12 +13,12 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
 
 namespace vx {
+class DateField;
 class FbConnection;
 }
 
@@ -61,7 +61,7 @@ public:
     QLabel *labCheckForUpdates = nullptr;
     QRadioButton *rbPar21 = nullptr, *rbPar22 = nullptr;
     QComboBox *dbeCheckUpdatesDays = nullptr;
-    QDateEdit *dbeCheckUpdatesSince = nullptr; // at its minimum date the box is empty
+    vx::DateField *dbeCheckUpdatesSince = nullptr; // empty: no date
     // Page 1 (ProgressBar of the frame) and page 2
     QLabel *labPage21 = nullptr, *labPage2A = nullptr;
     QLabel *labPage31 = nullptr, *labPage32 = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/ui/CheckListCombo.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventHook.h"
 #include "platform/i18n/Translator.h"
@@ -291,8 +292,10 @@ void CollectionFilterPanel::buildControls()
                                    QStringLiteral("Records Added"),       QStringLiteral("Records Last Edit")};
     cbParFilterDate1 = makeCombo(p, "cbParFilterDate1", dateItems);
     cbParFilterDate2 = makeCombo(p, "cbParFilterDate2", dateItems);
-    dbeFilterParDate1 = makeEdit(p, "dbeFilterParDate1", QStringLiteral("[0-9-]{0,10}"), 10, QStringLiteral("yyyy-mm-dd"));
-    dbeFilterParDate2 = makeEdit(p, "dbeFilterParDate2", QStringLiteral("[0-9-]{0,10}"), 10, QStringLiteral("yyyy-mm-dd"));
+    // a date in the language's short form or as yyyy-mm-dd: digits and signs, no letters
+    const QString datePattern = QStringLiteral("[^\\p{L}]{0,20}");
+    dbeFilterParDate1 = makeEdit(p, "dbeFilterParDate1", datePattern, 20, vx::shortDateFormat().toLower());
+    dbeFilterParDate2 = makeEdit(p, "dbeFilterParDate2", datePattern, 20, vx::shortDateFormat().toLower());
     const QStringList valueItems = {
         QStringLiteral("Selling Value"),           QStringLiteral("Price"),
         QStringLiteral("Estimate Value"),          QStringLiteral("Catalog Value"),
@@ -963,7 +966,7 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
         s.dates[i].date = QDate();
         if (t.isEmpty())
             continue;
-        const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = vx::readDateText(t);
         if (!d.isValid() || d.year() < 1)
             return setError(Error, NotADate(t));
         s.dates[i].date = d;

@@ -10,6 +10,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Ribbon.h"
@@ -42,21 +43,13 @@ const char *const kValueList = "valueListRead";
 const QString COLLECTION = QStringLiteral("BAN_COLLECTION");
 const QString USE_IN_AUTOMATIC_IMPORT = QStringLiteral("USE_IN_AUTOMATIC_IMPORT");
 
-// The user's short date format, always with a four-digit year.
-QString userDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
 // A date as the user types it, or as an older file stored it.
 QDate readDate(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), userDateFormat(), QLocale().dateFormat(QLocale::ShortFormat),
-                                  QStringLiteral("d.M.yyyy"), QStringLiteral("M/d/yyyy"), QStringLiteral("d/M/yyyy")}) {
+    if (const QDate typed = vx::readDateText(t); typed.isValid())
+        return typed;
+    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("M/d/yyyy"), QStringLiteral("d/M/yyyy")}) {
         const QDate d = QLocale().toDate(t, format);
         if (d.isValid())
             return d;
@@ -411,7 +404,7 @@ void TfrmVarnexDefaultValues::LoadDefaultValues()
             dbeCountryName->setCurrentIndex(index < 0 ? 0 : index);
         } else if (editor == dbeFirstIssuedDate || editor == dbeLastIssuedDate) {
             const QDate d = readDate(*value);
-            setEditorText(editor, d.isValid() ? QLocale().toString(d, userDateFormat()) : *value);
+            setEditorText(editor, d.isValid() ? vx::shortDateText(d) : *value);
         } else if (editor == dbeMintage) {
             const QString digits = mintageDigits(*value);
             setEditorText(editor, digits.isEmpty() ? *value : QLocale().toString(digits.toLongLong()));

@@ -21,14 +21,15 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
 #include "platform/image/Jpeg.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureView.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QRegularExpression>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QUuid>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -254,6 +256,95 @@ TEST_F(ItemEditorTest, FreeTextListsOpenOnFirstUseAndKeepTheShownValue)
     EXPECT_EQ(form->dbeSeries->currentText(), QStringLiteral("S"));
     EXPECT_EQ(page->state(), DataSet::State::Edit);
     EXPECT_FALSE(RecordChanged(*page));
+}
+
+// Keys go where the user's keys go: to the suggestions of a list while they are shown.
+QWidget *keyTarget()
+{
+    return QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+}
+
+// Every value list of the editor stores what was typed into it, though a longer value in use begins
+// with it ("10" beside 100), unless a suggestion is picked.
+TEST_F(ItemEditorTest, AValueTypedIntoAListIsStoredAsTyped)
+{
+    ctx.settings().ConformationEditingOneByOne = false;
+    const std::pair<const char *, const char *> lists[] = {
+        {"dbeSeries", "SERIES"},       {"dbeDenomination", "DENOMINATION"}, {"dbeCurrency", "CURRENCY"},
+        {"dbeSize", "\"SIZE\""},      {"dbeShape", "SHAPE"},               {"dbeComposition", "COMPOSITION"},
+        {"dbePrinter", "PRINTER"},     {"dbeSignature", "SIGNATURE"},       {"dbeGroupName", "GROUP_NAME"},
+        {"dbeCustom3", "CUSTOM3"}};
+    for (const auto &[box, column] : lists)
+        db().executeImmediate(QStringLiteral("UPDATE BAN_COLLECTION SET %1 = '100' WHERE ID = 3").arg(QLatin1String(column)));
+    open(2);
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QStringList editable; // every editable list of the editor is in the table
+    for (const QComboBox *box : form->findChildren<QComboBox *>())
+        if (box->isEditable())
+            editable << box->objectName();
+    editable.sort();
+    QStringList named;
+    for (const auto &[box, column] : lists)
+        named << QLatin1String(box);
+    named.sort();
+    EXPECT_EQ(editable, named);
+    for (const auto &[name, column] : lists) {
+        auto *box = form->findChild<QComboBox *>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->setFocus();
+        box->clearEditText();
+        for (const char *key : {"1", "0"})
+            QTest::keyClicks(keyTarget(), QLatin1String(key));
+        EXPECT_GT(box->count(), 0) << name << ": the list is there to suggest from";
+        QTest::keyClick(keyTarget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus()) << name;
+        EXPECT_EQ(box->currentText(), QStringLiteral("10")) << name;
+    }
+    form->acnSave->trigger();
+    for (const auto &[name, column] : lists)
+        EXPECT_EQ(sql(QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE ID = 2").arg(QLatin1String(column))).toString(),
+                  QStringLiteral("10"))
+            << name;
+}
+
+// A date typed in the program's language (or as yyyy-mm-dd) is stored as typed; what gives no
+// date is refused and the stored date stays; an emptied field stores no date.
+TEST_F(ItemEditorTest, ADateTypedInTheLanguagesFormIsStoredAndNothingElseIs)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ctx.settings().ConformationEditingOneByOne = false;
+    const QDate held(1960, 5, 10);
+    const struct {
+        QDate start;
+        const char *typed;
+        QDate stored;
+    } cases[] = {
+        {QDate(), "03.02.1971", QDate(1971, 2, 3)}, {held, "03.02.1971", QDate(1971, 2, 3)},
+        {held, "1971-02-03", QDate(1971, 2, 3)},    {held, "03.02.71", QDate(1971, 2, 3)},
+        {held, "03.02.", held},                     {QDate(), "garbage", QDate()},
+        {held, "30.02.1971", held},                 {held, "", QDate()},
+    };
+    open(2);
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    for (DateField *field : {form->dbeFirstIssuedDate, form->dbeLastIssuedDate}) {
+        const QString column = field == form->dbeFirstIssuedDate ? QStringLiteral("FIRST_ISSUED_DATE") : QStringLiteral("LAST_ISSUED_DATE");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(column.toStdString() + ": " + c.typed + " over " + c.start.toString(Qt::ISODate).toStdString());
+            field->setDate(c.start); // as if stored
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QLatin1String(c.typed));
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_EQ(field->text(), c.stored.isValid() ? c.stored.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+            form->acnSave->trigger();
+            EXPECT_EQ(sql(QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE ID = 2").arg(column)).toDate(), c.stored);
+        }
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(ItemEditorTest, EditorsTakeNoMoreThanTheirColumnsHold)
@@ -630,16 +721,17 @@ TEST_F(ItemEditorTest, AnEmptyDateOpensItsCalendarAtTodayAndTheMoveButtonsReadAs
         QDate date; // null: none
         QDate page;
     } cases[] = {{QDate(), today}, {QDate(1990, 5, 1), QDate(1990, 5, 1)}, {QDate(), today}};
-    for (QDateEdit *edit : {form->dbeFirstIssuedDate, form->dbeLastIssuedDate})
+    for (DateField *edit : {form->dbeFirstIssuedDate, form->dbeLastIssuedDate})
         for (const auto &c : cases) {
             SCOPED_TRACE(edit->objectName().toStdString() + " " + c.date.toString(Qt::ISODate).toStdString());
-            edit->setDate(c.date.isValid() ? c.date : edit->minimumDate());
-            QCalendarWidget *calendar = edit->calendarWidget();
-            calendar->window()->show();
+            edit->setDate(c.date);
+            edit->showCalendar();
+            QCalendarWidget *calendar = edit->calendar();
+            ASSERT_NE(calendar, nullptr);
             EXPECT_EQ(calendar->yearShown(), c.page.year());
             EXPECT_EQ(calendar->monthShown(), c.page.month());
-            calendar->window()->hide();
-            EXPECT_EQ(edit->date(), c.date.isValid() ? c.date : edit->minimumDate());
+            calendar->window()->close();
+            EXPECT_EQ(edit->date(), c.date);
         }
     EXPECT_EQ(form->dbeFirstIssuedDate->text().trimmed(), QString()) << "still no date";
 

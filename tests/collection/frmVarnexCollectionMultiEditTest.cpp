@@ -9,6 +9,7 @@
 #include "collection/frmVarnexCollection.h"
 #include "forms/CollectionStatusLists.h"
 #include "forms/CollectionViewByTicks.h"
+#include "collection/frmVarnexCollectionAddQuantity.h"
 #include "collection/frmVarnexCollectionMultiEdit.h"
 #include "collection/frmVarnexCollectionMultiEditQuantity.h"
 #include "collection/frmVarnexCollectionMultiEditTable.h"
@@ -18,6 +19,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridView.h"
@@ -31,7 +33,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -277,6 +278,69 @@ TEST_F(MultiEditTest, TheDialogCouplesEditorsAndBoxesAndAnswersByTag)
     EXPECT_TRUE(w.CheckedTags().isEmpty());
     EXPECT_FALSE(w.chkRemoveImagesBack->isChecked());
     EXPECT_TRUE(w.dbeGroupName->currentText().isEmpty());
+}
+
+// The value lists of the multi-edit windows and the quantity dialog hold what was typed though a
+// longer value in use begins with it; their dates are read in the language's short form or as
+// yyyy-mm-dd, and a text that gives no date states none.
+TEST_F(MultiEditTest, TypedValuesAreTakenAsTyped)
+{
+    TfrmVarnexCollectionMultiEdit byField;
+    TfrmVarnexCollectionMultiEditQuantity quantities;
+    TfrmVarnexCollectionAddQuantity quantity;
+    const std::pair<QDialog *, QStringList> windows[] = {
+        {&byField, {QStringLiteral("dbeSeries"), QStringLiteral("dbeDenomination"), QStringLiteral("dbeCurrency"),
+                    QStringLiteral("dbeSize"), QStringLiteral("dbeShape"), QStringLiteral("dbeComposition"),
+                    QStringLiteral("dbePrinter"), QStringLiteral("dbeSignature"), QStringLiteral("dbeCustom3"),
+                    QStringLiteral("dbeGroupName")}},
+        {&quantities, {QStringLiteral("dbeCertifiedBy"), QStringLiteral("dbeLocationAlbum"), QStringLiteral("dbeLocation1")}},
+        {&quantity, {QStringLiteral("dbeCertifiedBy"), QStringLiteral("dbeLocationAlbum"), QStringLiteral("dbeLocation1")}},
+    };
+    for (const auto &[window, names] : windows) {
+        QStringList editable;
+        for (QComboBox *box : window->findChildren<QComboBox *>()) {
+            if (!box->isEditable())
+                continue;
+            editable << box->objectName();
+            SCOPED_TRACE(window->objectName().toStdString() + "." + box->objectName().toStdString());
+            box->addItems({QStringLiteral("100"), QStringLiteral("Peso")}); // values in use
+            box->setCurrentIndex(-1);
+            for (const char *typed : {"10", "pes"}) {
+                box->clearEditText();
+                QTest::keyClicks(box->lineEdit(), QLatin1String(typed));
+                emit box->lineEdit()->editingFinished(); // the box is left
+                EXPECT_EQ(box->currentText(), QLatin1String(typed));
+            }
+        }
+        editable.sort();
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(editable, expected) << window->objectName().toStdString();
+    }
+    EXPECT_EQ(byField.GetEditValue(21), QStringLiteral("pes")); // the size, as typed
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+        const char *typed;
+        const char *value; // as the dialog states it
+    } dates[] = {{"03.02.1971", "1971-02-03"}, {"1971-02-03", "1971-02-03"}, {"3.2.71", "1971-02-03"},
+                 {"03.02.", ""},               {"garbage", ""},              {"", ""}};
+    for (const auto &d : dates) {
+        SCOPED_TRACE(d.typed);
+        byField.dbeFirstIssuedDate->setDate(QDate());
+        byField.dbeFirstIssuedDate->clear();
+        QTest::keyClicks(byField.dbeFirstIssuedDate, QLatin1String(d.typed));
+        const int tag = [&] {
+            for (int t = 1; t < 100; ++t)
+                if (byField.GetFieldName(t) == QLatin1String("FIRST_ISSUED_DATE"))
+                    return t;
+            return -1;
+        }();
+        EXPECT_EQ(byField.GetEditValue(tag), QLatin1String(d.value));
+        EXPECT_EQ(byField.CheckBoxOf(tag)->isChecked(), *d.value != 0);
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(MultiEditTest, ChosenColumnsReachEverySelectedItemInOneSave)
@@ -806,15 +870,26 @@ TEST_F(MultiEditTest, TheTablesDetailsEditTheCurrentRowWithinItsColumnsAndTheRow
             }
             w.vgDetails->commitEditor();
         };
+        type("vgDetailsSIZE", QStringLiteral("70")); // "70x140" is in use
+        EXPECT_EQ(rows.value(QStringLiteral("SIZE")).toString(), QStringLiteral("70"));
         type("vgDetailsSIZE", QStringLiteral("99x99"));
         type("vgDetailsFIRST_ISSUED_YEAR", QStringLiteral("19a50x")); // letters are refused
         type("vgDetailsCUSTOM1", QString(60, u'c'));                  // no more than the column holds
         w.EditDetail(QStringLiteral("vgDetailsFIRST_ISSUED_DATE"));
-        auto *date = qobject_cast<QDateEdit *>(w.vgDetails->activeEditor());
+        auto *date = qobject_cast<DateField *>(w.vgDetails->activeEditor());
         EXPECT_TRUE(date);
-        if (date)
-            date->setDate(QDate(1950, 3, 1));
-        w.vgDetails->commitEditor();
+        if (date) {
+            QTest::keyClicks(date, QStringLiteral("3/1/1950")); // the language's form
+            w.vgDetails->commitEditor();
+            EXPECT_EQ(rows.value(QStringLiteral("FIRST_ISSUED_DATE")).toDate(), QDate(1950, 3, 1));
+            w.EditDetail(QStringLiteral("vgDetailsFIRST_ISSUED_DATE"));
+            date = qobject_cast<DateField *>(w.vgDetails->activeEditor());
+            ASSERT_TRUE(date);
+            date->clear();
+            QTest::keyClicks(date, QStringLiteral("3/1/"));   // no date: refused, the row keeps its own
+            w.vgDetails->commitEditor();
+            EXPECT_EQ(rows.value(QStringLiteral("FIRST_ISSUED_DATE")).toDate(), QDate(1950, 3, 1));
+        }
         EXPECT_TRUE(rows.isEditing());
         EXPECT_EQ(w.vgDetails->displayText(QStringLiteral("vgDetailsSIZE")), QStringLiteral("99x99"));
         // leaving the row posts it through the dialog's rules

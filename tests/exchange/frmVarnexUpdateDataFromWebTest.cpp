@@ -10,7 +10,7 @@
 #include "platform/ui/GridView.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/DateField.h"
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -286,7 +286,7 @@ TEST_F(WebUpdateTest, PeriodsGiveTheDaysAndAllRecordsListsEveryNumberWithoutAski
     // a "Since:" box left empty is refused
     w->btnBack->click();
     w->rbPar22->setChecked(true);
-    w->dbeCheckUpdatesSince->setDate(w->dbeCheckUpdatesSince->minimumDate());
+    w->dbeCheckUpdatesSince->setDate(QDate());
     dialogs.expectMessage(Dialogs::Kind::Information);
     w->btnNext->click();
     EXPECT_EQ(w->currentPage(), 0);

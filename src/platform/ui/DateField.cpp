@@ -2,7 +2,6 @@
 
 #include "platform/ui/DateText.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 
 namespace vx {
@@ -10,8 +9,7 @@ namespace vx {
 DateField::DateField(QWidget *parent) : DateTextEdit(parent)
 {
     setCalendarEnabled(true);
-    setPlaceholder(QString()); // the dates it shows tell the form
-
+    setPlaceholder(shortDateFormat().toLower());
     connect(this, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
     connect(this, &DateTextEdit::picked, this, &DateField::setDate);
 }
@@ -44,16 +42,6 @@ bool DateField::takeTyped()
     QApplication::beep();
     emit refused(typed);
     return false;
-}
-
-void DateField::writeTo(QAbstractItemModel *model, const QModelIndex &index)
-{
-    if (!takeTyped())
-        return;
-    const QVariant was = index.data(Qt::EditRole);
-    if (was.isNull() ? !m_date.isValid() : was.toDate() == m_date)
-        return;
-    model->setData(index, m_date.isValid() ? QVariant(m_date) : QVariant(), Qt::EditRole);
 }
 
 QString DateField::textFor(const QDate &date) const

@@ -1,13 +1,13 @@
 #include "platform/ui/VerticalGrid.h"
 
 #include "platform/crash/Guard.h"
-#include "platform/ui/DateTyping.h"
+#include "platform/ui/DateField.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/GridFormat.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QHBoxLayout>
@@ -21,8 +21,6 @@ namespace vx {
 namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
-// A date editor's lowest date stands for no date.
-const QDate kNoDate(1752, 9, 14);
 
 // The limits of a row's typed text.
 void limitTyping(QLineEdit *line, const VerticalGridRow &row)
@@ -272,7 +270,7 @@ QString VerticalGrid::textOf(int index) const
     if (value.typeId() == QMetaType::Double)
         return QLocale().toString(value.toDouble(), 'f', 2);
     if (value.typeId() == QMetaType::QDate)
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return shortDateText(value.toDate()); // as its editor shows it, the year in full
     QString text = value.toString();
     if (row.kind == VerticalGridRow::Kind::Memo)
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -365,14 +363,9 @@ bool VerticalGrid::editRow(const QString &name)
         connect(combo, &QComboBox::activated, this, [this] { commitEditor(); });
         editor = combo;
     } else if (row.kind == VerticalGridRow::Kind::Date) {
-        auto *date = new QDateEdit(this);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setMinimumDate(kNoDate);
-        date->setSpecialValueText(QStringLiteral(" "));
-        date->setDate(value.toDate().isValid() ? value.toDate() : kNoDate);
-        installDateTyping(date);
-        connect(date, &QDateEdit::editingFinished, this, [this] { commitEditor(); });
+        auto *date = new DateField(this);
+        date->setDate(value.toDate());
+        connect(date, &QLineEdit::editingFinished, this, [this] { commitEditor(); });
         editor = date;
     } else {
         auto *line = new QLineEdit(value.toString(), this);
@@ -400,14 +393,16 @@ void VerticalGrid::commitEditor()
     const VerticalGridRow &row = m_rows.at(m_editedRow);
     QVariant value;
     QString shown;
-    if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
+    if (auto *date = qobject_cast<DateField *>(m_editor)) {
+        if (!date->takeTyped())
+            return; // refused: the row keeps its date
+        value = date->date().isValid() ? QVariant(date->date()) : QVariant();
+        shown = date->text();
+    } else if (auto *combo = qobject_cast<QComboBox *>(m_editor)) {
         shown = combo->currentText();
         value = row.kind == VerticalGridRow::Kind::ValueList ? QVariant(combo->currentText()) : combo->currentData();
         if (value.toString().isEmpty())
             value = QVariant();
-    } else if (auto *date = qobject_cast<QDateEdit *>(m_editor)) {
-        value = date->date() == kNoDate ? QVariant() : QVariant(date->date());
-        shown = date->text();
     } else if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
         value = line->text().isEmpty() ? QVariant() : QVariant(line->text());
         shown = line->text();
