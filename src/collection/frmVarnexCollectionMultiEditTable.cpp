@@ -20,6 +20,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/EventHook.h"
 #include "platform/ui/FreeTextList.h"
@@ -257,6 +258,11 @@ public:
             }
             return box;
         }
+        if (c->editor == EditorKind::Date) {
+            auto *date = new vx::DateField(parent);
+            date->setFrame(false);
+            return date;
+        }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && c->limit > 0) {
             line->setMaxLength(c->limit);
@@ -280,6 +286,10 @@ public:
             box->setEditText(vx::isNull(value) ? QString() : value.toString());
             return;
         }
+        if (auto *date = qobject_cast<vx::DateField *>(editor)) {
+            date->setDate(value.toDate());
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
@@ -293,6 +303,10 @@ public:
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             const QString t = box->currentText();
             model->setData(index, t.trimmed().isEmpty() ? QVariant() : QVariant(t), Qt::EditRole);
+            return;
+        }
+        if (auto *date = qobject_cast<vx::DateField *>(editor)) {
+            date->writeTo(model, index);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

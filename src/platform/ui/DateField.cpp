@@ -2,6 +2,7 @@
 
 #include "platform/ui/DateText.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 
 namespace vx {
@@ -42,6 +43,16 @@ bool DateField::takeTyped()
     QApplication::beep();
     emit refused(typed);
     return false;
+}
+
+void DateField::writeTo(QAbstractItemModel *model, const QModelIndex &index)
+{
+    if (!takeTyped())
+        return;
+    const QVariant was = index.data(Qt::EditRole);
+    if (was.isNull() ? !m_date.isValid() : was.toDate() == m_date)
+        return;
+    model->setData(index, m_date.isValid() ? QVariant(m_date) : QVariant(), Qt::EditRole);
 }
 
 QString DateField::textFor(const QDate &date) const

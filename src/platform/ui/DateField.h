@@ -6,6 +6,9 @@
 // on the spot, the field showing its date as before. The field never makes up a date.
 #include "platform/ui/DateTextEdit.h"
 
+class QAbstractItemModel;
+class QModelIndex;
+
 namespace vx {
 
 class DateField : public DateTextEdit {
@@ -23,6 +26,10 @@ public:
 
     // Reads the typed text as the field does when it is left; false when it was refused.
     bool takeTyped();
+
+    // As the editor of a grid cell (a date or null): writes the typed date into the cell, or nothing
+    // when the text is refused or the date is the cell's own.
+    void writeTo(QAbstractItemModel *model, const QModelIndex &index);
 
 signals:
     // The date held changed (also when set by code, as the text of an editor does).

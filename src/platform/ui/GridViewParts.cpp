@@ -1,5 +1,6 @@
 #include "platform/ui/GridViewParts.h"
 
+#include "platform/ui/DateField.h"
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/InterfaceStyle.h"
@@ -334,6 +335,12 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (index.column() < m_grid->columnCount() && m_grid->column(index.column()).kind == GridColumnKind::Date
+        && index.data(Qt::EditRole).typeId() != QMetaType::QDateTime) {
+        auto *date = new DateField(parent);
+        date->setFrame(false);
+        return date;
+    }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (!line || index.column() >= m_grid->columnCount())
@@ -342,6 +349,22 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (c.kind == GridColumnKind::Number && !c.format.contains(QLatin1Char('.')))
         line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,18}")), line));
     return editor;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *date = qobject_cast<DateField *>(editor))
+        date->setDate(index.data(Qt::EditRole).toDate());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *date = qobject_cast<DateField *>(editor))
+        date->writeTo(model, index);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -76,6 +76,10 @@ public:
     // A whole-number column edited in a line editor (a null or a 64-bit value) takes digits only, as
     // the spin box of a smaller whole number takes no letters.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A date column is edited in a date field: typed in the language's short form or as yyyy-mm-dd,
+    // empty for no date; a text that gives no date writes nothing.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
     // Draws the content of one cell into rect (used by the card view too).
     static void paintPicture(GridView *grid, QPainter *painter, const QRect &rect, int row, int column);
