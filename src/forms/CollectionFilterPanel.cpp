@@ -294,8 +294,8 @@ void CollectionFilterPanel::buildControls()
     cbParFilterDate2 = makeCombo(p, "cbParFilterDate2", dateItems);
     // a date in the language's short form or as yyyy-mm-dd: digits and signs, no letters
     const QString datePattern = QStringLiteral("[^\\p{L}]{0,20}");
-    dbeFilterParDate1 = makeEdit(p, "dbeFilterParDate1", datePattern, 20, vx::shortDateFormat().toLower());
-    dbeFilterParDate2 = makeEdit(p, "dbeFilterParDate2", datePattern, 20, vx::shortDateFormat().toLower());
+    dbeFilterParDate1 = makeEdit(p, "dbeFilterParDate1", datePattern, 20, QStringLiteral("yyyy-mm-dd"));
+    dbeFilterParDate2 = makeEdit(p, "dbeFilterParDate2", datePattern, 20, QStringLiteral("yyyy-mm-dd"));
     const QStringList valueItems = {
         QStringLiteral("Selling Value"),           QStringLiteral("Price"),
         QStringLiteral("Estimate Value"),          QStringLiteral("Catalog Value"),

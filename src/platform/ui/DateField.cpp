@@ -10,7 +10,8 @@ namespace vx {
 DateField::DateField(QWidget *parent) : DateTextEdit(parent)
 {
     setCalendarEnabled(true);
-    setPlaceholder(shortDateFormat().toLower());
+    setPlaceholder(QString()); // the dates it shows tell the form
+
     connect(this, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
     connect(this, &DateTextEdit::picked, this, &DateField::setDate);
 }
