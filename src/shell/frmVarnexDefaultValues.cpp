@@ -47,9 +47,9 @@ const QString USE_IN_AUTOMATIC_IMPORT = QStringLiteral("USE_IN_AUTOMATIC_IMPORT"
 QDate readDate(const QString &text)
 {
     const QString t = text.trimmed();
-    if (const QDate typed = vx::readDateText(t); typed.isValid())
-        return typed;
-    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("M/d/yyyy"), QStringLiteral("d/M/yyyy")}) {
+    // the language's forms with their own signs first, so an older "1.2.1999" stays the 1st of February
+    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), vx::shortDateFormat(), QLocale().dateFormat(QLocale::ShortFormat),
+                                  QStringLiteral("d.M.yyyy"), QStringLiteral("M/d/yyyy"), QStringLiteral("d/M/yyyy")}) {
         const QDate d = QLocale().toDate(t, format);
         if (d.isValid())
             return d;
