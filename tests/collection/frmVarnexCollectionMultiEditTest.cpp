@@ -884,11 +884,13 @@ TEST_F(MultiEditTest, TheTablesDetailsEditTheCurrentRowWithinItsColumnsAndTheRow
             EXPECT_EQ(rows.value(QStringLiteral("FIRST_ISSUED_DATE")).toDate(), QDate(1950, 3, 1));
             w.EditDetail(QStringLiteral("vgDetailsFIRST_ISSUED_DATE"));
             date = qobject_cast<DateField *>(w.vgDetails->activeEditor());
-            ASSERT_TRUE(date);
-            date->clear();
-            QTest::keyClicks(date, QStringLiteral("3/1/"));   // no date: refused, the row keeps its own
-            w.vgDetails->commitEditor();
-            EXPECT_EQ(rows.value(QStringLiteral("FIRST_ISSUED_DATE")).toDate(), QDate(1950, 3, 1));
+            EXPECT_TRUE(date);
+            if (date) {
+                date->clear();
+                QTest::keyClicks(date, QStringLiteral("3/1/")); // no date: refused, the row keeps its own
+                w.vgDetails->commitEditor();
+                EXPECT_EQ(rows.value(QStringLiteral("FIRST_ISSUED_DATE")).toDate(), QDate(1950, 3, 1));
+            }
         }
         EXPECT_TRUE(rows.isEditing());
         EXPECT_EQ(w.vgDetails->displayText(QStringLiteral("vgDetailsSIZE")), QStringLiteral("99x99"));

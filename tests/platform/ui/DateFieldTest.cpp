@@ -54,8 +54,9 @@ TEST(DateText, TheLanguagesShortFormAndIsoAreRead)
         SCOPED_TRACE(c.language.name().toStdString() + " \"" + c.text + "\"");
         EXPECT_EQ(vx::readDateText(QString::fromUtf8(c.text)), c.date);
         // what is shown is read back as the same date, the century included
-        if (c.date.isValid())
+        if (c.date.isValid()) {
             EXPECT_EQ(vx::readDateText(vx::shortDateText(c.date)), c.date) << vx::shortDateText(c.date).toStdString();
+        }
     }
     LanguageScope german(kGerman);
     EXPECT_EQ(vx::shortDateText(QDate(1971, 2, 3)), QStringLiteral("03.02.1971"));
