@@ -27,6 +27,5 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-# a test that fails is run once more: the scanner back-end used by the tests can, rarely, hang in its
-# own reader thread; a fault of ours fails both runs
-ctest -j "$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2 "$@"
+# every test runs once: a test that fails fails the run
+ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"

@@ -12,6 +12,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
 
+#include "CollectionFiller.h"
 #include "ProgramContextTest.h"
 #include "TestPictures.h"
 
@@ -56,7 +57,7 @@ struct HomeTest : ProgramContextTest {
     {
         QList<qint64> ids;
         FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
-        FbStatement st(tr, LatestAddedStatementAsWritten());
+        FbStatement st(tr, vxtest::writtenLatestAddedStatement());
         st.execute();
         while (st.fetch())
             ids << st.value(0).toLongLong();
@@ -96,7 +97,7 @@ struct HomeTest : ProgramContextTest {
 
 } // namespace
 
-TEST_F(HomeTest, TheLatestItemsAreThe25HighestWithAFrontPictureAsTheWrittenStatementGivesThem)
+TEST_F(HomeTest, TheLatestItemsAreThe25HighestWithAFrontPictureAsThePlainStatementGivesThem)
 {
     for (int i = 0; i < 30; ++i)
         addItem(QStringLiteral("Note %1").arg(i), true);
