@@ -22,11 +22,24 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # paths below the project count relative, so every clone shares the cache
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# -Werror (CI) changes no object file, only whether a compile that warns fails: such a compile is
+# not cached, and a result cached by a build without it replays its warnings, which fail the
+# build below; so builds with and without it share the cache
+export CCACHE_IGNOREOPTIONS=-Werror
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON -DVX_SANITIZE="$SANITIZE" >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+if [ "$CI_FLAG" = ON ]; then
+  cmake --build "$BUILD_DIR" -j "$JOBS" 2>&1 | tee "$BUILD_DIR/build-output.txt"
+  if grep -E ': warning: .*\[-W' "$BUILD_DIR/build-output.txt"; then
+    echo "The build warned; warnings are errors in CI." >&2
+    # the objects made are removed, so that the next build shows the warnings again
+    cmake --build "$BUILD_DIR" --target clean >/dev/null
+    exit 1
+  fi
+else
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+fi
 
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-# a test that fails is run once more: the scanner back-end used by the tests can, rarely, hang in its
-# own reader thread; a fault of ours fails both runs
-ctest -j "$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2 "$@"
+# every test runs once: a test that fails fails the run
+ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"

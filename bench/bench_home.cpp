@@ -81,7 +81,7 @@ int main(int argc, char **argv)
         FbConnection db(path);
         QElapsedTimer t;
         t.start();
-        const int written = vxbench::fetchAll(db, LatestAddedStatementAsWritten());
+        const int written = vxbench::fetchAll(db, vxtest::writtenLatestAddedStatement());
         const double writtenSeconds = vxbench::seconds(t);
         t.restart();
         const int read = int(ReadLatestAddedItems(db).size());

@@ -32,16 +32,6 @@ void readRows(vx::FbStatement &st, QVector<HomeLatestItem> &out)
 
 } // namespace
 
-QString LatestAddedStatementAsWritten(int Count)
-{
-    return QStringLiteral("SELECT FIRST %1 COL.ID, COL.UNIQUE_NUMBER, COL.IMAGE_FRONT_SMALL, COL.IMAGE_BACK_SMALL, "
-                          "COL.IMAGE_FRONT_LARGE, COL.IMAGE_BACK_LARGE, ")
-               .arg(Count)
-         + QLatin1String(kNameYear)
-         + QStringLiteral(" AS NAME_YEAR FROM BAN_COLLECTION AS COL WHERE NOT(COL.IMAGE_FRONT_SMALL IS NULL) "
-                          "ORDER BY COL.ID DESC");
-}
-
 QVector<HomeLatestItem> ReadLatestAddedItems(vx::FbConnection &Connection, int Count)
 {
     QVector<HomeLatestItem> out;

@@ -22,9 +22,6 @@ struct HomeLatestItem {
 // walking down ranges of the key from the generator's value instead of sorting every item.
 QVector<HomeLatestItem> ReadLatestAddedItems(vx::FbConnection &Connection, int Count = 25);
 
-// The statement the list stands for, as the latest items were first read (for comparisons).
-QString LatestAddedStatementAsWritten(int Count = 25);
-
 struct HomeCounts {
     qint64 Records = 0;   // REC_COUNT of the statistics row
     qint64 Countries = 0; // countries at least one item belongs to

@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <csignal>
@@ -69,16 +70,21 @@ struct EndOnSignalTest : ::testing::Test {
         return FbStatement::scalar(tr, QStringLiteral("SELECT \"NAME\" FROM BAN_COLLECTION WHERE ID = 2")).toString();
     }
 
-    // A real signal to this process, handled as the program handles it.
+    // A real signal to this process, handled as the program handles it, up to the end of the
+    // closing it starts (ended, or stopped at a window).
     void signalAndSettle(EndOnSignal &ending, int signalNumber)
     {
         TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::received, &ending, [&ending](int s) { ending.start(s); });
+        bool received = false;
+        QObject::connect(&termination, &TerminationSignals::received, &ending, [&ending, &received](int s) {
+            received = true;
+            ending.start(s);
+        });
         ASSERT_EQ(::raise(signalNumber), 0);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1000)
+        const QDeadlineTimer hang(60000);
+        while (!(received && (ending.hasEnded() || !ending.isClosing())) && !hang.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(received) << "the signal never arrived";
     }
 };
 

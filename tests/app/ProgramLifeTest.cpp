@@ -2,6 +2,7 @@
 #include "ProgramProcess.h"
 #include "TestSupport.h"
 
+#include "app/SingleInstance.h"
 #include "platform/db/FbConnection.h"
 
 #include <QDir>
@@ -80,10 +81,11 @@ TEST(ProgramLifeTest, TerminationSignalsEndTheProgramThroughItsClosePath)
         ProgramProcess program(home);
         program.process.start();
         ASSERT_TRUE(program.process.waitForStarted(10000));
-        // running with its main window: the database is open and the start has written its settings
-        ASSERT_TRUE(waitFor([&] { return vx::FbConnection::isInUse(db) && QFile::exists(settings); }))
+        // running with its main window: the database is open, and the window is made before the
+        // event loop that answers a second start runs
+        ASSERT_TRUE(waitFor([&] { return vx::FbConnection::isInUse(db); })) << program.process.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitFor([&] { return SingleInstance(ProgramProcess::userFolder(home)).notifyRunning(); }))
             << program.process.readAllStandardError().toStdString();
-        waitFor([] { return false; }, 500);
         ASSERT_TRUE(QFile::remove(settings));
 
         ASSERT_EQ(::kill(pid_t(program.process.processId()), signalNumber), 0);

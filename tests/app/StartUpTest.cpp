@@ -308,11 +308,12 @@ TEST_F(StartUpTest, AListedFileThatAnotherProgramHoldsIsReportedOnce)
         answers.expectMessage(Dialogs::Kind::Error);
         answers.expectExec(QDialog::Accepted); // the welcome window of the first run
         StartUpParts parts = ProgramStartUpParts();
-        parts.runMessageLoop = [] {
-            // long enough for the main window's work after its first show
+        parts.runMessageLoop = [&answers] {
+            // until the main window's work after its first show has asked its two questions (a
+            // minute bounds a start that never does)
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < 1500)
+            while (answers.requests().size() < 2 && t.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             return 0;
         };

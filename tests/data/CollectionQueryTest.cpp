@@ -9,6 +9,7 @@
 #include "platform/db/FbTransaction.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using vx::DataSet;
@@ -149,9 +150,10 @@ protected:
     int keyword = 0;
 };
 
-TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBenchmarkCase)
+// The benchmark's browsing cases, and sorts and searches that stress the page statements.
+QList<vxtest::BrowseCase> pageCases(int have, int keyword, const QString &rareWord)
 {
-    QList<vxtest::BrowseCase> cases = vxtest::browseCases(have, keyword, vxtest::rareSearchWord(db));
+    QList<vxtest::BrowseCase> cases = vxtest::browseCases(have, keyword, rareWord);
     // sorts by indexed columns with many ties and missing values
     for (const char *column : {"ISSUED_YEAR", "SERIES", "COU_NAME"})
         cases << vxtest::BrowseCase{QString::fromLatin1(column), {}, {QString::fromLatin1(column)}, {}, false, 0, 0, {}};
@@ -162,6 +164,25 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         cases << vxtest::BrowseCase{QStringLiteral("search, by %1 descending").arg(QLatin1String(column)),
                                     vxtest::writtenSearchAllFields(QStringLiteral("Republic")), {QString::fromLatin1(column)},
                                     {QString::fromLatin1(column)}, false, 0, 0, QStringLiteral("Republic")};
+    return cases;
+}
+
+// The case names, known before any collection exists (they depend on none of its values).
+const QList<vxtest::BrowseCase> &namedPageCases()
+{
+    static const QList<vxtest::BrowseCase> cases = pageCases(1, 1, QStringLiteral("rare"));
+    return cases;
+}
+
+// Each case is a test of its own, so that the cases run side by side.
+class CollectionQueryPagesTest : public CollectionQueryDbTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CollectionQueryPagesTest, PagesAndCountsMatchTheReferenceStatements)
+{
+    const QList<vxtest::BrowseCase> cases = pageCases(have, keyword, vxtest::rareSearchWord(db));
+    ASSERT_LT(GetParam(), cases.size());
+    const vxtest::BrowseCase &c = cases.at(GetParam());
+    ASSERT_EQ(c.name, namedPageCases().at(GetParam()).name);
     // every plan: scans in one part or split into parts read side by side as in a large
     // collection; the matches of a scan kept for the page or not; the leading matches of the
     // order kept by the count or not (nor when more matches are expected than it sorts); pages small enough that the sort's index is walked under a
@@ -174,8 +195,7 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
         int sortedMatches = 20000;
     };
     QHash<QString, QStringList> writtenPages; // by case, page size and start
-    for (const Plan plan : {Plan{1, 3000, 150, 0}, Plan{3, 3000, 150, 0}, Plan{3, 0, 25, 0}, Plan{3, 0, 5, 10}, Plan{1, 0, 10, 20}, Plan{3, 0, 5, 10, 0}, Plan{3, 0, 10, 10}})
-    for (const vxtest::BrowseCase &c : cases) {
+    for (const Plan plan : {Plan{1, 3000, 150, 0}, Plan{3, 3000, 150, 0}, Plan{3, 0, 25, 0}, Plan{3, 0, 5, 10}, Plan{1, 0, 10, 20}, Plan{3, 0, 5, 10, 0}, Plan{3, 0, 10, 10}}) {
         SCOPED_TRACE(c.name.toStdString() + ", parts " + std::to_string(plan.parts) + ", kept " + std::to_string(plan.keptMatches) +
                      ", page " + std::to_string(plan.pageSize) + ", lead " + std::to_string(plan.lead) + ", sorted " +
                      std::to_string(plan.sortedMatches));
@@ -240,6 +260,20 @@ TEST_F(CollectionQueryDbTest, PagesAndCountsMatchTheOriginalStatementsForEveryBe
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryBenchmarkCase, CollectionQueryPagesTest, ::testing::Range(0, int(namedPageCases().size())),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             // "search, by ISSUED_YEAR descending" -> "SearchByISSUED_YEARDescending"
+                             QString name;
+                             for (const QString &word : namedPageCases().at(info.param).name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                                 QString w = word;
+                                 w.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
+                                 if (!w.isEmpty())
+                                     w[0] = w[0].toUpper();
+                                 name += w;
+                             }
+                             return name.toStdString();
+                         });
+
 // A sort over every item sorts only the items within a bound of its first key taken from a
 // sample; a bound that holds too few items for the page still gives the page of a full sort.
 TEST_F(CollectionQueryDbTest, SortsWithinABoundGiveThePageOfAFullSort)
@@ -287,7 +321,7 @@ TEST_F(CollectionQueryDbTest, SortsWithinABoundGiveThePageOfAFullSort)
     }
 }
 
-TEST_F(CollectionQueryDbTest, ConditionsSelectWhatTheOriginalConditionsSelect)
+TEST_F(CollectionQueryDbTest, ConditionsSelectWhatThePlainConditionsSelect)
 {
     // the plain conditions where they are sound; each case runs both and compares the items
     const QString H = QString::number(have);

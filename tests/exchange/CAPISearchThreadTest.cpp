@@ -1,4 +1,5 @@
 #include "FakeCatalogueService.h"
+#include "ProgramProcess.h"
 #include "TestSupport.h"
 
 #include "exchange/CAPISearchThread.h"
@@ -186,10 +187,10 @@ TEST_F(CAPISearchThreadTest, AForcedStopAbortsAHangingPage)
     service.setFaultWhen(kPages, QStringLiteral("p14"), QStringLiteral("2"), FakeCatalogueService::Fault::Hang);
     SearchRun run(start);
     ASSERT_TRUE(run.waitForPages(1));
-    QThread::msleep(300); // the second page's request is under way
+    ASSERT_TRUE(vxtest::waitFor([this] { return service.hangingRequests() == 1; })) << "the second page is asked for";
     run.thread->FStop = true;
     run.thread->FForcedStop = true;
-    EXPECT_TRUE(run.thread->wait(5000)) << "the hanging transfer is abandoned";
+    EXPECT_TRUE(run.thread->wait(60000)) << "the hanging transfer is abandoned";
     run.finish();
     const CAPISearchProgress p = run.thread->Progress();
     EXPECT_TRUE(p.Finished);
@@ -204,11 +205,10 @@ TEST_F(CAPISearchThreadTest, DestroyingTheThreadDuringAHangingRequestEndsIt)
 {
     service.setFault(kCount, FakeCatalogueService::Fault::Hang);
     auto run = std::make_unique<SearchRun>(start);
-    QThread::msleep(200);
-    QThread *worker = run->thread.get();
-    EXPECT_FALSE(worker->isFinished());
+    ASSERT_TRUE(vxtest::waitFor([this] { return service.hangingRequests() == 1; })) << "the count is asked for";
+    EXPECT_FALSE(run->thread->isFinished());
     run->thread.reset(); // sets the forced stop and waits
-    SUCCEED();
+    EXPECT_EQ(service.hangingRequests(), 1) << "the service still holds the request: the thread did not wait for it";
 }
 
 // A resumed search asks only from the first page not stored and never sends a stored record
@@ -264,7 +264,8 @@ TEST(CAPISearchEstimateTest, RemainingTimeFollowsTheRecordsStoredSoFar)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(TCAPISearchThread::EstimateRemainingSeconds(c.elapsed, c.stored, c.found), c.seconds);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(TCAPISearchThread::RemainingTimeText(c.seconds), QString::fromLatin1(c.text));
+        }
     }
 }

@@ -4,7 +4,6 @@
 #include "core/KvxWebService.h"
 #include "exchange/WebRequestRunner.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -45,24 +44,25 @@ TEST_F(WebRequestRunnerTest, RetryRepeatsAFailedRequestAndCancelEndsIt)
     EXPECT_TRUE(cancelled.text.isEmpty());
 }
 
-TEST_F(WebRequestRunnerTest, AHangingRequestEndsSoonAfterTheStopWhileTheWindowStaysLive)
+TEST_F(WebRequestRunnerTest, AHangingRequestEndsAtTheStopWhileTheWindowStaysLive)
 {
     service.setFault(path, FakeCatalogueService::Fault::Hang);
-    bool stop = false;
     int ticks = 0;
+    int ticksWhenHeld = -1;
     QTimer live;
     QObject::connect(&live, &QTimer::timeout, [&] { ++ticks; });
     live.start(10);
-    QTimer::singleShot(300, [&] { stop = true; });
-    WebRequestRunner runner(nullptr, [&] { return stop; });
-    QElapsedTimer clock;
-    clock.start();
+    // the stop is asked once the service holds the request and the window has gone on meanwhile
+    WebRequestRunner runner(nullptr, [&] {
+        if (ticksWhenHeld < 0 && service.hangingRequests() == 1)
+            ticksWhenHeld = ticks;
+        return ticksWhenHeld >= 0 && ticks >= ticksWhenHeld + 5;
+    });
     const auto answer = runner.get(url(), vx::HttpRequestKind::Records);
-    const qint64 afterStop = clock.elapsed() - 300;
+    // the service holds the request until it ends: the runner came back without waiting for it
     EXPECT_EQ(answer.result, WebRequestRunner::Result::Stopped);
-    EXPECT_LT(afterStop, 500);
-    EXPECT_GT(ticks, 5); // the messages went on while the request waited
-    EXPECT_GE(runner.waitedNs(), 250'000'000);
+    EXPECT_EQ(service.hangingRequests(), 1);
+    EXPECT_GT(runner.waitedNs(), 0);
     // no Retry box for a stop, and a stop asked before sending sends nothing
     service.clearLog();
     EXPECT_EQ(runner.get(url()).result, WebRequestRunner::Result::Stopped);

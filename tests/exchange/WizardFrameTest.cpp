@@ -29,7 +29,7 @@ TEST(WizardFrame, WorkRunAsideLetsTheWindowAnswerAndPassesOnWhatItRaised)
     std::atomic<bool> answered{false};
     QTimer::singleShot(0, &w, [&answered] { answered = true; });
     w.runAside([&answered] {
-        for (int i = 0; i < 1000 && !answered; ++i)
+        for (int i = 0; i < 6000 && !answered; ++i) // a minute bounds a window that never answers
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     EXPECT_TRUE(answered);

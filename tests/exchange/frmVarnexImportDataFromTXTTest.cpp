@@ -391,7 +391,7 @@ TEST_F(ImportFromTxtTest, BatchRowsTakeEachDrawnIdOnceAcrossBatches)
 }
 
 // The child side of the test above: imports until it is killed, leaving a marker after the first
-// stored batch and going slowly from there.
+// stored batch and waiting there for its end (five minutes bound a parent that never kills it).
 class ImportFromTxtChild : public ProgramContextTest {};
 TEST_F(ImportFromTxtChild, DISABLED_Run)
 {
@@ -404,7 +404,7 @@ TEST_F(ImportFromTxtChild, DISABLED_Run)
         QFile marker(qEnvironmentVariable("VX_IMPORT_CHILD_MARKER"));
         if (!marker.exists() && marker.open(QIODevice::WriteOnly))
             marker.close();
-        QThread::msleep(300);
+        QThread::sleep(300);
     });
     w.btnNext->click();
     w.btnNext->click();

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include "platform/ui/DateField.h"
+#include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -249,8 +251,21 @@ TEST_F(WebUpdateTest, CancelDuringAHangingRequestEndsTheUpdate)
     ASSERT_EQ(w->currentPage(), 2);
     service.setFaultAfter(kRecords, 1, FakeCatalogueService::Fault::Hang);
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
-    QTimer::singleShot(300, w.get(), [&] { w->btnCancel->click(); });
+    // Cancel is pressed once the second batch's request is held by the service (a minute bounds
+    // a run that never gets there)
+    QTimer cancelWhenHeld;
+    const QDeadlineTimer hang(60000);
+    bool held = false;
+    QObject::connect(&cancelWhenHeld, &QTimer::timeout, w.get(), [&] {
+        held = service.hangingRequests() == 1;
+        if (!held && !hang.hasExpired())
+            return;
+        cancelWhenHeld.stop();
+        w->btnCancel->click();
+    });
+    cancelWhenHeld.start(10);
     w->btnNext->click();
+    EXPECT_TRUE(held) << "the second batch was never asked for";
     EXPECT_EQ(w->currentPage(), 4);
     EXPECT_EQ(w->labPage51->text(), QStringLiteral("Update Cancelled"));
     EXPECT_EQ(w->FiRecUpdatedCount, 10); // the first batch stays stored

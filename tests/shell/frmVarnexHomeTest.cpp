@@ -15,6 +15,7 @@
 #include "core/DataModuleKovalt.h"
 #include "forms/CollectionFilterPanel.h"
 
+#include "CollectionFiller.h"
 #include "ProgramContextTest.h"
 #include "TestPictures.h"
 
@@ -65,7 +66,7 @@ struct HomeTest : ProgramContextTest {
     {
         QList<qint64> ids;
         FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
-        FbStatement st(tr, LatestAddedStatementAsWritten());
+        FbStatement st(tr, vxtest::writtenLatestAddedStatement());
         st.execute();
         while (st.fetch())
             ids << st.value(0).toLongLong();
@@ -105,7 +106,7 @@ struct HomeTest : ProgramContextTest {
 
 } // namespace
 
-TEST_F(HomeTest, TheLatestItemsAreThe25HighestWithAFrontPictureAsTheWrittenStatementGivesThem)
+TEST_F(HomeTest, TheLatestItemsAreThe25HighestWithAFrontPictureAsThePlainStatementGivesThem)
 {
     for (int i = 0; i < 30; ++i)
         addItem(QStringLiteral("Note %1").arg(i), true);

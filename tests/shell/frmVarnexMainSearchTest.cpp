@@ -57,12 +57,6 @@ struct CatalogueSearchWindowTest : ProgramContextTest {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    static void spin(int ms)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
     void startSearch()
     {
         w->CreateDownloadWindow();
@@ -112,14 +106,17 @@ TEST_F(CatalogueSearchWindowTest, StopDuringAHangingPageOpensTheStoredRowsOnly)
     // the first tick may come before the first name: the label shows, then the name arrives
     ASSERT_TRUE(waitUntil([&] { return !window->labBanknoteName->isHidden() && !window->labBanknoteName->text().isEmpty(); }));
     EXPECT_EQ(window->labProgressCount->text(), QStringLiteral("25 records found"));
+    ASSERT_TRUE(waitUntil([this] { return service.hangingRequests() == 1; })) << "the second page is asked for";
 
     int ticks = 0;
     QTimer::singleShot(50, w, [&] { ++ticks; }); // the user-interface thread goes on
     window->btnStopSearch->click();
     window->btnStopSearch->click(); // a second press changes nothing
-    ASSERT_TRUE(waitUntil([this] { return resultsOpened == 1; }, 6000));
+    ASSERT_TRUE(waitUntil([this] { return resultsOpened == 1; }));
     EXPECT_EQ(ticks, 1);
-    spin(1000);
+    // the worker ends without the page it abandoned, and nothing of it is delivered afterwards
+    ASSERT_TRUE(waitUntil([this] { return !w->FCAPISearchThread || w->FCAPISearchThread->isFinished(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(rows().recordCount(), 10);
     EXPECT_EQ(resultsOpened, 1);
     EXPECT_FALSE(w->tmrCAPIForceStop->isActive());
@@ -181,7 +178,7 @@ TEST_F(CatalogueSearchWindowTest, ClosingTheWindowDuringAHangingRequestEndsTheSe
 {
     service.setFault(QStringLiteral("CAPI/CAPIBanknoteSearchRecCount.php"), FakeCatalogueService::Fault::Hang);
     startSearch();
-    spin(200);
+    ASSERT_TRUE(waitUntil([this] { return service.hangingRequests() == 1; })) << "the count is asked for";
     QPointer<TCAPISearchThread> thread = w->FCAPISearchThread.get();
     ASSERT_TRUE(thread);
     ctx.releaseObjects();

@@ -86,7 +86,7 @@ protected:
 
 // Every rule of the statistics condition selects the items the plain condition selects, or, where
 // the plain condition is unsound (days of time stamps), the items the rule means.
-TEST_F(StatisticsFilledTest, ConditionSelectsWhatTheOriginalConditionSelects)
+TEST_F(StatisticsFilledTest, ConditionSelectsWhatThePlainConditionSelects)
 {
     const QString H = QString::number(have), W = QString::number(wish), K = QString::number(keyword);
     auto first = [&](const char *sql) { return scalar(db, QLatin1String(sql)).toString(); };
@@ -239,7 +239,7 @@ TEST_F(StatisticsFilledTest, ConditionSelectsWhatTheOriginalConditionSelects)
 }
 
 // Each grouping counts the items the plain statement counts, under each benchmark filter.
-TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfTheOriginalStatement)
+TEST_F(StatisticsFilledTest, EveryGroupingUnderEveryFilterGivesTheRowsOfThePlainStatement)
 {
     for (const vxtest::StatisticsCase &c : vxtest::statisticsCases(have, keyword)) {
         const QString where = BuildStatisticsCondition(c.state);

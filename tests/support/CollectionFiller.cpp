@@ -320,6 +320,16 @@ QString writtenOrder(const QStringList &sortFields, const QStringList &sortDescF
     return QStringLiteral(" ORDER BY ") + items.join(QLatin1Char(','));
 }
 
+QString writtenLatestAddedStatement(int count)
+{
+    return QStringLiteral("SELECT FIRST %1 COL.ID, COL.UNIQUE_NUMBER, COL.IMAGE_FRONT_SMALL, COL.IMAGE_BACK_SMALL, "
+                          "COL.IMAGE_FRONT_LARGE, COL.IMAGE_BACK_LARGE, COALESCE(COL.\"NAME\", '') || '  (' || "
+                          "COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
+                          "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')' AS NAME_YEAR "
+                          "FROM BAN_COLLECTION AS COL WHERE NOT(COL.IMAGE_FRONT_SMALL IS NULL) ORDER BY COL.ID DESC")
+        .arg(count);
+}
+
 } // namespace vxtest
 
 namespace vxtest {

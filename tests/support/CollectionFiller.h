@@ -44,6 +44,9 @@ QString writtenCountStatement(const QString &where);
 QString writtenPageStatement(const QString &where, const QString &orderBy, int first, int skip);
 // Its order text for a sort list, with COL.ID added last so that ties have one order.
 QString writtenOrder(const QStringList &sortFields, const QStringList &sortDescFields);
+// The home page's latest items in their plain form: the `count` items with the highest ID whose
+// front picture is set, found by sorting every item.
+QString writtenLatestAddedStatement(int count = 25);
 
 } // namespace vxtest
 
