@@ -6,6 +6,7 @@
 #include "data/ItemDerivedColumns.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
+#include "data/StatusLinks.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataLink.h"
 #include "platform/dataset/DataSet.h"
@@ -239,7 +240,8 @@ bool TfrmVarnexCollectionAddSingle::SaveRecord(bool AAsk, bool AMoving)
         if (FbStatusChanged && item.hasField(QStringLiteral("STATUS_ID"))) {
             QStringList sysIndexes;
             CheckedStatusIds(true, &sysIndexes);
-            item.setValue(QStringLiteral("STATUS_ID"), sysIndexes.join(QLatin1Char(',')));
+            // the digits ascending whatever the order of the list, as the browser reads them
+            item.setValue(QStringLiteral("STATUS_ID"), StatusTokens::join(StatusTokens::digits(sysIndexes.join(QLatin1Char(',')))));
         }
 
         // 8. the quantity table becomes stored rows

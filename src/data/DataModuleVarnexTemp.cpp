@@ -168,8 +168,23 @@ void TDMVarnexTemp::cdsImportBanknoteDataAfterPost(DataSet &DataSet)
 
 void TDMVarnexTemp::ResetCheckedCount()
 {
+    // The rows that are ticked: none for the rows of a new search, those still ticked for rows
+    // offered again after a merge that failed.
     m_checkedRows.clear();
-    FCheckedCount = 0;
+    DataSet *rows = cdsImportBanknoteData;
+    if (rows && rows->isActive()) {
+        // every row counts, also one a filter hides
+        const bool filtered = rows->isFiltered();
+        if (filtered)
+            rows->setFiltered(false);
+        const int checked = rows->fieldIndex(QStringLiteral("CHECKED"));
+        for (int r = 0; checked >= 0 && r < rows->recordCount(); ++r)
+            if (rows->valueAt(r, checked).toBool())
+                m_checkedRows.insert(rows->bookmarkAt(r).row);
+        if (filtered)
+            rows->setFiltered(true);
+    }
+    FCheckedCount = int(m_checkedRows.size());
 }
 
 void TDMVarnexTemp::cdsImportBanknoteDataBeforeClose(DataSet &DataSet)

@@ -307,6 +307,12 @@ void ImportLookup::insertPending(int id, const QString &name, const QVariant &nu
     insert(id, name, number);
 }
 
+void ImportLookup::insertAlias(const QString &alias, int id, const QString &name)
+{
+    if (!alias.isEmpty() && !m_byName.contains(alias))
+        m_byName.insert(alias, Entry{id, name});
+}
+
 const ImportLookup::Entry *ImportLookup::byName(const QString &name) const
 {
     const auto it = m_byName.constFind(name);

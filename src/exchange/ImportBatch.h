@@ -129,6 +129,9 @@ public:
     void insert(int id, const QString &name, const QVariant &number = QVariant());
     // Added by the running batch.
     void insertPending(int id, const QString &name, const QVariant &number = QVariant());
+    // Another name of an entry (its name in another language): found as the entry, unless the
+    // name is one of its own already.
+    void insertAlias(const QString &alias, int id, const QString &name);
     const Entry *byName(const QString &name) const;
     const Entry *byNumber(qint64 number) const;
     void acceptPending();

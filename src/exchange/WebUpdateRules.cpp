@@ -199,8 +199,9 @@ WebUpdateChanges WebUpdateRules(const WebUpdateItem &item, const QStringList &fi
     // the currency without a leading "-"
     if (r.runs(F::Currency, "CURRENCY") && !r.raw(11).isEmpty()) {
         QString now = TrimCopy(CatalogueFieldText(fields[11]), 150);
+        // "- Dollar" is "Dollar": the blank after the hyphen goes with it
         if (now.startsWith(u'-'))
-            now = now.mid(1);
+            now = now.mid(1).trimmed();
         const QString before = stored(item.value("CURRENCY"));
         if (now != before) {
             r.out.columns.insert(QStringLiteral("CURRENCY"), now);
@@ -208,9 +209,10 @@ WebUpdateChanges WebUpdateRules(const WebUpdateItem &item, const QStringList &fi
         }
     }
     if (r.text(12, F::Denomination, "DENOMINATION", 50, false, "DENOMINATION: ")) {
-        const QVariant sort = CollectionRecordRules::DenominationSort(r.out.columns.value(QStringLiteral("DENOMINATION")));
-        if (!sort.isNull())
-            r.out.columns.insert(QStringLiteral("DENOMINATION_SORT"), sort);
+        // a text that is no number keeps the sort key; a number the key cannot hold empties it
+        const QVariant denomination = r.out.columns.value(QStringLiteral("DENOMINATION"));
+        if (CollectionRecordRules::DenominationIsNumber(denomination))
+            r.out.columns.insert(QStringLiteral("DENOMINATION_SORT"), CollectionRecordRules::DenominationSort(denomination));
     }
     r.text(13, F::Size, "SIZE", 50, false, "SIZE: ");
     // catalogue keywords are added, never removed

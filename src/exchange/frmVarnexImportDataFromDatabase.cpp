@@ -60,28 +60,11 @@ int collectionVersion(vx::FbConnection &c)
     return vx::FbStatement::scalar(tr, QStringLiteral("SELECT FIRST 1 DATABASE_VERSION FROM COM_DATABASE ORDER BY ID")).toInt();
 }
 
-// Attaches c to the chosen file for reading, without writing it: a file at the current version
-// that may be written is read as it is; any other collection file is copied into copyDir and the
-// copy is brought to the current version and read instead. An error text when it cannot be read.
+// Attaches c to a copy of the chosen file, made in copyDir, and never to the file itself: an
+// attachment rewrites a file's header even when nothing is read. A copy of an older collection
+// file is brought to the current version first. An error text when it cannot be read.
 QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTemporaryDir> &copyDir)
 {
-    const QFileInfo file(path);
-    if (file.isWritable()) {
-        c.setDatabase(path);
-        c.open();
-        const int version = collectionVersion(c);
-        if (version == 0) {
-            c.close();
-            return notACollectionText(path);
-        }
-        if (version > DatabaseSchema::CurrentVersion) {
-            c.close();
-            return DatabaseTooNewText(path, version);
-        }
-        if (version == DatabaseSchema::CurrentVersion)
-            return QString();
-        c.close();
-    }
     copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-import-XXXXXX"));
     const QString copy = copyDir->filePath(QStringLiteral("source.fdb"));
     if (!copyDir->isValid() || !QFile::copy(path, copy))
@@ -90,25 +73,20 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTe
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int version = 0;
     {
-        // the copy is opened the way the program opens a collection, which refuses other files
+        vx::FbConnection probe(copy);
+        probe.open(); // no database file at all: the engine's reason
+        version = collectionVersion(probe);
+        probe.close();
+    }
+    if (version == 0)
+        return notACollectionText(path);
+    if (version > DatabaseSchema::CurrentVersion)
+        return DatabaseTooNewText(path, version);
+    if (version < DatabaseSchema::CurrentVersion) {
+        // the copy is opened the way the program opens a collection and upgraded
         TDMVarnex upgrade;
-        try {
-            upgrade.ADConnection1->setDatabase(copy);
-            upgrade.ADConnection1->Open();
-        } catch (...) {
-            upgrade.ADConnection1->Close();
-            vx::FbConnection probe(copy);
-            try {
-                probe.open();
-            } catch (...) {
-                throw; // no database file at all: the engine's reason
-            }
-            const int v = collectionVersion(probe);
-            probe.close();
-            if (v == 0)
-                return notACollectionText(path);
-            throw;
-        }
+        upgrade.ADConnection1->setDatabase(copy);
+        upgrade.ADConnection1->Open();
         UpgradeDatabase(upgrade);
         upgrade.SetDataSetDatabaseInfo();
         version = upgrade.DatabaseVersion();
@@ -342,8 +320,9 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             sourceColumns.insert(t, ImportColumns::read(tr, t));
         // the file's own item count, kept by its triggers; counting reads the whole file, which
         // happens (with the window answering) only where the count is missing
+        // (a kept 0 is counted too: an empty file reads no page, and a stale 0 must not skip one)
         const QVariant kept = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
-        if (!kept.isNull())
+        if (!kept.isNull() && kept.toInt() > 0)
             total = kept.toInt();
         else
             runAside([&] { total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt(); });
@@ -497,7 +476,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     // pages by key: every page costs the same however far the import has come
     vx::FbStatement page(source);
     QStringList itemNames;
-    while (!stopRequested()) {
+    // a file without items reads no page
+    while (total > 0 && !stopRequested()) {
         QVector<QVariantList> items;
         // the engine reads the page (from the disk where it is not cached) while the window answers
         runAside([&] {

@@ -512,6 +512,12 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         r.countryColumns = ImportColumns::read(tr, QStringLiteral("BAN_COUNTRY"));
         r.peopleColumns = ImportColumns::read(tr, QStringLiteral("BAN_PEOPLE"));
         r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
+        // a known country's name in any of the program's languages is that country
+        vx::FbStatement names(tr, QStringLiteral("SELECT C.ID, C.NAME, L.NAME FROM BAN_COUNTRY_LANGUAGE L "
+                                                 "INNER JOIN BAN_COUNTRY C ON (C.UNIQUE_NUMBER = L.UNIQUE_NUMBER) ORDER BY C.ID, L.ID"));
+        names.execute();
+        while (names.fetch())
+            r.countries.insertAlias(names.value(2).toString(), names.value(0).toInt(), names.value(1).toString());
         r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
     }
     r.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());
@@ -676,7 +682,9 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                 case 1:
                     if (t->name == QLatin1String("COU_ID")) {
                         stored = put(QStringLiteral("COU_ID"), lookupId(r.countries, r.countryTable, text));
-                        put(QStringLiteral("COU_NAME"), text);
+                        // the country's own name, also when the file names it in another language
+                        const ImportLookup::Entry *country = r.countries.byName(text);
+                        put(QStringLiteral("COU_NAME"), country ? country->name : text);
                     } else {
                         stored = put(t->name, lookupId(r.people, r.peopleTable, text));
                     }

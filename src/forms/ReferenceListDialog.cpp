@@ -136,8 +136,7 @@ ReferenceListDialog::~ReferenceListDialog()
             if (m_set->updatesPending())
                 m_set->cancelUpdates();
         }
-        m_set->setFiltered(false);
-        m_set->setFilter(nullptr);
+        dropSystemFilter();
         m_order.reset();
     } catch (const std::exception &) {
         // a destructor raises nothing; the set is read again by its next user
@@ -220,6 +219,12 @@ void ReferenceListDialog::applySystemFilter()
     } else {
         m_set->setFiltered(false);
     }
+}
+
+void ReferenceListDialog::dropSystemFilter()
+{
+    m_set->setFiltered(false);
+    m_set->setFilter(nullptr);
 }
 
 int ReferenceListDialog::findName(const QString &name) const
@@ -337,6 +342,8 @@ void ReferenceListDialog::btnSaveExitClick()
         return;
     }
     saved();
+    // the shared set is whole again before the caller refreshes what it shows
+    dropSystemFilter();
     m_reopen();
     m_closing = true;
     done(QDialog::Accepted);
@@ -349,6 +356,7 @@ void ReferenceListDialog::btnCancelClick()
         m_set->cancel();
         m_set->cancelUpdates();
     }
+    dropSystemFilter();
     m_closing = true;
     done(QDialog::Rejected);
 }

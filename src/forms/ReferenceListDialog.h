@@ -66,6 +66,8 @@ protected:
 
     // The system-records check box: hides or shows the catalogue rows.
     void applySystemFilter();
+    // The shared set without the window's filter.
+    void dropSystemFilter();
 
     // Whether the current row may be removed; a refusal tells the user why.
     virtual bool mayRemove() { return true; }

@@ -312,6 +312,9 @@ void TfrmVarnexMain::OpenCAPISearchResults()
         btnResume->hide();
         return;
     }
+    // the new items are shown whichever module was in front when the merge began
+    if (NavBar->activeGroupIndex() != vx::ModuleCollection)
+        acnModuleCollectionExecute();
     if (items.afterScroll)
         items.afterScroll(items);
     browser->FRecCount += merged;

@@ -1,5 +1,6 @@
 #include "BrowserTestSettings.h"
 #include "ProgramContextTest.h"
+#include "StatusOrderCases.h"
 
 #include "collection/CollectionBrowserLists.h"
 #include "collection/frmVarnexCollection.h"
@@ -128,6 +129,25 @@ struct BrowserStatusesTest : ProgramContextTest {
         form->tmrStatusListCheckTimer();
     }
 };
+
+// Links made in the opposite order of the digits: the browser's rows, and a row patched in place,
+// list the statuses as its statement reads them, in the order of the digits.
+TEST_F(BrowserStatusesTest, StatusListsFollowTheDigitsInTheRowsAndInAPatchedRow)
+{
+    vxtest::addItemsWithStatusesOutOfOrder(*dm->ADConnection1);
+    const QStringList page = vxtest::browserPageByStatus(*dm->ADConnection1, QStringLiteral("STATUS_NAME"));
+    ASSERT_EQ(page, vxtest::expectedStatusOrder(QStringLiteral("STATUS_NAME")));
+    open();
+    for (const QString &row : page) {
+        const int item = row.section(QLatin1Char(':'), 0, 0).toInt();
+        EXPECT_EQ(vxtest::statusRow(item, rowValue(item, "STATUS_ID"), rowValue(item, "STATUS_NAME")), row);
+    }
+    go(3);
+    form->ToggleSystemStatus(QStringLiteral("1"));
+    const QString patched = vxtest::statusRow(3, rowValue(3, "STATUS_ID"), rowValue(3, "STATUS_NAME"));
+    EXPECT_EQ(patched, QStringLiteral("3:1,3,4|Have,Trade,Sell"));
+    EXPECT_TRUE(vxtest::browserPageByStatus(*dm->ADConnection1, QStringLiteral("STATUS_NAME")).contains(patched));
+}
 
 TEST_F(BrowserStatusesTest, EditStatusRewritesTheLinksOfOneOrManyItems)
 {

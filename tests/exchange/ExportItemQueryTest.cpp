@@ -1,4 +1,5 @@
 #include "CollectionFiller.h"
+#include "StatusOrderCases.h"
 #include "TestSupport.h"
 
 #include "data/CollectionStatements.h"
@@ -78,6 +79,30 @@ protected:
     }
     FbConnection db;
 };
+
+// Status links stored in the opposite order of their digits: the export lists the statuses and
+// sorts by them as the browser does, whether the browser's order or a custom one names them.
+TEST_F(ExportItemQueryTest, StatusListsFollowTheDigitsAndSortByTheirTextAsInTheBrowser)
+{
+    vxtest::addItemsWithStatusesOutOfOrder(db);
+    for (const char *column : {"STATUS_ID", "STATUS_NAME"}) {
+        SCOPED_TRACE(column);
+        const QString c = QLatin1String(column);
+        const QStringList expected = vxtest::expectedStatusOrder(c);
+        EXPECT_EQ(vxtest::browserPageByStatus(db, c), expected);
+        for (const QString &order : {QStringLiteral(" ORDER BY ") + c, ExportItemQuery::customOrderText({c})}) {
+            ExportItemQuery q(db);
+            q.setRecords(ExportItemQuery::Records::All, QString(), {});
+            q.setOrder(order);
+            QStringList rows;
+            q.open();
+            while (q.next())
+                rows << vxtest::statusRow(q.value(QStringLiteral("ID")), q.value(QStringLiteral("STATUS_ID")),
+                                          q.value(QStringLiteral("STATUS_NAME")));
+            EXPECT_EQ(rows, expected) << order.toStdString();
+        }
+    }
+}
 
 TEST_F(ExportItemQueryTest, OneItemGivesTheHeaderAndLineOfTheDefaultCustomFields)
 {

@@ -1,5 +1,6 @@
 #include "ProgramContextTest.h"
 
+#include "data/DatabaseSchema.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
 #include "platform/ui/ButtonEdit.h"
 
@@ -222,6 +223,7 @@ TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesN
         other.executeImmediate(QStringLiteral("CREATE TABLE T (A INTEGER)"));
     }
     const QByteArray notDatabaseBytes = vxtest::readFileBytes(notDatabase);
+    const QByteArray otherProgramBytes = vxtest::readFileBytes(otherProgram);
     for (const QString &file : {notDatabase, otherProgram}) {
         auto w = wizardOn(file);
         dialogs.expectMessage(Dialogs::Kind::Error);
@@ -231,6 +233,7 @@ TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesN
         expectConnectionsBack();
     }
     EXPECT_EQ(vxtest::readFileBytes(notDatabase), notDatabaseBytes);
+    EXPECT_TRUE(vxtest::readFileBytes(otherProgram) == otherProgramBytes);
     {
         FbConnection other(otherProgram);
         other.open();
@@ -241,19 +244,42 @@ TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesN
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
 }
 
-TEST_F(ImportFromDatabaseTest, AnOlderFileIsReadFromAnUpgradedCopy)
+// The chosen file is read from a copy whatever its version: an attachment alone rewrites a
+// file's header.
+TEST_F(ImportFromDatabaseTest, TheChosenFileIsReadFromACopyAndKeepsItsBytes)
 {
     fillSource(5);
+    for (const int version : {104, int(DatabaseSchema::CurrentVersion)}) {
+        SCOPED_TRACE(version);
+        {
+            Source s(sourcePath);
+            s.exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = ?"), {version});
+        }
+        const QByteArray before = vxtest::readFileBytes(sourcePath);
+        ASSERT_FALSE(before.isEmpty());
+        auto w = wizardOn(sourcePath);
+        w->btnNext->click();
+        EXPECT_NE(w->labPage51->text(), QStringLiteral("Import failed"));
+        EXPECT_TRUE(w->labPage52->text().endsWith(QStringLiteral(" Records inserted"))) << w->labPage52->text().toStdString();
+        expectConnectionsBack();
+        EXPECT_TRUE(vxtest::readFileBytes(sourcePath) == before);
+    }
+}
+
+TEST_F(ImportFromDatabaseTest, AFileWithoutItemsReadsNoPage)
+{
     {
         Source s(sourcePath);
-        s.exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = 104"));
+        FbTransaction tr(s.db, FbTransaction::Mode::ReadOnly);
+        ASSERT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 0);
     }
     auto w = wizardOn(sourcePath);
+    FbStatementTrace::start();
     w->btnNext->click();
-    EXPECT_EQ(w->labPage52->text(), QStringLiteral("5 Records inserted"));
-    Source s(sourcePath);
-    FbTransaction tr(s.db, FbTransaction::Mode::ReadOnly);
-    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT DATABASE_VERSION FROM COM_DATABASE")).toInt(), 104);
+    const QList<FbTracedStatement> traced = FbStatementTrace::stop();
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("0 Records inserted"));
+    for (const FbTracedStatement &t : traced)
+        EXPECT_FALSE(t.sql.contains(QStringLiteral("FROM BAN_COLLECTION COL"))) << t.sql.toStdString();
 }
 
 TEST_F(ImportFromDatabaseTest, TheOpenDatabaseIsRefusedUnderAnyOfItsNames)

@@ -139,6 +139,28 @@ TEST_F(ImportFromTxtTest, AFileOfTenThousandColumnsGetsItsMappingPage)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SERIES FROM BAN_COLLECTION WHERE NAME = 'v5000'")).toString(), QStringLiteral("v9999"));
 }
 
+// A German collection: a country named in any of the program's languages is the known country.
+TEST_F(ImportFromTxtTest, ACountryNamedInAnotherLanguageIsTheKnownCountry)
+{
+    exec(QStringLiteral("UPDATE BAN_COUNTRY SET NAME = 'Norwegen' WHERE UNIQUE_NUMBER = 167"));
+    exec(QStringLiteral("UPDATE BAN_COUNTRY SET NAME = 'Island' WHERE UNIQUE_NUMBER = 109"));
+    const int countriesBefore = count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY"));
+    const QByteArray text = "Name;Country\r\nA;Norway\r\nB;Norwegen\r\nC;Iceland\r\nD;Islande\r\nE;Atlantis\r\n";
+    auto w = wizardOn(writeText(QStringLiteral("countries.csv"), text));
+    import(*w);
+    EXPECT_EQ(w->FiRecApplyCount, 5);
+    const struct {
+        const char *item, *country;
+    } cases[] = {{"A", "Norwegen"}, {"B", "Norwegen"}, {"C", "Island"}, {"D", "Island"}, {"E", "Atlantis"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID "
+                                       "WHERE C.NAME = '%1' AND K.NAME = '%2' AND C.COU_NAME = '%2'")
+                            .arg(QLatin1String(c.item), QLatin1String(c.country))),
+                  1)
+            << c.item;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY")), countriesBefore + 1) << "only the unknown name is new";
+}
+
 TEST_F(ImportFromTxtTest, ValuesAreStoredByTheirTypeAndAValueThatDoesNotFitIsPassedOver)
 {
     const QString picture = vxtest::tempPath(QStringLiteral("front.png"));

@@ -45,6 +45,22 @@ public:
     std::unique_ptr<TfrmVarnexListKeywords> window;
 };
 
+// The caller refreshes its module while the closed window still exists: the shared set shows
+// every keyword again by then, after a save or a cancel.
+TEST_F(KeywordListTest, TheSharedSetIsUnfilteredWhenTheWindowCloses)
+{
+    for (QPushButton *close : {window->btnSaveExit, window->btnCancel}) {
+        window->chkSystemItems->setChecked(true);
+        ASSERT_TRUE(list->tabKeywords->isFiltered());
+        close->click();
+        EXPECT_FALSE(list->tabKeywords->isFiltered()) << close->objectName().toStdString();
+        EXPECT_TRUE(list->tabKeywords->locate(QStringLiteral("NAME"), systemName));
+        window.reset();
+        window = std::make_unique<TfrmVarnexListKeywords>();
+        window->show();
+    }
+}
+
 TEST_F(KeywordListTest, AddRefusesANameThatExistsIgnoringCaseAndStoresANewOneOnSave)
 {
     struct Case {

@@ -163,6 +163,60 @@ TEST_F(CatalogueMergeTest, AFailedWriteStoresNothingAndOffersTheRowsAgain)
     EXPECT_EQ(w->btnCAPISearchShow->text(), QStringLiteral("Open Search Result"));
 }
 
+TEST_F(CatalogueMergeTest, AMergeFromAnotherModuleEndsWithTheBrowserInFront)
+{
+    // a denomination beyond what its sort key can hold is stored without one; the other rows go too
+    service.records().last().denomination = QStringLiteral("1000000000000000000000000000000000000000");
+    w->acnModuleCollectionExecute();
+    ASSERT_TRUE(browser());
+    ASSERT_TRUE(waitUntil([this] { return browser()->tabCollectionList->isActive(); }));
+    w->acnModuleHomeExecute();
+    ASSERT_EQ(w->NavBar->activeGroupIndex(), vx::ModuleHome);
+    download();
+    const int before = items();
+
+    tickAllAndSave();
+    w->btnCAPISearchShow->click();
+
+    EXPECT_EQ(items(), before + 3);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT DENOMINATION_SORT FROM BAN_COLLECTION WHERE DENOMINATION = "
+                                      "'1000000000000000000000000000000000000000'")).isNull());
+    EXPECT_EQ(w->NavBar->activeGroupIndex(), vx::ModuleCollection);
+    EXPECT_EQ(w->FormOnTab(w->pcForms->activePage()), browser());
+    EXPECT_EQ(browser()->tabCollectionList->value(QStringLiteral("NEW_SORT")).toInt(), 1);
+}
+
+TEST_F(CatalogueMergeTest, RowsOfferedAgainAfterAFailedMergeCountTheirTicks)
+{
+    exec(QStringLiteral("CREATE EXCEPTION VX_TEST_REFUSED 'refused'"));
+    exec(QStringLiteral("CREATE TRIGGER VX_TEST_REFUSE FOR BAN_COLLECTION BEFORE INSERT AS BEGIN "
+                        "IF (NEW.NAME = 'Bulk note 2') THEN EXCEPTION VX_TEST_REFUSED; END"));
+    download();
+    tickAllAndSave();
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    w->btnCAPISearchShow->click();
+    ASSERT_EQ(rows().recordCount(), 3);
+
+    // offered again: the window counts the three ticks it shows and takes them as they are
+    exec(QStringLiteral("DROP TRIGGER VX_TEST_REFUSE"));
+    const int before = items();
+    dialogs.expectExec([this](QDialog *d) {
+        auto *window = static_cast<TfrmVarnexImportDataFromWeb *>(d);
+        window->tmrFormShow->stop();
+        window->tmrFormShowTimer();
+        int ticked = 0;
+        for (int r = 0; r < rows().recordCount(); ++r)
+            ticked += rows().valueAt(r, rows().fieldIndex(QStringLiteral("CHECKED"))).toBool() ? 1 : 0;
+        EXPECT_EQ(ticked, 3);
+        EXPECT_EQ(DMVarnexTemp().FCheckedCount, ticked);
+        EXPECT_TRUE(window->StatusBar->panelText(0).contains(QStringLiteral("/  3 "))) << window->StatusBar->panelText(0).toStdString();
+        window->acnSaveAndClose->trigger();
+        return int(QDialog::Rejected);
+    });
+    w->btnCAPISearchShow->click();
+    EXPECT_EQ(items(), before + 3);
+}
+
 TEST_F(CatalogueMergeTest, ShowOnlyNewKeepsHeldRowsOutAndNothingTickedStays)
 {
     download();
