@@ -12,9 +12,12 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,9 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 
 namespace {
@@ -38,6 +44,20 @@ bool renamePath(const QString &from, const QString &to, QString *error = nullptr
     if (code && error)
         *error = QString::fromStdString(code.message());
     return !code;
+}
+
+// Swaps the files of two names in one step. False with *error empty when the file system cannot do
+// that (the caller then goes another way), with *error set when it failed otherwise.
+bool exchangePaths(const QString &a, const QString &b, QString *error = nullptr)
+{
+    const QByteArray from = QFile::encodeName(a);
+    const QByteArray to = QFile::encodeName(b);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    const int code = errno;
+    if (error && code != EINVAL && code != ENOSYS && code != ENOTSUP)
+        *error = vx::fileErrorText(code);
+    return false;
 }
 
 // A name beside path that no file has now.
@@ -124,6 +144,63 @@ QString backupFileName(const QString &folder, const QString &databaseFile)
     return QDir(QDir::cleanPath(folder.trimmed())).filePath(base + QStringLiteral(".fbk"));
 }
 
+QString backupDigestFileName(const QString &backupFile)
+{
+    return backupFile + QStringLiteral(".sha256");
+}
+
+QByteArray fileSha256(const QString &path, QString *error)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || file.error() != QFileDevice::NoError) {
+        *error = QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + file.errorString();
+        return QByteArray();
+    }
+    return hash.result();
+}
+
+QByteArray backupDigestLine(const QByteArray &sha256, const QString &backupName)
+{
+    return sha256.toHex() + "  " + backupName.toUtf8() + '\n';
+}
+
+BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message)
+{
+    const QString digestFile = backupDigestFileName(backupFile);
+    const QString shownBackup = QDir::toNativeSeparators(backupFile);
+    const QString shownDigest = QDir::toNativeSeparators(digestFile);
+    if (!QFileInfo::exists(digestFile)) {
+        *message = RS(SiLang::rsBackupNotChecked).arg(shownBackup);
+        return BackupDigestCheck::NoDigest;
+    }
+    QFile file(digestFile);
+    QByteArray expected;
+    if (file.open(QIODevice::ReadOnly)) {
+        // the first word of the first line: the digest in hexadecimal
+        const QByteArray line = file.read(4096).split('\n').value(0).trimmed();
+        expected = QByteArray::fromHex(line.split(' ').value(0));
+        if (expected.size() != 32 || expected.toHex() != line.split(' ').value(0).toLower())
+            expected.clear();
+    }
+    if (expected.isEmpty()) {
+        *message = RS(SiLang::rsBackupChecksumUnreadable).arg(shownDigest);
+        return BackupDigestCheck::Refused;
+    }
+    QString readError;
+    const QByteArray actual = fileSha256(backupFile, &readError);
+    if (actual.isEmpty()) {
+        *message = withDetails(RS(SiLang::rsRestoreFailed), readError);
+        return BackupDigestCheck::Refused;
+    }
+    if (actual != expected) {
+        *message = RS(SiLang::rsBackupDamaged).arg(shownBackup, shownDigest);
+        return BackupDigestCheck::Refused;
+    }
+    message->clear();
+    return BackupDigestCheck::Matches;
+}
+
 bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLineHandler &onLine)
 {
     if (!checkDatabaseOpen(parent))
@@ -134,11 +211,16 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         return false;
     }
     const QString database = dm.ADConnection1->database();
-    vx::FileReplacement target(backupFileName(folder, database));
-    if (!target.isValid()) {
-        vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), QDir::toNativeSeparators(target.targetPath())
-                                                                     + QStringLiteral("\r\n") + target.errorString()));
-        return false;
+    const QString backupFile = backupFileName(folder, database);
+    // The backup and its digest take their names together, or neither does.
+    vx::FileReplacement target(backupFile);
+    vx::FileReplacement digest(backupDigestFileName(backupFile));
+    for (const vx::FileReplacement *file : {&target, &digest}) {
+        if (!file->isValid()) {
+            vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), QDir::toNativeSeparators(file->targetPath())
+                                                                         + QStringLiteral("\r\n") + file->errorString()));
+            return false;
+        }
     }
     const vx::FbServices::Result result = vx::FbServices::backup(database, target.temporaryPath(), onLine);
     QString problem = result.error;
@@ -148,10 +230,16 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         if (written < 0 || written != QFileInfo(target.temporaryPath()).size())
             problem = RS(SiLang::rsBackupIncomplete);
     }
-    if (problem.isEmpty() && !target.commit())
-        problem = target.errorString();
+    if (problem.isEmpty()) {
+        const QByteArray sum = fileSha256(target.temporaryPath(), &problem);
+        if (!sum.isEmpty())
+            digest.device()->write(backupDigestLine(sum, QFileInfo(backupFile).fileName()));
+    }
+    if (problem.isEmpty())
+        vx::FileReplacement::commitAll({&target, &digest}, &problem);
     if (!problem.isEmpty()) {
         target.discard();
+        digest.discard();
         vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), problem));
         return false;
     }
@@ -200,23 +288,31 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
         vx::Dialogs::error(parent, withDetails(RS(SiLang::rsRestoreFailed), details));
         return false;
     };
+    const QString source = backupFile.trimmed();
 
-    // 1. Into a new file beside the open one, which stays open meanwhile.
-    const QString restored = unusedNameBeside(database, QStringLiteral(".restore"));
-    if (restored.isEmpty())
-        return fail(QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
-    struct RemoveUnlessKept {
-        QString path;
-        ~RemoveUnlessKept()
-        {
-            if (!path.isEmpty())
-                QFile::remove(path);
-        }
-    } restoredFile{restored};
-    const vx::FbServices::Result result = vx::FbServices::restore(backupFile.trimmed(), restored, onLine);
+    // 0. A backup that does not match its digest replaces nothing; one without a digest is restored
+    // after a word that it cannot be checked.
+    QString digestMessage;
+    switch (checkBackupDigest(source, &digestMessage)) {
+    case BackupDigestCheck::Refused:
+        vx::Dialogs::error(parent, digestMessage);
+        return false;
+    case BackupDigestCheck::NoDigest:
+        vx::Dialogs::warning(parent, digestMessage);
+        break;
+    case BackupDigestCheck::Matches:
+        break;
+    }
+
+    // 1. Into a new file beside the open one, which stays open meanwhile. The file is held (locked)
+    // while this restore runs; one that a killed restore left goes here.
+    vx::HeldTemporaryFile restored(database, QStringLiteral("restore"));
+    if (!restored.isValid())
+        return fail(QDir::toNativeSeparators(QFileInfo(database).absolutePath()) + QStringLiteral("\r\n") + restored.errorString());
+    const vx::FbServices::Result result = vx::FbServices::restore(source, restored.path(), onLine);
     if (!result.ok)
         return fail(result.error);
-    if (const QString problem = restoredFileProblem(restored, result.lines, backupFile.trimmed()); !problem.isEmpty())
+    if (const QString problem = restoredFileProblem(restored.path(), result.lines, source); !problem.isEmpty())
         return fail(problem);
 
     // 2. Every attachment to the open file ends.
@@ -227,38 +323,56 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
         reopenOld();
         return fail(RS(SiLang::rsRestoreDatabaseInUse));
     }
+    const auto openNew = [&](QString *error) {
+        try {
+            if (openOnMainModule(dm, database)) {
+                // an upgrade that could not run (it told the user why) leaves the restored file
+                // behind the program: the restore has failed and the old file is kept
+                if (restoredVersion(*dm.ADConnection1) >= DatabaseSchema::CurrentVersion)
+                    return true;
+                *error = RS(SiLang::rsStepFailed).arg(DatabaseSchema::CurrentVersion);
+            }
+        } catch (const std::exception &e) {
+            *error = QString::fromUtf8(e.what());
+        }
+        dm.ADConnection2->Close();
+        dm.ADConnection1->Close();
+        return false;
+    };
 
-    // 3. The old file goes aside, the new one takes its name.
-    const QString aside = unusedNameBeside(database, QStringLiteral(".old"));
+    // 3. The new file and the old one change places in one step, so that the collection's name
+    // never stands empty; the old file, under the temporary name, goes once the new one is open.
     QString error;
+    if (exchangePaths(restored.path(), database, &error)) {
+        if (!openNew(&error)) {
+            exchangePaths(restored.path(), database);
+            reopenOld();
+            return fail(error);
+        }
+        restored.remove();
+        vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRestored));
+        return true;
+    }
+    if (!error.isEmpty()) {
+        reopenOld();
+        return fail(error);
+    }
+
+    // A file system that cannot swap two names: the old file goes aside, the new one takes its name.
+    const QString aside = unusedNameBeside(database, QStringLiteral(".old"));
     if (aside.isEmpty() || !renamePath(database, aside, &error)) {
         reopenOld();
         return fail(error);
     }
-    if (!renamePath(restored, database, &error)) {
+    if (!renamePath(restored.path(), database, &error)) {
         renamePath(aside, database);
         reopenOld();
         return fail(error);
     }
-    restoredFile.path.clear();
+    restored.release();
 
     // 4. Opened, upgraded and its lists prepared; else the old file comes back.
-    bool opened = false;
-    try {
-        opened = openOnMainModule(dm, database);
-        // an upgrade that could not run (it told the user why) leaves the restored file behind
-        // the program: the restore has failed and the old file is kept
-        if (opened && restoredVersion(*dm.ADConnection1) < DatabaseSchema::CurrentVersion) {
-            opened = false;
-            error = RS(SiLang::rsStepFailed).arg(DatabaseSchema::CurrentVersion);
-        }
-    } catch (const std::exception &e) {
-        opened = false;
-        error = QString::fromUtf8(e.what());
-    }
-    if (!opened) {
-        dm.ADConnection2->Close();
-        dm.ADConnection1->Close();
+    if (!openNew(&error)) {
         QFile::remove(database);
         renamePath(aside, database);
         reopenOld();

@@ -5,7 +5,7 @@
 //
 // A backup is written beside its target under a temporary name and takes the target's name only
 // when the service ended cleanly and the file holds every byte the service wrote: a failed backup
-// keeps the previous one. A restore goes into a new file beside the open database while that stays
+// keeps the previous one. Its digest file (below) is written with it and takes its name with it. A restore goes into a new file beside the open database while that stays
 // open; only a file that the service finished and that opens as a whole collection takes the open
 // file's place, and the old file is deleted only once the new one is open. When any step fails the
 // old file is put back and opened again.
@@ -30,6 +30,21 @@ bool mainDatabaseOpen();
 // extension ".fbk" (a folder given with or without a trailing separator gives the same file).
 QString backupFileName(const QString &folder, const QString &databaseFile);
 
+// Beside every backup the program makes stands its digest: the backup's name + ".sha256", one line
+// of the SHA-256 sum in hexadecimal, two blanks and the backup's file name (the form of the
+// system's sha256sum tool, which checks it). The backup itself stays the engine's own format.
+QString backupDigestFileName(const QString &backupFile);
+// The digest file's line for a backup.
+QByteArray backupDigestLine(const QByteArray &sha256, const QString &backupName);
+// The SHA-256 sum of a file; empty, with *error saying why, when it cannot be read.
+QByteArray fileSha256(const QString &path, QString *error);
+
+// What the digest beside a backup says of it. Refused: the backup does not match (or the digest
+// file cannot be read, or the backup not either); *message says so and names the file. NoDigest:
+// there is none, *message is the warning that the backup cannot be checked.
+enum class BackupDigestCheck { Matches, NoDigest, Refused };
+BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message);
+
 // Backs up the open database into folder, which must exist. On success the backup date is written
 // into the database and "Backup successfully created." is shown; true. On failure the user is told
 // why, the previous backup file stays as it was and no date is written; false. Nothing happens but
@@ -37,7 +52,9 @@ QString backupFileName(const QString &folder, const QString &databaseFile);
 bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLineHandler &onLine = {});
 
 // Replaces the open database by the content of backupFile, as described above; "Database
-// successfully restored." on success. The restored file is opened, brought to the current schema
+// successfully restored." on success. The digest beside the backup is checked first: a backup that
+// does not match it is refused before anything is touched, one without a digest is restored after
+// a warning. The restored file is opened, brought to the current schema
 // and its lookup lists are prepared again. False, after a message, when the file is missing, is no
 // backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
 bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});

@@ -14,8 +14,10 @@ bool makeExportFolder(const QString &folder);
 QString exportPictureStem(qint64 id);
 // Writes the file whole: into a temporary file beside it, renamed over the name when complete (an
 // empty file under a name not yet taken is made in place). False when it cannot be written (an
-// earlier file then stays as it was).
-bool writeWholeFile(const QString &path, const QByteArray &bytes);
+// earlier file then stays as it was), with the system's error code in *systemError when given.
+bool writeWholeFile(const QString &path, const QByteArray &bytes, int *systemError = nullptr);
+// "Could not create file: 'path'", followed by the reason on a line of its own when there is one.
+QString couldNotCreateFileText(const QString &path, const QString &reason = QString());
 // The text with &, <, > and " replaced by their HTML entities.
 QString htmlEscaped(const QString &text);
 // A file path as an image source: blank, #, %, ?, ", <, > and & percent-encoded, other characters

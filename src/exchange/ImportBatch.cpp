@@ -2,6 +2,7 @@
 
 #include "data/VarnexDatabaseUpgrade.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbFileError.h"
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -197,6 +198,7 @@ void ImportBatch::discard()
 
 QString ImportBatch::apply(const std::function<void()> &busy, const std::function<void(vx::FbTransaction &)> &inTransaction)
 {
+    m_systemError = 0;
     if (isEmpty() && !inTransaction)
         return QString();
     try {
@@ -248,6 +250,7 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
             t.stored = t.stored || !t.rows.isEmpty();
     } catch (const vx::FbError &e) {
         releaseStatements();
+        m_systemError = vx::systemErrorOf(e);
         return e.message();
     } catch (const std::exception &e) {
         releaseStatements();

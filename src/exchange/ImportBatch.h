@@ -78,6 +78,10 @@ public:
     // with the batch's rows); what it raises rolls the batch back too.
     QString apply(const std::function<void()> &busy = {},
                   const std::function<void(vx::FbTransaction &)> &inTransaction = {});
+    // The system's error code (errno) of the last failed apply() when the engine could not write
+    // the database file (a full disk, say), else 0: a failure of the file system rather than of
+    // the rows, after which no further batch can be stored either.
+    int lastSystemError() const { return m_systemError; }
     void discard();
 
     // Recomputes the index statistics of the tables this batch has stored rows in, so that the
@@ -112,6 +116,7 @@ private:
     QVector<Table> m_tables;
     QHash<QString, Ids> m_ids;
     unsigned m_preparedOn = 0; // the attachment the kept inserts were prepared on
+    int m_systemError = 0;
 };
 
 // Rows of a reference list (countries, keywords, people) found by exact name or by catalogue

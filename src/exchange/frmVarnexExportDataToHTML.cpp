@@ -16,6 +16,9 @@
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -36,7 +39,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -329,14 +331,17 @@ void TfrmVarnexExportDataToHTML::ExportData()
                                           + RS(SiLang::rsAlreadyExistsOverwrite))
                != vx::DialogButton::Yes)
         return;
-    QSaveFile index(indexPath);
-    if (!index.open(QIODevice::WriteOnly)) {
-        refuse(SiLang::rsCouldNotCreateFile, indexPath);
+    // Every write is checked; a disk that takes no more ends the run at once and keeps the index
+    // file that was there.
+    vx::FileReplacement index(indexPath);
+    vx::OutputFile *out = index.device();
+    if (!out || out->failed()) {
+        vx::Dialogs::warning(this, couldNotCreateFileText(indexPath, out ? out->failureText() : index.errorString()));
         return;
     }
     const QString pictures = folder + QStringLiteral("Images/");
     if (!makeExportFolder(pictures)) {
-        index.cancelWriting();
+        index.discard();
         refuse(SiLang::rsCouldNotCreateFolder, pictures);
         return;
     }
@@ -420,10 +425,10 @@ void TfrmVarnexExportDataToHTML::ExportData()
         }
     };
 
-    index.write("\xEF\xBB\xBF");
-    const auto write = [&index](const QString &text) {
-        if (index.write(text.toUtf8()) < 0)
-            throw std::runtime_error(index.errorString().toStdString());
+    out->write("\xEF\xBB\xBF");
+    const auto write = [out, &indexPath](const QString &text) {
+        if (out->write(text.toUtf8()) < 0)
+            throw std::runtime_error(couldNotCreateFileText(indexPath, out->failureText()).toStdString());
     };
     int written = 0;
     int inTable = 0;
@@ -448,8 +453,8 @@ void TfrmVarnexExportDataToHTML::ExportData()
                 const QString path = pictures + names[side];
                 if (skipExisting && QFileInfo::exists(path))
                     continue;
-                if (!writeWholeFile(path, query.value(pictureColumns[side]).toByteArray()))
-                    throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
+                if (int failure = 0; !writeWholeFile(path, query.value(pictureColumns[side]).toByteArray(), &failure))
+                    throw std::runtime_error(couldNotCreateFileText(path, vx::fileErrorText(failure)).toStdString());
             }
             block += cellStart;
             for (int side = 0; side < 2; ++side)
@@ -490,16 +495,16 @@ void TfrmVarnexExportDataToHTML::ExportData()
         if (inTable > 0 && !m_stopRequested)
             write(QStringLiteral("</table>") + kEol);
     } catch (...) {
-        index.cancelWriting();
+        index.discard();
         throw;
     }
     if (m_stopRequested) {
         query.close();
-        index.cancelWriting();
+        index.discard();
         return;
     }
     if (!index.commit()) {
-        refuse(SiLang::rsCouldNotCreateFile, indexPath);
+        vx::Dialogs::warning(this, couldNotCreateFileText(indexPath, index.errorString()));
         return;
     }
     vx::Dialogs::information(this, QString::number(count) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)

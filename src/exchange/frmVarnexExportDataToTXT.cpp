@@ -7,6 +7,7 @@
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "exchange/ExportFieldPickers.h"
+#include "exchange/ExportFiles.h"
 #include "exchange/ExportItemQuery.h"
 #include "exchange/ExportSettings.h"
 #include "exchange/ExportSettingsCommands.h"
@@ -15,6 +16,8 @@
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -33,7 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -506,20 +508,23 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
         return;
     }
 
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly)) {
-        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + destination + QLatin1Char('\''));
+    // Every write is checked; a disk that takes no more ends the run at once and keeps the file
+    // that was there.
+    vx::FileReplacement file(destination);
+    vx::OutputFile *out = file.device();
+    if (!out || out->failed()) {
+        vx::Dialogs::warning(this, couldNotCreateFileText(destination, out ? out->failureText() : file.errorString()));
         return;
     }
-    auto write = [&file](const QStringList &out) {
-        for (const QString &line : out)
-            file.write(line.toUtf8() + "\r\n");
+    auto write = [out](const QStringList &lines) {
+        for (const QString &line : lines)
+            out->write(line.toUtf8() + "\r\n");
     };
     int written = 0;
     try {
         write(lines.headerLines());
         query.open();
-        while (query.next()) {
+        while (!out->failed() && query.next()) {
             write(lines.itemLines(query));
             ++written;
             ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
@@ -529,16 +534,17 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
                 break;
         }
     } catch (...) {
-        file.cancelWriting();
+        file.discard();
         throw;
     }
     if (m_stopRequested) {
         query.close();
-        file.cancelWriting();
+        file.discard();
         return;
     }
     if (!file.commit()) {
-        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + destination + QLatin1Char('\''));
+        query.close();
+        vx::Dialogs::warning(this, couldNotCreateFileText(destination, file.errorString()));
         return;
     }
     vx::Dialogs::information(this, QString::number(written) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)

@@ -11,6 +11,7 @@
 #include "forms/ListWindowRibbon.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/ButtonEdit.h"
@@ -228,8 +229,8 @@ void TfrmVarnexExportImages::ExportImages()
                 const QString path = folder + exportPictureStem(id) + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg"));
                 if (!mayWrite(path))
                     continue;
-                if (!writeWholeFile(path, st.value(side + 1).toByteArray()))
-                    throw std::runtime_error((RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + path + QLatin1Char('\'')).toStdString());
+                if (int failure = 0; !writeWholeFile(path, st.value(side + 1).toByteArray(), &failure))
+                    throw std::runtime_error(couldNotCreateFileText(path, vx::fileErrorText(failure)).toStdString());
             }
             ++exported;
             ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));

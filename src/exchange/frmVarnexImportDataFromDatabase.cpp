@@ -16,6 +16,7 @@
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -442,6 +443,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         return p[0];
     };
 
+    bool fileSystemFailed = false;
     const auto endPage = [&](bool write, int copied) {
         QString failure;
         if (write && copied > 0)
@@ -467,6 +469,14 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         if (!failure.isEmpty()) {
             m_failedPage = true;
             emit pageWritten(copied, false);
+            // a database file that cannot be written takes no later page either: the run ends
+            // here, with one message
+            if (const int systemError = r.batch.lastSystemError(); vx::isFileSystemError(systemError)) {
+                fileSystemFailed = true;
+                m_failure = RS(SiLang::rsImportStoppedFileSystem).arg(vx::fileErrorText(systemError), QString::number(FiRecInsertCount));
+                vx::Dialogs::error(this, m_failure);
+                return;
+            }
             vx::Dialogs::error(this, dm.ApplyErrorText(objectName(), failure));
         }
     };
@@ -685,6 +695,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             break;
         }
         endPage(true, copied);
+        if (fileSystemFailed)
+            return;
         pollStop(true);
     }
     if (!stopRequested()) // a Cancel ends at once; stale statistics are mended when the file is next opened

@@ -16,6 +16,7 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -605,6 +606,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         return id;
     };
 
+    bool fileSystemFailed = false;
     // Writes the collected items: first the new countries and people in a transaction of their
     // own, so that every stored item names stored rows, then the items with their rows. Both go
     // to the worker at once: on a busy machine every hand-off waits for the scheduler.
@@ -635,6 +637,15 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         r.items.discard();
         m_failedBatch = true;
         emit batchWritten(count, false);
+        // A database file that cannot be written takes no later batch either: the run ends here,
+        // with one message.
+        const int systemError = lookupError.isEmpty() ? r.items.lastSystemError() : r.lookups.lastSystemError();
+        if (vx::isFileSystemError(systemError)) {
+            fileSystemFailed = true;
+            m_failure = RS(SiLang::rsImportStoppedFileSystem).arg(vx::fileErrorText(systemError), QString::number(FiRecApplyCount));
+            vx::Dialogs::error(this, m_failure);
+            return;
+        }
         vx::Dialogs::error(this, DMVarnex().ApplyErrorText(objectName(), error));
     };
 
@@ -747,6 +758,8 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             }
             if (r.items.rowCount(r.itemTable) > kBatchItems)
                 applyBatch();
+            if (fileSystemFailed)
+                break;
         }
         done = k + 1;
         advance(done, lineCount);
@@ -758,8 +771,10 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         m_failure = reader.error();
         vx::Dialogs::error(this, m_failure);
     }
+    if (fileSystemFailed)
+        return;
     applyBatch();
-    if (!stopRequested()) // a Cancel ends at once; stale statistics are mended when the file is next opened
+    if (!stopRequested() && !fileSystemFailed) // a Cancel ends at once; stale statistics are mended when the file is next opened
         runAside([&] {
             r.lookups.refreshStatistics();
             r.items.refreshStatistics();

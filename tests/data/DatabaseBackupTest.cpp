@@ -1,5 +1,6 @@
 // Backing up and restoring the open collection: the files written, what stays when a step fails,
 // and the collection open afterwards.
+#include "ChildRun.h"
 #include "ProgramContextTest.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
@@ -9,12 +10,18 @@
 #include "data/VarnexDatabaseUpgrade.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbServices.h"
+#include "platform/i18n/ResourceStrings.h"
+#include "platform/i18n/Translator.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vx;
 
@@ -74,7 +81,7 @@ TEST_F(DatabaseBackupTest, BackupWritesTheFileBesideTheOthersWhichTheEnginesTool
     ASSERT_TRUE(backupOpenDatabase(folder, nullptr, [&](const QString &l) { lines << l; }));
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Backup successfully created."));
     EXPECT_FALSE(lines.isEmpty());
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("My Collection.fbk")});
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("My Collection.fbk"), QStringLiteral("My Collection.fbk.sha256")}));
     EXPECT_EQ(lastBackup().toDate(), QDate::currentDate());
 
     QProcess gbak;
@@ -178,6 +185,7 @@ TEST_F(DatabaseBackupTest, ABackupThatIsNoWholeCollectionLeavesTheOpenOneAsItWas
     const QStringList filesBefore = filesIn(QFileInfo(path).absolutePath());
     for (const QString &backup : {truncated, text, other, newer}) {
         SCOPED_TRACE(backup.toStdString());
+        dialogs.expectMessage(Dialogs::Kind::Warning); // made without a digest: it cannot be checked
         dialogs.expectMessage(Dialogs::Kind::Error);
         EXPECT_FALSE(restoreOpenDatabase(backup, nullptr));
         EXPECT_TRUE(dm->ADConnection1->Connected());
@@ -215,6 +223,7 @@ TEST_F(DatabaseBackupTest, ABackupOfAnOlderEditionRestoresAtTheCurrentVersion)
     const QString backup = olderEditionBackup(backupFolder());
     ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
     addItems(4);
+    dialogs.expectMessage(Dialogs::Kind::Warning); // no digest beside it
     dialogs.expectMessage(Dialogs::Kind::Information);
     ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
     EXPECT_EQ(dm->DatabaseVersion(), DatabaseSchema::CurrentVersion);
@@ -230,6 +239,7 @@ TEST_F(DatabaseBackupTest, AnOlderBackupWhoseUpgradeCannotRunIsNoRestore)
     // the catalogue file the last step reads is not beside the program
     const QString missing = vxtest::tempPath(QStringLiteral("nowhere/DatabaseInfo.dat"));
     dm->OnUpgradeDatabase = [this, missing] { UpgradeDatabase(*dm, missing); };
+    dialogs.expectMessage(Dialogs::Kind::Warning); // no digest beside it
     dialogs.expectMessage(Dialogs::Kind::Information); // the step tells why it stopped
     dialogs.expectMessage(Dialogs::Kind::Error);
     EXPECT_FALSE(restoreOpenDatabase(backup, nullptr));
@@ -238,6 +248,121 @@ TEST_F(DatabaseBackupTest, AnOlderBackupWhoseUpgradeCannotRunIsNoRestore)
     EXPECT_EQ(dm->DatabaseVersion(), DatabaseSchema::CurrentVersion);
     EXPECT_EQ(items(), 4);
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), filesBefore);
+}
+
+// Every backup gets a digest beside it, in the form the system's sha256sum checks. A backup that
+// no longer matches it (damaged on the disk) is refused before anything changes; one without a
+// digest is restored after a warning.
+TEST_F(DatabaseBackupTest, ABackupCarriesADigestAndADamagedOneIsRefusedBeforeAnythingChanges)
+{
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(400);
+    const QString folder = backupFolder();
+    ASSERT_TRUE(backUp(folder));
+    const QString backup = folder + QStringLiteral("/collection.fbk");
+    const QString digest = backup + QStringLiteral(".sha256");
+    QProcess check;
+    check.setWorkingDirectory(folder);
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("collection.fbk.sha256")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+
+    // 4 KB inverted in the middle of the file
+    const QByteArray whole = vxtest::readFileBytes(backup);
+    QByteArray damaged = whole;
+    for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 4096 && i < damaged.size(); ++i)
+        damaged[i] = char(~damaged[i]);
+    ASSERT_TRUE(vxtest::writeFileBytes(backup, damaged));
+    addItems(1);
+    const qint64 n = items();
+    const int opening = dm->openingSerial();
+    const QStringList filesBefore = filesIn(QFileInfo(path).absolutePath());
+    const auto refused = [&](const QString &text) {
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(restoreOpenDatabase(backup, nullptr));
+        EXPECT_EQ(dialogs.texts().last(), text);
+        EXPECT_EQ(dm->openingSerial(), opening) << "never closed";
+        EXPECT_EQ(items(), n);
+        EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()), filesBefore);
+    };
+    refused(RS(SiLang::rsBackupDamaged).arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(digest)));
+    // a digest file that holds no digest checks nothing either
+    const QByteArray digestText = vxtest::readFileBytes(digest);
+    ASSERT_TRUE(vxtest::writeFileBytes(digest, "not a digest\n"));
+    refused(RS(SiLang::rsBackupChecksumUnreadable).arg(QDir::toNativeSeparators(digest)));
+
+    // the whole backup again, without its digest: a warning, then restored as before
+    ASSERT_TRUE(vxtest::writeFileBytes(backup, whole));
+    ASSERT_TRUE(QFile::remove(digest));
+    dialogs.expectMessage(Dialogs::Kind::Warning);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+    EXPECT_EQ(dialogs.texts().at(dialogs.texts().size() - 2), RS(SiLang::rsBackupNotChecked).arg(QDir::toNativeSeparators(backup)));
+    EXPECT_EQ(items(), n - 1);
+    // and with it, silently
+    ASSERT_TRUE(vxtest::writeFileBytes(digest, digestText));
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+}
+
+// A backup or a restore killed half-way leaves its temporary file; the next backup into that
+// folder, and the next restore of that collection, take it away.
+TEST_F(DatabaseBackupTest, WhatAKilledBackupOrRestoreLeavesGoesWithTheNextOne)
+{
+    const QString role = vxtest::childRole();
+    if (!role.isEmpty()) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        ASSERT_TRUE(dm->SetConnection(a.value(0)));
+        bool signed_ = false;
+        const auto stopHere = [&](const QString &) {
+            if (signed_)
+                return;
+            signed_ = true;
+            QSaveFile sign(a.value(2));
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+        };
+        if (role == QLatin1String("backup"))
+            backupOpenDatabase(a.value(1), nullptr, stopHere);
+        else
+            restoreOpenDatabase(a.value(1), nullptr, stopHere);
+        return;
+    }
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(2000);
+    const qint64 n = items();
+    const QString folder = backupFolder();
+    const QString collectionFolder = QFileInfo(path).absolutePath();
+    ASSERT_TRUE(backUp(folder));
+    const QString backup = folder + QStringLiteral("/collection.fbk");
+    const QString signs = backupFolder(QStringLiteral("signs"));
+    const auto killHalfWay = [&](const QString &kind, const QString &database, const QString &argument) {
+        vxtest::ChildRun child(kind, database + QLatin1Char('\n') + argument + QLatin1Char('\n') + signs + QLatin1Char('/') + kind);
+        child.start();
+        EXPECT_TRUE(child.waitForFile(signs + QLatin1Char('/') + kind));
+        child.kill();
+    };
+    const auto hidden = [](const QString &dir) { return filesIn(dir).filter(QRegularExpression(QStringLiteral("^\\."))); };
+
+    // a backup of another collection of that name into the folder
+    QDir().mkpath(vxtest::tempPath(QStringLiteral("other")));
+    killHalfWay(QStringLiteral("backup"), vxtest::copyTemplateDatabase(QStringLiteral("other/collection.fdb")), folder);
+    EXPECT_FALSE(hidden(folder).isEmpty());
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")}));
+
+    // a restore of this collection (the test lets go of it meanwhile)
+    dm->ADConnection2->Close();
+    dm->ADConnection1->Close();
+    killHalfWay(QStringLiteral("restore"), path, backup);
+    EXPECT_FALSE(hidden(collectionFolder).filter(QStringLiteral("restore")).isEmpty());
+    ASSERT_TRUE(dm->SetConnection(path));
+    addItems(1);
+    dialogs.expectMessage(Dialogs::Kind::Information);
+    ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+    EXPECT_EQ(items(), n);
+    EXPECT_EQ(filesIn(collectionFolder).filter(QStringLiteral("collection")), QStringList{QStringLiteral("collection.fdb")});
 }
 
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)

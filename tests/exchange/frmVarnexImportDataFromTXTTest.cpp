@@ -1,3 +1,4 @@
+#include "ChildRun.h"
 #include "ProgramContextTest.h"
 #include "ProgramProcess.h"
 #include "TestPictures.h"
@@ -5,6 +6,8 @@
 #include "exchange/DelimitedTextReader.h"
 #include "exchange/ImportBatch.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
+#include "platform/i18n/ResourceStrings.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 
 #include <QComboBox>
@@ -410,6 +413,57 @@ TEST_F(ImportFromTxtTest, BatchRowsTakeEachDrawnIdOnceAcrossBatches)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE NAME STARTING WITH 'Person '")), 2100);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM BAN_PEOPLE WHERE NAME STARTING WITH 'Person '")), 2100);
+}
+
+// A disk that fills up under the collection: the batch the engine cannot write is rolled back and
+// the import ends there, with one message that says how many items were stored (not one message
+// for every batch still to come).
+TEST_F(ImportFromTxtTest, ADiskThatFillsUpEndsTheImportWithOneMessage)
+{
+    if (vxtest::childRole() == QLatin1String("full disk")) {
+        const QString db = vxtest::childArgument() + QStringLiteral("/collection.fdb");
+        dm->ADConnection1->Close();
+        dm->ADConnection2->Close();
+        ASSERT_TRUE(QFile::copy(path, db));
+        ASSERT_TRUE(dm->SetConnection(db));
+        // descriptions of letters at random, which the engine cannot pack into less room
+        QByteArray text = "Name;Description\n";
+        quint32 seed = 1;
+        for (int i = 0; i < 8000; ++i) {
+            QByteArray description(3000, 'a');
+            for (char &c : description) {
+                seed = seed * 1103515245u + 12345u;
+                c = char('a' + (seed >> 16) % 26);
+            }
+            text += "Item " + QByteArray::number(i) + ';' + description + '\n';
+        }
+        auto w = wizardOn(writeText(QStringLiteral("large.csv"), text));
+        ASSERT_TRUE(vxtest::fillFileSystem(vxtest::childArgument(), 4 * 1024 * 1024));
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        import(*w);
+
+        ASSERT_FALSE(batches.isEmpty());
+        EXPECT_LT(batches.last(), 0) << "the run ends with the batch that failed";
+        int stored = 0;
+        for (int i = 0; i + 1 < batches.size(); ++i) {
+            EXPECT_GT(batches.at(i), 0);
+            stored += batches.at(i);
+        }
+        EXPECT_GT(stored, 0);
+        EXPECT_EQ(w->FiRecApplyCount, stored);
+        EXPECT_EQ(dialogs.texts().last(), RS(SiLang::rsImportStoppedFileSystem).arg(RS(SiLang::rsDiskFull), QString::number(stored)));
+        EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import failed"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME STARTING WITH 'Item '")), stored);
+        return;
+    }
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString folder = vxtest::tempPath(QStringLiteral("small-disk"));
+    QDir().mkpath(folder);
+    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
+    child.mountSmallFileSystem(folder, 64 * 1024);
+    child.start();
+    EXPECT_TRUE(child.passed());
 }
 
 // The child side of the test above: imports until it is killed, leaving a marker after the first

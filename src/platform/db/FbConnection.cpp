@@ -289,7 +289,7 @@ void FbConnection::create(int pageSize)
         // Never leave a half-made file behind; but only a file this call made.
         if (QFileInfo::exists(m_path))
             QFile::remove(m_path);
-        throw FbError(QStringLiteral("Cannot create the database %1:\n%2").arg(m_path, message), isc_sqlcode(status), status[1]);
+        fbdetail::raise(QStringLiteral("Cannot create the database %1:\n%2").arg(m_path, message), status, isc_sqlcode(status), status[1]);
     }
     attached();
     // The attachment made by CREATE DATABASE has no configuration; reattach with ours.

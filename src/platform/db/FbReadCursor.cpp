@@ -339,7 +339,7 @@ FbReadCursor::FbReadCursor(const QString &database, const QString &sql) : d(std:
         if (d->status.getState() & Firebird::IStatus::STATE_ERRORS) {
             d->statement = nullptr;
             const ISC_STATUS *errors = d->status.getErrors();
-            throw FbError(fbdetail::statusText(errors) + QStringLiteral("\nStatement: ") + sql, isc_sqlcode(errors), errors[1]);
+            fbdetail::raise(fbdetail::statusText(errors) + QStringLiteral("\nStatement: ") + sql, errors, isc_sqlcode(errors), errors[1]);
         }
         FbStatementTrace::note(sql);
         Firebird::IMessageMetadata *meta = d->statement->getOutputMetadata(&d->status);

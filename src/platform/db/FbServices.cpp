@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
@@ -250,7 +251,11 @@ FbServices::Result FbServices::restore(const QString &backupFile, const QString 
     addString2(start, isc_spb_bkp_file, backupFile.toUtf8());
     addString2(start, isc_spb_dbname, database.toUtf8());
     addInt(start, isc_spb_res_page_size, 16384);
-    addInt(start, isc_spb_options, isc_spb_res_create);
+    // An empty file is a place the caller made (and holds) for the restore: the service fills that
+    // very file. Any other file of the name makes the service refuse.
+    const QFileInfo target(database);
+    const bool placeholder = target.isFile() && target.size() == 0;
+    addInt(start, isc_spb_options, placeholder ? isc_spb_res_replace : isc_spb_res_create);
     addInt(start, isc_spb_verbint, kRecordsPerLine);
     return runAndWait(start, onLine);
 }

@@ -28,8 +28,8 @@ public:
     // Writes a backup of the database file into backupFile (made, or overwritten when it is there).
     // onLine gets each log line on the calling thread while the service runs.
     static Result backup(const QString &database, const QString &backupFile, const LineHandler &onLine = {});
-    // Restores backupFile into database, a new file that must not exist yet, with the program's
-    // page size.
+    // Restores backupFile into database, with the program's page size: a new file, or an empty file
+    // the caller made for it (and which the service then fills in place).
     static Result restore(const QString &backupFile, const QString &database, const LineHandler &onLine = {});
 
     // Services of this process that are running now.

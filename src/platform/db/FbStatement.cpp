@@ -375,7 +375,7 @@ void FbStatement::prepare(FbTransaction &tr, const QString &sql)
         const long sqlcode = isc_sqlcode(status);
         const long gds = status[1];
         d->freeStatement();
-        throw FbError(message + QStringLiteral("\nStatement: ") + sql, sqlcode, gds);
+        fbdetail::raise(message + QStringLiteral("\nStatement: ") + sql, status, sqlcode, gds);
     }
     if (d->out.da->sqld > d->out.da->sqln) {
         const int n = d->out.da->sqld;
@@ -562,7 +562,7 @@ void FbStatement::execute(FbTransaction &tr)
     }
     if (fbdetail::failed(status)) {
         const QString message = fbdetail::statusText(status);
-        throw FbError(message, isc_sqlcode(status), status[1]);
+        fbdetail::raise(message, status, isc_sqlcode(status), status[1]);
     }
 }
 
@@ -587,7 +587,7 @@ bool FbStatement::fetch()
         const long sqlcode = isc_sqlcode(status);
         const long gds = status[1];
         closeCursor();
-        throw FbError(message, sqlcode, gds);
+        fbdetail::raise(message, status, sqlcode, gds);
     }
     d->haveRow = true;
     return true;

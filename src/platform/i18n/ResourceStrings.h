@@ -16,7 +16,9 @@
     X(rsAlreadyExistsOverwrite, "already exists, do you want to overwrite it?") \
     X(rsAnd, "and") \
     X(rsBackup, "Backup") \
+    X(rsBackupChecksumUnreadable, "The checksum file %1 of the backup cannot be read. Nothing was restored.") \
     X(rsBackupCreated, "Backup successfully created.") \
+    X(rsBackupDamaged, "The backup file %1 is damaged: it does not match its checksum file %2. Nothing was restored.") \
     X(rsBackupFailed, "The backup could not be created. An earlier backup file stays as it was.") \
     X(rsBackupFileNotExists, "The specified file does not exist.") \
     X(rsBackupFolderMissing, "The specified directory does not exist. Create?") \
@@ -24,6 +26,7 @@
     X(rsBackupIncomplete, "The backup file was not written completely.") \
     X(rsBackupNoDatabaseOpen, "No database is open.") \
     X(rsBackupNoTargetFolder, "Please enter the directory for the backup.") \
+    X(rsBackupNotChecked, "The backup file %1 has no checksum file beside it, so it cannot be checked for damage. It is restored as it is.") \
     X(rsCalculating, "Calculating...") \
     X(rsCancelAllChanges, "Are you sure that you want to cancel all changes?") \
     X(rsCancelImportQuestion, "Are you sure that you want to cancel the import?") \
@@ -230,6 +233,8 @@
     X(rsDesignerZoom, "Zoom: %1 %") \
     X(rsDesignerZoomIn, "Zoom In") \
     X(rsDesignerZoomOut, "Zoom Out") \
+    X(rsDiskFull, "The disk is full.") \
+    X(rsDiskReadOnly, "The disk is write-protected.") \
     X(rsDoesNotExist, "Does not exist.") \
     X(rsDownloaded, "Downloaded") \
     X(rsDownloadFinished, "Download Finished") \
@@ -351,6 +356,7 @@
     X(rsImportingRecordsStep, "Importing Records...") \
     X(rsImportingUsersData, "Importing user's data") \
     X(rsImportNotUpgraded, "The file %1 could not be brought to the current version and was not read.") \
+    X(rsImportStoppedFileSystem, "The import was stopped because the database file cannot be written. %1\nItems stored: %2") \
     X(rsImportSuccessfullyFinished, "Import successfully finished") \
     X(rsInsertGroup, "Insert Group") \
     X(rsInsertingRecords, "Inserting Records...") \
@@ -543,6 +549,7 @@
     X(rsWizardCancel, "Cancel") \
     X(rsWizardClose, "Close") \
     X(rsWordExists, "This word already exists.") \
+    X(rsWriteNotPermitted, "You have no permission to write there.") \
     X(rsYearGroup, "2015") \
     X(rsYouHave, "You have")
 // clang-format on

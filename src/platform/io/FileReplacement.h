@@ -3,14 +3,59 @@
 // image writer, the database engine's backup, a download) and so cannot go through QSaveFile.
 //
 // The writer writes to temporaryPath(), a new file beside the target (same folder, so the final
-// rename never crosses file systems). commit() puts it in the target's place in one rename: until
-// that rename has succeeded, a file of the target's name stays as it was. A replacement that is not
-// committed (cancelled, failed, destroyed) removes its temporary file and leaves the target alone.
+// rename never crosses file systems), or through device(), which checks every write. commit() puts
+// it in the target's place in one rename: until that rename has succeeded, a file of the target's
+// name stays as it was. A replacement that is not committed (cancelled, failed, destroyed) removes
+// its temporary file and leaves the target alone.
+//
+// Temporary files are named "." + the target's name + "." + six random letters and digits, beside
+// the target. While one is written, its writer holds a lock on it (an open-file-description
+// record lock, which the file's own users such as the database engine never see); a run that was
+// killed leaves its file unlocked. Every new replacement of a target first removes the unlocked
+// temporary files of that target, so a killed run's leftover goes with the next run of the same
+// kind, and a file that another program is still writing is left alone.
 
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace vx {
+
+class OutputFile;
+
+// A temporary file beside a path, locked while the object holds it (see above). The kind, when
+// given, names the use between the path's name and the random part (".collection.fdb.restore.
+// AbC123"), so the temporary files of different uses of one path are told apart.
+class HeldTemporaryFile
+{
+public:
+    explicit HeldTemporaryFile(const QString &besidePath, const QString &kind = QString());
+    ~HeldTemporaryFile();
+    HeldTemporaryFile(const HeldTemporaryFile &) = delete;
+    HeldTemporaryFile &operator=(const HeldTemporaryFile &) = delete;
+
+    // False when no file could be made (missing or read-only folder); errorString() says why.
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    // Forces what was written to the disk; false (errorString() set) when the system reports a
+    // failed write.
+    bool sync();
+    // Lets go of the lock and of the file without removing it (it was renamed into use).
+    void release();
+    // Removes the file and lets go of it.
+    void remove();
+
+    // Removes the temporary files of the kind beside besidePath that no running program holds.
+    static void removeLeftovers(const QString &besidePath, const QString &kind = QString());
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_lock = -1; // descriptor that holds the lock
+};
 
 class FileReplacement
 {
@@ -22,12 +67,16 @@ public:
 
     // False when no temporary file could be made beside the target (missing or read-only folder);
     // errorString() says why.
-    bool isValid() const { return !m_temporary.isEmpty(); }
+    bool isValid() const { return m_temporary && m_temporary->isValid(); }
     QString targetPath() const { return m_target; }
-    QString temporaryPath() const { return m_temporary; }
+    QString temporaryPath() const;
+    // The temporary file opened for writing, made at the first call; null when not valid. Every
+    // write through it is checked, and commit() refuses when one failed.
+    OutputFile *device();
 
-    // Replaces the target by the temporary file. False, with the target unchanged and the
-    // temporary file removed, when the rename fails.
+    // Replaces the target by the temporary file once every write through device() succeeded and
+    // the file is on the disk. False, with the target unchanged, the temporary file removed and
+    // errorString() saying why (a full disk in the program's language), when any of that failed.
     bool commit();
     // Replaces several targets as one: every old file is first moved aside, then every new file
     // put in place; when any step fails, what was done is undone, so either all targets are new or
@@ -39,8 +88,12 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    // Closes the device and forces the file to the disk; false with m_error set when a write failed.
+    bool finishWriting();
+
     QString m_target;
-    QString m_temporary;
+    std::unique_ptr<HeldTemporaryFile> m_temporary;
+    std::unique_ptr<OutputFile> m_device;
     QString m_error;
 };
 

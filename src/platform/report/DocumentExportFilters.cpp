@@ -3,6 +3,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/report/MarkupBuffer.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
@@ -148,8 +149,8 @@ bool GridExportFilter::write(const PreparedDocument &document, const QList<int> 
     m_renderer = &renderer;
     bool ok = false;
     {
-        QFile out(target.temporaryPath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        OutputFile &out = *target.device();
+        if (out.failed()) {
             *error = out.errorString();
             m_grid = nullptr;
             return false;
@@ -740,8 +741,8 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
     }
     PngPictures pngs(renderer);
     {
-        QFile out(target.temporaryPath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        OutputFile &out = *target.device();
+        if (out.failed()) {
             *error = out.errorString();
             return false;
         }
@@ -819,9 +820,9 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                         break;
                     const QString name = QStringLiteral("%1.png").arg(picture.number);
                     if (isNew) {
-                        QFile file(pictures.filePath(name));
-                        if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
-                            *error = file.errorString();
+                        OutputFile file(pictures.filePath(name));
+                        if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size() || !file.finish()) {
+                            *error = file.failureText();
                             return false;
                         }
                     }
@@ -961,8 +962,8 @@ bool RtfExportFilter::write(const PreparedDocument &document, const QList<int> &
     QHash<int, QByteArray> hexes;
     qint64 hexBytes = 0;
     {
-        QFile out(target.temporaryPath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        OutputFile &out = *target.device();
+        if (out.failed()) {
             *error = out.errorString();
             return false;
         }

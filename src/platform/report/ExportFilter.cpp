@@ -4,7 +4,9 @@
 
 #include "platform/image/Gif.h"
 #include "platform/ini/IniFile.h"
+#include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -18,6 +20,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <memory>
 #include <set>
 #include <vector>
@@ -101,17 +104,14 @@ QByteArray pdfText(const QString &text)
 
 // QPdfWriter writes no author. The author goes into the document information by an incremental
 // update (a new version of the information object appended with its own cross-reference section),
-// the standard way of changing a finished PDF without rewriting it.
-bool addPdfAuthor(const QString &path, const QString &author)
+// the standard way of changing a finished PDF without rewriting it. The bytes to append to the
+// finished PDF; empty when its trailer cannot be read.
+QByteArray pdfAuthorUpdate(const QByteArray &pdf, const QString &author)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray pdf = file.readAll();
     const qsizetype trailerAt = pdf.lastIndexOf("trailer");
     const qsizetype startXrefAt = pdf.lastIndexOf("startxref");
     if (trailerAt < 0 || startXrefAt < trailerAt)
-        return false;
+        return {};
     const QByteArray trailer = pdf.mid(trailerAt, startXrefAt - trailerAt);
     static const QRegularExpression size(QStringLiteral("/Size\\s+(\\d+)"));
     static const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
@@ -123,15 +123,15 @@ bool addPdfAuthor(const QString &path, const QString &author)
     const auto mInfo = info.match(trailerText);
     const auto mXref = xref.match(QString::fromLatin1(pdf.mid(startXrefAt)));
     if (!mSize.hasMatch() || !mRoot.hasMatch() || !mInfo.hasMatch() || !mXref.hasMatch())
-        return false;
+        return {};
     const QByteArray infoNumber = mInfo.captured(1).toLatin1();
     const qsizetype objAt = pdf.indexOf("\n" + infoNumber + " 0 obj");
     if (objAt < 0)
-        return false;
+        return {};
     const qsizetype dictFrom = pdf.indexOf("<<", objAt);
     const qsizetype dictTo = pdf.indexOf("endobj", objAt);
     if (dictFrom < 0 || dictTo < dictFrom)
-        return false;
+        return {};
     QByteArray dict = pdf.mid(dictFrom, dictTo - dictFrom).trimmed();
     dict.insert(2, "\n/Author " + pdfText(author));
 
@@ -145,7 +145,7 @@ bool addPdfAuthor(const QString &path, const QString &author)
     update += "trailer\n<<\n/Size " + mSize.captured(1).toLatin1() + "\n/Root " + mRoot.captured(1).toLatin1()
         + "\n/Info " + infoNumber + " 0 R\n/Prev " + mXref.captured(1).toLatin1() + "\n>>\nstartxref\n"
         + QByteArray::number(xrefOffset) + "\n%%EOF\n";
-    return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
+    return update;
 }
 
 bool stopped(const ExportProgress &progress, int done, int total)
@@ -234,8 +234,11 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
         *error = target.errorString();
         return false;
     }
+    // Every byte goes through the replacement's device, which keeps the first write that failed:
+    // the PDF writer itself never looks at what its writes return.
+    OutputFile *out = target.device();
     {
-        QPdfWriter writer(target.temporaryPath());
+        QPdfWriter writer(out);
         writer.setResolution(m_resolution);
         writer.setCreator(m_creator);
         writer.setTitle(m_title.isEmpty() ? document.title() : m_title);
@@ -244,7 +247,7 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
             writer.setPageLayout(paperLayout(document.pageSize(pages.first())));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            *error = RS(SiLang::rsExportPdfFailed);
+            *error = out->failed() ? out->failureText() : RS(SiLang::rsExportPdfFailed);
             return false;
         }
         const double ppm = m_resolution / 25.4;
@@ -254,25 +257,25 @@ bool PdfExportFilter::write(const PreparedDocument &document, const QList<int> &
                 writer.newPage();
             }
             renderer.render(&painter, document.page(pages[i]), QPointF(0, 0), ppm);
+            if (out->failed())
+                break; // the disk took no more: the pages left would go nowhere
             if (stopped(progress, i + 1, int(pages.size()))) {
                 painter.end();
                 error->clear();
                 return false; // the temporary file goes with `target`
             }
         }
-        if (!painter.end()) {
+        if (!painter.end() && !out->failed()) {
             *error = RS(SiLang::rsExportPdfFailed);
             return false;
         }
     }
-    if (!m_author.isEmpty())
-        addPdfAuthor(target.temporaryPath(), m_author);
-    if (!target.commit()) {
-        *error = target.errorString();
-        return false;
+    if (!m_author.isEmpty() && out->flush()) {
+        QFile written(target.temporaryPath());
+        if (written.open(QIODevice::ReadOnly))
+            out->write(pdfAuthorUpdate(written.readAll(), m_author));
     }
-    m_written << target.targetPath();
-    return true;
+    return commitTarget(target, error);
 }
 
 // --- page pictures ----------------------------------------------------------------------------
@@ -320,21 +323,25 @@ bool PageImageExportFilter::write(const PreparedDocument &document, const QList<
             return false;
         }
         const QImage image = renderer.renderImage(document.page(pages[i]), m_resolution);
+        OutputFile *out = file->device();
         bool written = false;
         if (m_format == Format::Gif) {
             const QByteArray bytes = Gif::encode(image);
-            QFile out(file->temporaryPath());
-            written = !bytes.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && out.write(bytes) == bytes.size() && out.flush();
-            if (!written)
-                *error = out.errorString();
+            written = !bytes.isEmpty() && out->write(bytes) == bytes.size();
+            if (!written && !out->failed())
+                *error = fileErrorText(EIO);
         } else {
-            QImageWriter writer(file->temporaryPath(), m_format == Format::Jpeg ? "jpeg" : "bmp");
+            QImageWriter writer(out, m_format == Format::Jpeg ? "jpeg" : "bmp");
             if (m_format == Format::Jpeg)
                 writer.setQuality(m_quality);
             written = writer.write(image);
-            if (!written)
+            if (!written && !out->failed())
                 *error = writer.errorString();
+        }
+        // the picture writers do not all look at what their writes return: the device does
+        if (out->failed() || (written && !out->finish())) {
+            *error = out->failureText();
+            return false;
         }
         if (!written)
             return false;

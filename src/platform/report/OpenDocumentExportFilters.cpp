@@ -3,6 +3,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/MarkupBuffer.h"
 #include "platform/report/PreparedDocument.h"
@@ -218,9 +219,9 @@ bool OdsExportFilter::writePage(QIODevice &, const ReportPage &page, QString *er
             continue;
         const QString name = QStringLiteral("%1.png").arg(picture.number);
         if (isNew) {
-            QFile file(m_pictureFolder->filePath(name));
-            if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
-                *error = file.errorString();
+            OutputFile file(m_pictureFolder->filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size() || !file.finish()) {
+                *error = file.failureText();
                 return false;
             }
             m_pictures << name;
@@ -330,8 +331,8 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
         *error = pictureFolder.errorString();
         return false;
     }
-    QFile out(target.temporaryPath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    OutputFile &out = *target.device();
+    if (out.failed()) {
         *error = out.errorString();
         return false;
     }
@@ -372,9 +373,9 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
                 }
                 name = QStringLiteral("%1.png").arg(picture.number);
                 if (isNew) {
-                    QFile file(pictureFolder.filePath(name));
-                    if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size()) {
-                        *error = file.errorString();
+                    OutputFile file(pictureFolder.filePath(name));
+                    if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size() || !file.finish()) {
+                        *error = file.failureText();
                         return false;
                     }
                     pictures << name;

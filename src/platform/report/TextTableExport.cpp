@@ -1,6 +1,7 @@
 #include "platform/report/TextTableExport.h"
 
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/report/DocumentExportFilters.h"
 
 #include <QFile>
@@ -26,8 +27,8 @@ bool writeWhole(const QString &fileName, const QByteArray &bytes, QString *error
         return false;
     }
     {
-        QFile out(target.temporaryPath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
+        OutputFile &out = *target.device();
+        if (out.failed() || out.write(bytes) != bytes.size() || !out.flush()) {
             *error = out.errorString();
             return false;
         }

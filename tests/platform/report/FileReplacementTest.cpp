@@ -1,11 +1,16 @@
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 
+#include "ChildRun.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vx;
 
@@ -63,4 +68,63 @@ TEST(FileReplacementTest, TheTargetChangesOnlyWhenCommitted)
     FileReplacement readOnly(target);
     EXPECT_FALSE(readOnly.isValid());
     EXPECT_EQ(vxtest::readFileBytes(target), QByteArray("new"));
+}
+
+// A run that is killed leaves its temporary file; the next replacement of the same target takes it
+// away, but never the file of a run that is still writing, nor another target's.
+TEST(FileReplacementTest, AKilledRunsTemporaryFileGoesWithTheNextRunAndALiveOneStays)
+{
+    if (vxtest::childRole() == QLatin1String("writer")) {
+        const QStringList paths = vxtest::childArgument().split(QLatin1Char('\n'));
+        FileReplacement replacement(paths.value(0));
+        replacement.device()->write("half a file");
+        replacement.device()->flush();
+        QSaveFile sign(paths.value(1));
+        sign.open(QIODevice::WriteOnly);
+        sign.write(replacement.temporaryPath().toUtf8());
+        sign.commit();
+        ::pause(); // until the test kills this process
+        return;
+    }
+    const QString folder = vxtest::tempPath(QStringLiteral("leftovers"));
+    const QString signs = vxtest::tempPath(QStringLiteral("signs"));
+    QDir().mkpath(folder);
+    QDir().mkpath(signs);
+    const QString target = QDir(folder).filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(vxtest::writeFileBytes(target, "old"));
+    // another target's leftover, and a file whose name only looks alike
+    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral(".other.pdf.Ab12Cd")), "x"));
+    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral(".report.pdf.notes")), "x"));
+
+    const auto startWriter = [&](vxtest::ChildRun &child, const QString &sign) {
+        child.start();
+        return child.waitForFile(sign) ? QString::fromUtf8(vxtest::readFileBytes(sign)) : QString();
+    };
+    const QString killedSign = QDir(signs).filePath(QStringLiteral("killed"));
+    vxtest::ChildRun killed(QStringLiteral("writer"), target + QLatin1Char('\n') + killedSign);
+    const QString killedFile = startWriter(killed, killedSign);
+    ASSERT_FALSE(killedFile.isEmpty());
+    killed.kill();
+    EXPECT_TRUE(QFileInfo::exists(killedFile)); // what a killed run leaves
+
+    const QString liveSign = QDir(signs).filePath(QStringLiteral("live"));
+    vxtest::ChildRun live(QStringLiteral("writer"), target + QLatin1Char('\n') + liveSign);
+    const QString liveFile = startWriter(live, liveSign);
+    ASSERT_FALSE(liveFile.isEmpty());
+
+    {
+        FileReplacement next(target);
+        EXPECT_FALSE(QFileInfo::exists(killedFile));
+        EXPECT_TRUE(QFileInfo::exists(liveFile));
+        next.device()->write("new");
+        ASSERT_TRUE(next.commit());
+    }
+    EXPECT_EQ(vxtest::readFileBytes(target), QByteArray("new"));
+    EXPECT_EQ(vxtest::readFileBytes(liveFile), QByteArray("half a file"));
+
+    live.kill();
+    FileReplacement after(target);
+    after.discard();
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral(".other.pdf.Ab12Cd"), QStringLiteral(".report.pdf.notes"),
+                                            QStringLiteral("report.pdf")}));
 }

@@ -1,4 +1,9 @@
+#include "platform/report/DocumentExportFilters.h"
 #include "platform/report/ExportFilter.h"
+#include "platform/i18n/ResourceStrings.h"
+#include "platform/i18n/Translator.h"
+#include "platform/report/OpenDocumentExportFilters.h"
+#include "platform/report/XlsExportFilter.h"
 #include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
@@ -6,6 +11,7 @@
 #include "platform/report/ReportPrinting.h"
 #include "platform/ui/Dialogs.h"
 
+#include "ChildRun.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
@@ -20,6 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace vx;
 
@@ -363,4 +372,78 @@ TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndOffersAPdfFileWhenThereIsNoPrin
     EXPECT_FALSE(printOnDefaultPrinter(nullptr, document, renderer));
     responder.verifyDone();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A disk that fills up while a report is exported: every format tells that the disk is full, and
+// the file of that name from before stays whole; nothing of the export is left.
+TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
+{
+    if (vxtest::childRole() == QLatin1String("full disk")) {
+        const QString folder = vxtest::childArgument();
+        PreparedDocument document;
+        fillDocument(document, 30);
+        for (int i = 0; i < 30; ++i) {
+            // text enough that every format needs more room than the disk has left
+            ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+            for (int line = 0; line < 60; ++line)
+                page.addItem(ReportItem::makeText(QRectF(20, 20 + line * 4, 150, 4),
+                                                  QStringLiteral("Page %1, line %2 of the banknote list").arg(i).arg(line), kFont));
+            document.appendPage(page);
+        }
+        struct Case {
+            const char *file;
+            std::function<std::unique_ptr<ExportFilter>()> make;
+        };
+        const Case cases[] = {
+            {"report.pdf", [] { return std::make_unique<PdfExportFilter>(); }},
+            {"report.xls", [] { return std::make_unique<XlsExportFilter>(); }},
+            {"report.rtf", [] { return std::make_unique<RtfExportFilter>(); }},
+            {"report.xml", [] { return std::make_unique<SpreadsheetXmlExportFilter>(); }},
+            {"report.html", [] { return std::make_unique<HtmlExportFilter>(); }},
+            {"report.txt", [] { return std::make_unique<TextExportFilter>(); }},
+            {"report.csv", [] { return std::make_unique<CsvExportFilter>(); }},
+            {"report.dbf", [] { return std::make_unique<DbfExportFilter>(); }},
+            {"report.odt", [] { return std::make_unique<OdtExportFilter>(); }},
+            {"report.ods", [] { return std::make_unique<OdsExportFilter>(); }},
+            {"page.jpg", [] { return std::make_unique<PageImageExportFilter>(PageImageExportFilter::Format::Jpeg); }},
+            {"page.bmp", [] { return std::make_unique<PageImageExportFilter>(PageImageExportFilter::Format::Bmp); }},
+            {"page.gif", [] { return std::make_unique<PageImageExportFilter>(PageImageExportFilter::Format::Gif); }},
+        };
+        // the earlier files (a picture export writes one file per page: page1.jpg, ...)
+        for (const Case &c : cases) {
+            const QString name = QString::fromLatin1(c.file).startsWith(QLatin1String("page"))
+                ? QString::fromLatin1(c.file).replace(QLatin1String("page."), QLatin1String("page1."))
+                : QString::fromLatin1(c.file);
+            ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(name), "earlier " + name.toUtf8()));
+        }
+        ASSERT_TRUE(vxtest::fillFileSystem(folder, 8 * 1024));
+        const QStringList before = filesIn(folder);
+        QList<int> pages;
+        for (int i = 0; i < document.pageCount(); ++i)
+            pages << i;
+        PageRenderer renderer;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.file);
+            const bool picture = QByteArray(c.file).startsWith("page");
+            std::unique_ptr<ExportFilter> filter = c.make();
+            QString error;
+            EXPECT_FALSE(filter->write(document, picture ? QList<int>{30, 31} : pages, QDir(folder).filePath(QString::fromLatin1(c.file)),
+                                       renderer, ExportProgress(), &error));
+            EXPECT_EQ(error, RS(SiLang::rsDiskFull));
+            EXPECT_EQ(filesIn(folder), before);
+        }
+        for (const QString &name : before) {
+            if (name != QLatin1String("filler")) {
+                EXPECT_EQ(vxtest::readFileBytes(QDir(folder).filePath(name)), "earlier " + name.toUtf8());
+            }
+        }
+        return;
+    }
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString folder = freshFolder(QStringLiteral("full"));
+    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
+    child.mountSmallFileSystem(folder, 2048);
+    child.start();
+    EXPECT_TRUE(child.passed());
 }
