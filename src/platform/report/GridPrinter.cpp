@@ -6,7 +6,11 @@
 #include "platform/ui/GridView.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace vx {
 
@@ -17,6 +21,13 @@ constexpr double CellPadding = 0.5;        // above and below a cell's text
 constexpr double CardGap = 3;
 const QColor GridLineColour(160, 160, 160);
 const QColor CaptionFill(230, 230, 230);
+
+// The words of a text: what wrapping must not break.
+QStringList wordsOf(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
 
 ReportFont boldOf(ReportFont font)
 {
@@ -95,20 +106,105 @@ int GridPrinter::print(PreparedDocument *document)
     return paginator.finish();
 }
 
-QList<GridPrinter::Column> GridPrinter::tableColumns(double bodyWidth) const
+double GridPrinter::columnNeed(int column)
 {
+    // What must stay on one line: a number, money value or date whole, a text word by word; the
+    // caption word by word when captions are printed.
+    const GridColumn &c = m_grid.column(column);
+    if (c.kind == GridColumnKind::Picture)
+        return 0;
+    const bool whole = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money
+        || c.kind == GridColumnKind::Date;
+    QSet<QString> pieces;
+    for (int row = 0; row < m_grid.rowCount(); ++row) {
+        const QString text = cellText(row, column);
+        if (whole && !text.contains(QLatin1Char('\n')))
+            pieces.insert(text);
+        else
+            for (const QString &word : wordsOf(text))
+                pieces.insert(word);
+    }
+    double need = PageRenderer::widestTextWidth(m_settings.font, QStringList(pieces.begin(), pieces.end()));
+    if (m_settings.columnHeaders)
+        need = qMax(need, PageRenderer::widestTextWidth(boldOf(m_settings.font), wordsOf(c.caption)));
+    return need;
+}
+
+QList<double> GridPrinter::shareWidth(const QList<double> &widths, QList<double> needs, double bodyWidth)
+{
+    const qsizetype n = widths.size();
+    double needed = 0;
+    for (double need : needs)
+        needed += need;
+    if (needed > bodyWidth) {
+        // Not every column gets its room: those that need the least keep it, the widest needs
+        // share the rest alike (only their longest words break).
+        QList<double> sorted = needs;
+        std::sort(sorted.begin(), sorted.end());
+        double left = bodyWidth;
+        double cap = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const double share = left / double(n - i);
+            if (sorted[i] > share) {
+                cap = share;
+                break;
+            }
+            left -= sorted[i];
+            cap = sorted[i];
+        }
+        for (double &need : needs)
+            need = qMin(need, cap);
+        return needs;
+    }
+    // The width in the columns' proportions, each column at least as wide as it needs.
+    QList<bool> held(n, false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double room = bodyWidth, free = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (held[i])
+                room -= needs[i];
+            else
+                free += widths[i];
+        }
+        if (free <= 0)
+            break;
+        for (qsizetype i = 0; i < n; ++i)
+            if (!held[i] && widths[i] * room / free < needs[i]) {
+                held[i] = true;
+                changed = true;
+            }
+        if (!changed) {
+            QList<double> shared(n);
+            for (qsizetype i = 0; i < n; ++i)
+                shared[i] = held[i] ? needs[i] : widths[i] * room / free;
+            return shared;
+        }
+    }
+    return needs;
+}
+
+QList<GridPrinter::Column> GridPrinter::tableColumns(double bodyWidth)
+{
+    const QList<int> visible = m_grid.visibleColumns();
+    QList<double> widths, needs;
+    for (int c : visible) {
+        widths << qMax(1, m_grid.column(c).width) * MmPerPixel;
+        needs << columnNeed(c);
+    }
+    if (m_settings.autoWidth) {
+        widths = shareWidth(widths, needs, bodyWidth);
+    } else {
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            widths[i] = qMax(widths[i], needs[i]);
+    }
     QList<Column> columns;
-    double total = 0;
-    for (int c : m_grid.visibleColumns())
-        total += qMax(1, m_grid.column(c).width) * MmPerPixel;
-    const double scale = m_settings.autoWidth && total > 0 ? bodyWidth / total : 1.0;
     double left = 0;
-    for (int c : m_grid.visibleColumns()) {
-        const double width = qMax(1, m_grid.column(c).width) * MmPerPixel * scale;
+    for (qsizetype i = 0; i < visible.size(); ++i) {
         if (left >= bodyWidth - 0.01)
             break; // beyond the paper: not printed
-        columns << Column{c, left, qMin(width, bodyWidth - left)};
-        left += width;
+        columns << Column{visible[i], left, qMin(widths[i], bodyWidth - left)};
+        left += widths[i];
     }
     return columns;
 }
@@ -191,7 +287,9 @@ BandOutput GridPrinter::card(int row, double width)
 {
     BandOutput band;
     const double lineHeight = PageRenderer::textHeight(m_settings.font, QString(), width, false);
-    const double captionWidth = m_settings.columnHeaders ? qMin(width / 2, m_grid.cardCaptionWidth() * MmPerPixel) : 0;
+    // the captions' room, widened to their longest word while it stays within half the card
+    const double captionWidth =
+        m_settings.columnHeaders ? qMin(width / 2, qMax(m_cardCaptionNeed, m_grid.cardCaptionWidth() * MmPerPixel)) : 0;
     const double valueWidth = width - captionWidth;
     double y = 0;
     for (int c : m_grid.visibleColumns()) {
@@ -235,6 +333,13 @@ BandOutput GridPrinter::card(int row, double width)
 
 void GridPrinter::printCards(Paginator &paginator)
 {
+    m_cardCaptionNeed = 0;
+    if (m_grid.cardCaptionWidth() > 0) {
+        QStringList words;
+        for (int c : m_grid.visibleColumns())
+            words << wordsOf(m_grid.column(c).caption);
+        m_cardCaptionNeed = PageRenderer::widestTextWidth(boldOf(m_settings.font), words);
+    }
     const double bodyWidth = paginator.bodyWidth();
     const double width = qMin(bodyWidth, qMax(20.0, m_grid.cardWidth() * MmPerPixel));
     const int perLine = qMax(1, int((bodyWidth + CardGap) / (width + CardGap)));

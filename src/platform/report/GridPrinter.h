@@ -62,12 +62,19 @@ private:
     void printCards(Paginator &paginator);
     BandOutput tableRow(int row, const QList<Column> &columns);
     BandOutput card(int row, double width);
-    QList<Column> tableColumns(double bodyWidth) const;
+    // The columns across the body: automatic width shares the body out in the columns' width
+    // proportions, but no column is narrower than its unbreakable texts (while the body holds them).
+    QList<Column> tableColumns(double bodyWidth);
+    // Millimetres a column needs so that no word of its cells (nor of its caption when printed) and
+    // no number, money value or date is broken.
+    double columnNeed(int column);
+    static QList<double> shareWidth(const QList<double> &widths, QList<double> needs, double bodyWidth);
     QByteArray pictureBytes(int row, int column, const QSizeF &sizeMm) const;
 
     const GridView &m_grid;
     GridPrintSettings m_settings;
     GridPrintCellText *m_statusText = nullptr;
+    double m_cardCaptionNeed = 0; // millimetres the longest word of the cards' captions takes
 };
 
 } // namespace vx

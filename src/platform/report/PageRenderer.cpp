@@ -134,19 +134,42 @@ QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
     return font;
 }
 
-double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+namespace {
+
+// Texts are measured on a fine device; without hinting the sizes scale to any other.
+constexpr double kMeasureDpi = 1200;
+constexpr double kMeasurePpm = kMeasureDpi / 25.4;
+
+QFontMetricsF measuringMetrics(const ReportFont &f)
 {
-    // Measured on a fine device; without hinting the sizes scale to any other.
-    static const double dpi = 1200;
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
-        const int dotsPerMeter = qRound(dpi / 0.0254);
+        const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;
     }();
-    const double ppm = dpi / 25.4;
-    const QFontMetricsF metrics(deviceFont(f, dpi, ppm), &device);
+    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &device);
+}
+
+} // namespace
+
+double PageRenderer::widestTextWidth(const ReportFont &f, const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return 0;
+    const QFontMetricsF metrics = measuringMetrics(f);
+    double widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    // a hair more, so that the same text laid out again is sure to fit its line
+    return widest / kMeasurePpm + 2 * TextPadding + 0.05;
+}
+
+double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+{
+    const double ppm = kMeasurePpm;
+    const QFontMetricsF metrics = measuringMetrics(f);
     if (text.isEmpty())
         return metrics.height() / ppm;
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * ppm;

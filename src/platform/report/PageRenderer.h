@@ -53,6 +53,9 @@ public:
     // the width, not in the height), wrapped at words when asked. Texts are laid out without
     // hinting, so they take the same share of the page on every device and this holds for all.
     static double textHeight(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap);
+    // Width in millimetres of the text item that holds the widest of these texts on one line
+    // (padding included); 0 for none.
+    static double widestTextWidth(const ReportFont &font, const QStringList &texts);
     // The font of a text item for a device of this resolution drawn at ppm pixels a millimetre.
     static QFont deviceFont(const ReportFont &font, double deviceDpi, double ppm);
 

@@ -1,4 +1,5 @@
 #include "platform/report/GridPrinter.h"
+#include "platform/report/PageRenderer.h"
 #include "platform/report/PrintPreviewDialog.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportPreview.h"
@@ -286,4 +287,71 @@ TEST_F(GridFixture, PreviewDialogPagesExportsAndPrints)
     }
     responder.verifyDone();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A page of 1,000 items whose narrow columns hold seven-digit indexes, dates and a long German
+// caption: every column is at least as wide as its widest unbreakable text, so each row keeps to
+// one line and no word is broken, in the captions as in the cells.
+TEST(GridPrinterColumns, NoWordOrNumberIsBrokenAndEveryShortRowKeepsToOneLine)
+{
+    const int rows = 1000;
+    QStandardItemModel model(rows, 4);
+    model.setHorizontalHeaderLabels({QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("COU_NAME"),
+                                     QStringLiteral("RECORD_ADDED"), QStringLiteral("DESCRIPTION")});
+    for (int r = 0; r < rows; ++r) {
+        model.setItem(r, 0, new QStandardItem(QString::number(1000001 + r)));
+        model.setItem(r, 1, new QStandardItem(r % 3 ? QStringLiteral("Deutschland") : QStringLiteral("Österreich")));
+        auto *date = new QStandardItem;
+        date->setData(QDate(1992, 10, 8).addDays(r), Qt::EditRole);
+        model.setItem(r, 2, date);
+        model.setItem(r, 3, new QStandardItem(QStringLiteral("Kurz")));
+    }
+    GridView grid;
+    grid.setModel(&model);
+    grid.setColumns({column(QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("Automatischer Index"), GridColumnKind::Text, 14),
+                     column(QStringLiteral("COU_NAME"), QStringLiteral("Land"), GridColumnKind::Text, 30),
+                     column(QStringLiteral("RECORD_ADDED"), QStringLiteral("Datensatz hinzugefügt"), GridColumnKind::Date, 20),
+                     column(QStringLiteral("DESCRIPTION"), QStringLiteral("Beschreibung"), GridColumnKind::Text, 900)});
+
+    // every word of every text item fits its item's width (the item's own font)
+    const auto expectNoWordBroken = [](const PreparedDocument &document) {
+        for (int p = 0; p < document.pageCount(); ++p) {
+            for (const ReportItem &item : document.page(p).items()) {
+                if (item.kind != ReportItem::Kind::Text || item.text.isEmpty() || item.text == QString::number(p + 1))
+                    continue;
+                for (const QString &word : item.text.split(QLatin1Char(' ')))
+                    EXPECT_LE(PageRenderer::widestTextWidth(item.font, {word}), item.rect.width() + 1e-6)
+                        << "page " << p << ": " << word.toStdString() << " of " << item.text.toStdString();
+            }
+        }
+    };
+    for (bool captions : {true, false}) { // the printed view and the page pictures
+        SCOPED_TRACE(captions);
+        GridPrintSettings settings;
+        settings.landscape = true;
+        settings.columnHeaders = captions;
+        PreparedDocument document;
+        const int pages = GridPrinter(grid, settings).print(&document);
+        expectNoWordBroken(document);
+        const double oneLine = PageRenderer::textHeight(settings.font, QStringLiteral("1000001"), 1000, true) + 1;
+        const QMap<int, Row> printed = rowsOf(document);
+        ASSERT_EQ(printed.size(), rows);
+        int wrapped = 0;
+        for (const Row &row : printed)
+            wrapped += row.rect.height() > oneLine + 0.01;
+        EXPECT_EQ(wrapped, 0);
+        // a landscape A4 body holds some 40 one-line rows: 1,000 rows are about 25 pages, not 48
+        const double body = 210 - 2 * 12.7;
+        const double header = captions ? oneLine : 0;
+        const int perPage = int((body - header + 1e-6) / oneLine);
+        EXPECT_EQ(pages, (rows + perPage - 1) / perPage);
+    }
+    // cards: the captions' room widens to their longest word
+    model.setRowCount(4);
+    grid.setViewKind(GridView::ViewKind::Card);
+    grid.setCardWidth(300);
+    grid.setCardCaptionWidth(40);
+    PreparedDocument cards;
+    GridPrinter(grid, GridPrintSettings()).print(&cards);
+    expectNoWordBroken(cards);
 }
