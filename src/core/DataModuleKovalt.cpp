@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QStyle>
 
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 // ---------------------------------------------------------------------------------------------
@@ -109,13 +111,14 @@ QString glyphName(int index)
 }
 
 // Status icons: eight per language set (Have, Wish, Trade, Sell unlit, then lit), each a tile
-// with the status word's short form in that language.
+// with the status word's short form in that language; the first set, which the plain table shows
+// in every language, carries a symbol instead of a letter.
 struct StatusWords {
     int firstImage;
     const char *words[4];
 };
 const StatusWords kStatusSets[] = {
-    {0, {"H", "W", "T", "S"}},                                                          // English
+    {0, {nullptr, nullptr, nullptr, nullptr}},                                          // symbols
     {8, {"H", "C", "S", "V"}},                                                          // Italian: Ho, Cerco, Scambio, Vendo
     {16, {"I", "\xC5\xBD", "M", "P"}},                                                  // Slovenian: Imam, Želim, Menjam, Prodam
     {24, {"A", "D", "\xC3\x89", "V"}},                                                  // French: J'ai, Désir, Échange, Vente
@@ -126,6 +129,51 @@ const StatusWords kStatusSets[] = {
     {64, {"H", "W", "T", "S"}},                                                         // spare set
 };
 const QColor kStatusColours[4] = {QColor(60, 160, 70), QColor(245, 124, 40), QColor(0, 118, 230), QColor(210, 50, 50)};
+
+// The symbols of the first set on the 32 by 32 tile: Have a tick, Wish a star, Trade two arrows
+// running opposite ways, Sell a price tag.
+QPainterPath statusSymbol(int status)
+{
+    QPainterPath path;
+    switch (status) {
+    case 0:
+        path.moveTo(9, 16.5);
+        path.lineTo(14, 21.5);
+        path.lineTo(23, 10.5);
+        break;
+    case 1:
+        for (int k = 0; k < 10; ++k) {
+            const double radius = k % 2 ? 4.2 : 10;
+            const double angle = -std::numbers::pi / 2 + k * std::numbers::pi / 5;
+            const QPointF point(16 + radius * std::cos(angle), 16.8 + radius * std::sin(angle));
+            k ? path.lineTo(point) : path.moveTo(point);
+        }
+        path.closeSubpath();
+        break;
+    case 2:
+        path.moveTo(8, 12.5);
+        path.lineTo(23, 12.5);
+        path.moveTo(19, 8.5);
+        path.lineTo(23, 12.5);
+        path.lineTo(19, 16.5);
+        path.moveTo(24, 19.5);
+        path.lineTo(9, 19.5);
+        path.moveTo(13, 15.5);
+        path.lineTo(9, 19.5);
+        path.lineTo(13, 23.5);
+        break;
+    default:
+        path.moveTo(16, 7);
+        path.lineTo(25, 7);
+        path.lineTo(25, 16);
+        path.lineTo(15, 26);
+        path.lineTo(6, 17);
+        path.closeSubpath();
+        path.addEllipse(QPointF(21, 11), 1.8, 1.8);
+        break;
+    }
+    return path;
+}
 
 QPixmap drawStatus(int index)
 {
@@ -143,12 +191,21 @@ QPixmap drawStatus(int index)
     p.setPen(QPen(lit ? c.darker(140) : QColor(170, 170, 170), 1.5));
     p.setBrush(lit ? c : QColor(236, 236, 236));
     p.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
+    const QColor mark = lit ? QColor(Qt::white) : QColor(150, 150, 150);
+    if (!word) {
+        const QPainterPath symbol = statusSymbol(status);
+        const bool filled = status == 1 || status == 3;
+        p.setPen(QPen(mark, filled ? 1.2 : 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(filled ? QBrush(mark) : QBrush(Qt::NoBrush));
+        p.drawPath(symbol); // the tag's hole (odd-even fill) shows the tile through it
+        return pm;
+    }
     QFont f;
     f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("DejaVu Sans")});
     f.setBold(true);
     f.setPixelSize(QString::fromUtf8(word).size() > 1 ? 13 : 17);
     p.setFont(f);
-    p.setPen(lit ? Qt::white : QColor(150, 150, 150));
+    p.setPen(mark);
     p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QString::fromUtf8(word));
     return pm;
 }

@@ -93,6 +93,14 @@ TEST(DataModuleKovalt, ImageListsKeepTheirSizesAndIndexes)
     const QImage haveUnlit = dm.ImageListStatus32.Image(0).toImage();
     EXPECT_NE(haveUnlit, dm.ImageListStatus32.Image(4).toImage());
     EXPECT_NE(dm.ImageListStatus32.Image(5).toImage(), dm.ImageListStatus32.Image(32 + 5).toImage()); // Wish / Suche
+    // the first set, shown by the plain table in every language, is the program's own symbols: four
+    // different pictures, none of them the English initials of the spare set
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(dm.ImageListStatus32.Image(i).toImage(), dm.ImageListStatus32.Image(64 + i).toImage());
+        for (int j = i + 1; j < 8; ++j)
+            EXPECT_NE(dm.ImageListStatus32.Image(i).toImage(), dm.ImageListStatus32.Image(j).toImage());
+    }
     EXPECT_NE(dm.ImageListFlags16.Image(1).toImage(), dm.ImageListFlags16.Image(2).toImage());
 
     struct { int language; int statusSet; int flag; } languages[] = {
