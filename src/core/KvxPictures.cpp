@@ -2,6 +2,7 @@
 
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/image/ImageFormat.h"
+#include "platform/image/ImageLimits.h"
 #include "platform/image/Jpeg.h"
 #include "platform/image/PictureFile.h"
 #include "platform/i18n/Translator.h"
@@ -28,11 +29,12 @@ QString EInvalidGraphic::message() const
 
 EPictureTooLarge::EPictureTooLarge(const QString &fileName, QSize size)
     : std::runtime_error(QStringLiteral("The picture in \"%1\" is too large (%2 x %3 pixels). Pictures of up to %4 "
-                                        "million pixels can be added.")
+                                        "million pixels and at most %5 pixels wide or high can be added.")
                              .arg(fileName)
                              .arg(size.width())
                              .arg(size.height())
                              .arg(kMaxAddedPicturePixels / 1'000'000)
+                             .arg(vx::kMaxImageSide)
                              .toStdString()),
       m_size(size)
 {
@@ -160,7 +162,9 @@ bool LoadPictureFileAsJpeg(const QString &FileName, QByteArray &Jpeg)
         throw EInvalidGraphic(bytes.isEmpty() ? QStringLiteral("Empty file") : QStringLiteral("Unknown picture format"));
 
     const QSize declared = vx::imageSize(bytes);
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxAddedPicturePixels)
+    if (declared.isValid()
+        && (qint64(declared.width()) * declared.height() > kMaxAddedPicturePixels || declared.width() > vx::kMaxImageSide
+            || declared.height() > vx::kMaxImageSide))
         throw EPictureTooLarge(FileName, declared);
 
     // a JPEG is stored as it is: damaged image data must not pass for a picture

@@ -37,8 +37,8 @@ private:
     QString m_detail;
 };
 
-// Raised for a picture file whose picture has more pixels than kMaxAddedPicturePixels; the
-// message names the file, the picture's size and the limit.
+// Raised for a picture file whose picture has more pixels than kMaxAddedPicturePixels or a side
+// longer than the decoders take; the message names the file, the picture's size and the limits.
 class EPictureTooLarge : public std::runtime_error {
 public:
     EPictureTooLarge(const QString &fileName, QSize size);

@@ -271,7 +271,7 @@ TEST(KvxPictures, OnlyRegularFilesOfSaneSizeAreReadAndNothingWaitsOnAFifo)
     EXPECT_EQ(vx::Jpeg::readSize(jpeg), QSize(100, 80));
 }
 
-TEST(KvxPictures, PicturesWithTooManyPixelsAreRefusedBeforeDecoding)
+TEST(KvxPictures, PicturesWithTooManyPixelsOrTooLongASideAreRefusedAsTooLargeBeforeDecoding)
 {
     const QByteArray png = vxtest::pictureBytes(vxtest::quadrantPicture(100, 80), "PNG");
     QImage wide(8, 8, QImage::Format_RGB32);
@@ -285,6 +285,9 @@ TEST(KvxPictures, PicturesWithTooManyPixelsAreRefusedBeforeDecoding)
     struct Case { const char *file; QByteArray bytes; QSize size; } cases[] = {
         {"square.png", pngDeclaring(png, 10000, 10000), QSize(10000, 10000)}, // a few hundred KB on disk
         {"beyond.png", pngDeclaring(png, 200000, 200000), QSize(200000, 200000)},
+        // few pixels, but wider or higher than any decoder takes
+        {"wide.png", pngDeclaring(png, 40000, 100), QSize(40000, 100)},
+        {"tall.png", pngDeclaring(png, 100, 40000), QSize(100, 40000)},
         {"square.jpg", jpeg, QSize(7100, 7100)},
     };
     for (const auto &c : cases) {
@@ -297,6 +300,8 @@ TEST(KvxPictures, PicturesWithTooManyPixelsAreRefusedBeforeDecoding)
             EXPECT_TRUE(e.message().contains(QStringLiteral("%1 x %2 pixels").arg(c.size.width()).arg(c.size.height())))
                 << qPrintable(e.message());
             EXPECT_TRUE(e.message().contains(QLatin1String(c.file))) << qPrintable(e.message());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.file << " refused as " << e.what();
         }
         EXPECT_EQ(target, QByteArray("previous")) << c.file;
     }
