@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QBoxLayout>
 #include <QFrame>
+#include <QSplitter>
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QEvent>
@@ -99,10 +100,21 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     box->addLayout(caption);
     dbgViewByStatus->setParent(gbViewByStatus);
     box->addWidget(dbgViewByStatus, 1);
-    gbViewByStatus->setFixedHeight(ExpandedStatusHeight());
+    // the splitter below the opened box sizes it against the view-by list
+    spQuickFilter = new QSplitter(Qt::Vertical, Form.pnlNavBar);
+    spQuickFilter->setObjectName(QStringLiteral("spQuickFilter"));
+    spQuickFilter->setChildrenCollapsible(false);
+    spQuickFilter->addWidget(gbViewByStatus);
+    auto *viewBy = new QWidget(spQuickFilter);
+    viewBy->setObjectName(QStringLiteral("panViewBy"));
+    auto *viewByBox = new QVBoxLayout(viewBy);
+    viewByBox->setContentsMargins(0, 0, 0, 0);
+    spQuickFilter->addWidget(viewBy);
+    spQuickFilter->setStretchFactor(1, 1);
+    SetStatusBoxCollapsed(false);
     connect(imgbtnStatus, &QToolButton::clicked, this, [this] { vx::runGuarded([this] { imgbtnStatusMouseDown(); }); });
-    if (QLayout *layout = Form.pnlNavBar->layout())
-        layout->addWidget(gbViewByStatus);
+    if (auto *layout = qobject_cast<QBoxLayout *>(Form.pnlNavBar->layout()))
+        layout->addWidget(spQuickFilter, 1);
     statusLists->FocusAfterReload = dbgViewByStatus;
     // A tick by the user restarts the pause; the lists' own changes do not.
     connect(dsViewByStatusList, &vx::DataSetModel::valueEdited, this,
@@ -123,10 +135,8 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     dbgViewByList = makeTickList(Form.pnlNavBar, "dbgViewByList", dsFilteredBy,
                                  {QStringLiteral("tvViewByListChecked"), QStringLiteral("tvViewByListNaziv"),
                                   QStringLiteral("NAME"), QStringLiteral("Name"), 180});
-    if (QLayout *layout = Form.pnlNavBar->layout()) {
-        layout->addWidget(cbViewBy);
-        layout->addWidget(dbgViewByList);
-    }
+    viewByBox->addWidget(cbViewBy);
+    viewByBox->addWidget(dbgViewByList, 1);
     viewByTicks->FocusAfterReload = dbgViewByList;
     viewByTicks->cbViewBy = cbViewBy;
     connect(dsFilteredBy, &vx::DataSetModel::valueEdited, this,
@@ -158,10 +168,25 @@ int CollectionBrowserLists::ExpandedStatusHeight() const
 
 void CollectionBrowserLists::imgbtnStatusMouseDown()
 {
-    const bool collapse = gbViewByStatus->maximumHeight() != 21;
-    gbViewByStatus->setFixedHeight(collapse ? 21 : ExpandedStatusHeight());
-    dbgViewByStatus->setVisible(!collapse);
-    imgbtnStatus->setIcon(vx::themeIcon(collapse ? QStringLiteral("arrow-down") : QStringLiteral("arrow-up")));
+    SetStatusBoxCollapsed(gbViewByStatus->maximumHeight() != 21);
+}
+
+void CollectionBrowserLists::SetStatusBoxCollapsed(bool ACollapsed)
+{
+    if (ACollapsed) {
+        gbViewByStatus->setFixedHeight(21);
+    } else {
+        // opened at its height; the splitter may size it anew
+        gbViewByStatus->setMinimumHeight(21);
+        gbViewByStatus->setMaximumHeight(QWIDGETSIZE_MAX);
+        const int expanded = ExpandedStatusHeight();
+        spQuickFilter->setSizes({expanded, qMax(1, spQuickFilter->height() - expanded)});
+        gbViewByStatus->resize(gbViewByStatus->width(), expanded);
+    }
+    dbgViewByStatus->setVisible(!ACollapsed);
+    if (QSplitterHandle *handle = spQuickFilter->handle(1))
+        handle->setVisible(!ACollapsed);
+    imgbtnStatus->setIcon(vx::themeIcon(ACollapsed ? QStringLiteral("arrow-down") : QStringLiteral("arrow-up")));
 }
 
 int CollectionBrowserLists::viewByIndex() const

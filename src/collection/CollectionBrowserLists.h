@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QFrame;
+class QSplitter;
 class QToolButton;
 class TfrmVarnexCollection;
 class CollectionStatusLists;
@@ -30,6 +31,7 @@ public:
     CollectionStatusLists *statusLists = nullptr;
     QFrame *gbViewByStatus = nullptr;        // the status list's box in the navigation panel
     QToolButton *imgbtnStatus = nullptr;     // collapses the box to its caption (21) or opens it
+    QSplitter *spQuickFilter = nullptr;      // below the box (shown while it is open), above the view-by list
     vx::GridView *dbgViewByStatus = nullptr; // in the box
     vx::DataSetModel *dsViewByStatusList = nullptr;
     CollectionViewByTicks *viewByTicks = nullptr;
@@ -38,6 +40,8 @@ public:
     vx::DataSetModel *dsFilteredBy = nullptr;
 
     void imgbtnStatusMouseDown();
+    // The box at its caption's height (21) with the splitter hidden, or opened with the splitter.
+    void SetStatusBoxCollapsed(bool ACollapsed);
     // The opened box's height: 215, or 224 at 120 pixels per inch.
     int ExpandedStatusHeight() const;
     // The item of the view-by list's field combo (-1 none).

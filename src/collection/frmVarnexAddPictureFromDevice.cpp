@@ -240,8 +240,10 @@ void TfrmVarnexAddPictureFromDevice::acnSaveCloseExecute()
 {
     if (Scanner->isBusy())
         return;
-    // either output is a result; the caller takes those whose flags are set
-    done(FbOutputImageFront || FbOutputImageBack ? QDialog::Accepted : QDialog::Rejected);
+    // OK while the front output's size is shown (also after its picture was cleared), and for a
+    // back output alone; the caller takes the outputs whose flags are set
+    const bool frontSizeShown = !dxStatusBar1->panelText(1).isEmpty();
+    done(frontSizeShown || FbOutputImageFront || FbOutputImageBack ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TfrmVarnexAddPictureFromDevice::acnCancelExecute()

@@ -86,6 +86,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
     CreateHandoffCommands();
     CreateMultiEditCommands();
     CreateKeywordCommands();
+    CreateGridMenu();
     CreateDebugTab();
     for (auto signal : {&vx::DataSet::reset, &vx::DataSet::layoutChanged})
         connect(tabCollectionList, signal, this, &TfrmVarnexCollection::updateItemCommands);

@@ -307,6 +307,8 @@ public:
     QAction *acnGridPictureQualityLarge = nullptr;
     QAction *acnGridRestoreDefaults = nullptr;
     QAction *acnGridViewColumnCustomization = nullptr;
+    // The pop-up menu of the four page views (rows and captions).
+    QMenu *m_gridMenu = nullptr;
     // The bottom panel's arrow (its "Tag" property: 0 opened, 1 collapsed) and the pin that
     // collapses or expands the main window's navigation pane.
     QToolButton *imgbtnBottomDetail = nullptr;
@@ -662,6 +664,8 @@ private:
     void CreateViews();
     void CreateTimers();
     void CreateViewActions();
+    // The pop-up menu of the page views, over the commands made before it.
+    void CreateGridMenu();
     void CreatePanelButtons();
     // The eight views of the layout files with their names there.
     QList<std::pair<QString, vx::GridView *>> LayoutViews() const;

@@ -470,7 +470,7 @@ void TfrmVarnexCollectionMultiEditTable::createGrid()
     // the grid's menu: the customisation commands
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("bpmGrid"));
-    menu->addSection(QStringLiteral("Customization"));
+    menu->addSection(QStringLiteral("Customization"))->setObjectName(QStringLiteral("bpmGridCustomization"));
     menu->addAction(acnColumnCustomization);
     menu->addAction(acnGridRestoreDefaults);
     tvListDetailsPicture->setContextMenuPolicy(Qt::CustomContextMenu);

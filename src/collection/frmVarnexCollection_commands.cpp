@@ -173,7 +173,7 @@ void TfrmVarnexCollection::acnAddSingleExecute()
 void TfrmVarnexCollection::updateItemCommands()
 {
     const bool item = tabCollectionList->isActive() && !tabCollectionList->isEmpty();
-    for (QAction *a : {acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords, acnAuctions, acnEditMulti, acnEditMultiTable,
+    for (QAction *a : {acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords, acnEditStatus, acnAuctions, acnEditMulti, acnEditMultiTable,
                        acnEditMultiQuantites, acnQuantitesAdd, acnPurchaseAdd, acnPurchaseAddMulti, acnSaleAdd, acnSaleAddMulti})
         if (a)
             a->setEnabled(item);

@@ -232,5 +232,10 @@ void TfrmVarnexCollection::SetCumulativeTotalSize()
 {
     if (!vgCumulativeTotal || FBottomCollapsed)
         return;
-    vgCumulativeTotal->setGeometry(panCumulativeTotal->contentsRect());
+    // The grid's top and left borders lie outside the panel, its right edge 3 pixels inside and
+    // its bottom border on the panel's last pixel but one. The grid has no row indicator to hide:
+    // its left side holds the categories' arrows, so only its border goes past the panel's left.
+    const int border = vgCumulativeTotal->frameWidth();
+    const QSize panel = panCumulativeTotal->size();
+    vgCumulativeTotal->setGeometry(-border, -1, panel.width() - 3 + border, panel.height() - 1);
 }

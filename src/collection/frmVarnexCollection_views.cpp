@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QFrame>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -43,6 +44,7 @@ void TfrmVarnexCollection::CreateViews()
     tvListCardDetails->setCardWidth(330);
     tvListCardDetails->setCardCaptionWidth(120);
     tvListCardPicture->setCardCaptionWidth(0);
+    tvListCardPicture->setStatusStripCentred(true); // the icons stand over the middle of the card
     tvListDetails->setFooterVisible(true);
     for (vx::GridView *table : {tvListDetails, tvListDetailsPicture})
         connect(table, &vx::GridView::sortRequested, this,
@@ -333,6 +335,31 @@ void TfrmVarnexCollection::CreateViewActions()
         if (vx::GridView *view = ActiveGridView())
             view->setCustomizationVisible(!view->isCustomizationVisible());
     });
+}
+
+void TfrmVarnexCollection::CreateGridMenu()
+{
+    // The pop-up menu of the four page views: the item commands, then the layout of the view.
+    m_gridMenu = new QMenu(this);
+    m_gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    const QList<QList<QAction *>> groups = {{acnAddSingle, acnAddSingleClone, acnEditSingle, acnDelete},
+                                            {acnEditKeywords, acnEditStatus},
+                                            {acnEditMulti, acnEditMultiTable, acnEditMultiQuantites}};
+    for (const QList<QAction *> &group : groups) {
+        if (!m_gridMenu->isEmpty())
+            m_gridMenu->addSeparator();
+        m_gridMenu->addActions(group);
+    }
+    QAction *customization = m_gridMenu->addSection(QStringLiteral("Customization"));
+    customization->setObjectName(QStringLiteral("gridMenuCustomization"));
+    m_gridMenu->addAction(acnGridViewColumnCustomization);
+    m_gridMenu->addAction(acnGridRestoreDefaults);
+    // over the rows and over the captions alike (the header asks the view while its column menu is off)
+    for (vx::GridView *view : {tvListDetails, tvListDetailsPicture, tvListCardDetails, tvListCardPicture}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint &at) { m_gridMenu->popup(view->mapToGlobal(at)); });
+    }
 }
 
 void TfrmVarnexCollection::CreatePanelButtons()

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
+#include "core/DataModuleKovalt.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxPictures.h"
 #include "core/KvxSettings.h"
@@ -94,17 +95,42 @@ int SizeIndex(const int (&Values)[3], int Value)
     return 0;
 }
 
-QPixmap StatusDot(const QColor &Colour)
-{
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Colour.darker(140));
-    p.setBrush(Colour);
-    p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
-    return pixmap;
-}
+// The downloaded rows: the held state worded in the status cells, and the status and tick cells
+// painted in the shared green (new) or red (held) with a black or white font, whichever reads.
+class CatalogueRowsModel : public vx::DataSetModel {
+public:
+    CatalogueRowsModel(DataSet *set, QObject *parent, std::function<bool()> statusShown)
+        : vx::DataSetModel(set, parent), m_statusShown(std::move(statusShown))
+    {
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        DataSet *set = dataSet();
+        const int held = set ? set->fieldIndex(QStringLiteral("IN_COLLECTION")) : -1;
+        if (!set || held < 0 || !index.isValid() || index.row() >= set->recordCount())
+            return vx::DataSetModel::data(index, role);
+        const bool isNew = set->valueAt(index.row(), held).toInt() == -1;
+        const int field = fieldOfColumn(index.column());
+        const bool statusCell = field == held;
+        if (statusCell && role == Qt::DisplayRole)
+            return isNew ? vx::translate(QStringLiteral("frmVarnexImportDataFromWeb.rsNewRecord"), QStringLiteral("New Record"))
+                         : vx::translate(QStringLiteral("frmVarnexImportDataFromWeb.rsAlreadyInCollection"),
+                                         QStringLiteral("Already in Collection"));
+        if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && m_statusShown()
+            && (statusCell || field == set->fieldIndex(kChecked))) {
+            const TDMKovalt *styles = vx::AppContext::current().DMKovalt;
+            const QColor fill = styles ? (isNew ? styles->csGreen : styles->csRed).Color
+                                       : (isNew ? QColor(187, 242, 181) : QColor(255, 151, 151));
+            if (role == Qt::BackgroundRole)
+                return fill;
+            return QColor(IsLightColor(fill) ? Qt::black : Qt::white);
+        }
+        return vx::DataSetModel::data(index, role);
+    }
+
+private:
+    std::function<bool()> m_statusShown;
+};
 
 QString ReadWhole(const QString &FileName)
 {
@@ -300,7 +326,7 @@ void TfrmVarnexImportDataFromWeb::CreateViews()
         return col(view, "CHECKED", kCheckAllGlyph, 30, GridColumnKind::Check);
     };
     const auto status = [&](const QString &view) {
-        return col(view, "IN_COLLECTION", QStringLiteral("Status"), 60, GridColumnKind::StatusIcons);
+        return col(view, "IN_COLLECTION", QStringLiteral("Status"), 130);
     };
     const auto pictures = [&](const QString &view) {
         return QList<GridColumn>{col(view, "IMAGE_FRONT_LARGE", QStringLiteral("Image (Front)"), 145, GridColumnKind::Picture),
@@ -320,14 +346,11 @@ void TfrmVarnexImportDataFromWeb::CreateViews()
             col(view, "LAST_ISSUED_DATE_SHOW", QStringLiteral("Last Date of Issue"), 90),
             col(view, "KEYWORDS", QStringLiteral("Keywords"), 150)};
     };
-    const QHash<QString, QPixmap> statusImages{{QStringLiteral("-1"), StatusDot(QColor(80, 180, 80))},
-                                               {QStringLiteral("1"), StatusDot(QColor(220, 70, 60))}};
     const auto make = [&](const char *name, GridView::ViewKind kind, QList<GridColumn> columns) {
         auto *view = new GridView(dbgList);
         view->setObjectName(QString::fromLatin1(name));
         view->setViewKind(kind);
         view->setColumns(columns);
-        view->setStatusImages(statusImages);
         view->setPictureProvider([this, view](int row, int column, const QSize &size) { return CellPicture(view, row, column, size); });
         view->setSortsModel(false);
         connect(view, &GridView::doubleClicked, this, vx::guard([this](int row, int) { ShowRecordPictures(row); }));
@@ -337,8 +360,12 @@ void TfrmVarnexImportDataFromWeb::CreateViews()
     };
     const QString t = QStringLiteral("tvListDetailsPicture");
     QList<GridColumn> table{check(t), status(t)};
-    table << pictures(t) << details(t) << col(t, "DESCRIPTION", QStringLiteral("Description"), 250);
+    // the description is the preview line under each row; its column, hidden, can be shown to edit it
+    GridColumn description = col(t, "DESCRIPTION", QStringLiteral("Description"), 250);
+    description.visible = false;
+    table << pictures(t) << details(t) << description;
     tvListDetailsPicture = make("tvListDetailsPicture", GridView::ViewKind::Table, table);
+    tvListDetailsPicture->setPreviewField(QStringLiteral("DESCRIPTION"));
     tvListDetailsPicture->setRowHeight(kRowHeights[0]);
     tvListDetailsPicture->setEditable(true);
     connect(tvListDetailsPicture, &GridView::sortRequested, this, vx::guard([this](int column, bool add) {
@@ -388,11 +415,19 @@ void TfrmVarnexImportDataFromWeb::AttachViews(bool AAttach)
             const vx::FieldFlags flags = set.fieldDef(f).flags & ~vx::FieldFlags(vx::ReadOnly);
             set.fieldDef(f).flags = name == kChecked || name == QLatin1String("DESCRIPTION") ? flags : flags | vx::ReadOnly;
         }
-        m_model = new vx::DataSetModel(&set, this);
-        connect(m_model, &vx::DataSetModel::valueEdited, this, vx::guard([this, &set](const QModelIndex &) {
+        m_model = new CatalogueRowsModel(&set, this, [this] { return m_statusShown; });
+        connect(m_model, &vx::DataSetModel::valueEdited, this, vx::guard([this, &set](const QModelIndex &index) {
+                    const bool ticked = m_model->fieldOfColumn(index.column()) == set.fieldIndex(kChecked);
                     if (set.isEditing() && set.value(kChecked) != set.oldValue(kChecked))
                         set.post();
                     SetRecordCountText();
+                    // a card ticked in the card image view hands the focus on to the next card (the
+                    // last keeps it); the card detail view keeps it on the card ticked
+                    if (ticked && ActiveView() == vCardPicture) {
+                        const int row = tvListCardPicture->currentRow();
+                        if (row >= 0 && row + 1 < tvListCardPicture->rowCount())
+                            tvListCardPicture->setCurrentRow(row + 1);
+                    }
                 }));
         connect(m_model, &QAbstractItemModel::modelReset, this, [this] { SetRecordCountText(); });
         connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { SetRecordCountText(); });
@@ -713,6 +748,7 @@ void TfrmVarnexImportDataFromWeb::btnFilterClick()
 void TfrmVarnexImportDataFromWeb::SetStatusColumnVisible(bool AShow)
 {
     const bool visible = AShow && FInCollectionFound;
+    m_statusShown = visible;
     for (int v = 0; v < 3; ++v) {
         const int c = View(v)->columnIndex(QStringLiteral("IN_COLLECTION"));
         if (c >= 0)

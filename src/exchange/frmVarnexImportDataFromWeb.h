@@ -148,6 +148,7 @@ private:
     void ApplyRowFilter(bool AChecked);
 
     TDMVarnexTemp *m_scratch = nullptr;
+    bool m_statusShown = false; // the status cells are shown: they and the ticks are painted
     vx::DataSetModel *m_model = nullptr;
     QCache<QString, QPixmap> m_pictures;
     bool m_closing = false;

@@ -324,5 +324,6 @@ void TfrmVarnexMain::OpenCAPISearchResults()
     if (merged > 0) {
         browser->RefrestDataSetFilteredBy(true);
         items.locate(QStringLiteral("ID"), firstId);
+        browser->ManageCumulativeDataSet();
     }
 }

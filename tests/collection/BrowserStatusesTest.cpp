@@ -226,6 +226,42 @@ TEST_F(BrowserStatusesTest, ClicksOnTheStatusIconsToggleTheirStatus)
     EXPECT_TRUE(linksOf(2).isEmpty());
 }
 
+// In the cards with pictures the icons stand over the middle of the card, not at its left edge;
+// clicks follow them.
+TEST_F(BrowserStatusesTest, TheCardsWithPicturesCentreTheirIcons)
+{
+    addItems(2);
+    link(1, 2);
+    open();
+    form->ShowGridView(TfrmVarnexCollection::gvCardPicture);
+    GridView *view = form->tvListCardPicture;
+    view->setCardWidth(300);
+    QCoreApplication::processEvents();
+    QWidget *viewport = view->viewportWidget();
+    const int column = view->columnIndex(QStringLiteral("tvListCardPictureStatusShow"));
+    ASSERT_GE(column, 0);
+    GridView::CellHit cell;
+    for (int y = 1; y < viewport->height() && !cell.isValid(); ++y)
+        for (int x = 1; x < viewport->width() && !cell.isValid(); x += 4)
+            if (const GridView::CellHit hit = view->cellAt(QPoint(x, y)); hit.isValid() && hit.column == column)
+                cell = hit;
+    ASSERT_TRUE(cell.isValid());
+    const int y = cell.rect.top() + 5;
+    int first = -1, last = -1;
+    for (int x = cell.rect.left(); x <= cell.rect.right(); ++x)
+        if (!view->statusIconAt(QPoint(x, y)).isEmpty()) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(view->statusIconAt(QPoint(first, y)), QStringLiteral("1"));
+    EXPECT_EQ(view->statusIconAt(QPoint(last, y)), QStringLiteral("4"));
+    const int before = first - cell.rect.left(), after = cell.rect.right() - last;
+    EXPECT_GT(before, 40);
+    EXPECT_NEAR(before, after, 6);
+}
+
 TEST_F(BrowserStatusesTest, PanelTicksLinkEverySelectedItemInOneTransaction)
 {
     addItems(2000);

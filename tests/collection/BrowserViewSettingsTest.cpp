@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSplitter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -213,12 +214,28 @@ TEST_F(BrowserSettingsTest, AStoredViewOutOfRangeLeavesNoViewButtonDownAndTheArr
     EXPECT_EQ(f->imgbtnBottomDetail->property("Tag").toInt(), 0);
     EXPECT_TRUE(bottomButton->isDown());
 
-    // the status box of the navigation panel: 21 pixels collapsed, 215 opened (96 dpi)
+    // the status box of the navigation panel: 21 pixels collapsed, 215 opened (96 dpi); the
+    // splitter below it shows only while it is open, and sizes it against the view-by list
+    f->pnlNavBar->resize(220, 700);
+    f->pnlNavBar->show();
+    QApplication::processEvents();
     CollectionBrowserLists *lists = f->FStatusLists;
+    QSplitter *splitter = f->findChild<QSplitter *>(QStringLiteral("spQuickFilter"));
+    ASSERT_TRUE(splitter);
+    const int expanded = f->logicalDpiY() == 120 ? 224 : 215;
+    EXPECT_EQ(lists->gbViewByStatus->height(), expanded);
+    EXPECT_FALSE(splitter->handle(1)->isHidden());
     lists->imgbtnStatus->click();
+    QApplication::processEvents();
     EXPECT_EQ(lists->gbViewByStatus->maximumHeight(), 21);
+    EXPECT_EQ(lists->gbViewByStatus->height(), 21);
+    EXPECT_TRUE(splitter->handle(1)->isHidden());
     lists->imgbtnStatus->click();
-    EXPECT_EQ(lists->gbViewByStatus->maximumHeight(), f->logicalDpiY() == 120 ? 224 : 215);
+    QApplication::processEvents();
+    EXPECT_EQ(lists->gbViewByStatus->height(), expanded);
+    EXPECT_FALSE(splitter->handle(1)->isHidden());
+    splitter->setSizes({300, splitter->height() - 300 - splitter->handleWidth()});
+    EXPECT_EQ(lists->gbViewByStatus->height(), 300);
 }
 
 TEST_F(BrowserSettingsTest, TheFilterBuilderConditionNarrowsThePageUntilItIsUntickedClearedOrClosed)

@@ -146,12 +146,13 @@ TEST_F(AcquisitionWindowTest, SaveAndCloseAcceptsWhateverOutputHoldsAPicture)
              w.acnRemovePicture->trigger();
          },
          QDialog::Accepted, "---"},
+        // its size still shown: OK, though the caller has no front to take
         {"a front, then cleared",
          [](TfrmVarnexAddPictureFromDevice &w) {
              w.acnMoveSelectionOutputFront->trigger();
              w.btnOutputFrontImageClear->click();
          },
-         QDialog::Rejected, "xx-"},
+         QDialog::Accepted, "xx-"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +197,25 @@ TEST_F(AcquisitionWindowTest, AFileThatIsNoPictureLeavesTheSource)
     w->acnAddPictureFile->trigger();
     EXPECT_EQ(w->OriginalImage().size(), QSize(80, 60));
     EXPECT_NEAR(greyOf(Jpeg::decode(dm->msPicFromDevice)), 100, 2);
+}
+
+TEST_F(AcquisitionWindowTest, APictureTooWideOrTooHighIsSaidToBeTooLarge)
+{
+    for (const QSize size : {QSize(40000, 2), QSize(2, 40000)}) {
+        SCOPED_TRACE(size.width());
+        auto w = window();
+        loadGrey(*w, 100);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const QString file = vxtest::tempPath(QStringLiteral("strip.png"));
+        ASSERT_TRUE(vxtest::writeFileBytes(file, vxtest::pictureBytes(picture, "PNG")));
+        dialogs.expectPath(Dialogs::Kind::OpenFile, file);
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        w->acnAddPictureFile->trigger();
+        ASSERT_FALSE(dialogs.texts().isEmpty());
+        EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("too large"))) << qPrintable(dialogs.texts().last());
+        EXPECT_EQ(w->OriginalImage().size(), QSize(80, 60));
+    }
 }
 
 TEST(AcquisitionWindowWithoutScanner, SaysSoAndListsNoDevice)

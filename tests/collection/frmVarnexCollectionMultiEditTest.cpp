@@ -42,6 +42,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QValidator>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -796,6 +798,38 @@ TEST_F(MultiEditTest, TheTablesDetailsShowTheirCaptionsWholeInGerman)
         }
         EXPECT_GE(g->viewport()->width() - g->header()->sectionSize(0), 100) << "room for the values";
         w.hide();
+        return int(QDialog::Rejected);
+    });
+    f->acnEditMultiTable->trigger();
+}
+
+// The table's menu: "Column Customization" and "Restore Defaults" under "Customization", over its
+// rows and its captions alike, in the language shown.
+TEST_F(MultiEditTest, TheTablesGridMenuHoldsTheCustomizationCommands)
+{
+    addItems(2);
+    TfrmVarnexCollection *f = open();
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        auto *menu = w.findChild<QMenu *>(QStringLiteral("bpmGrid"));
+        EXPECT_TRUE(menu);
+        if (!menu)
+            return int(QDialog::Rejected);
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << a->text();
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Anpassung"), w.acnColumnCustomization->text(),
+                                      w.acnGridRestoreDefaults->text()}));
+        EXPECT_EQ(w.acnGridRestoreDefaults->text(), QStringLiteral("Standard wiederherstellen"));
+        QTableView *table = w.tvListDetailsPicture->tableView();
+        for (QWidget *target : {table->viewport(), static_cast<QWidget *>(table->horizontalHeader())}) {
+            const QPoint at(30, 5);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+            EXPECT_TRUE(menu->isVisible());
+            menu->hide();
+        }
         return int(QDialog::Rejected);
     });
     f->acnEditMultiTable->trigger();

@@ -61,6 +61,8 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -976,6 +978,88 @@ TEST_F(BrowserTest, TheDetailsCaptionsAreWholeInFrench)
     }
 }
 
+// A right click over a row (or a card) of each page view, and over a table's captions, opens the
+// grid's pop-up menu with the item commands and the view's layout commands; the row under the mouse
+// becomes the one they act on.
+TEST_F(BrowserTest, ThePageViewsOpenTheGridMenuOverRowsAndCaptions)
+{
+    addItems(6, 0);
+    TfrmVarnexCollection *f = open();
+    auto *menu = f->findChild<QMenu *>(QStringLiteral("gridMenu"));
+    ASSERT_TRUE(menu);
+    QList<QAction *> commands;
+    QStringList sections;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() && !a->text().isEmpty())
+            sections << a->text();
+        else if (!a->isSeparator())
+            commands << a;
+    }
+    EXPECT_EQ(commands, (QList<QAction *>{f->acnAddSingle, f->acnAddSingleClone, f->acnEditSingle, f->acnDelete,
+                                          f->acnEditKeywords, f->acnEditStatus, f->acnEditMulti, f->acnEditMultiTable,
+                                          f->acnEditMultiQuantites, f->acnGridViewColumnCustomization,
+                                          f->acnGridRestoreDefaults}));
+    EXPECT_EQ(sections, QStringList{QStringLiteral("Customization")});
+    for (QAction *a : commands)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    const auto rightClick = [](QWidget *target, QPoint at) {
+        const QPoint global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
+        QApplication::sendEvent(target, &event);
+    };
+    for (int v = TfrmVarnexCollection::gvDetails; v <= TfrmVarnexCollection::gvCardPicture; ++v) {
+        SCOPED_TRACE(v);
+        f->ShowGridView(v);
+        settle();
+        GridView *view = f->ActiveGridView();
+        view->setCurrentRow(0);
+        QWidget *viewport = view->viewportWidget();
+        QPoint onRow2(-1, -1);
+        for (int y = 2; y < viewport->height() && onRow2.x() < 0; y += 4)
+            for (int x = 2; x < viewport->width() && onRow2.x() < 0; x += 8)
+                if (view->cellAt(QPoint(x, y)).row == 2 && view->statusIconAt(QPoint(x, y)).isEmpty())
+                    onRow2 = QPoint(x, y);
+        ASSERT_GE(onRow2.x(), 0);
+        rightClick(viewport, onRow2);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(view->currentRow(), 2);
+        menu->hide();
+        if (v <= TfrmVarnexCollection::gvDetailsPicture) {
+            QHeaderView *header = view->tableView()->horizontalHeader();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 5), header->mapToGlobal(QPoint(20, 5)));
+            QApplication::sendEvent(header, &event);
+            EXPECT_TRUE(menu->isVisible());
+            menu->hide();
+        }
+    }
+}
+
+TEST_F(BrowserTest, TheHoldingsGridsMenusHoldTheirCommands)
+{
+    TfrmVarnexCollection *f = open();
+    const auto texts = [](QWidget *grid) {
+        QStringList out;
+        for (QAction *a : grid->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return out;
+    };
+    EXPECT_EQ(f->dbgQuantites->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(texts(f->dbgQuantites), (QStringList{QStringLiteral("acnQuantitesAdd"), QStringLiteral("acnQuantitesEdit"),
+                                                   QStringLiteral("acnQuantitesDelete"), QStringLiteral("acnQuantitesCutomize"),
+                                                   QStringLiteral("-"), QStringLiteral("acnQuantitesDefault")}));
+    EXPECT_EQ(texts(f->dbgPurchased), (QStringList{QStringLiteral("acnPurchaseAdd"), QStringLiteral("acnPurchaseEdit"),
+                                                   QStringLiteral("acnPurchaseDelete"), QStringLiteral("-"),
+                                                   QStringLiteral("acnPurchaseDefault")}));
+    EXPECT_EQ(texts(f->dbgSales), (QStringList{QStringLiteral("acnSaleAdd"), QStringLiteral("acnSaleEdit"),
+                                               QStringLiteral("acnSaleDelete"), QStringLiteral("-"),
+                                               QStringLiteral("acnSalesDefault")}));
+}
+
 TEST_F(BrowserTest, CommandsOnTheCurrentItemAreEnabledWhileThePageHasOne)
 {
     TfrmVarnexCollectionAddSingle *editor = openWithEditor();
@@ -1817,6 +1901,12 @@ TEST_F(BrowserTest, CumulativeSumsFollowTheRecountedFilterOnlyWhileTheirTabShows
     EXPECT_FALSE(f->tabCumulative->isActive());
     EXPECT_FALSE(f->tabCumulativeTotal->isActive());
 
+    // the opened panel holds the totals grid with its top and left borders outside, its right
+    // edge 3 pixels inside and its bottom on the last pixel but one
+    QApplication::processEvents();
+    const QSize panel = f->panCumulativeTotal->size();
+    const int border = f->vgCumulativeTotal->frameWidth();
+    EXPECT_EQ(f->vgCumulativeTotal->geometry(), QRect(-border, -1, panel.width() - 3 + border, panel.height() - 1));
     // a collapsed bottom panel keeps the totals grid where it is
     const QRect before = f->vgCumulativeTotal->geometry();
     f->acnShowDetailsBottom->trigger();

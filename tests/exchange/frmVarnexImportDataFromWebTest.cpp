@@ -3,6 +3,10 @@
 
 #include "exchange/frmVarnexImportDataFromWeb.h"
 #include "core/KvxWebService.h"
+#include "core/AppContext.h"
+#include "core/DataModuleKovalt.h"
+#include "core/KvxFunctions.h"
+#include "platform/ui/GridColumnModel.h"
 #include "exchange/frmVarnexImportDataFromWebParams.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -251,6 +256,60 @@ TEST_F(ResultWindowTest, SaveAndClosePassesTickedRowsThatTheFilterButtonsLetThro
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(w->FInsertedRecordCount, 2);
     EXPECT_FALSE(names().contains(QStringLiteral("Held B")));
+}
+
+// With held rows among the results the status cells name the state, and they and the ticks are
+// painted green (new) or red (held) with a font that reads on them; a card ticked in the card image
+// view hands the focus on to the next card.
+TEST_F(ResultWindowTest, StatusAndTickCellsArePaintedByTheHeldStateAndACardTickMovesOn)
+{
+    addRow(QStringLiteral("New A"), false);
+    addRow(QStringLiteral("Held B"), true);
+    addRow(QStringLiteral("New C"), false);
+    open();
+    GridView *table = w->tvListDetailsPicture;
+    QAbstractItemModel *cells = table->tableView()->model();
+    const int status = column("IN_COLLECTION"), tick = column("CHECKED");
+    ASSERT_GE(status, 0);
+    ASSERT_GE(tick, 0);
+    const QColor green = ctx.DMKovalt ? ctx.DMKovalt->csGreen.Color : QColor(187, 242, 181);
+    const QColor red = ctx.DMKovalt ? ctx.DMKovalt->csRed.Color : QColor(255, 151, 151);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const bool held = row == 1;
+        EXPECT_EQ(table->cellText(row, status), held ? QStringLiteral("Already in Collection") : QStringLiteral("New Record"));
+        for (int c : {status, tick}) {
+            const QColor fill = cells->index(row, c).data(Qt::BackgroundRole).value<QColor>();
+            EXPECT_EQ(fill, held ? red : green);
+            EXPECT_EQ(cells->index(row, c).data(Qt::ForegroundRole).value<QColor>(),
+                      IsLightColor(fill) ? QColor(Qt::black) : QColor(Qt::white));
+        }
+        EXPECT_FALSE(cells->index(row, column("NAME")).data(Qt::BackgroundRole).isValid());
+    }
+    // the description is the line under each row, not a column
+    EXPECT_EQ(table->previewField(), QStringLiteral("DESCRIPTION"));
+    EXPECT_FALSE(table->column(column("DESCRIPTION")).visible);
+    EXPECT_GT(table->previewHeight(), 0);
+    EXPECT_EQ(table->tableView()->rowHeight(0), table->rowHeight() + table->previewHeight());
+    EXPECT_EQ(table->rowHeight(), 65);
+    // "Show Only New" hides the status column: nothing is painted
+    w->acnShowOnlyNewRecords->trigger();
+    EXPECT_FALSE(cells->index(0, tick).data(Qt::BackgroundRole).isValid());
+    w->acnShowOnlyNewRecords->trigger();
+
+    const auto tickCard = [&](GridView *view, int row) {
+        view->setCurrentRow(row);
+        QAbstractItemModel *model = view->columnModel();
+        const int c = view->columnIndex(QStringLiteral("CHECKED"));
+        model->setData(model->index(row, c), Qt::Checked, Qt::CheckStateRole);
+        return view->currentRow();
+    };
+    w->acnViewCardPicture->trigger();
+    EXPECT_EQ(tickCard(w->tvListCardPicture, 0), 1);
+    EXPECT_EQ(tickCard(w->tvListCardPicture, 2), 2) << "the last card keeps the focus";
+    w->acnViewCardDetail->trigger();
+    EXPECT_EQ(tickCard(w->tvListCardDetails, 1), 1);
+    EXPECT_EQ(temp->FCheckedCount, 3);
 }
 
 TEST_F(ResultWindowTest, ManyRowsDisableTheControlsWhileTicking)

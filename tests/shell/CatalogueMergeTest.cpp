@@ -134,6 +134,33 @@ TEST_F(CatalogueMergeTest, TickedRowsBecomeItemsWithLinksAndTheFirstIsFocused)
     EXPECT_EQ(page.value(QStringLiteral("NEW_SORT")).toInt(), 1);
 }
 
+TEST_F(CatalogueMergeTest, TheCumulativeSumsShownAreComputedAgainWithTheMergedItems)
+{
+    download();
+    w->acnModuleCollectionExecute();
+    TfrmVarnexCollection *b = browser();
+    ASSERT_TRUE(b);
+    b->SetBottomCollapsed(false);
+    b->PC2->setCurrentWidget(b->tsCumulative);
+    b->tmrCumulativeTimer();
+    ASSERT_TRUE(b->tabCumulativeTotal->isActive());
+    const int statements = b->FCumulativeStatements;
+    tickAllAndSave();
+    w->btnCAPISearchShow->click();
+    ASSERT_EQ(rows().recordCount(), 0);
+    EXPECT_GT(b->FCumulativeStatements, statements);
+    EXPECT_TRUE(b->tabCumulativeTotal->isActive());
+
+    // with another tab shown, the sums are dropped, to be computed when their tab shows again
+    download();
+    b->PC2->setCurrentWidget(b->tsQuantites);
+    ASSERT_TRUE(b->tabCumulativeTotal->isActive());
+    tickAllAndSave();
+    w->btnCAPISearchShow->click();
+    ASSERT_EQ(rows().recordCount(), 0);
+    EXPECT_FALSE(b->tabCumulativeTotal->isActive());
+}
+
 TEST_F(CatalogueMergeTest, AFailedWriteStoresNothingAndOffersTheRowsAgain)
 {
     exec(QStringLiteral("CREATE EXCEPTION VX_TEST_REFUSED 'refused'"));

@@ -290,6 +290,7 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
         const QModelIndex si = sourceIndex(index.row(), index.column());
         return si.isValid() ? si.data(Qt::BackgroundRole) : QVariant();
     }
+    case Qt::ForegroundRole: // the model's text colour for a cell it paints
     case Qt::FontRole: {
         const QModelIndex si = sourceIndex(index.row(), index.column());
         return si.isValid() ? si.data(Qt::FontRole) : QVariant();

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
@@ -41,6 +42,35 @@ protected:
         QTableView::mouseDoubleClickEvent(event);
         if (i.isValid())
             emit m_grid->doubleClicked(i.row(), i.column());
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableView::paintEvent(event);
+        const int preview = m_grid->previewHeight();
+        if (preview <= 0 || !model())
+            return;
+        // the preview line under each row on screen, across the columns shown
+        QPainter p(viewport());
+        const QPalette pal = palette();
+        const int right = qMin(viewport()->width(), horizontalHeader()->length() - horizontalOffset());
+        const int first = qMax(0, rowAt(0));
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        QFont font = p.font();
+        font.setItalic(true);
+        p.setFont(font);
+        for (int row = first; row <= last; ++row) {
+            const int bottom = rowViewportPosition(row) + rowHeight(row);
+            const QRect strip(0, bottom - preview, right, preview - (showGrid() ? 1 : 0));
+            const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
+            p.fillRect(strip, pal.color(selected ? QPalette::Highlight : QPalette::Base));
+            p.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Link));
+            const QString text = m_grid->columnModel()->rawValue(row, m_grid->previewField()).toString().simplified();
+            const QRect area = strip.adjusted(6, 0, -6, 0);
+            p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       p.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+        }
     }
 
 private:
@@ -99,8 +129,13 @@ GridView::GridView(QWidget *parent)
 
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!m_quickCustomization)
+        if (!m_quickCustomization) {
+            // the grid's own pop-up menu, as over its rows
+            const QPoint global = m_header->mapToGlobal(pos);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, mapFromGlobal(global), global);
+            QCoreApplication::sendEvent(this, &event);
             return;
+        }
         std::unique_ptr<QMenu> menu(createColumnMenu(this));
         menu->exec(m_header->mapToGlobal(pos));
     });
@@ -410,11 +445,23 @@ void GridView::setViewKind(ViewKind kind)
     updateViews();
 }
 
+void GridView::setPreviewField(const QString &field)
+{
+    m_previewField = field;
+    setRowHeight(m_rowHeight);
+    m_table->viewport()->update();
+}
+
+int GridView::previewHeight() const
+{
+    return m_previewField.isEmpty() ? 0 : fontMetrics().height() + 4;
+}
+
 void GridView::setRowHeight(int height)
 {
     m_rowHeight = qMax(0, height);
     QHeaderView *v = m_table->verticalHeader();
-    const int h = m_rowHeight > 0 ? m_rowHeight : fontMetrics().height() + 6;
+    const int h = (m_rowHeight > 0 ? m_rowHeight : fontMetrics().height() + 6) + previewHeight();
     v->setMinimumSectionSize(qMin(h, v->minimumSectionSize()));
     v->setDefaultSectionSize(h);
 }
@@ -887,6 +934,12 @@ void GridView::setStatusStrip(const QStringList &keys, const QHash<QString, QPix
     refreshPictures();
 }
 
+void GridView::setStatusStripCentred(bool on)
+{
+    m_statusCentred = on;
+    refreshPictures();
+}
+
 // --- column customisation -----------------------------------------------------------------------
 
 QMenu *GridView::createColumnMenu(QWidget *parent)
@@ -999,7 +1052,7 @@ QString GridView::statusIconAt(const QPoint &pos) const
     const CellHit hit = cellAt(pos);
     if (!hit.isValid() || hit.column >= columnCount() || column(hit.column).kind != GridColumnKind::StatusIcons)
         return {};
-    const QList<QRect> rects = GridCellDelegate::statusIconRects(hit.rect, int(m_statusStrip.size()));
+    const QList<QRect> rects = GridCellDelegate::statusIconRects(hit.rect, int(m_statusStrip.size()), m_statusCentred);
     for (int i = 0; i < rects.size(); ++i)
         if (rects.at(i).contains(pos))
             return m_statusStrip.at(i);
@@ -1019,7 +1072,7 @@ bool GridView::statusStripEvent(QWidget *viewport, QEvent *event)
         bool onStrip = false;
         if (inStatusCell(hit)) {
             QRect strip;
-            for (const QRect &r : GridCellDelegate::statusIconRects(hit.rect, int(m_statusStrip.size())))
+            for (const QRect &r : GridCellDelegate::statusIconRects(hit.rect, int(m_statusStrip.size()), m_statusCentred))
                 strip = strip.united(r);
             onStrip = strip.contains(pos);
         }

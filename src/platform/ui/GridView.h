@@ -95,6 +95,11 @@ public:
     void setFooterVisible(bool on);
     bool footerVisible() const { return m_footer; }
     void setEditable(bool on); // in-grid editing of table cells (off: nothing is written)
+    // A preview line: the text of a field drawn under each table row, across the row (a note, a
+    // description); empty for none. Each row grows by the preview's height.
+    void setPreviewField(const QString &field);
+    QString previewField() const { return m_previewField; }
+    int previewHeight() const; // pixels under a table row (0 without a preview)
     bool isEditable() const { return m_editable; }
 
     void setCardWidth(int width);
@@ -160,6 +165,10 @@ public:
     // strip draws only the keys a cell holds.
     void setStatusStrip(const QStringList &keys, const QHash<QString, QPixmap> &unlitImages);
     QStringList statusStrip() const { return m_statusStrip; }
+    // A strip running across its cell starts about halfway along the room the icons leave (cards
+    // that show the strip above their pictures); otherwise it starts at the cell's left.
+    void setStatusStripCentred(bool on);
+    bool statusStripCentred() const { return m_statusCentred; }
     QPixmap unlitStatusImage(const QString &key) const { return m_unlitStatusImages.value(key.trimmed()); }
     // Clickable strips: the hand cursor over the icons of a status strip, and statusCellClicked on a
     // left button going down (without Shift or Ctrl) in a status cell of the table or card view.
@@ -291,6 +300,8 @@ private:
     QStringList m_statusStrip;
     QHash<QString, QPixmap> m_unlitStatusImages;
     bool m_statusClickable = false;
+    bool m_statusCentred = false;
+    QString m_previewField;
     // The hover cursor and the clicks of the strips (viewport events).
     bool statusStripEvent(QWidget *viewport, QEvent *event);
     mutable QHash<int, QVariant> m_footerCache;

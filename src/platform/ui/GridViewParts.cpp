@@ -272,7 +272,7 @@ void GridCellDelegate::paintStatus(GridView *grid, QPainter *painter, const QRec
     const QStringList strip = grid->statusStrip();
     if (!strip.isEmpty()) {
         // Every key of the strip, lit when the cell holds it.
-        const QList<QRect> rects = statusIconRects(rect, int(strip.size()));
+        const QList<QRect> rects = statusIconRects(rect, int(strip.size()), grid->statusStripCentred());
         for (int i = 0; i < rects.size(); ++i) {
             const QString &k = strip.at(i);
             const QPixmap pm = keys.contains(k) ? grid->statusImage(k) : grid->unlitStatusImage(k);
@@ -298,7 +298,7 @@ void GridCellDelegate::paintStatus(GridView *grid, QPainter *painter, const QRec
     }
 }
 
-QList<QRect> GridCellDelegate::statusIconRects(const QRect &rect, int n)
+QList<QRect> GridCellDelegate::statusIconRects(const QRect &rect, int n, bool centred)
 {
     QList<QRect> out;
     if (n <= 0)
@@ -310,14 +310,19 @@ QList<QRect> GridCellDelegate::statusIconRects(const QRect &rect, int n)
     const int side = qMax(0, vertical ? down : across);
     if (side <= 0)
         return out;
+    // a centred strip across starts half the room it leaves, less 4, from the left
+    const int left = rect.x() + (centred && !vertical ? qMax(0, qRound((rect.width() - n * side) / 2.0) - 4) : 0);
     for (int i = 0; i < n; ++i)
-        out << (vertical ? QRect(rect.x() + 1, rect.y() + 1 + i * (side + 1), side, side)
-                         : QRect(rect.x() + 1 + i * (side + 1), rect.y() + 1, side, side));
+        out << (vertical ? QRect(left + 1, rect.y() + 1 + i * (side + 1), side, side)
+                         : QRect(left + 1 + i * (side + 1), rect.y() + 1, side, side));
     return out;
 }
 
-void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const
 {
+    // a preview line takes the bottom of the row (the table paints it across the row)
+    QStyleOptionViewItem option = given;
+    option.rect.setBottom(option.rect.bottom() - m_grid->previewHeight());
     QStyledItemDelegate::paint(painter, option, index);
     if (index.column() >= m_grid->columnCount())
         return;
@@ -570,15 +575,23 @@ void GridCardView::paintCard(QPainter &p, int row, const QRect &rect)
         const int h = itemHeight(c);
         QRect caption(left, y, captionW > 0 ? qMin(captionW, width / 2) : 0, h);
         QRect value(caption.right() + 1, y, left + width - caption.right() - 1, h);
+        // a cell the model paints keeps its colours unless selected
+        const QModelIndex source = col.kind == GridColumnKind::Picture ? QModelIndex() : model->sourceIndex(row, c);
+        const QVariant fill = source.isValid() ? source.data(Qt::BackgroundRole) : QVariant();
+        const QVariant ink = source.isValid() ? source.data(Qt::ForegroundRole) : QVariant();
         if (selected)
             p.fillRect(value, pal.color(QPalette::Highlight));
+        else if (fill.canConvert<QColor>() && fill.value<QColor>().isValid())
+            p.fillRect(value, fill.value<QColor>());
         if (caption.width() > 0) {
             p.setPen(pal.color(QPalette::WindowText));
             p.drawText(QRect(caption.left() + 2, y, caption.width() - 4, lineHeight()),
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        drawnText(this, fontMetrics().elidedText(col.caption, Qt::ElideRight, caption.width() - 4)));
         }
-        p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p.setPen(selected || !ink.canConvert<QColor>() || !ink.value<QColor>().isValid()
+                     ? pal.color(selected ? QPalette::HighlightedText : QPalette::Text)
+                     : ink.value<QColor>());
         switch (col.kind) {
         case GridColumnKind::Picture: {
             QRect pic = value;
@@ -645,6 +658,10 @@ void GridCardView::mousePressEvent(QMouseEvent *event)
     const int row = rowAt(event->position().toPoint());
     if (row >= 0 && event->button() == Qt::LeftButton)
         selectTo(row, event->modifiers());
+    // a right click on a card outside the selection makes it the one the pop-up menu acts on
+    if (row >= 0 && event->button() == Qt::RightButton && m_grid->selectionModel()
+        && !m_grid->selectionModel()->isRowSelected(row, QModelIndex()))
+        selectTo(row, Qt::NoModifier);
     QAbstractScrollArea::mousePressEvent(event);
 }
 

@@ -86,7 +86,7 @@ public:
     static void paintStatus(GridView *grid, QPainter *painter, const QRect &rect, int row, int column);
     // Where the icons of a status strip of n keys stand in a cell: across or down, whichever gives
     // the larger icons (at most 32 pixels, one pixel apart). Empty when they do not fit.
-    static QList<QRect> statusIconRects(const QRect &cell, int n);
+    static QList<QRect> statusIconRects(const QRect &cell, int n, bool centred = false);
 
 private:
     GridView *m_grid;
