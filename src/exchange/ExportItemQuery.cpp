@@ -384,9 +384,10 @@ QString ExportItemQuery::idStatementText(int kind, int placeholders)
         marks << QStringLiteral("?");
     const QString test = QStringLiteral("# IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     if (kind == kStatusStatement)
-        // the link rows drive, in the order of their records, as the item's own list reads them
+        // in the order of the digits, as the browser lists them
         return QStringLiteral("SELECT LNK.COL_ID, STA.SYS_INDEX, STA.NAME FROM BAN_COL_STA_LINK LNK "
-                              "LEFT OUTER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) WHERE STA.SYS = 1 AND %1")
+                              "LEFT OUTER JOIN BAN_STATUS STA ON (LNK.STA_ID = STA.ID) WHERE STA.SYS = 1 AND %1 "
+                              "ORDER BY LNK.COL_ID, STA.SYS_INDEX, STA.ID")
             .arg(QString(test).replace(QStringLiteral("#"), QStringLiteral("LNK.COL_ID")));
     if (kind == kKeywordStatement)
         return QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM BAN_KEYWORDS KEYW "
@@ -423,8 +424,8 @@ void ExportItemQuery::readKeywords(const QList<qint64> &ids, QHash<qint64, QStri
 
 void ExportItemQuery::readStatuses(const QList<qint64> &ids)
 {
-    // the comma lists the item's own list makes: values in the order read, nulls left out, none
-    // for an item without a status
+    // the comma lists the browser shows: values in the order read, nulls left out, none for an
+    // item without a status
     QHash<qint64, std::pair<QStringList, QStringList>> lists;
     forEachIdChunk(kStatusStatement, ids, [&lists](vx::FbStatement &st) {
         std::pair<QStringList, QStringList> &l = lists[st.value(0).toLongLong()];
