@@ -264,7 +264,8 @@ TEST(CAPISearchEstimateTest, RemainingTimeFollowsTheRecordsStoredSoFar)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(TCAPISearchThread::EstimateRemainingSeconds(c.elapsed, c.stored, c.found), c.seconds);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(TCAPISearchThread::RemainingTimeText(c.seconds), QString::fromLatin1(c.text));
+        }
     }
 }
