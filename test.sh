@@ -22,8 +22,20 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varnex-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # paths below the project count relative, so every clone shares the cache
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# -Werror (CI) changes no object file, only whether a compile that warns fails: such a compile is
+# not cached, and a result cached by a build without it replays its warnings, which fail the
+# build below; so builds with and without it share the cache
+export CCACHE_IGNOREOPTIONS=-Werror
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVX_CI_BUILD=$CI_FLAG -DBUILD_TESTING=ON -DVX_SANITIZE="$SANITIZE" >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+if [ "$CI_FLAG" = ON ]; then
+  cmake --build "$BUILD_DIR" -j "$JOBS" 2>&1 | tee "$BUILD_DIR/build-output.txt"
+  if grep -E ': warning: ' "$BUILD_DIR/build-output.txt"; then
+    echo "The build warned; warnings are errors in CI." >&2
+    exit 1
+  fi
+else
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+fi
 
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
