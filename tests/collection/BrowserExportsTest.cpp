@@ -260,8 +260,9 @@ TEST_F(BrowserExportsTest, TableViewAsWorkbookXmlAndHtmlHoldsTheCaptionsAndDispl
         EXPECT_FALSE(f->FbExport);
         const ReadBack r = readBack(c.kind, file);
         ASSERT_EQ(r.sheets, 1) << r.raw.toStdString();
-        if (!c.type.isEmpty())
+        if (!c.type.isEmpty()) {
             EXPECT_EQ(r.types, QStringList{c.type}); // text cells only
+        }
         ASSERT_EQ(r.rows.size(), 4);
         // empty cells at the end of a row are not stored in a workbook
         QList<QStringList> rows = r.rows;
@@ -477,8 +478,9 @@ TEST_F(BrowserExportsTest, HandOffsGiveTheWindowsTheViewsFieldsCountsConditionAn
         EXPECT_EQ(seen.all, 4);
         EXPECT_EQ(seen.items, 3);
         EXPECT_EQ(seen.filter, f->GetMainFormFilter());
-        if (action != f->acnExportImages)
+        if (action != f->acnExportImages) {
             EXPECT_EQ(seen.order, f->GetMainFormSortOrder());
+        }
 
         view->selectRows({1});
         dialogs.expectExec(record(seen));

@@ -91,8 +91,9 @@ struct HoldingsTest : ProgramContextTest {
     void quantityByDialog(const QString &condition, std::initializer_list<std::pair<QLineEdit *TfrmVarnexCollectionAddQuantity::*, QString>> values,
                           bool add = false, bool refused = false)
     {
-        if (!add)
+        if (!add) {
             ASSERT_TRUE(form->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), condition));
+        }
         std::vector<std::pair<QLineEdit *TfrmVarnexCollectionAddQuantity::*, QString>> typed(values);
         dialogs.expectExec([condition, typed, add](QDialog *d) {
             auto *q = static_cast<TfrmVarnexCollectionAddQuantity *>(d);

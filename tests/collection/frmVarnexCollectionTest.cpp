@@ -589,11 +589,13 @@ TEST_F(BrowserTest, StatusColumnDrawsTheLanguagesIconsAndExportsTheNames)
     const QImage shot = table->viewport()->grab().toImage();
     const QImage litHave = ctx.DMKovalt->ImageListStatus32.Image(4).toImage();
     const QImage unlitWish = ctx.DMKovalt->ImageListStatus32.Image(1).toImage();
+    // a point of each icon's tile away from its symbol and its border: the tile's own colour
     const int side = cell.height() - 2;
-    const QPoint haveCentre(cell.x() + 1 + side / 2, cell.y() + 1 + side / 2);
-    const QPoint wishCentre(cell.x() + 1 + (side + 1) + side / 2, cell.y() + 1 + side / 2);
-    EXPECT_TRUE(vxtest::colourNear(shot.pixel(haveCentre), litHave.pixelColor(16, 16), 60));
-    EXPECT_TRUE(vxtest::colourNear(shot.pixel(wishCentre), unlitWish.pixelColor(16, 16), 60));
+    const int inset = side * 6 / 32;
+    const QPoint haveTile(cell.x() + 1 + inset, cell.y() + 1 + inset);
+    const QPoint wishTile(cell.x() + 1 + (side + 1) + inset, cell.y() + 1 + inset);
+    EXPECT_TRUE(vxtest::colourNear(shot.pixel(haveTile), litHave.pixelColor(6, 6), 60));
+    EXPECT_TRUE(vxtest::colourNear(shot.pixel(wishTile), unlitWish.pixelColor(6, 6), 60));
 }
 
 TEST_F(BrowserTest, SettingsGiveTheFirstStartDefaultsAndSurviveTheBrowser)

@@ -218,16 +218,18 @@ TEST_P(CollectionQueryPagesTest, PagesAndCountsMatchTheReferenceStatements)
         // few matches of a search are read by their keys
         const QString firstPage = query.pageStatement({0, pageSize});
         EXPECT_EQ(firstPage.contains(QLatin1String("INNER JOIN (SELECT DISTINCT")), c.keywordId != 0);
-        if (!c.search.isEmpty() && pageSize * 4 > count)
+        if (!c.search.isEmpty() && pageSize * 4 > count) {
             EXPECT_EQ(readByKeys(firstPage), plan.keptMatches >= count || (plan.lead >= pageSize && plan.sortedMatches >= count));
+        }
         // the first pages, one in the middle, one in the second half and the last
         for (int start : {0, 5, 20, 290, count * 3 / 4, ((count - 1) / pageSize) * pageSize}) {
             const QString statement = query.pageStatement({start, start + pageSize});
             // a page among the leading matches of a search is read by their keys
-            if (!c.search.isEmpty() && start + pageSize <= plan.lead)
+            if (!c.search.isEmpty() && start + pageSize <= plan.lead) {
                 EXPECT_EQ(readByKeys(statement) || statement.contains(QLatin1String("COL.ID BETWEEN ")),
                           plan.sortedMatches >= count)
                     << "page at " << start;
+            }
             DataSet page;
             query.openPage(page, {start, start + pageSize});
             const QStringList mine = rowsOf(page);

@@ -31,8 +31,8 @@ using vx::FbTransaction;
 
 namespace {
 
-const QByteArray kFront = QByteArray("\xFF\xD8\xFF\xE0front\x00\x01picture", 20);
-const QByteArray kBack = QByteArray("\xFF\xD8\xFF\xE0back\x00\x02", 11);
+const QByteArray kFront = QByteArrayLiteral("\xFF\xD8\xFF\xE0" "front\x00\x01" "picture");
+const QByteArray kBack = QByteArrayLiteral("\xFF\xD8\xFF\xE0" "back\x00\x02");
 
 class ExportHtmlTest : public ::testing::Test {
 protected:
