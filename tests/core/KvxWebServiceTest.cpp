@@ -289,8 +289,7 @@ TEST_F(KvxWebServiceOnline, FailedAndDamagedAnswersRaiseOrYieldNoRecords)
     std::atomic<bool> abort {false};
     // stopped once the service holds the request, or when it never gets there
     std::thread stopper([&abort, this] {
-        for (int i = 0; i < 3000 && service.hangingRequests() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        service.waitForHangingRequest(std::chrono::seconds(60));
         abort = true;
     });
     try {

@@ -380,6 +380,7 @@ FakeCatalogueService::FakeCatalogueService() : d(std::make_unique<State>())
             std::unique_lock<std::mutex> lock(d->hangMutex);
             const int generation = d->hangGeneration;
             ++d->hanging;
+            d->hangCondition.notify_all();
             d->hangCondition.wait(lock, [this, generation] { return d->hangsReleased || d->hangGeneration != generation; });
             --d->hanging;
             res.set_content("", "text/plain");
@@ -517,6 +518,12 @@ int FakeCatalogueService::hangingRequests() const
 {
     std::lock_guard<std::mutex> lock(d->hangMutex);
     return d->hanging;
+}
+
+bool FakeCatalogueService::waitForHangingRequest(std::chrono::milliseconds bound) const
+{
+    std::unique_lock<std::mutex> lock(d->hangMutex);
+    return d->hangCondition.wait_for(lock, bound, [this] { return d->hanging > 0; });
 }
 
 void FakeCatalogueService::releaseHangs()

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <chrono>
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
@@ -100,6 +102,8 @@ public:
     void releaseHangs();
     // Requests the service holds in a hang at this moment: a client's request is under way.
     int hangingRequests() const;
+    // Waits until the service holds a hanging request; false when none arrives within the bound.
+    bool waitForHangingRequest(std::chrono::milliseconds bound) const;
 
     // The lookup list's rows per language code ("en", "de" ...): a name for a catalogue number
     // renames that row in that language's list, or adds the row when the catalogue has no such

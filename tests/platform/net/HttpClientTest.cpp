@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -92,8 +94,13 @@ public:
         });
         // Sends nothing until released.
         server.Get("/hang", [this](const httplib::Request &req, httplib::Response &res) {
-            if (req.has_param("to-abort"))
-                ++hangingToAbort;
+            if (req.has_param("to-abort")) {
+                {
+                    std::lock_guard<std::mutex> lock(arrivalMutex);
+                    ++hangingToAbort;
+                }
+                arrived.notify_all();
+            }
             while (!released.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             res.set_content("late", "text/plain");
@@ -116,6 +123,14 @@ public:
     int port = 0;
     std::atomic<bool> released {false};
     std::atomic<int> hangingToAbort {0}; // requests of /hang?to-abort received
+    std::mutex arrivalMutex;
+    std::condition_variable arrived; // told of each request of /hang?to-abort
+    // Waits until a request of /hang?to-abort has arrived; false when none comes within the bound.
+    bool waitForHangingToAbort(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> lock(arrivalMutex);
+        return arrived.wait_for(lock, bound, [this] { return hangingToAbort.load() > 0; });
+    }
     std::string lastAgent, lastCacheControl, lastPragma;
 };
 
@@ -173,8 +188,7 @@ TEST(HttpClient, HangingServerEndsByTimeoutOrByTheAbortFlag)
         client.setAbortFlag(&abort);
         // stopped once the request is under way, or when nothing arrives for a minute
         std::thread stopper([&abort, &server] {
-            for (int i = 0; i < 3000 && server.hangingToAbort.load() == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            server.waitForHangingToAbort(std::chrono::seconds(60));
             abort = true;
         });
         try {
