@@ -33,6 +33,7 @@
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 
 #include "BenchMemory.h"

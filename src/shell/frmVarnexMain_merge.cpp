@@ -18,6 +18,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/VerticalGrid.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
 

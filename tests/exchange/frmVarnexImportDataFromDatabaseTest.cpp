@@ -15,6 +15,8 @@
 using vx::Dialogs;
 using vx::FbConnection;
 using vx::FbStatement;
+using vx::FbStatementTrace;
+using vx::FbTracedStatement;
 using vx::FbTransaction;
 
 namespace {

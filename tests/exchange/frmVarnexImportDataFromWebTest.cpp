@@ -29,6 +29,7 @@
 
 using vx::DataSet;
 using vx::Dialogs;
+using vx::GridView;
 using vxtest::fakeServiceText;
 
 namespace {

@@ -7,6 +7,9 @@
 #include "exchange/frmVarnexImportDataFromWeb.h"
 #include "exchange/frmVarnexImportDataFromWebParams.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/TabHost.h"
 #include "shell/frmVarnexMain.h"
 
 #include <QAction>

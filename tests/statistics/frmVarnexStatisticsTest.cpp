@@ -422,8 +422,9 @@ TEST(StatisticsChartAxis, RightToLeftMirrorsTheDiagramAndPieSlicesDiffer)
         EXPECT_EQ(names->alignment(), k.namesAt) << k.diagram << " " << k.direction;
         EXPECT_EQ(names->isReverse(), k.namesReversed) << k.diagram << " " << k.direction;
         EXPECT_EQ(values->isReverse(), k.valuesReversed) << k.diagram << " " << k.direction;
-        if (k.diagram == StatisticsChart::Column)
+        if (k.diagram == StatisticsChart::Column) {
             EXPECT_EQ(values->alignment(), k.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        }
     }
 
     chart.setLayoutDirection(Qt::LeftToRight);

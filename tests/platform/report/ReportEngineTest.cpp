@@ -361,7 +361,8 @@ TEST(ReportEngine, AGrowingTextGrowsToThePagesEndAndIsCutThere)
     ASSERT_EQ(document.pageCount(), 2);
     const double body = t.page.paperSize.height() - t.page.margins.top() - t.page.margins.bottom();
     QStringList firstPage;
-    for (const ReportItem &item : document.page(0).items()) {
+    const auto firstPageItems = document.page(0).items();
+    for (const ReportItem &item : firstPageItems) {
         firstPage << item.text;
         EXPECT_LE(item.rect.bottom(), t.page.margins.top() + body + 1e-6);
     }
