@@ -5,6 +5,7 @@
 #include "forms/CollectionViewByTicks.h"
 #include "forms/CollectionStatusLists.h"
 #include "collection/frmVarnexCollection.h"
+#include "platform/ui/PaneSplitter.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "core/AppContext.h"
@@ -101,7 +102,7 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
     dbgViewByStatus->setParent(gbViewByStatus);
     box->addWidget(dbgViewByStatus, 1);
     // the splitter below the opened box sizes it against the view-by list
-    spQuickFilter = new QSplitter(Qt::Vertical, Form.pnlNavBar);
+    spQuickFilter = new vx::PaneSplitter(Qt::Vertical, Form.pnlNavBar);
     spQuickFilter->setObjectName(QStringLiteral("spQuickFilter"));
     spQuickFilter->setChildrenCollapsible(false);
     spQuickFilter->addWidget(gbViewByStatus);
@@ -184,8 +185,7 @@ void CollectionBrowserLists::SetStatusBoxCollapsed(bool ACollapsed)
         gbViewByStatus->resize(gbViewByStatus->width(), expanded);
     }
     dbgViewByStatus->setVisible(!ACollapsed);
-    if (QSplitterHandle *handle = spQuickFilter->handle(1))
-        handle->setVisible(!ACollapsed);
+    spQuickFilter->setHandleHeld(1, ACollapsed);
     imgbtnStatus->setIcon(vx::themeIcon(ACollapsed ? QStringLiteral("arrow-down") : QStringLiteral("arrow-up")));
 }
 

@@ -12,7 +12,6 @@
 
 class QComboBox;
 class QFrame;
-class QSplitter;
 class QToolButton;
 class TfrmVarnexCollection;
 class CollectionStatusLists;
@@ -21,6 +20,7 @@ struct CollectionFilterState;
 namespace vx {
 class DataSetModel;
 class GridView;
+class PaneSplitter;
 } // namespace vx
 
 class CollectionBrowserLists : public QObject {
@@ -31,7 +31,7 @@ public:
     CollectionStatusLists *statusLists = nullptr;
     QFrame *gbViewByStatus = nullptr;        // the status list's box in the navigation panel
     QToolButton *imgbtnStatus = nullptr;     // collapses the box to its caption (21) or opens it
-    QSplitter *spQuickFilter = nullptr;      // below the box (shown while it is open), above the view-by list
+    vx::PaneSplitter *spQuickFilter = nullptr;      // below the box (shown while it is open), above the view-by list
     vx::GridView *dbgViewByStatus = nullptr; // in the box
     vx::DataSetModel *dsViewByStatusList = nullptr;
     CollectionViewByTicks *viewByTicks = nullptr;

@@ -445,7 +445,9 @@ QPalette TDMKovalt::SchemePalette(const QString &schemeName)
     p.setColor(QPalette::Highlight, scheme->highlight);
     p.setColor(QPalette::HighlightedText, scheme->highlightedText);
     const bool dark = IsDarkSkin(QLatin1String(scheme->name));
-    p.setColor(QPalette::Link, dark ? QColor(120, 170, 255) : QColor(0, 70, 180));
+    // links in blue, lightened or darkened as needed to stay readable on the windows and the lists
+    const QColor link = vx::readableOn(dark ? QColor(120, 170, 255) : QColor(0, 70, 180), scheme->window);
+    p.setColor(QPalette::Link, vx::readableOn(link, scheme->base));
     p.setColor(QPalette::Disabled, QPalette::Text, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
     p.setColor(QPalette::Disabled, QPalette::WindowText, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,7 +43,9 @@ QString DenominationNumber(const QVariant &Denomination)
 
 bool DenominationIsNumber(const QVariant &Denomination)
 {
-    return !DenominationNumber(Denomination).isEmpty();
+    // digits with at most one decimal point ("1.2.3" passes the character test and is still no number)
+    const QString number = DenominationNumber(Denomination);
+    return number.count(QLatin1Char('.')) <= 1 && std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 QVariant DenominationSort(const QVariant &Denomination)

@@ -513,12 +513,16 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         r.countryColumns = ImportColumns::read(tr, QStringLiteral("BAN_COUNTRY"));
         r.peopleColumns = ImportColumns::read(tr, QStringLiteral("BAN_PEOPLE"));
         r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
-        // a known country's name in any of the program's languages is that country
-        vx::FbStatement names(tr, QStringLiteral("SELECT C.ID, C.NAME, L.NAME FROM BAN_COUNTRY_LANGUAGE L "
-                                                 "INNER JOIN BAN_COUNTRY C ON (C.UNIQUE_NUMBER = L.UNIQUE_NUMBER) ORDER BY C.ID, L.ID"));
-        names.execute();
-        while (names.fetch())
-            r.countries.insertAlias(names.value(2).toString(), names.value(0).toInt(), names.value(1).toString());
+        // a known country's name in any of the program's languages is that country: the English
+        // name is kept on the country itself, the others in the language table
+        for (const char *sql : {"SELECT ID, NAME, NAME_EN FROM BAN_COUNTRY WHERE NAME_EN IS NOT NULL ORDER BY ID",
+                                "SELECT C.ID, C.NAME, L.NAME FROM BAN_COUNTRY_LANGUAGE L "
+                                "INNER JOIN BAN_COUNTRY C ON (C.UNIQUE_NUMBER = L.UNIQUE_NUMBER) ORDER BY C.ID, L.ID"}) {
+            vx::FbStatement names(tr, QString::fromLatin1(sql));
+            names.execute();
+            while (names.fetch())
+                r.countries.insertAlias(names.value(2).toString(), names.value(0).toInt(), names.value(1).toString());
+        }
         r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
     }
     r.sortOmitWords = Settings().SortOmitWord.value_or(QStringList());

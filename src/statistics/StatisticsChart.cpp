@@ -302,12 +302,15 @@ void StatisticsChart::rebuild()
     }
 
     // Bars run from the bottom up: they take the page last first, so that the page reads from the
-    // top like the list and the scroll bar's top is its start. Columns and the line run from the left.
+    // top like the list and the scroll bar's top is its start. Columns and the line run from the left,
+    // or from the right in a right-to-left (Arabic) window: an axis of names cannot be reversed, so
+    // its names are put in the other order.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
     QList<int> order;
     order.reserve(end - first);
     for (int i = first; i < end; ++i)
         order << i;
-    if (m_diagram == Bar)
+    if (m_diagram == Bar || mirrored)
         std::reverse(order.begin(), order.end());
     QStringList categories;
     categories.reserve(end - first);
@@ -359,9 +362,9 @@ void StatisticsChart::rebuild()
     const bool across = m_diagram == Bar;
     // from right to left (Arabic) the diagram is mirrored: bars grow leftwards from an axis of names
     // on the right, columns and the line start on the right with the values' axis there
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment start = mirrored ? Qt::AlignRight : Qt::AlignLeft;
-    (across ? static_cast<QAbstractAxis *>(valueAxis) : categoryAxis)->setReverse(mirrored);
+    if (across)
+        valueAxis->setReverse(mirrored);
     m_chart->addAxis(categoryAxis, across ? start : Qt::AlignBottom);
     m_chart->addAxis(valueAxis, across ? Qt::AlignBottom : start);
     series->attachAxis(categoryAxis);

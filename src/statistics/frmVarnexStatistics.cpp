@@ -1,6 +1,7 @@
 // The statistics form's components, creation and destruction, first load, activation, language
 // change, custom-field captions and the pictures of its navigation panel.
 #include "statistics/frmVarnexStatistics.h"
+#include "platform/ui/PaneSplitter.h"
 #include "platform/ui/InterfaceFont.h"
 
 #include "core/AppContext.h"
@@ -162,7 +163,7 @@ void TfrmVarnexStatistics::CreateNavigationPanel()
     title->addWidget(imgbtnNavBar);
     column->addLayout(title);
 
-    spQuickFilter = new QSplitter(Qt::Vertical, pnlNavBar);
+    spQuickFilter = new vx::PaneSplitter(Qt::Vertical, pnlNavBar);
     spQuickFilter->setObjectName(QStringLiteral("spQuickFilter"));
     spQuickFilter->setChildrenCollapsible(false);
     column->addWidget(spQuickFilter, 1);
@@ -561,6 +562,5 @@ void TfrmVarnexStatistics::gbViewByStatusResize()
     const bool collapsed = gbViewByStatus->maximumHeight() == StatusBoxCollapsed;
     imgbtnStatus->setArrowType(collapsed ? Qt::DownArrow : Qt::UpArrow);
     imgbtnStatus->setProperty("picture", collapsed ? QStringLiteral("imgDownSmall") : QStringLiteral("imgUpSmall"));
-    if (QSplitterHandle *handle = spQuickFilter->handle(1))
-        handle->setVisible(!collapsed);
+    spQuickFilter->setHandleHeld(1, collapsed);
 }

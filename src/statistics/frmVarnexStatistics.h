@@ -22,7 +22,6 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -36,6 +35,7 @@ namespace vx {
 class DataSet;
 class DataSetModel;
 class GridView;
+class PaneSplitter;
 } // namespace vx
 
 class KeptChoices;
@@ -105,7 +105,7 @@ public:
     QGroupBox *gbViewByStatus = nullptr;
     QTreeView *dbgViewByStatus = nullptr;
     QToolButton *imgbtnStatus = nullptr;
-    QSplitter *spQuickFilter = nullptr;
+    vx::PaneSplitter *spQuickFilter = nullptr;
     QGroupBox *gbViewByList = nullptr;
     QComboBox *cbViewBy = nullptr;
     QGroupBox *gbViewParameters = nullptr;

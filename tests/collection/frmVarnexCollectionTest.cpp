@@ -1289,8 +1289,9 @@ TEST_F(BrowserTest, ViewByTicksInTheNavigationPanelNarrowThePageWithTheRightCoun
     TfrmVarnexCollection *f = open();
     CollectionBrowserLists *lists = f->FStatusLists;
     ASSERT_TRUE(lists->cbViewBy && lists->dbgViewByList);
-    EXPECT_EQ(lists->cbViewBy->parentWidget(), f->pnlNavBar);
-    EXPECT_EQ(lists->dbgViewByList->parentWidget(), f->pnlNavBar);
+    // in the navigation panel, in the pane below the status box's splitter
+    EXPECT_TRUE(f->pnlNavBar->isAncestorOf(lists->cbViewBy));
+    EXPECT_TRUE(f->pnlNavBar->isAncestorOf(lists->dbgViewByList));
     // one timer of each name: the lists' own
     EXPECT_EQ(f->findChildren<QTimer *>(QStringLiteral("tmrViewByList")).size(), 1);
     EXPECT_EQ(f->findChildren<QTimer *>(QStringLiteral("tmrViewByListStatus")).size(), 1);

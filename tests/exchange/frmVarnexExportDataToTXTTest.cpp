@@ -12,6 +12,8 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/ResourceStrings.h"
+#include "platform/io/FileErrors.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using vx::Dialogs;
@@ -112,21 +115,25 @@ TEST_F(ExportDataToTXTTest, BadDestinationsWriteNothing)
     QDir().mkpath(readOnly);
     vxtest::WriteProtection protect(readOnly);
     auto w = window(1);
+    // names refused before any file is tried carry no reason; a failed create names the system's
     struct Case {
         QString destination;
         QString shown;
+        QString reason;
     } cases[] = {
-        {QStringLiteral(""), QStringLiteral("''")},
-        {QStringLiteral(" .txt "), QStringLiteral("' .txt '")},
-        {QStringLiteral("bare.txt"), QStringLiteral("'bare.txt'")},
-        {folder + QStringLiteral("/missing/x.txt"), QStringLiteral("'") + folder + QStringLiteral("/missing/x.txt'")},
-        {readOnly + QStringLiteral("/x.txt"), QStringLiteral("'") + readOnly + QStringLiteral("/x.txt'")},
+        {QStringLiteral(""), QStringLiteral("''"), {}},
+        {QStringLiteral(" .txt "), QStringLiteral("' .txt '"), {}},
+        {QStringLiteral("bare.txt"), QStringLiteral("'bare.txt'"), {}},
+        {folder + QStringLiteral("/missing/x.txt"), QStringLiteral("'") + folder + QStringLiteral("/missing/x.txt'"),
+         QLatin1Char('\n') + vx::fileErrorText(ENOENT)},
+        {readOnly + QStringLiteral("/x.txt"), QStringLiteral("'") + readOnly + QStringLiteral("/x.txt'"),
+         QLatin1Char('\n') + RS(SiLang::rsWriteNotPermitted)},
     };
     for (const Case &c : cases) {
         w->dbeDestinationFile->setText(c.destination);
         dialogs.expectMessage(Dialogs::Kind::Warning);
         w->acnExport->trigger();
-        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Could not create file: ") + c.shown) << c.destination.toStdString();
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Could not create file: ") + c.shown + c.reason) << c.destination.toStdString();
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());

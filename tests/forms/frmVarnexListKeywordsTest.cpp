@@ -49,7 +49,9 @@ public:
 // every keyword again by then, after a save or a cancel.
 TEST_F(KeywordListTest, TheSharedSetIsUnfilteredWhenTheWindowCloses)
 {
-    for (QPushButton *close : {window->btnSaveExit, window->btnCancel}) {
+    // each pass closes a fresh window, so the button is taken from the window of that pass
+    for (QPushButton *ReferenceListDialog::*button : {&ReferenceListDialog::btnSaveExit, &ReferenceListDialog::btnCancel}) {
+        QPushButton *close = (*window).*button;
         window->chkSystemItems->setChecked(true);
         ASSERT_TRUE(list->tabKeywords->isFiltered());
         close->click();

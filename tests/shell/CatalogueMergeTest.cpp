@@ -143,10 +143,11 @@ TEST_F(CatalogueMergeTest, TheCumulativeSumsShownAreComputedAgainWithTheMergedIt
     w->acnModuleCollectionExecute();
     TfrmVarnexCollection *b = browser();
     ASSERT_TRUE(b);
+    ASSERT_TRUE(waitUntil([b] { return b->tabCollectionList->isActive(); }));
     b->SetBottomCollapsed(false);
     b->PC2->setCurrentWidget(b->tsCumulative);
     b->tmrCumulativeTimer();
-    ASSERT_TRUE(b->tabCumulativeTotal->isActive());
+    ASSERT_FALSE(b->tabCumulativeTotal->isActive()) << "an empty collection has no current item to sum for";
     const int statements = b->FCumulativeStatements;
     tickAllAndSave();
     w->btnCAPISearchShow->click();

@@ -9,6 +9,7 @@
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/TranslationFile.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
 
@@ -143,6 +144,9 @@ TEST_F(HomeTest, LabelsAndCountsFollowTheOpenDatabase)
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = %1").arg(countryId));
     // the statistics row's own country count is not what is shown
     exec(QStringLiteral("UPDATE BAN_STATISTICS SET COUNTRY_COUNT = 77"));
+    // a counted word's singular comes from the shipped texts, as in the program
+    vxtest::ShippedTexts texts(vx::kLanguageEnglish);
+    ASSERT_TRUE(texts.loaded());
     auto home = shownHome();
     EXPECT_EQ(home->labDatabaseName->text(), QStringLiteral("collection.fdb"));
     EXPECT_FALSE(home->labDatabaseSize->text().isEmpty());
@@ -323,9 +327,11 @@ TEST_F(HomeTest, LinksAndOperatorBoxesAreReadableInEveryScheme)
 
         QWidget window;
         auto *panel = new CollectionFilterPanel(&window);
-        window.resize(400, 800);
+        panel->SetOpened(true); // the rows with the boxes
+        window.resize(1600, 800); // wide enough that the rows need no sideways scrolling
         window.show();
         for (QComboBox *box : {panel->dbeFilterParValueType1, panel->dbeFilterParValueType2, panel->dbeFilterParQuantityType1}) {
+            ASSERT_EQ(box->visibleRegion().boundingRect(), box->rect()) << box->objectName().toStdString();
             box->setCurrentIndex(qMax(0, box->findText(QStringLiteral("="))));
             EXPECT_GE(drawnContrast(&window, box), 4.5) << scheme.toStdString() << " " << box->objectName().toStdString();
             // the box takes the scheme's button colour, not a white of its own on a dark scheme

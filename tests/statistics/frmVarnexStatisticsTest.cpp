@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/PaneSplitter.h"
 #include "platform/ui/RibbonButton.h"
 #include "statistics/StatisticsChart.h"
 #include "statistics/StatisticsStatusTree.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSet>
+#include <QSplitterHandle>
 #include <QTreeView>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -302,6 +305,27 @@ TEST_F(StatisticsFormTest, StatusChecksReloadAndClearFilterUndoesThem)
               Qt::Checked);
 }
 
+TEST_F(StatisticsFormTest, TheStatusBoxSplitterHandleShowsOnlyWhileTheBoxIsOpen)
+{
+    TfrmVarnexStatistics *f = open();
+    f->resize(900, 700);
+    f->show();
+    QApplication::processEvents();
+    QSplitterHandle *handle = f->spQuickFilter->handle(1);
+    ASSERT_TRUE(handle);
+    const bool openedFirst = !handle->isHidden();
+    f->imgbtnStatusMouseDown();
+    QApplication::processEvents();
+    EXPECT_EQ(handle->isHidden(), openedFirst);
+    // a later layout pass of the splitter (the window resized) leaves it as it is
+    f->resize(950, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(handle->isHidden(), openedFirst);
+    f->imgbtnStatusMouseDown();
+    QApplication::processEvents();
+    EXPECT_EQ(handle->isHidden(), !openedFirst);
+}
+
 TEST_F(StatisticsFormTest, ADateTheEditCannotReadIsRefusedBeforeAnyLoad)
 {
     addItems({QStringLiteral("Austria")});
@@ -404,25 +428,29 @@ TEST(StatisticsChartAxis, RightToLeftMirrorsTheDiagramAndPieSlicesDiffer)
         Qt::LayoutDirection direction;
         Qt::Orientation names;    // the orientation of the axis of category names
         Qt::Alignment namesAt;
-        bool valuesReversed, namesReversed;
+        bool valuesReversed;
+        bool firstRowLast;        // the list's first name ends the axis (the top of bars, the right of columns)
     };
     const Case cases[] = {
-        {StatisticsChart::Bar, Qt::LeftToRight, Qt::Vertical, Qt::AlignLeft, false, false},
-        {StatisticsChart::Bar, Qt::RightToLeft, Qt::Vertical, Qt::AlignRight, true, false},
+        {StatisticsChart::Bar, Qt::LeftToRight, Qt::Vertical, Qt::AlignLeft, false, true},
+        {StatisticsChart::Bar, Qt::RightToLeft, Qt::Vertical, Qt::AlignRight, true, true},
         {StatisticsChart::Column, Qt::LeftToRight, Qt::Horizontal, Qt::AlignBottom, false, false},
         {StatisticsChart::Column, Qt::RightToLeft, Qt::Horizontal, Qt::AlignBottom, false, true},
+        {StatisticsChart::Line, Qt::RightToLeft, Qt::Horizontal, Qt::AlignBottom, false, true},
     };
     for (const Case &k : cases) {
         chart.setDiagram(k.diagram);
         chart.setLayoutDirection(k.direction);
-        QAbstractAxis *names = axisOf(k.names);
+        auto *names = qobject_cast<QBarCategoryAxis *>(axisOf(k.names));
         QAbstractAxis *values = axisOf(k.names == Qt::Vertical ? Qt::Horizontal : Qt::Vertical);
         ASSERT_NE(names, nullptr);
         ASSERT_NE(values, nullptr);
+        ASSERT_GT(names->count(), 1);
         EXPECT_EQ(names->alignment(), k.namesAt) << k.diagram << " " << k.direction;
-        EXPECT_EQ(names->isReverse(), k.namesReversed) << k.diagram << " " << k.direction;
+        EXPECT_EQ(names->categories().indexOf(chart.shownCategories().first()), k.firstRowLast ? names->count() - 1 : 0)
+            << k.diagram << " " << k.direction;
         EXPECT_EQ(values->isReverse(), k.valuesReversed) << k.diagram << " " << k.direction;
-        if (k.diagram == StatisticsChart::Column) {
+        if (k.diagram != StatisticsChart::Bar) {
             EXPECT_EQ(values->alignment(), k.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         }
     }

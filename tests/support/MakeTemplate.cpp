@@ -20,18 +20,24 @@ int main(int argc, char **argv)
     }
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        std::fprintf(stderr, "cannot remove the old template %s\n", qPrintable(target));
-        return 1;
-    }
+    // made under a name of its own and put in place whole, so that tests started meanwhile from
+    // another run in the same build folder still find the earlier template
+    const QString made = target + QStringLiteral(".%1.new").arg(QCoreApplication::applicationPid());
+    QFile::remove(made);
     vx::FbEnvironment::initialise();
     int rc = 0;
     try {
-        MakeNewDatabaseFile(target, false, DatabaseInfoFileName());
+        MakeNewDatabaseFile(made, false, DatabaseInfoFileName());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
     }
     vx::FbEnvironment::shutdown();
+    if (rc == 0 && std::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0) {
+        std::fprintf(stderr, "cannot put the template in place as %s\n", qPrintable(target));
+        rc = 1;
+    }
+    if (rc != 0)
+        QFile::remove(made);
     return rc;
 }

@@ -293,7 +293,7 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole: // the model's text colour for a cell it paints
     case Qt::FontRole: {
         const QModelIndex si = sourceIndex(index.row(), index.column());
-        return si.isValid() ? si.data(Qt::FontRole) : QVariant();
+        return si.isValid() ? si.data(role) : QVariant();
     }
     case Qt::DecorationRole:
         if (col.kind == GridColumnKind::Text) {
@@ -351,11 +351,15 @@ Qt::ItemFlags GridColumnModel::flags(const QModelIndex &index) const
     if (si.isValid())
         f |= m_source->flags(si) & dragFlags;
     const GridColumn &col = m_columns.at(index.column());
-    if (m_editable && si.isValid() && (m_source->flags(si) & Qt::ItemIsEditable)) {
-        if (col.kind == GridColumnKind::Check)
-            f |= Qt::ItemIsUserCheckable;
-        else if (col.kind != GridColumnKind::Picture && col.kind != GridColumnKind::StatusIcons)
+    if (m_editable && si.isValid()) {
+        // a tick column takes a value the source lets be edited or ticked (a yes/no field is only ticked)
+        const Qt::ItemFlags source = m_source->flags(si);
+        if (col.kind == GridColumnKind::Check) {
+            if (source & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+                f |= Qt::ItemIsUserCheckable;
+        } else if (col.kind != GridColumnKind::Picture && col.kind != GridColumnKind::StatusIcons && (source & Qt::ItemIsEditable)) {
             f |= Qt::ItemIsEditable;
+        }
     }
     return f;
 }

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QStandardItemModel>
@@ -281,9 +282,21 @@ TEST_F(GridFixture, PreviewDialogPagesExportsAndPrints)
     EXPECT_TRUE(QFileInfo::exists(vxtest::tempPath(QStringLiteral("view1.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(vxtest::tempPath(QStringLiteral("view%1.jpg").arg(pages))));
 
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
+        // no printer at all: a PDF file is offered; declined, nothing is written; accepted, the PDF is written
+        const QString pdf = vxtest::tempPath(QStringLiteral("view.pdf"));
+        QFile::remove(pdf);
+        responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+        dialog.actPrint->trigger();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+        responder.expectPath(Dialogs::Kind::SaveFile, pdf);
+        dialog.actPrint->trigger();
+        QFile written(pdf);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly) && written.read(5) == "%PDF-");
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
         responder.expectMessage(Dialogs::Kind::Warning);
-        dialog.actPrint->trigger(); // no printer: told, nothing sent
+        dialog.actPrint->trigger(); // printers but none chosen as default: told, nothing sent
     }
     responder.verifyDone();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
