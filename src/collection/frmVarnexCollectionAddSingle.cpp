@@ -18,6 +18,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DateField.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Icons.h"
@@ -924,8 +925,10 @@ void TfrmVarnexCollectionAddSingle::SetStatusBarDates()
         const QVariant v = FCollectionList->value(QString::fromLatin1(field));
         if (isNull(v))
             return QString();
-        return v.toDateTime().time() == QTime(0, 0) ? v.toDate().toString(Qt::ISODate)
-                                                     : v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        // in the language's date form, as every date the editor shows
+        const QDateTime at = v.toDateTime();
+        return at.time() == QTime(0, 0) ? vx::shortDateText(at.date())
+                                        : vx::shortDateText(at.date()) + u' ' + at.time().toString(QStringLiteral("hh:mm:ss"));
     };
     const QString added = text("RECORD_ADDED"), edited = text("RECORD_LAST_EDIT");
     const QString addedCaption = vx::translate(kForm + QStringLiteral(".rsRecordAdded"), QStringLiteral("Record Added"));

@@ -238,7 +238,7 @@ void TfrmVarnexImportFromColnectAccount::aboutToClose()
 void TfrmVarnexImportFromColnectAccount::nextClicked()
 {
     while (!IsColnectServerAvailable())
-        if (!vx::Dialogs::retryCancel(this, RS(SiLang::rsColnectUnavailable)))
+        if (!vx::Dialogs::warningRetry(this, RS(SiLang::rsColnectUnavailable)))
             return;
     const int at = currentPage();
     btnCancel->setEnabled(false);

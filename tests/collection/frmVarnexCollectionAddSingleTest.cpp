@@ -179,7 +179,7 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_EQ(form->tabPurchases->recordCount(), 1);
     EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(20.0, 'f', 2));
     EXPECT_EQ(form->dbgPurchased->cellText(0, form->dbgPurchased->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Zed"));
-    EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Record Added: 2019-05-06"));
+    EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Record Added: 5/6/2019"));
     EXPECT_EQ(form->dxStatusBar1->panelText(1), QString());
     // condition rows in list order, then a second row of one condition and an unknown condition
     EXPECT_EQ(quantityRows(), QStringLiteral("1|||0|0 2|Uncirculated (UNC)||0|0 3|Extremely Fine (EF/XF)||0|0 "
@@ -193,11 +193,11 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_EQ(form->dbgStatus->cellText(form->tabStatusList->recordCount() - 1, group), QStringLiteral("Custom Tags"));
     EXPECT_FALSE(form->FbQuantitesChanged);
     {
-        // the caption of the date in the program's language
+        // the caption and the date in the program's language
         vxtest::ShippedTexts german(vx::kLanguageGerman);
         ASSERT_TRUE(german.loaded());
         form->SetDataSetDetails();
-        EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Datensatz hinzugefügt: 2019-05-06"));
+        EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Datensatz hinzugefügt: 06.05.2019"));
     }
 }
 

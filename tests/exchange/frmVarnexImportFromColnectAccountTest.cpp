@@ -177,8 +177,20 @@ TEST_F(ColnectAccountImportTest, AnUnknownMemberAnEmptyNameAndNoTickedListsKeepT
         EXPECT_EQ(w.currentPage(), 0);
         EXPECT_TRUE(w.btnNext->isEnabled());
     }
+    // the site's server down: a warning with OK and Retry; Retry asks again, OK gives up the click
+    service.setColnectAvailableAnswer(QStringLiteral("no"));
     TfrmVarnexImportFromColnectAccount w;
     w.show();
+    w.dbeColnectUsername->setText(QStringLiteral("test-collector"));
+    const int asked = int(dialogs.requests().size());
+    dialogs.expectMessage(Kind::Warning, DialogButton::Retry).expectMessage(Kind::Warning, DialogButton::Ok);
+    w.btnNext->click();
+    ASSERT_EQ(dialogs.requests().size(), asked + 2);
+    EXPECT_EQ(dialogs.requests().last().buttons, vx::Dialogs::Buttons::OkRetry);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Colnect's server is temporarily unavailable."));
+    EXPECT_EQ(w.currentPage(), 0);
+    service.setColnectAvailableAnswer(QStringLiteral("yes"));
+
     w.dbeColnectUsername->setText(QStringLiteral("  "));
     dialogs.expectMessage(Kind::Information, DialogButton::Ok);
     w.btnNext->click();

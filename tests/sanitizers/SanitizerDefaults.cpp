@@ -32,6 +32,9 @@ const char *__ubsan_default_options()
 const char *__tsan_default_options()
 {
     return "suppressions=" VX_SANITIZER_DIR "/tsan.supp"
+           // Qt, the engine's client library and SANE are not built with the sanitizer: their locks
+           // and atomics are invisible to it, so what they do is not looked at; our code still is
+           ":ignore_noninstrumented_modules=1"
            ":second_deadlock_stack=1"
            ":print_suppressions=0";
 }

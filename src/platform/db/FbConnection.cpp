@@ -268,6 +268,24 @@ void FbConnection::close()
     detached();
 }
 
+void FbConnection::cancelOperation()
+{
+    if (!isOpen())
+        return;
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &m_handle, fb_cancel_raise);
+}
+
+void FbConnection::clearCancel()
+{
+    if (!isOpen())
+        return;
+    // turning cancels off and on again drops one that is still pending
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &m_handle, fb_cancel_disable);
+    fb_cancel_operation(status, &m_handle, fb_cancel_enable);
+}
+
 void FbConnection::create(int pageSize)
 {
     close();

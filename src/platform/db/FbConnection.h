@@ -39,6 +39,13 @@ public:
 
     isc_db_handle *handle() { return &m_handle; }
 
+    // Asks the engine to end the statement running on this attachment now (from another thread
+    // than the one waiting for it); that statement then fails with the engine's "cancelled" error.
+    // A cancel that reaches the engine as that statement ends can stay pending and fail the next
+    // statement instead: once the cancelled statement's thread is done, clearCancel() drops it.
+    void cancelOperation();
+    void clearCancel();
+
     // True when any connection of this process is attached to the file at path (compared by the
     // file's canonical path, so other spellings and links of the same file count).
     static bool isAttached(const QString &path);

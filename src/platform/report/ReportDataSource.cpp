@@ -9,6 +9,10 @@
 
 #include <QCoreApplication>
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vx {
@@ -209,14 +213,55 @@ public:
           m_packing(Packing::of(statementColumns)), m_keyColumn(keyColumn)
     {
         FbStatement keys(tr, keySql);
-        keys.execute();
-        while (keys.fetch()) {
-            m_keys.push_back(keys.value(0).toLongLong());
-            if ((m_keys.size() & 1023) == 0 && stopAsked()) {
-                m_keys.clear(); // stopped before the first row: nothing to give
-                break;
+        // The engine sorts every key before it gives the first one, which takes seconds on a large
+        // collection: the keys are read beside, so that the window keeps answering, and a Stop asked
+        // meanwhile cancels the read.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false, cancelled = false;
+        std::exception_ptr failure;
+        std::thread reader([&] {
+            try {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (cancelled)
+                        throw FbError(QStringLiteral("cancelled"));
+                }
+                keys.execute();
+                while (keys.fetch()) {
+                    m_keys.push_back(keys.value(0).toLongLong());
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (cancelled)
+                        break;
+                }
+            } catch (...) {
+                failure = std::current_exception();
             }
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            ended.notify_all();
+        });
+        for (;;) {
+            if (!cancelled && stopAsked()) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                cancelled = true;
+            }
+            // asked again until the read ends: a cancel that comes before the engine began the
+            // statement finds nothing to cancel
+            if (cancelled)
+                tr.connection().cancelOperation();
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ended.wait_for(lock, std::chrono::milliseconds(15), [&] { return done; }))
+                break;
         }
+        reader.join();
+        if (cancelled) {
+            tr.connection().clearCancel();
+            m_keys.clear(); // stopped before the first row: nothing to give
+            return;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
     bool next() override
     {

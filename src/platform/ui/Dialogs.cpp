@@ -73,6 +73,7 @@ QMessageBox::StandardButtons standardButtons(Dialogs::Buttons buttons)
     case Dialogs::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Dialogs::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case Dialogs::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case Dialogs::Buttons::OkRetry: return QMessageBox::Ok | QMessageBox::Retry;
     case Dialogs::Buttons::YesNoAll: return QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::YesToAll;
     }
     return QMessageBox::Ok;
@@ -83,6 +84,7 @@ DialogButton cancelAnswer(Dialogs::Buttons buttons)
 {
     switch (buttons) {
     case Dialogs::Buttons::Ok: return DialogButton::Ok;
+    case Dialogs::Buttons::OkRetry: return DialogButton::Ok;
     case Dialogs::Buttons::YesNo: return DialogButton::No;
     case Dialogs::Buttons::YesNoAll: return DialogButton::No;
     default: return DialogButton::Cancel;
@@ -93,7 +95,7 @@ DialogButton cancelAnswer(Dialogs::Buttons buttons)
 
 QString dialogButtonName(DialogButton button)
 {
-    static const char *names[] = {"None", "Ok", "Cancel", "Yes", "No", "Retry", "Abort", "Ignore", "Close"};
+    static const char *names[] = {"None", "Ok", "Cancel", "Yes", "No", "Retry", "Abort", "Ignore", "Close", "YesToAll", "NoToAll"};
     return QString::fromLatin1(names[int(button)]);
 }
 
@@ -179,6 +181,11 @@ bool Dialogs::retryCancel(QWidget *parent, const QString &text, const QString &t
 {
     return message(Kind::RetryCancel, parent, text, title, Buttons::RetryCancel, DialogButton::Retry)
            == DialogButton::Retry;
+}
+
+bool Dialogs::warningRetry(QWidget *parent, const QString &text, const QString &title)
+{
+    return message(Kind::Warning, parent, text, title, Buttons::OkRetry, DialogButton::Retry) == DialogButton::Retry;
 }
 
 QString Dialogs::path(Kind kind, QWidget *parent, const QString &caption, const QString &directory,

@@ -23,7 +23,7 @@ class Dialogs {
 public:
     enum class Kind { Information, Warning, Error, Confirmation, RetryCancel, OpenFile, SaveFile, Folder, Exec };
 
-    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel, YesNoAll };
+    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, RetryCancel, YesNoAll, OkRetry };
 
     // What the program asks; the responder sees it.
     struct Request {
@@ -62,6 +62,8 @@ public:
                                 DialogButton defaultButton = DialogButton::None, const QString &title = QString());
     // A warning with Retry and Cancel (a failure the user may try again); true for Retry.
     static bool retryCancel(QWidget *parent, const QString &text, const QString &title = QString());
+    // A warning with OK and Retry (OK gives up); true for Retry.
+    static bool warningRetry(QWidget *parent, const QString &text, const QString &title = QString());
 
     // Pickers; each returns an empty text when the user cancels. mustExist: the chosen file must exist.
     static QString openFile(QWidget *parent, const QString &caption, const QString &directory,

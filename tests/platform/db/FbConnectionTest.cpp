@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace vx;
@@ -233,6 +236,46 @@ TEST(FbConnection, KnowsWhichFilesAreAttachedInTheProcess)
 }
 
 namespace {
+
+// A cancel asked from another thread ends the statement running on the attachment; asked while
+// none runs, it touches no later statement.
+TEST(FbConnection, ACancelEndsTheRunningStatementOnlyAndLeavesTheAttachmentUsable)
+{
+    const QString path = vxtest::tempPath(QStringLiteral("cancel.fdb"));
+    FbConnection db(path);
+    db.create();
+    db.cancelOperation();
+    FbTransaction tr(db);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")).toInt(), 1);
+
+    // a sort of some hundred million rows: minutes, unless cancelled
+    FbStatement sort(tr, QStringLiteral("SELECT A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C "
+                                        "ORDER BY A.RDB$FIELD_NAME || B.RDB$FIELD_NAME || C.RDB$FIELD_NAME"));
+    std::atomic<bool> running{false}, ended{false};
+    QString failure;
+    std::thread reader([&] {
+        running = true;
+        try {
+            sort.execute();
+            sort.fetch();
+        } catch (const FbError &e) {
+            failure = e.message();
+        }
+        ended = true;
+    });
+    // asked until the engine has the statement (a cancel before it finds nothing to cancel)
+    for (int i = 0; i < 12000 && !ended; ++i) {
+        if (running)
+            db.cancelOperation();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    db.clearCancel();
+    EXPECT_TRUE(failure.contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) << failure.toStdString();
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")).toInt(), 1);
+    tr.commit();
+    db.drop();
+}
 
 TEST(FbEnvironment, PageCacheIsSizedForTheFileAndTheMachine)
 {
