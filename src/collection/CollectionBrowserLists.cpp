@@ -176,6 +176,8 @@ void CollectionBrowserLists::SetStatusBoxCollapsed(bool ACollapsed)
 {
     if (ACollapsed) {
         gbViewByStatus->setFixedHeight(21);
+        // the view-by list moves up under the collapsed box instead of leaving its room empty
+        spQuickFilter->setSizes({21, qMax(1, spQuickFilter->height() - 21)});
     } else {
         // opened at its height; the splitter may size it anew
         gbViewByStatus->setMinimumHeight(21);

@@ -547,6 +547,8 @@ void TfrmVarnexStatistics::imgbtnStatusMouseDown()
     if (gbViewByStatus->height() != StatusBoxCollapsed && gbViewByStatus->maximumHeight() != StatusBoxCollapsed) {
         gbViewByStatus->setFixedHeight(StatusBoxCollapsed);
         dbgViewByStatus->hide();
+        // the view-by list moves up under the collapsed box instead of leaving its room empty
+        spQuickFilter->setSizes({StatusBoxCollapsed, qMax(1, spQuickFilter->height() - StatusBoxCollapsed)});
     } else {
         gbViewByStatus->setMinimumHeight(StatusBoxCollapsed);
         gbViewByStatus->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -230,6 +230,8 @@ TEST_F(BrowserSettingsTest, AStoredViewOutOfRangeLeavesNoViewButtonDownAndTheArr
     EXPECT_EQ(lists->gbViewByStatus->maximumHeight(), 21);
     EXPECT_EQ(lists->gbViewByStatus->height(), 21);
     EXPECT_TRUE(splitter->handle(1)->isHidden());
+    // the view-by list follows right under the collapsed box
+    EXPECT_LE(splitter->widget(1)->geometry().top(), 21 + splitter->handleWidth());
     lists->imgbtnStatus->click();
     QApplication::processEvents();
     EXPECT_EQ(lists->gbViewByStatus->height(), expanded);

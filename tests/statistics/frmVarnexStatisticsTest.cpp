@@ -317,6 +317,9 @@ TEST_F(StatisticsFormTest, TheStatusBoxSplitterHandleShowsOnlyWhileTheBoxIsOpen)
     f->imgbtnStatusMouseDown();
     QApplication::processEvents();
     EXPECT_EQ(handle->isHidden(), openedFirst);
+    if (openedFirst) { // collapsed now: the view-by list follows right under the box
+        EXPECT_LE(f->spQuickFilter->widget(1)->geometry().top(), f->gbViewByStatus->height() + f->spQuickFilter->handleWidth());
+    }
     // a later layout pass of the splitter (the window resized) leaves it as it is
     f->resize(950, 720);
     QApplication::processEvents();
