@@ -159,7 +159,8 @@ CollectionBrowserLists::CollectionBrowserLists(TfrmVarnexCollection &Form) : QOb
         reloadViewByAround([this] { emit pageReloadRequested(true, -1); });
         SetFilterCaption();
     });
-    Form.pnlNavBar->installEventFilter(this);
+    m_navPanel = Form.pnlNavBar;
+    m_navPanel->installEventFilter(this);
 }
 
 int CollectionBrowserLists::ExpandedStatusHeight() const
@@ -251,7 +252,7 @@ bool CollectionBrowserLists::viewByListSeen() const
 
 bool CollectionBrowserLists::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == m_form.pnlNavBar && Event->type() == QEvent::Show && m_viewByStale) {
+    if (Event->type() == QEvent::Show && m_viewByStale && Watched == m_navPanel) {
         // counted now that it shows; ticks it lost no longer narrow the page
         vx::runGuarded([this] {
             m_viewByStale = false;

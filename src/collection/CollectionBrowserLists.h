@@ -9,8 +9,10 @@
 #include "forms/CollectionViewByTicks.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QComboBox;
+class QWidget;
 class QFrame;
 class QToolButton;
 class TfrmVarnexCollection;
@@ -103,6 +105,9 @@ private:
     bool viewByListSeen() const;
     // The view-by list was not counted while it could not be seen; it is counted when it shows.
     bool m_viewByStale = false;
+    // the watched navigation panel, held apart from the form: its events still come while the
+    // form is destroyed, when the form's own members may no longer be read
+    QPointer<QWidget> m_navPanel;
     // A filter-panel, search or filter-builder condition is set (the view-by-status ticks do not
     // count: the view-by list's counts are taken within them).
     bool otherConditionsSet() const;
