@@ -11,9 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -251,23 +252,40 @@ TEST(FbConnection, ACancelEndsTheRunningStatementOnlyAndLeavesTheAttachmentUsabl
     // a sort of some hundred million rows: minutes, unless cancelled
     FbStatement sort(tr, QStringLiteral("SELECT A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C "
                                         "ORDER BY A.RDB$FIELD_NAME || B.RDB$FIELD_NAME || C.RDB$FIELD_NAME"));
-    std::atomic<bool> running{false}, ended{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false, ended = false;
     QString failure;
     std::thread reader([&] {
-        running = true;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            running = true;
+        }
+        changed.notify_all();
         try {
             sort.execute();
             sort.fetch();
         } catch (const FbError &e) {
             failure = e.message();
         }
+        const std::lock_guard<std::mutex> lock(mutex);
         ended = true;
+        changed.notify_all();
     });
-    // asked until the engine has the statement (a cancel before it finds nothing to cancel)
-    for (int i = 0; i < 12000 && !ended; ++i) {
-        if (running)
-            db.cancelOperation();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return running; });
+    }
+    // asked until the statement ends: a cancel that comes before the engine has it finds nothing
+    // to cancel; the deadline only bounds an engine that never ends it
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        db.cancelOperation();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)),
+                               [&] { return ended; })
+            || std::chrono::steady_clock::now() >= deadline)
+            break;
     }
     reader.join();
     db.clearCancel();
