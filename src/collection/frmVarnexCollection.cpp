@@ -101,6 +101,10 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
 TfrmVarnexCollection::~TfrmVarnexCollection()
 {
     vx::runGuarded([this] { FormDestroy(); });
+    // The widgets below go on sending while the base class destroys them (a grid losing the focus
+    // as the window hides); none of it may reach this form's handlers any more.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TfrmVarnexCollection::CreateComponents()

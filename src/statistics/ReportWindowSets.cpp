@@ -1,6 +1,8 @@
 #include "statistics/ReportWindowSets.h"
 
 #include "data/CollectionStatements.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
 #include "platform/report/ReportDataSource.h"
 
 #include <QRegularExpression>
@@ -225,7 +227,54 @@ QString detailStatement(const QString &name, const QString &where)
     return QString();
 }
 
-void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions)
+std::optional<vx::SqlReportDataSource::KeyPart> nextKeyPart(vx::FbTransaction &tr, const QString &where, const QString &orderBy,
+                                                           int firstKeys, const vx::SqlReportDataSource::KeyPart *previous)
+{
+    if (previous && previous->mark.isEmpty())
+        return std::nullopt; // the last part was given
+    // the first sort column, when it is a column of the item itself, ascending
+    QString first = orderBy.trimmed();
+    if (!first.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive))
+        return std::nullopt;
+    first = first.mid(9).section(QLatin1Char(','), 0, 0).trimmed();
+    static const QRegularExpression itemColumn(QStringLiteral("^COL\\.[A-Z0-9_]+$"));
+    if (!itemColumn.match(first).hasMatch() || first == QLatin1String("COL.ID"))
+        return std::nullopt;
+    const QString condition = conditionOf(where);
+    const auto within = [&](const QStringList &terms) {
+        QStringList all;
+        if (!condition.isEmpty())
+            all << condition;
+        all << terms;
+        return QStringLiteral(" WHERE (") + all.join(QStringLiteral(") AND (")) + QLatin1Char(')');
+    };
+    if (previous) {
+        // the rest: after the first part's last value (the engine gives the empty values first)
+        const QVariant last = previous->mark.value(0);
+        if (last.isNull())
+            return vx::SqlReportDataSource::KeyPart{keyStatement(within({first + QStringLiteral(" IS NOT NULL")}), orderBy), {}, {}};
+        return vx::SqlReportDataSource::KeyPart{keyStatement(within({first + QStringLiteral(" > ?")}), orderBy), {last}, {}};
+    }
+    // the value the first part ends with
+    QString boundary = keyStatement(where, QStringLiteral(" ORDER BY ") + first);
+    if (!boundary.startsWith(QLatin1String("SELECT COL.ID")))
+        return std::nullopt;
+    boundary = QStringLiteral("SELECT FIRST 1 SKIP %1 %2").arg(qMax(0, firstKeys)).arg(first) + boundary.mid(13);
+    vx::FbStatement value(tr, boundary);
+    if (value.plan().contains(QLatin1String("SORT")))
+        return std::nullopt;
+    value.execute();
+    if (!value.fetch())
+        return std::nullopt;
+    const QVariant last = value.value(0);
+    if (last.isNull())
+        return vx::SqlReportDataSource::KeyPart{keyStatement(within({first + QStringLiteral(" IS NULL")}), orderBy), {}, {last}};
+    return vx::SqlReportDataSource::KeyPart{keyStatement(within({QStringLiteral("%1 IS NULL OR %1 <= ?").arg(first)}), orderBy), {last},
+                                            {last}};
+}
+
+void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions,
+           int firstKeys)
 {
     // a template that prints no statuses or keywords reads the items without their lists
     if (orderBy.trimmed().isEmpty()) {
@@ -235,6 +284,9 @@ void addTo(vx::SqlReportDataSource &source, const QString &where, const QString 
         // the items in the order of their sorted keys, read by key a chunk at a time
         source.addSet(kMain, mainStatement(QString(), QString()));
         source.setKeyOrder(kMain, keyStatement(where, orderBy), QStringLiteral("COL.ID"));
+        source.setKeyParts(kMain, [where, orderBy, firstKeys](vx::FbTransaction &tr, const vx::SqlReportDataSource::KeyPart *previous) {
+            return nextKeyPart(tr, where, orderBy, firstKeys, previous);
+        });
         source.setNarrowing(kMain, [](const QStringList &columns) { return mainStatement(QString(), QString(), columns); });
     }
     // An item's statuses and keywords, read for a chunk of items at a time (the statuses in the

@@ -10,12 +10,10 @@
 // leaves the picture columns to be fetched by key when a page shows them, and the items' status
 // and keyword lists to statements of their own, run for a chunk of items at a time.
 
+#include "platform/report/ReportDataSource.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace vx {
-class SqlReportDataSource;
-}
 
 namespace ReportWindowSets {
 
@@ -30,7 +28,17 @@ QString detailStatement(const QString &name, const QString &where);
 // The names of the detail sets, in the order they are opened.
 QStringList detailSets();
 
-// Every set into the source; captions: the three custom field captions.
-void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions);
+// The key statement in two parts where the engine gives the items in the order of the first sort
+// column at once (an index in that order, ascending): the items up to the firstKeys-th value of
+// that column, then the rest. Each part is sorted by the whole order, and every item of the first
+// comes before every item of the second, so the first pages need not wait for the sort of every
+// item. None for the first part where the engine would sort for that value too, or where the items
+// are fewer.
+std::optional<vx::SqlReportDataSource::KeyPart> nextKeyPart(vx::FbTransaction &tr, const QString &where, const QString &orderBy,
+                                                           int firstKeys, const vx::SqlReportDataSource::KeyPart *previous);
+
+// Every set into the source; captions: the three custom field captions; firstKeys: see nextKeyPart.
+void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions,
+           int firstKeys = 1000);
 
 } // namespace ReportWindowSets

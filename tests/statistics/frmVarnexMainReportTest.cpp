@@ -201,7 +201,12 @@ TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheO
     const QString where = QStringLiteral(" WHERE COL.ID <= 60 AND COL.ID <> 7");
     const QString orders[] = {QStringLiteral(" ORDER BY COL.NAME DESC, COL.ID"), QStringLiteral(" ORDER BY STATUS_NAME, COL.ID"),
                               QStringLiteral(" ORDER BY Q.SUM_QUANTITY_HAVE DESC, COL.NAME, COL.ID"),
-                              QStringLiteral(" ORDER BY NAME_YEAR, COL.ID"), QString()};
+                              QStringLiteral(" ORDER BY NAME_YEAR, COL.ID"), QStringLiteral(" ORDER BY COL.NAME, COL.ID"),
+                              QStringLiteral(" ORDER BY COL.ISSUED_YEAR, COL.ID"), QString()};
+    // names equal but for their case where one part of the keys ends, and more empty years than a part holds
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET NAME = CASE MOD(ID, 3) WHEN 0 THEN 'alpha' WHEN 1 THEN 'ALPHA' ELSE NAME END "
+                        "WHERE ID < 20"));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET ISSUED_YEAR = NULL WHERE ID IN (4, 9, 33, 40, 41, 42, 50)"));
     const QStringList few = {QStringLiteral("ID"), QStringLiteral("NAME_YEAR"), QStringLiteral("STATUS"), QStringLiteral("KEYWORDS"),
                              QStringLiteral("SUM_QUANTITY_HAVE")};
     // Item 3's statuses and keywords linked against their own order; a status that is not the
@@ -229,7 +234,14 @@ TEST_F(ReportWindowTest, TheItemsReadByKeyChunksOrForAFewColumnsAreTheRowsOfTheO
     for (const QString &order : orders) {
         SCOPED_TRACE(order.toStdString());
         SqlReportDataSource source(*dm->ADConnection1);
-        ReportWindowSets::addTo(source, where, order, {});
+        ReportWindowSets::addTo(source, where, order, {}, 5);
+        {
+            // the first keys apart where the engine gives the first column's order at once (an
+            // index, ascending)
+            FbTransaction tr(*dm->ADConnection1, FbTransaction::Mode::ReadOnly);
+            const bool apart = order.startsWith(QLatin1String(" ORDER BY COL.")) && !order.contains(QLatin1String("DESC"));
+            EXPECT_EQ(ReportWindowSets::nextKeyPart(tr, where, order, 5, nullptr).has_value(), apart);
+        }
         if (!order.isEmpty()) // chunks of seven keys, the last one short
             source.setKeyOrder(QStringLiteral("frDBDataset"), ReportWindowSets::keyStatement(where, order), QStringLiteral("COL.ID"), 7);
         const ReportSetInfo info = source.set(QStringLiteral("frDBDataset"));

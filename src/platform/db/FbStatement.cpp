@@ -655,6 +655,19 @@ int FbStatement::rowsAffected() const
     return count;
 }
 
+QString FbStatement::plan() const
+{
+    char item = isc_info_sql_get_plan;
+    std::vector<char> info(16384);
+    ISC_STATUS_ARRAY status;
+    isc_dsql_sql_info(status, &d->stmt, 1, &item, short(info.size()), info.data());
+    fbdetail::check(status);
+    if (info[0] != isc_info_sql_get_plan)
+        return {};
+    const int length = int(isc_vax_integer(info.data() + 1, 2));
+    return QString::fromUtf8(info.data() + 3, qBound(0, length, int(info.size()) - 3)).trimmed();
+}
+
 QVariant FbStatement::scalar(FbTransaction &tr, const QString &sql, const QVariantList &params)
 {
     FbStatement st(tr, sql);

@@ -65,6 +65,10 @@ public:
     QVariant value(const QString &name) const;
     bool isNull(int index) const;
 
+    // The engine's plan of the prepared statement ("PLAN SORT (COL NATURAL)"); empty when it
+    // gives none.
+    QString plan() const;
+
     // Rows inserted, updated or deleted by the last execute.
     int rowsAffected() const;
 

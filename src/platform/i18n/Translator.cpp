@@ -129,6 +129,7 @@ void gridSlots(GridView *grid, std::vector<TextSlot> &out)
                            GridColumn col = grid->column(at);
                            col.caption = t;
                            grid->setColumn(at, col);
+                           grid->fitColumnToCaption(at);
                        },
                        name});
     }

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -110,6 +112,7 @@ struct SqlReportDataSource::SqlSet
     QString keySql;        // empty: the statement alone gives the rows in their order
     QString keyExpression;
     int keyChunk = 500;
+    NextKeyPart keyParts;
     std::function<QString(const QStringList &)> narrowing;
     struct Lists {
         QString keyColumn;
@@ -201,67 +204,113 @@ private:
     QList<int> m_columns; // statement column of each set column; -1 for pictures
 };
 
+// How work run beside the window ended.
+enum class Beside { Done, Stopped, OutOfTime };
+
+// Work on a thread of its own, begun when made; wait() lets this thread ask stopAsked meanwhile
+// (which keeps the window answering). A Stop, the time given running out, or the end of the object
+// cancels the statement the work runs on the connection; the work sees the cancel between rows
+// through its flag. An error the work raises is thrown by wait(), unless it was cancelled.
+class BesideWork
+{
+public:
+    BesideWork(FbConnection &connection, std::function<void(const std::atomic<bool> &cancelled)> work)
+        : m_connection(connection), m_work(std::move(work)), m_thread([this] { run(); })
+    {
+    }
+    ~BesideWork()
+    {
+        if (m_thread.joinable()) {
+            m_cancelled = true;
+            finish();
+        }
+    }
+    Beside wait(const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero())
+    {
+        const auto started = std::chrono::steady_clock::now();
+        Beside outcome = Beside::Done;
+        for (;;) {
+            if (!m_cancelled) {
+                if (stopAsked())
+                    outcome = Beside::Stopped;
+                else if (budget.count() > 0 && std::chrono::steady_clock::now() - started >= budget)
+                    outcome = Beside::OutOfTime;
+                m_cancelled = outcome != Beside::Done;
+            }
+            if (m_cancelled)
+                break;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::milliseconds(15), [this] { return m_done; }))
+                break;
+        }
+        finish();
+        if (m_cancelled)
+            return outcome;
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return Beside::Done;
+    }
+
+private:
+    void run()
+    {
+        try {
+            if (!m_cancelled)
+                m_work(m_cancelled);
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_ended.notify_all();
+    }
+    // Waits for the work's end; a cancelled work's statement is cancelled, asked again until the
+    // work ends: a cancel that comes before the engine began the statement finds nothing to cancel.
+    void finish()
+    {
+        for (;;) {
+            if (m_cancelled)
+                m_connection.cancelOperation();
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::milliseconds(15), [this] { return m_done; }))
+                break;
+        }
+        m_thread.join();
+        if (m_cancelled)
+            m_connection.clearCancel();
+    }
+
+    FbConnection &m_connection;
+    std::function<void(const std::atomic<bool> &)> m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::atomic<bool> m_cancelled{false};
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: begins once the rest is made
+};
+
+Beside runBeside(FbConnection &connection, std::function<void(const std::atomic<bool> &cancelled)> work,
+                 const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero())
+{
+    BesideWork beside(connection, std::move(work));
+    return beside.wait(stopAsked, budget);
+}
+
 // Rows in the order of a key statement, read by key a chunk at a time: each chunk's rows are held
 // until they are passed on in the order of their keys. The keys are read first and their statement
-// closed, so the engine's sort of them is given back before the rows are read.
+// closed, so the engine's sort of them is given back before the rows are read. Keys given in parts
+// are read a part at a time, each when the rows of the one before have been given.
 class KeyedCursor : public ReportRowCursor
 {
 public:
-    KeyedCursor(FbTransaction &tr, const QString &keySql, const QString &sql, const QString &keyExpression, int chunk,
-                QList<int> statementColumns, int keyColumn, const std::function<bool()> &stopAsked)
-        : m_chunkSize(qBound(1, chunk, 1000)), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
+    KeyedCursor(FbTransaction &tr, const QString &keySql, SqlReportDataSource::NextKeyPart parts, const QString &sql,
+                const QString &keyExpression, int chunk, QList<int> statementColumns, int keyColumn, std::function<bool()> stopAsked)
+        : m_tr(tr), m_stopAsked(std::move(stopAsked)), m_keySql(keySql), m_parts(std::move(parts)),
+          m_chunkSize(qBound(1, chunk, 1000)), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
           m_packing(Packing::of(statementColumns)), m_keyColumn(keyColumn)
     {
-        FbStatement keys(tr, keySql);
-        // The engine sorts every key before it gives the first one, which takes seconds on a large
-        // collection: the keys are read beside, so that the window keeps answering, and a Stop asked
-        // meanwhile cancels the read.
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false, cancelled = false;
-        std::exception_ptr failure;
-        std::thread reader([&] {
-            try {
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    if (cancelled)
-                        throw FbError(QStringLiteral("cancelled"));
-                }
-                keys.execute();
-                while (keys.fetch()) {
-                    m_keys.push_back(keys.value(0).toLongLong());
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    if (cancelled)
-                        break;
-                }
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-            ended.notify_all();
-        });
-        for (;;) {
-            if (!cancelled && stopAsked()) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                cancelled = true;
-            }
-            // asked again until the read ends: a cancel that comes before the engine began the
-            // statement finds nothing to cancel
-            if (cancelled)
-                tr.connection().cancelOperation();
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, std::chrono::milliseconds(15), [&] { return done; }))
-                break;
-        }
-        reader.join();
-        if (cancelled) {
-            tr.connection().clearCancel();
-            m_keys.clear(); // stopped before the first row: nothing to give
-            return;
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        readKeys();
     }
     bool next() override
     {
@@ -287,8 +336,10 @@ private:
     {
         m_chunk.clear();
         m_index = -1;
-        if (m_nextKey >= qsizetype(m_keys.size()))
-            return false;
+        while (m_nextKey >= qsizetype(m_keys.size())) {
+            if (!readKeys())
+                return false;
+        }
         const qsizetype count = qMin<qsizetype>(m_chunkSize, qsizetype(m_keys.size()) - m_nextKey);
         const QList<qint64> keys(m_keys.begin() + m_nextKey, m_keys.begin() + m_nextKey + count);
         m_nextKey += count;
@@ -323,6 +374,103 @@ private:
         return true;
     }
 
+    // The next keys: the engine sorts them before it gives the first one, which takes seconds over
+    // a large collection read whole, so they are read beside the window, and a Stop asked meanwhile
+    // cancels the read. A part after the first is read ahead, while the rows of the part before are
+    // given, on an attachment of its own: the rows' and the pictures' statements meanwhile need not
+    // wait for its sort. False when all were given, or on a Stop.
+    bool readKeys()
+    {
+        m_keys.clear();
+        m_nextKey = 0;
+        if (m_ahead) {
+            const Beside outcome = m_ahead->wait(m_stopAsked);
+            m_ahead.reset();
+            if (outcome != Beside::Done) {
+                m_aheadKeys.clear();
+                m_finished = true;
+                return false;
+            }
+            m_keys.swap(m_aheadKeys);
+            readAhead();
+            return true;
+        }
+        if (m_finished)
+            return false;
+        std::optional<SqlReportDataSource::KeyPart> part;
+        if (m_parts) {
+            const Beside outcome = runBeside(
+                m_tr.connection(), [&](const std::atomic<bool> &) { part = m_parts(m_tr, nullptr); }, m_stopAsked,
+                std::chrono::milliseconds(500));
+            if (outcome == Beside::Stopped) {
+                m_finished = true;
+                return false;
+            }
+        }
+        if (!part) // the key statement whole
+            m_finished = true;
+        FbStatement keys(m_tr, part ? part->sql : m_keySql);
+        if (part)
+            for (int i = 0; i < part->parameters.size(); ++i)
+                keys.bind(i, part->parameters.at(i));
+        const Beside outcome = runBeside(
+            m_tr.connection(),
+            [&](const std::atomic<bool> &cancelled) {
+                keys.execute();
+                while (!cancelled && keys.fetch())
+                    m_keys.push_back(keys.value(0).toLongLong());
+            },
+            m_stopAsked);
+        if (outcome != Beside::Done) {
+            m_keys.clear(); // stopped: nothing more to give
+            m_finished = true;
+            return false;
+        }
+        if (part) {
+            m_previous = part;
+            readAhead();
+        }
+        return true;
+    }
+    // Begins to read the part after the last one read, if there is one.
+    void readAhead()
+    {
+        if (m_finished)
+            return;
+        std::optional<SqlReportDataSource::KeyPart> part;
+        const Beside outcome = runBeside(
+            m_tr.connection(), [&](const std::atomic<bool> &) { part = m_parts(m_tr, &*m_previous); }, m_stopAsked);
+        if (outcome != Beside::Done || !part) {
+            m_finished = true;
+            return;
+        }
+        m_previous = part;
+        if (!m_aside) {
+            m_aside = std::make_unique<FbConnection>(m_tr.connection().database());
+            m_aside->open();
+        }
+        m_ahead = std::make_unique<BesideWork>(*m_aside, [this, part = *part](const std::atomic<bool> &cancelled) {
+            FbTransaction tr(*m_aside, FbTransaction::Mode::ReadOnly);
+            FbStatement keys(tr, part.sql);
+            for (int i = 0; i < part.parameters.size(); ++i)
+                keys.bind(i, part.parameters.at(i));
+            keys.execute();
+            while (!cancelled && keys.fetch())
+                m_aheadKeys.push_back(keys.value(0).toLongLong());
+            keys.closeCursor();
+            tr.commit();
+        });
+    }
+
+    FbTransaction &m_tr;
+    std::function<bool()> m_stopAsked;
+    QString m_keySql;
+    SqlReportDataSource::NextKeyPart m_parts;
+    std::optional<SqlReportDataSource::KeyPart> m_previous; // the last part read or begun
+    bool m_finished = false;
+    std::unique_ptr<FbConnection> m_aside; // the attachment parts are read ahead on
+    std::vector<qint64> m_aheadKeys;
+    std::unique_ptr<BesideWork> m_ahead; // reading the next part's keys into m_aheadKeys
     int m_chunkSize;
     std::vector<qint64> m_keys;
     qsizetype m_nextKey = 0;
@@ -465,6 +613,13 @@ void SqlReportDataSource::setKeyOrder(const QString &set, const QString &keySql,
             s->keyExpression = keyExpression;
             s->keyChunk = chunk;
         }
+}
+
+void SqlReportDataSource::setKeyParts(const QString &set, NextKeyPart next)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set)
+            s->keyParts = next;
 }
 
 void SqlReportDataSource::setNarrowing(const QString &set, std::function<QString(const QStringList &)> statement)
@@ -615,7 +770,7 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
             const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
-            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, sql, found->keyExpression,
+            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, found->keyParts, sql, found->keyExpression,
                                                        found->keyChunk, columns, key, [this] { return stopAsked(); });
             if (lists.empty())
                 return keyed;

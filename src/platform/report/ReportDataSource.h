@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vx {
 
@@ -134,6 +135,20 @@ public:
     // them a chunk of keys at a time (at most 1,000), followed by " WHERE <keyExpression> IN (...)".
     // The engine then sorts only the narrow key rows, never rows as wide as their declared columns.
     void setKeyOrder(const QString &set, const QString &keySql, const QString &keyExpression, int chunk = 500);
+    // The keys of a set with a key order in parts, read one after the other as the rows are given:
+    // next is asked, on the preparation's transaction, for the part after previous (nullptr: the
+    // first), a statement with its parameters, and gives none after the last. The parts' keys one
+    // after another are the keys of keySql in its order. None for the first part (or none within
+    // half a second) reads keySql whole. A first part that the engine gives at once lets the first
+    // rows come before its sort of all the keys; the parts after it are read ahead on an
+    // attachment of their own, so that the rows' statements need not wait for their sort.
+    struct KeyPart {
+        QString sql;
+        QVariantList parameters;
+        QVariantList mark; // next's own: where the next part starts; empty after the last
+    };
+    using NextKeyPart = std::function<std::optional<KeyPart>(FbTransaction &, const KeyPart *previous)>;
+    void setKeyParts(const QString &set, NextKeyPart next);
     // A statement for the set that gives the same rows with at least the named columns, for a
     // reader of no others (a costly column it need not compute).
     void setNarrowing(const QString &set, std::function<QString(const QStringList &columns)> statement);

@@ -235,8 +235,31 @@ void GridView::setColumns(const QList<GridColumn> &columns)
     m_columns->setColumns(columns);
     m_syncing = false;
     applyColumnsToHeader();
+    bool widened = false;
+    m_syncing = true;
+    for (int i = 0; i < columnCount(); ++i) {
+        const int wanted = m_header->captionWidth(i);
+        if (column(i).visible && column(i).kind != GridColumnKind::Picture && column(i).width < wanted) {
+            GridColumn c = column(i);
+            c.width = wanted;
+            m_columns->updateColumn(i, c);
+            widened = true;
+        }
+    }
+    m_syncing = false;
+    if (widened)
+        applyColumnsToHeader();
     updateViews();
     takeModelCursor();
+}
+
+void GridView::fitColumnToCaption(int index)
+{
+    if (index < 0 || index >= columnCount() || !column(index).visible || column(index).kind == GridColumnKind::Picture)
+        return;
+    const int wanted = m_header->captionWidth(index);
+    if (column(index).width < wanted)
+        setColumnWidth(index, wanted);
 }
 
 QList<GridColumn> GridView::columns() const

@@ -75,6 +75,9 @@ public:
     void setDisplayOrder(const QList<int> &order); // ignored unless a permutation of all columns
     void setColumnVisible(int index, bool visible);
     void setColumnWidth(int index, int width);
+    // Widens a column that is too narrow for its caption (a new set of columns, a caption now in
+    // another language); a wide enough column keeps its width.
+    void fitColumnToCaption(int index);
     // Visible columns (table) or card rows (cards) in display order; in a banded table the columns of
     // hidden bands are left out.
     QList<int> visibleColumns() const;

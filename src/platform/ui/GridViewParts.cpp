@@ -122,6 +122,11 @@ void GridHeader::paintEvent(QPaintEvent *event)
     }
 }
 
+int GridHeader::captionWidth(int logicalIndex) const
+{
+    return sectionSizeFromContents(logicalIndex).width() + style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+}
+
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     if (!rect.isValid())

@@ -22,6 +22,8 @@ public:
     QSize sizeHint() const override;
     // Viewport rectangles of the band runs, with their band index (-1 for columns without a band).
     QList<QPair<QRect, int>> bandRects() const;
+    // The width a column needs to show its caption whole, with room for a sort mark.
+    int captionWidth(int logicalIndex) const;
     // Keyboard modifiers of the last press on the header (Shift adds a column to the sort).
     Qt::KeyboardModifiers pressModifiers() const { return m_pressModifiers; }
 

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace vx {
@@ -52,10 +54,41 @@ private:
     std::function<void()> m_onEnter;
 };
 
+// A row without buttons lends the buttons' column to its value, so that a long value (a country's
+// full name) is not cut while the cell beside it stands empty. Both cells paint the value laid out
+// over the two, each within its own bounds, so the row looks the same whichever is painted last.
+class ValueDelegate : public QStyledItemDelegate {
+public:
+    explicit ValueDelegate(QTreeView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QModelIndex value = index.sibling(index.row(), 1);
+        const QModelIndex buttons = index.sibling(index.row(), 2);
+        if (index.column() == 0 || !value.isValid() || !buttons.isValid() || m_view->indexWidget(value)
+            || m_view->indexWidget(buttons)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QHeaderView *header = m_view->header();
+        const int left = qMin(header->sectionViewportPosition(1), header->sectionViewportPosition(2));
+        QStyleOptionViewItem whole = option;
+        whole.rect = QRect(left, option.rect.top(), header->sectionSize(1) + header->sectionSize(2), option.rect.height());
+        painter->save();
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+        QStyledItemDelegate::paint(painter, whole, value);
+        painter->restore();
+    }
+
+private:
+    QTreeView *m_view;
+};
+
 } // namespace
 
 VerticalGrid::VerticalGrid(QWidget *parent) : QTreeWidget(parent)
 {
+    setItemDelegate(new ValueDelegate(this));
     setColumnCount(3);
     setHeaderHidden(true);
     setRootIsDecorated(true);

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 #include "platform/ui/GridView.h"
+#include <QHeaderView>
+#include <QTableView>
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonBackstage.h"
@@ -377,10 +379,17 @@ TEST(Translator, GridCaptionsAreKeyedByTheirOwnNames)
     grid->setObjectName(QStringLiteral("tvList"));
     vx::GridColumn name{QStringLiteral("tvListNAME"), QStringLiteral("NAME"), QStringLiteral("Name")};
     name.band = 0;
+    name.width = 10;
     vx::GridColumn custom{QStringLiteral("tvListCUSTOM1"), QStringLiteral("CUSTOM1"), QStringLiteral("My Grade")};
     custom.userCaption = true;
-    const vx::GridColumn id{QStringLiteral("tvListID"), QStringLiteral("ID"), QStringLiteral("ID")};
+    vx::GridColumn id{QStringLiteral("tvListID"), QStringLiteral("ID"), QStringLiteral("ID")};
+    id.width = 300;
     grid->setColumns({name, custom, id});
+    // a column too narrow for its caption is widened, in each language; a wide one keeps its width
+    const auto fitsCaption = [&](int column) {
+        return grid->column(column).width > grid->tableView()->horizontalHeader()->fontMetrics().horizontalAdvance(grid->column(column).caption);
+    };
+    EXPECT_TRUE(fitsCaption(0));
     grid->setBands({{QStringLiteral("tvListBandMain"), QStringLiteral("Main")}});
     auto *vg = new vx::VerticalGrid(&window);
     vg->setObjectName(QStringLiteral("vgDetails"));
@@ -406,6 +415,8 @@ TEST(Translator, GridCaptionsAreKeyedByTheirOwnNames)
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Bezeichnung"), QStringLiteral("My Grade"), QStringLiteral("ID"), QStringLiteral("Haupt"),
                                     QStringLiteral("Größe / Form"), QStringLiteral("Größe"), QStringLiteral("Benutzerdefiniert 1")}));
     EXPECT_EQ(grid->tableView()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bezeichnung"));
+    EXPECT_TRUE(fitsCaption(0));
+    EXPECT_EQ(grid->column(2).width, 300);
 
     // the user renames the custom field while German is shown: the name stays through every switch
     vg->setUserCaption(QStringLiteral("vgDetailsCUSTOM1"), QStringLiteral("My Grade"));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -72,4 +73,49 @@ TEST(VerticalGrid, AValueTheFieldCannotTakeIsReportedAndLeavesTheRowAsItWas)
     vx::setErrorReporter(previous);
     EXPECT_EQ(reported.size(), 1);
     EXPECT_EQ(set.value(QStringLiteral("MINTAGE")).toLongLong(), 500);
+}
+
+// A row without buttons shows its value over the buttons' column too, instead of cutting it at the
+// value column's edge; a row with buttons keeps them beside its value.
+TEST(VerticalGrid, AValueRunsOnIntoTheButtonsColumnWhereItsRowHasNoButtons)
+{
+    vx::DataSet set;
+    set.addField({QStringLiteral("COUNTRY"), vx::FieldType::String, 200});
+    set.addField({QStringLiteral("PICK"), vx::FieldType::String, 200});
+    set.createDataSet();
+    set.append();
+    const QString longValue = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    set.setValue(QStringLiteral("COUNTRY"), longValue);
+    set.setValue(QStringLiteral("PICK"), longValue);
+    set.post();
+    VerticalGrid grid;
+    VerticalGridRow row;
+    row.name = QStringLiteral("rowCountry");
+    row.caption = QStringLiteral("Country");
+    row.field = QStringLiteral("COUNTRY");
+    grid.addRow(row);
+    row.name = QStringLiteral("rowPick");
+    row.caption = QStringLiteral("Pick");
+    row.field = QStringLiteral("PICK");
+    row.buttons = {QStringLiteral("Look up"), QStringLiteral("Open page")};
+    grid.addRow(row);
+    grid.setDataSet(&set);
+    grid.resize(520, 200);
+    grid.show();
+    QApplication::processEvents();
+
+    const QHeaderView *header = grid.header();
+    ASSERT_GT(header->sectionSize(2), 40) << "the buttons give their column its width";
+    const QImage shot = grid.viewport()->grab().toImage();
+    const auto inked = [&](int rowIndex) {
+        const QRect cell = grid.visualRect(grid.model()->index(rowIndex, 2)).adjusted(4, 0, -4, 0);
+        const QRgb background = shot.pixel(cell.topLeft());
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                count += shot.pixel(x, y) != background;
+        return count;
+    };
+    EXPECT_GT(inked(0), 20) << "the country's name goes on where its row has no buttons";
+    EXPECT_TRUE(grid.itemWidget(grid.topLevelItem(1), 2)) << "the other row keeps its buttons";
 }
