@@ -22,6 +22,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/image/Jpeg.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/EventHook.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/VerticalGrid.h"
 
@@ -101,10 +102,7 @@ TfrmVarnexCollection::TfrmVarnexCollection(QWidget *parent) : TKvxTDIChildForm(p
 TfrmVarnexCollection::~TfrmVarnexCollection()
 {
     vx::runGuarded([this] { FormDestroy(); });
-    // The widgets below go on sending while the base class destroys them (a grid losing the focus
-    // as the window hides); none of it may reach this form's handlers any more.
-    for (QObject *child : findChildren<QObject *>())
-        QObject::disconnect(child, nullptr, this, nullptr);
+    vx::cutChildConnections(this);
 }
 
 void TfrmVarnexCollection::CreateComponents()

@@ -175,7 +175,10 @@ QString CollectionFilterPanel::Prompt() const
     return m_options.prompt ? m_options.prompt() : SearchRecords();
 }
 
-CollectionFilterPanel::~CollectionFilterPanel() = default;
+CollectionFilterPanel::~CollectionFilterPanel()
+{
+    vx::cutChildConnections(this);
+}
 
 void CollectionFilterPanel::buildControls()
 {

@@ -7,6 +7,24 @@
 #error "VX_SANITIZER_DIR names the folder of the suppression files"
 #endif
 
+#include <dlfcn.h>
+#include <initializer_list>
+
+namespace {
+
+// The scanner library unloads its back-ends when a program lets go of it; what a back-end keeps for
+// the life of the process is then reported as a leak from a module without a name, which no
+// suppression can name. The back-end the tests scan with is held loaded from the start (the
+// library's own loading of it then finds it there), so lsan.supp names it.
+[[gnu::constructor]] void holdScannerBackEnd()
+{
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", "/usr/lib/sane/libsane-test.so.1"})
+        if (dlopen(path, RTLD_LAZY | RTLD_NODELETE))
+            return;
+}
+
+} // namespace
+
 extern "C" {
 
 const char *__asan_default_options()
