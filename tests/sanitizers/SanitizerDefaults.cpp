@@ -53,7 +53,13 @@ const char *__tsan_default_options()
            // Qt, the engine's client library and SANE are not built with the sanitizer: their locks
            // and atomics are invisible to it, so what they do is not looked at; our code still is
            ":ignore_noninstrumented_modules=1"
-           ":second_deadlock_stack=1"
+           // the engine holds more than 64 read locks at once while it creates a database, and the
+           // runtime's lock-order detector stops the program on a failed check at its limit of 64
+           ":detect_deadlocks=0"
+           // Qt starts a child process with a clone that shares the parent's memory until the child
+           // executes; the runtime's clone hook then takes the parent for a forked child and stops
+           // it at its next thread
+           ":die_after_fork=0"
            ":print_suppressions=0";
 }
 
