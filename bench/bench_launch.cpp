@@ -12,6 +12,8 @@
 //            processor time in the next second
 //   peak     the peak resident memory (MiB), and the engine's page cache as sized for the file
 // with the ratios to the targets (1.5 s settled, 200 MiB peak; a ratio of 1 or less meets them).
+// A launch that never shows a window, never settles or ends by itself is printed as failed, with
+// why, and stays out of the medians; the benchmark then exits with 1.
 #include "CollectionFiller.h"
 #include "platform/db/FbEnvironment.h"
 
@@ -100,6 +102,9 @@ struct Run {
     double shown = -1;
     double settled = -1;
     double peakMiB = 0;
+    QString failure; // why the launch did not count: no window, never settled, ended early
+
+    bool failed() const { return !failure.isEmpty(); }
 };
 
 Run launchOnce(const QString &program, const QString &database)
@@ -158,6 +163,16 @@ Run launchOnce(const QString &program, const QString &database)
             break;
         process.waitForFinished(kSampleMs);
     }
+    if (run.shown < 0)
+        run.failure = QStringLiteral("never showed a window");
+    else if (run.settled < 0)
+        run.failure = QStringLiteral("never settled");
+    if (process.state() != QProcess::Running) {
+        const QString ended = process.exitStatus() == QProcess::CrashExit
+                                  ? QStringLiteral("crashed")
+                                  : QStringLiteral("ended with code %1").arg(process.exitCode());
+        run.failure = run.failure.isEmpty() ? ended : run.failure + QStringLiteral(", ") + ended;
+    }
     // the program ends through its close path on a termination signal
     if (process.state() == QProcess::Running) {
         ::kill(pid_t(pid), SIGTERM);
@@ -169,10 +184,11 @@ Run launchOnce(const QString &program, const QString &database)
     return run;
 }
 
+// Called only with the values of launches that succeeded, at least one.
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.isEmpty() ? -1 : v[v.size() / 2];
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -209,10 +225,18 @@ int main(int argc, char **argv)
                     double(QFileInfo(copy).size()) / (1024.0 * 1024.0), cacheMiB);
         std::printf("%6s %9s %10s %10s\n", "run", "shown s", "settled s", "peak MiB");
         QList<double> shown, settled, peak;
+        int failed = 0;
         for (int r = 0; r <= runs; ++r) {
             const Run one = launchOnce(program, copy);
-            std::printf("%6s %9.2f %10.2f %10.1f\n", r == 0 ? "warm" : qPrintable(QString::number(r)), one.shown, one.settled,
-                        one.peakMiB);
+            const QByteArray name = r == 0 ? QByteArray("warm") : QByteArray::number(r);
+            // a launch that failed has no times: it is named, counted and kept out of the medians
+            if (one.failed()) {
+                ++failed;
+                std::printf("%6s failed: %s\n", name.constData(), qPrintable(one.failure));
+                std::fflush(stdout);
+                continue;
+            }
+            std::printf("%6s %9.2f %10.2f %10.1f\n", name.constData(), one.shown, one.settled, one.peakMiB);
             std::fflush(stdout);
             if (r == 0)
                 continue;
@@ -220,12 +244,18 @@ int main(int argc, char **argv)
             settled << one.settled;
             peak << one.peakMiB;
         }
+        QFile::remove(copy);
+        if (failed > 0)
+            std::printf("%d of %d launches failed\n", failed, runs + 1);
+        if (shown.isEmpty())
+            throw std::runtime_error("no measured launch succeeded");
         const double s = median(settled);
         const double p = median(peak);
         std::printf("median %9.2f %10.2f %10.1f\n", median(shown), s, p);
         std::printf("ratio to the targets: settled %.2f (of %.1f s), peak %.2f (of %.0f MiB); page cache %.0f%% of the peak\n",
                     s / kSettledTarget, kSettledTarget, p / kPeakTargetMiB, kPeakTargetMiB, p > 0 ? cacheMiB / p * 100.0 : 0.0);
-        QFile::remove(copy);
+        if (failed > 0)
+            rc = 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
