@@ -15,7 +15,15 @@
 
 namespace {
 
-constexpr int kIdBlock = 512;
+// Stand-in keys of new rows, unique in the process: negative numbers far below any a generator
+// gives or a user types, within the range of an INTEGER column so that they pass every check of
+// a value on the way into a row.
+std::atomic<qint64> g_nextKey{qint64(std::numeric_limits<qint32>::min()) + 1};
+
+bool isStandIn(qint64 value)
+{
+    return value < 0 && value <= qint64(std::numeric_limits<qint32>::min()) / 2;
+}
 
 } // namespace
 
@@ -116,13 +124,16 @@ void ImportBatch::releaseStatements()
     m_preparedOn = 0;
 }
 
-int ImportBatch::addTable(const QString &table, const QStringList &columns, const QString &generator)
+int ImportBatch::addTable(const QString &table, const QStringList &columns, const QString &generator, const QStringList &links)
 {
     Table t;
     t.name = table;
     t.columns = columns;
     t.generator = generator;
     t.idColumn = int(columns.indexOf(QStringLiteral("ID")));
+    for (const QString &link : links)
+        if (const int at = int(columns.indexOf(link)); at >= 0)
+            t.links << at;
     m_tables.append(t);
     return int(m_tables.size()) - 1;
 }
@@ -132,48 +143,13 @@ int ImportBatch::column(int table, const QString &name) const
     return int(m_tables[table].columns.indexOf(name));
 }
 
-qint64 ImportBatch::Ids::available() const
-{
-    qint64 n = 0;
-    for (const IdRange &r : ranges)
-        n += r.last - r.next + 1;
-    return n;
-}
-
-void ImportBatch::drawIds(vx::FbTransaction &tr, const QString &generator, qint64 count)
-{
-    // Generators stand outside transactions: the numbers stay drawn whatever becomes of tr, and
-    // those of a failed batch are simply never used.
-    const qint64 last = vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                                                        .arg(generator)
-                                                        .arg(count))
-                            .toLongLong();
-    m_ids[generator].ranges.append({last - count + 1, last});
-}
-
-qint64 ImportBatch::nextId(const QString &generator)
-{
-    Ids &ids = m_ids[generator];
-    if (ids.ranges.isEmpty()) {
-        m_connection.ensureOpen();
-        vx::FbTransaction tr(m_connection);
-        drawIds(tr, generator, kIdBlock);
-        tr.commit();
-    }
-    IdRange &r = ids.ranges.first();
-    const qint64 id = r.next++;
-    if (r.next > r.last)
-        ids.ranges.removeFirst();
-    return id;
-}
-
 QVariantList ImportBatch::newRow(int table)
 {
     const Table &t = m_tables[table];
     QVariantList row;
     row.resize(t.columns.size());
     if (t.idColumn >= 0 && !t.generator.isEmpty())
-        row[t.idColumn] = nextId(t.generator);
+        row[t.idColumn] = g_nextKey.fetch_add(1);
     return row;
 }
 
@@ -196,11 +172,96 @@ void ImportBatch::discard()
         t.rows.clear();
 }
 
+QVariant ImportBatch::storedId(const QVariant &key) const
+{
+    if (key.isNull() || !key.isValid())
+        return key;
+    bool ok = false;
+    const qint64 k = key.toLongLong(&ok);
+    if (!ok || !isStandIn(k))
+        return key;
+    if (const auto it = m_stored.constFind(k); it != m_stored.constEnd())
+        return *it;
+    if (m_lists)
+        return m_lists->storedId(key);
+    return key;
+}
+
+void ImportBatch::drawIds(vx::FbTransaction &tr)
+{
+    // Generators stand outside transactions: the numbers stay drawn whatever becomes of tr, so that
+    // only a batch that is not stored leaves a gap.
+    for (const Table &t : std::as_const(m_tables)) {
+        if (t.rows.isEmpty() || t.idColumn < 0 || t.generator.isEmpty())
+            continue;
+        const qint64 count = t.rows.size();
+        const qint64 last = vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                                                            .arg(t.generator)
+                                                            .arg(count))
+                                .toLongLong();
+        qint64 next = last - count + 1;
+        for (const QVariantList &row : t.rows)
+            m_stored.insert(row[t.idColumn].toLongLong(), next++);
+    }
+}
+
+void ImportBatch::cancel()
+{
+    m_cancel = true;
+    const std::lock_guard<std::mutex> lock(m_writingMutex);
+    if (m_writing) {
+        m_engineCancel = true;
+        m_connection.cancelOperation();
+    }
+}
+
+bool ImportBatch::beginWriting()
+{
+    const std::lock_guard<std::mutex> lock(m_writingMutex);
+    m_engineCancel = false;
+    m_writing = !m_cancel;
+    return m_writing;
+}
+
+void ImportBatch::endWriting()
+{
+    bool engineCancel = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_writingMutex);
+        m_writing = false;
+        engineCancel = m_engineCancel;
+    }
+    // a cancel that reached the engine between two statements waits there for the next one: the
+    // commit or the rollback that follows must not be it
+    if (engineCancel)
+        m_connection.clearCancel();
+}
+
 QString ImportBatch::apply(const std::function<void()> &busy, const std::function<void(vx::FbTransaction &)> &inTransaction)
 {
     m_systemError = 0;
+    m_cancelled = false;
+    m_stored.clear();
     if (isEmpty() && !inTransaction)
         return QString();
+    // a batch told to stop writes nothing more
+    const QString cancelledText = QStringLiteral("The batch was cancelled.");
+    if (m_cancel) {
+        m_cancelled = true;
+        return cancelledText;
+    }
+    // ends the writing before the transaction ends, also when a statement raises
+    struct Writing {
+        ImportBatch *batch;
+        bool on = false;
+        void end()
+        {
+            if (on)
+                batch->endWriting();
+            on = false;
+        }
+        ~Writing() { end(); }
+    };
     try {
         m_connection.ensureOpen();
         m_connection.checkSameFile();
@@ -208,6 +269,12 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
         if (m_preparedOn != unsigned(*m_connection.handle()))
             releaseStatements();
         vx::FbTransaction tr(m_connection);
+        Writing writing{this, beginWriting()};
+        if (!writing.on) {
+            m_cancelled = true;
+            return cancelledText;
+        }
+        drawIds(tr);
         int written = 0;
         for (Table &t : m_tables) {
             if (t.rows.isEmpty())
@@ -225,8 +292,10 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
             }
             vx::FbStatement &st = *t.insert;
             for (const QVariantList &row : std::as_const(t.rows)) {
+                if (m_cancel)
+                    throw vx::FbError(cancelledText, 0, isc_cancelled);
                 for (int i = 0; i < row.size(); ++i)
-                    st.bind(i, row[i]);
+                    st.bind(i, i == t.idColumn || t.links.contains(i) ? storedId(row[i]) : row[i]);
                 st.execute(tr);
                 if (busy && ++written % 64 == 0)
                     busy();
@@ -234,15 +303,9 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
         }
         if (inTransaction)
             inTransaction(tr);
-        // the numbers the next batch will likely take, drawn in this transaction rather than in
-        // one of their own while the window waits
-        for (const Table &t : std::as_const(m_tables)) {
-            if (t.rows.isEmpty() || t.idColumn < 0 || t.generator.isEmpty())
-                continue;
-            const qint64 available = m_ids[t.generator].available();
-            if (available < t.rows.size())
-                drawIds(tr, t.generator, qMax<qint64>(kIdBlock, t.rows.size() - available));
-        }
+        if (m_cancel)
+            throw vx::FbError(cancelledText, 0, isc_cancelled);
+        writing.end();
         if (busy)
             busy();
         tr.commit();
@@ -250,10 +313,14 @@ QString ImportBatch::apply(const std::function<void()> &busy, const std::functio
             t.stored = t.stored || !t.rows.isEmpty();
     } catch (const vx::FbError &e) {
         releaseStatements();
-        m_systemError = vx::systemErrorOf(e);
+        m_stored.clear();
+        m_cancelled = m_cancel;
+        m_systemError = m_cancelled ? 0 : vx::systemErrorOf(e);
         return e.message();
     } catch (const std::exception &e) {
         releaseStatements();
+        m_stored.clear();
+        m_cancelled = m_cancel;
         return QString::fromUtf8(e.what());
     }
     discard();
@@ -328,17 +395,24 @@ const ImportLookup::Entry *ImportLookup::byNumber(qint64 number) const
     return it == m_byNumber.constEnd() ? nullptr : &*it;
 }
 
-void ImportLookup::acceptPending()
+void ImportLookup::acceptPending(const ImportBatch &batch)
 {
+    for (const QString &n : std::as_const(m_pendingNames))
+        if (const auto it = m_byName.find(n); it != m_byName.end())
+            it->id = batch.storedId(it->id).toInt();
+    for (qint64 n : std::as_const(m_pendingNumbers))
+        if (const auto it = m_byNumber.find(n); it != m_byNumber.end())
+            it->id = batch.storedId(it->id).toInt();
     m_pendingNames.clear();
     m_pendingNumbers.clear();
 }
 
 void ImportLookup::dropPending()
 {
-    for (const QString &n : m_pendingNames)
+    for (const QString &n : std::as_const(m_pendingNames))
         m_byName.remove(n);
-    for (qint64 n : m_pendingNumbers)
+    for (qint64 n : std::as_const(m_pendingNumbers))
         m_byNumber.remove(n);
-    acceptPending();
+    m_pendingNames.clear();
+    m_pendingNumbers.clear();
 }

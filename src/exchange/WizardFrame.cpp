@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -286,10 +287,18 @@ void WizardFrame::btnBackClick()
         backClicked();
 }
 
+void WizardFrame::requestStop()
+{
+    const bool first = !m_stop;
+    m_stop = true;
+    if (first && m_onStop)
+        m_onStop();
+}
+
 void WizardFrame::btnCancelClick()
 {
     if (m_running) {
-        m_stop = true;
+        requestStop();
         return;
     }
     aboutToClose();
@@ -331,11 +340,13 @@ bool WizardFrame::pollStop(bool force)
     return m_stop;
 }
 
-void WizardFrame::runAside(const std::function<void()> &work)
+void WizardFrame::runAside(const std::function<void()> &work, const std::function<void()> &onStop)
 {
     if (!m_aside)
         m_aside = std::make_unique<AsideThread>();
     std::exception_ptr raised;
+    m_onStop = onStop;
+    const auto forget = qScopeGuard([this] { m_onStop = nullptr; });
     QEventLoop loop;
     m_aside->post([&] {
         try {
@@ -361,7 +372,7 @@ void WizardFrame::reject()
 void WizardFrame::closeEvent(QCloseEvent *event)
 {
     if (m_running) {
-        m_stop = true;
+        requestStop();
         event->ignore();
         return;
     }

@@ -46,7 +46,7 @@ public:
     // A run is under way; the user asked it to stop.
     bool isRunning() const { return m_running; }
     bool stopRequested() const { return m_stop; }
-    void requestStop() { m_stop = true; }
+    void requestStop();
     // The user chose to go on after all.
     void clearStop() { m_stop = false; }
 
@@ -112,7 +112,9 @@ protected:
     // returns once it has ended, with what it raised. For work that waits on the database for long
     // (writing a batch, counting a large file); it must touch no widget. One thread serves every
     // piece of work of a run, one after the other, and ends with the run.
-    void runAside(const std::function<void()> &work);
+    // onStop, when given, runs on this thread as soon as the user asks to stop while work runs (a
+    // stop asked before work began does not call it): it tells work to end early.
+    void runAside(const std::function<void()> &work, const std::function<void()> &onStop = {});
 
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
@@ -133,4 +135,5 @@ private:
     QElapsedTimer m_sincePoll;
     class AsideThread;
     std::unique_ptr<AsideThread> m_aside; // while a run hands work aside
+    std::function<void()> m_onStop;       // of the work running aside
 };

@@ -382,21 +382,23 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
                                      {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ADDRESS"), QStringLiteral("PHONE"),
                                       QStringLiteral("EMAIL"), QStringLiteral("NOTE")},
                                      QStringLiteral("BAN_PEOPLE_ID_GEN"));
+    // the columns that name new rows: their numbers are drawn when the page is written
+    const QString itemLink = QStringLiteral("COL_ID"), personLink = QStringLiteral("PEO_ID");
     r.itemTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION"),
                                    QStringList{QStringLiteral("ID"), QStringLiteral("RECORD_ADDED"), QStringLiteral("COU_ID"),
                                                QStringLiteral("COU_NAME")} + itemCopied,
-                                   QStringLiteral("BAN_COLLECTION_ID_GEN"));
-    r.imageTable = r.batch.addTable(QStringLiteral("BAN_IMAGE"), idCol + imageCopied, QStringLiteral("BAN_IMAGE_ID_GEN"));
+                                   QStringLiteral("BAN_COLLECTION_ID_GEN"), {QStringLiteral("COU_ID")});
+    r.imageTable = r.batch.addTable(QStringLiteral("BAN_IMAGE"), idCol + imageCopied, QStringLiteral("BAN_IMAGE_ID_GEN"), {itemLink});
     r.statusTable = r.batch.addTable(QStringLiteral("BAN_COL_STA_LINK"), idCol + QStringList{QStringLiteral("STA_ID")},
-                                     QStringLiteral("BAN_COL_STA_LINK_ID_GEN"));
+                                     QStringLiteral("BAN_COL_STA_LINK_ID_GEN"), {itemLink});
     r.keywordLinkTable = r.batch.addTable(QStringLiteral("BAN_COL_KEY_LINK"), idCol + QStringList{QStringLiteral("KEY_ID")},
-                                          QStringLiteral("BAN_COL_KEY_LINK_ID_GEN"));
+                                          QStringLiteral("BAN_COL_KEY_LINK_ID_GEN"), {itemLink, QStringLiteral("KEY_ID")});
     r.quantityTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION_QUANTITES"), idCol + quantityCopied,
-                                       QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"));
+                                       QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"), {itemLink});
     r.purchaseTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION_PURCHASES"), personal + purchaseCopied,
-                                       QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"));
+                                       QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"), {itemLink, personLink});
     r.saleTable = r.batch.addTable(QStringLiteral("BAN_COLLECTION_SALES"), personal + saleCopied,
-                                   QStringLiteral("BAN_COLLECTION_SALES_ID_GEN"));
+                                   QStringLiteral("BAN_COLLECTION_SALES_ID_GEN"), {itemLink, personLink});
 
     int position = 0;
     setProgress(0, total);
@@ -450,9 +452,9 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             // the engine writes the page (its commit waits on the disk) while the window answers
             runAside([&] { failure = r.batch.apply(); });
         if (write && copied > 0 && failure.isEmpty()) {
-            r.countries.acceptPending();
-            r.keywords.acceptPending();
-            r.people.acceptPending();
+            r.countries.acceptPending(r.batch);
+            r.keywords.acceptPending(r.batch);
+            r.people.acceptPending(r.batch);
             r.pendingKeys.clear();
             FiRecInsertCount += copied;
             emit pageWritten(copied, true);

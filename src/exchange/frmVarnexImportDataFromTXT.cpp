@@ -468,7 +468,7 @@ std::optional<double> TfrmVarnexImportDataFromTXT::ParseNumber(const QString &te
 
 // Everything one import keeps while it reads the file.
 struct TfrmVarnexImportDataFromTXT::Run {
-    explicit Run(vx::FbConnection &c) : lookups(c), items(c) {}
+    explicit Run(vx::FbConnection &c) : lookups(c), items(c, &lookups) {}
 
     ImportColumns itemColumns, quantityColumns, purchaseColumns, countryColumns, peopleColumns;
     ImportBatch lookups;
@@ -557,11 +557,13 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                                         QStringLiteral("BAN_COUNTRY_ID_GEN"));
     r.peopleTable = r.lookups.addTable(QStringLiteral("BAN_PEOPLE"), {QStringLiteral("ID"), QStringLiteral("NAME")},
                                        QStringLiteral("BAN_PEOPLE_ID_GEN"));
-    r.itemTable = r.items.addTable(QStringLiteral("BAN_COLLECTION"), itemCols, QStringLiteral("BAN_COLLECTION_ID_GEN"));
+    const QString itemLink = QStringLiteral("COL_ID");
+    r.itemTable = r.items.addTable(QStringLiteral("BAN_COLLECTION"), itemCols, QStringLiteral("BAN_COLLECTION_ID_GEN"),
+                                   {QStringLiteral("COU_ID")});
     r.quantityTable = r.items.addTable(QStringLiteral("BAN_COLLECTION_QUANTITES"), quantityCols,
-                                       QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"));
+                                       QStringLiteral("BAN_COLLECTION_QUANTITES_ID_GEN"), {itemLink});
     r.purchaseTable = r.items.addTable(QStringLiteral("BAN_COLLECTION_PURCHASES"), purchaseCols,
-                                       QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"));
+                                       QStringLiteral("BAN_COLLECTION_PURCHASES_ID_GEN"), {itemLink, QStringLiteral("PEO_ID")});
 
     // where each mapped field goes, found once rather than for every line
     struct Slot {
@@ -613,20 +615,27 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
     bool fileSystemFailed = false;
     // Writes the collected items: first the new countries and people in a transaction of their
     // own, so that every stored item names stored rows, then the items with their rows. Both go
-    // to the worker at once: on a busy machine every hand-off waits for the scheduler.
+    // to the worker at once: on a busy machine every hand-off waits for the scheduler. A Cancel
+    // while they are written cancels the statement the engine runs and rolls that batch back: the
+    // run ends with whole batches stored.
     const auto applyBatch = [&] {
         const int count = r.items.rowCount(r.itemTable);
         if (count == 0)
             return;
         QString lookupError, error;
-        runAside([&] {
-            lookupError = r.lookups.apply();
-            if (lookupError.isEmpty())
-                error = r.items.apply();
-        });
+        runAside(
+            [&] {
+                lookupError = r.lookups.apply();
+                if (lookupError.isEmpty())
+                    error = r.items.apply();
+            },
+            [&] {
+                r.lookups.cancel();
+                r.items.cancel();
+            });
         if (lookupError.isEmpty()) {
-            r.countries.acceptPending();
-            r.people.acceptPending();
+            r.countries.acceptPending(r.lookups);
+            r.people.acceptPending(r.lookups);
         } else {
             error = lookupError;
             r.lookups.discard();
@@ -639,8 +648,10 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             return;
         }
         r.items.discard();
-        m_failedBatch = true;
         emit batchWritten(count, false);
+        if (r.lookups.cancelled() || r.items.cancelled())
+            return; // rolled back at the user's word: neither a failure nor a message
+        m_failedBatch = true;
         // A database file that cannot be written takes no later batch either: the run ends here,
         // with one message.
         const int systemError = lookupError.isEmpty() ? r.items.lastSystemError() : r.lookups.lastSystemError();

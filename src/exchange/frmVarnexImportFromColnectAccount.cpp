@@ -88,8 +88,8 @@ struct TfrmVarnexImportFromColnectAccount::Run {
     CatalogueSnapshot snapshot;
     QHash<QString, int> keywordIds;   // catalogue keyword number -> keyword ID
     QHash<int, int> statusIds;        // SYS_INDEX -> status ID
-    QHash<QString, qint64> held;      // catalogue number -> item ID
-    QSet<qint64> inserted;            // items inserted by this run
+    QHash<QString, qint64> held;      // catalogue number -> item ID (a stand-in key until stored)
+    QSet<qint64> inserted;            // items inserted by this run (likewise)
     QSet<qint64> statusesReplaced;    // held items whose system statuses this run replaces
 
     // What the batch being collected adds; a batch that is rolled back takes it out again.
@@ -431,7 +431,7 @@ void TfrmVarnexImportFromColnectAccount::ImportLists()
     run.items = run.batch.addTable(QStringLiteral("BAN_COLLECTION"), present, QStringLiteral("BAN_COLLECTION_ID_GEN"));
     run.links = run.batch.addTable(QStringLiteral("BAN_COL_KEY_LINK"),
                                    {QStringLiteral("ID"), QStringLiteral("COL_ID"), QStringLiteral("KEY_ID")},
-                                   QStringLiteral("BAN_COL_KEY_LINK_ID_GEN"));
+                                   QStringLiteral("BAN_COL_KEY_LINK_ID_GEN"), {QStringLiteral("COL_ID")});
 
     for (int list = 0; list < 4; ++list) {
         if (CancelConfirmed())
@@ -586,19 +586,28 @@ void TfrmVarnexImportFromColnectAccount::ApplyData(Run &run)
         return;
     const QVector<Run::StatusChange> changes = run.statusChanges;
     const QList<int> systemStatuses = run.statusIds.values();
-    const QString failure = run.batch.apply([this] { pollStop(); }, [&changes, &systemStatuses](vx::FbTransaction &tr) {
+    const ImportBatch &batch = run.batch;
+    const QString failure = run.batch.apply([this] { pollStop(); }, [&changes, &systemStatuses, &batch](vx::FbTransaction &tr) {
         StatusLinkWriter links(tr);
         for (const Run::StatusChange &change : changes) {
+            const qint64 item = batch.storedId(change.item).toLongLong();
             if (change.replace) {
                 for (const int status : systemStatuses)
-                    links.unlink({change.item}, status);
+                    links.unlink({item}, status);
             } else {
-                links.link({change.item}, change.status);
+                links.link({item}, change.status);
             }
         }
     });
     if (failure.isEmpty()) {
         FiRecInsertCount += run.pendingItems;
+        // the items of the batch are known by their numbers from now on
+        for (const QString &number : std::as_const(run.pendingHeld))
+            run.held[number] = run.batch.storedId(run.held.value(number)).toLongLong();
+        for (const qint64 id : std::as_const(run.pendingInserted)) {
+            run.inserted.remove(id);
+            run.inserted.insert(run.batch.storedId(id).toLongLong());
+        }
     } else {
         run.batch.discard();
         for (const QString &number : std::as_const(run.pendingHeld))

@@ -16,6 +16,7 @@ class Wizard : public WizardFrame {
 public:
     using WizardFrame::addPage;
     using WizardFrame::pageLabel;
+    using WizardFrame::run;
     using WizardFrame::runAside;
 
 protected:
@@ -34,6 +35,35 @@ TEST(WizardFrame, WorkRunAsideLetsTheWindowAnswerAndPassesOnWhatItRaised)
     });
     EXPECT_TRUE(answered);
     EXPECT_THROW(w.runAside([] { throw std::runtime_error("refused"); }), std::runtime_error);
+}
+
+// Cancel while work runs aside tells the work at once through its stop handler, once however often
+// it is pressed; a stop asked before a work began (which that work is to finish) does not.
+TEST(WizardFrame, CancelWhileWorkRunsAsideCallsItsStopHandlerOnce)
+{
+    Wizard w;
+    int stops = 0;
+    std::atomic<bool> stopped{false};
+    w.run([&] {
+        QTimer::singleShot(0, &w, [&w] {
+            w.btnCancel->click();
+            w.btnCancel->click();
+        });
+        w.runAside(
+            [&stopped] {
+                for (int i = 0; i < 6000 && !stopped; ++i) // a minute bounds a handler that is never called
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            },
+            [&] {
+                ++stops;
+                stopped = true;
+            });
+        EXPECT_TRUE(w.stopRequested());
+        w.runAside([] {}, [&stops] { ++stops; });
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(w.isRunning());
 }
 
 TEST(WizardFrame, AWindowTooShortForItsWrappedTextsGrowsWhenShown)

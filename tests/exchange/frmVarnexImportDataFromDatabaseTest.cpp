@@ -159,6 +159,35 @@ TEST_F(ImportFromDatabaseTest, OnlyNewItemsAreCopiedWithTheirListsAndSystemStatu
                                    "('BAN_COLLECTION', 'BAN_COL_KEY_LINK', 'BAN_COL_STA_LINK', 'BAN_COLLECTION_PURCHASES')")), 0);
 }
 
+// Every row the import stores, with its lists and links, takes the next number of its table's
+// generator: the numbers drawn are exactly the rows stored, and the next item by hand follows.
+TEST_F(ImportFromDatabaseTest, TheRowsCopiedTakeEveryNumberDrawnAndTheNextItemByHandFollowsThem)
+{
+    fillSource();
+    const QStringList tables{QStringLiteral("BAN_COLLECTION"),  QStringLiteral("BAN_COUNTRY"),
+                             QStringLiteral("BAN_KEYWORDS"),     QStringLiteral("BAN_PEOPLE"),
+                             QStringLiteral("BAN_COL_KEY_LINK"), QStringLiteral("BAN_COL_STA_LINK"),
+                             QStringLiteral("BAN_COLLECTION_QUANTITES"), QStringLiteral("BAN_COLLECTION_PURCHASES")};
+    QHash<QString, qint64> before;
+    for (const QString &t : tables)
+        before.insert(t, generatorOf(t));
+    auto w = wizardOn(sourcePath);
+    w->btnNext->click();
+    ASSERT_EQ(w->labPage52->text(), QStringLiteral("250 Records inserted"));
+
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES ('By hand')"));
+    for (const QString &t : tables)
+        expectNoGapSince(t, before.value(t));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE NAME = 'By hand'")).toLongLong(),
+              before.value(QStringLiteral("BAN_COLLECTION")) + 251);
+    // the copies name the copied rows: each item its keyword, person and country of the same name
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COL_KEY_LINK L ON L.COL_ID = C.ID "
+                                   "JOIN BAN_KEYWORDS K ON K.ID = L.KEY_ID JOIN BAN_COLLECTION_PURCHASES P ON P.COL_ID = C.ID "
+                                   "JOIN BAN_PEOPLE E ON E.ID = P.PEO_ID WHERE C.NAME = 'Item 7' AND K.NAME = 'Blue' AND E.NAME = 'Ann'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID "
+                                   "WHERE C.NAME = 'Item 6' AND K.NAME = 'Atlantis'")), 1);
+}
+
 TEST_F(ImportFromDatabaseTest, TheCustomIndexIsComparedAsText)
 {
     fillSource(30);

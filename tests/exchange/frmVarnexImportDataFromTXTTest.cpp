@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 
 using vx::Dialogs;
@@ -387,32 +388,130 @@ TEST_F(ImportFromTxtTest, AKilledImportLeavesWholeBatches)
                                    "(SELECT 1 FROM BAN_COUNTRY K WHERE K.ID = C.COU_ID)")), 0);
 }
 
-// Batches larger than one draw of IDs take numbers from several drawn ranges; none is used twice,
-// none is one another writer drew meanwhile, and a failed batch's numbers are not used again.
+// Each batch draws the numbers of its rows when it writes them: a batch's rows take consecutive
+// numbers in their order, none is one another writer drew meanwhile, and a failed batch stores
+// nothing; the stand-in key of each stored row gives its number.
 TEST_F(ImportFromTxtTest, BatchRowsTakeEachDrawnIdOnceAcrossBatches)
 {
     ImportBatch batch(*dm->ADConnection2);
     const int people = batch.addTable(QStringLiteral("BAN_PEOPLE"), {QStringLiteral("ID"), QStringLiteral("NAME")},
                                       QStringLiteral("BAN_PEOPLE_ID_GEN"));
-    QSet<qint64> taken;
+    QSet<qint64> others;
     for (int b = 0; b < 4; ++b) {
+        QVariantList keys;
         for (int i = 0; i < 700; ++i) {
             QVariantList row = batch.newRow(people);
-            EXPECT_FALSE(taken.contains(row[0].toLongLong())) << b << ' ' << i;
-            taken.insert(row[0].toLongLong());
+            keys << row[0];
             row[1] = b == 2 && i == 0 ? QVariant(QString(201, u'x')) : QVariant(QStringLiteral("Person %1-%2").arg(b).arg(i));
             batch.add(people, row);
         }
         vx::FbTransaction tr(*dm->ADConnection1); // another writer draws meanwhile
-        EXPECT_FALSE(taken.contains(vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(BAN_PEOPLE_ID_GEN, 1) FROM RDB$DATABASE")).toLongLong()));
+        others.insert(vx::FbStatement::scalar(tr, QStringLiteral("SELECT GEN_ID(BAN_PEOPLE_ID_GEN, 1) FROM RDB$DATABASE")).toLongLong());
         tr.commit();
         const QString failure = batch.apply();
         EXPECT_EQ(failure.isEmpty(), b != 2) << b; // a name longer than the column fails the third
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
             batch.discard();
+            continue;
+        }
+        const qint64 first = batch.storedId(keys.first()).toLongLong();
+        EXPECT_EQ(batch.storedId(keys.last()).toLongLong(), first + 699) << b;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM BAN_PEOPLE WHERE NAME = ?"), {QStringLiteral("Person %1-699").arg(b)}).toLongLong(),
+                  first + 699) << b;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE ID BETWEEN %1 AND %2").arg(first).arg(first + 699)), 700) << b;
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE NAME STARTING WITH 'Person '")), 2100);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM BAN_PEOPLE WHERE NAME STARTING WITH 'Person '")), 2100);
+    for (const qint64 id : std::as_const(others))
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE ID = %1").arg(id)), 0) << id;
+}
+
+// The identifiers an import stores follow one another: lines that make no item draw none, the
+// batches take exactly what they store, and the next item made by hand takes the next number.
+TEST_F(ImportFromTxtTest, ImportedRowsTakeConsecutiveIdsAndTheNextItemByHandFollowsThem)
+{
+    const QStringList tables{QStringLiteral("BAN_COLLECTION"), QStringLiteral("BAN_COLLECTION_QUANTITES"),
+                             QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("BAN_COUNTRY"), QStringLiteral("BAN_PEOPLE")};
+    QHash<QString, qint64> before;
+    for (const QString &t : tables)
+        before.insert(t, generatorOf(t));
+    QByteArray text = "Name;Country;Condition;Purchased From\n";
+    for (int i = 0; i < 1100; ++i) {
+        text += "Item " + QByteArray::number(i) + ";New land " + QByteArray::number(i % 7) + ";Good;Seller " + QByteArray::number(i % 5) + "\n";
+        if (i % 100 == 0)
+            text += ";;;\n;;Fine;\n"; // no item: nothing mapped, or a quantity alone
+    }
+    auto w = wizardOn(writeText(QStringLiteral("consecutive.csv"), text));
+    import(*w);
+    ASSERT_EQ(batches, (QList<int>{501, 501, 98}));
+
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES ('By hand')"));
+    for (const QString &t : tables)
+        expectNoGapSince(t, before.value(t));
+    const qint64 items = before.value(QStringLiteral("BAN_COLLECTION"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME STARTING WITH 'Item ' AND ID BETWEEN %1 AND %2")
+                        .arg(items + 1)
+                        .arg(items + 1100)),
+              1100);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE NAME = 'By hand'")).toLongLong(), items + 1101);
+    EXPECT_EQ(generatorOf(QStringLiteral("BAN_COUNTRY")) - before.value(QStringLiteral("BAN_COUNTRY")), 7);
+    EXPECT_EQ(generatorOf(QStringLiteral("BAN_PEOPLE")) - before.value(QStringLiteral("BAN_PEOPLE")), 5);
+    // every row names the rows that were stored with it
+    EXPECT_EQ(orphans("BAN_COLLECTION_QUANTITES"), 0);
+    EXPECT_EQ(orphans("BAN_COLLECTION_PURCHASES"), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID AND K.NAME = C.COU_NAME "
+                                   "JOIN BAN_COLLECTION_PURCHASES P ON P.COL_ID = C.ID JOIN BAN_PEOPLE E ON E.ID = P.PEO_ID "
+                                   "WHERE C.NAME = 'Item 1099' AND K.NAME = 'New land 0' AND E.NAME = 'Seller 4'")), 1);
+}
+
+// Cancel while a batch is written: the statement the engine runs for it is cancelled (here one
+// that waits for a row another transaction holds, so that the batch cannot end by itself), the
+// batch is rolled back and the run ends with whole batches stored, counted right, and no message.
+TEST_F(ImportFromTxtTest, CancelWhileABatchIsWrittenRollsItBackAndKeepsWholeBatches)
+{
+    QByteArray text = "Name;Country;Condition\n";
+    for (int i = 0; i < 1200; ++i)
+        text += "Item " + QByteArray::number(i) + ";Land " + QByteArray::number(i % 3) + ";Good\n";
+    auto w = wizardOn(writeText(QStringLiteral("cancel.csv"), text));
+    vx::FbConnection other(path);
+    other.open();
+    std::unique_ptr<vx::FbTransaction> holder;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(w.get(), &TfrmVarnexImportDataFromTXT::batchWritten, [&](int, bool stored) {
+        if (!stored || holder)
+            return;
+        // every new item counts itself in the statistics row: held here, the next batch waits for it
+        holder = std::make_unique<vx::FbTransaction>(other);
+        vx::FbStatement::exec(*holder, QStringLiteral("UPDATE BAN_STATISTICS SET REC_COUNT = REC_COUNT WHERE ID = 1"));
+        watch.start();
+    });
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        vx::FbTransaction look(other, vx::FbTransaction::Mode::ReadOnly);
+        if (vx::FbStatement::scalar(look, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                                         "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'INSERT'"))
+                .toInt()
+            > 0) {
+            watch.stop();
+            w->btnCancel->click();
+        }
+    });
+    import(*w);
+    holder.reset();
+
+    EXPECT_EQ(batches, (QList<int>{501, -501}));
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Importing Cancelled"));
+    EXPECT_EQ(w->FiRecApplyCount, 501);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 501);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES")), 501);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_STATISTICS WHERE ID = 1 AND REC_COUNT = 501")), 1);
+    // the connection goes on writing: no cancel is left over for a later statement
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES ('After')"));
+    dm->ADConnection2->ensureOpen();
+    vx::FbTransaction tr(*dm->ADConnection2);
+    vx::FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES ('After, second connection')"));
+    tr.commit();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 503);
 }
 
 // A disk that fills up under the collection: the batch the engine cannot write is rolled back and

@@ -100,10 +100,16 @@ TEST_F(ColnectAccountImportTest, AMemberWithABlankIsLookedUpListedAndImportedTen
     EXPECT_EQ(w.chkSell->text(), QStringLiteral("Sell - 2 records found"));
 
     service.clearLog();
+    const qint64 itemsBefore = generatorOf(QStringLiteral("BAN_COLLECTION"));
+    const qint64 linksBefore = generatorOf(QStringLiteral("BAN_COL_KEY_LINK"));
     w.btnNext->click();
     ASSERT_EQ(w.currentPage(), 3);
     EXPECT_EQ(w.labPage41->text(), QStringLiteral("Import successfully finished"));
     EXPECT_EQ(w.labPage42->text(), QStringLiteral("27 records inserted"));
+    // the items and their keyword links took every number drawn for them
+    EXPECT_EQ(generatorOf(QStringLiteral("BAN_COLLECTION")), itemsBefore + 27);
+    expectNoGapSince(QStringLiteral("BAN_COLLECTION"), itemsBefore);
+    expectNoGapSince(QStringLiteral("BAN_COL_KEY_LINK"), linksBefore);
     EXPECT_EQ(w.FiRecApplyCount, 27);
     QList<int> sizes;
     for (const QString &query : service.queriesOf(QStringLiteral("CAPI/CAPIBanknoteReturnRecords.php"))) {

@@ -87,6 +87,18 @@ public:
         vx::FbTransaction tr(*dm->ADConnection1, vx::FbTransaction::Mode::ReadOnly);
         return vx::FbStatement::scalar(tr, sql, params);
     }
+    // The number a table's generator (its name followed by _ID_GEN) last gave.
+    qint64 generatorOf(const QString &table)
+    {
+        return scalar(QStringLiteral("SELECT GEN_ID(%1_ID_GEN, 0) FROM RDB$DATABASE").arg(table)).toLongLong();
+    }
+    // Every number the table's generator gave since it stood at before is the ID of a row: a run
+    // that drew them left no gap.
+    void expectNoGapSince(const QString &table, qint64 before)
+    {
+        const qint64 drawn = generatorOf(table) - before;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID > ?").arg(table), {before}).toLongLong(), drawn) << qPrintable(table);
+    }
 
     vx::AppContext ctx;
     vx::QueuedDialogResponder dialogs{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
