@@ -7,6 +7,16 @@
 //   bench_import --one bare-text-async|bare-db-async items
 //       one bare loop on a new file whose forced writes are off: what the disk's waits cost (the
 //       program always keeps them on)
+//   bench_import --cancel [items] [presses]   (default 200000 lines, 10 presses)
+//       Cancel pressed in the text import at a random moment of its writing phase (0-3 s after
+//       its first batch is stored), each press in a process of its own on a new file: the seconds
+//       from the press to the end of the run, per press with what it did to the batches
+//       (rolledback: it fell while a batch was written, which was rolled back; stored: a batch was
+//       stored after it, the press fell while lines were read, whose items are then written, or
+//       while a batch committed; after: no batch followed it); their median and worst, the load before and after, and the ratio to
+//       the engine's own cancel: a bare loop writing the same rows in batches of 501 items on a
+//       thread, cancelled by fb_cancel_operation at a random moment, from the first cancel to the
+//       rolled-back batch (the same number of presses).
 //
 // Text: a file of that many lines (300 countries, 2,000 people, a quantity and a purchase each),
 // imported into a new database. Database: the browsing benchmark's collection of that many items
@@ -48,10 +58,15 @@
 #include <QHash>
 #include <QLabel>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -155,6 +170,12 @@ struct Program {
     {
         ctx.DMVarnex->ADConnection1->Close();
         ctx.DMVarnex->ADConnection2->Close();
+    }
+    // The items of the database.
+    static int count(FbConnection &c)
+    {
+        FbTransaction tr(c, FbTransaction::Mode::ReadOnly);
+        return FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt();
     }
     AppContext ctx;
     QueuedDialogResponder dialogs{[](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); }};
@@ -508,13 +529,195 @@ void forcedWritesOff(const QString &database)
     isc_detach_database(status, &handle);
 }
 
+// --- Cancel ------------------------------------------------------------------------------------
+
+// The system's load averages, as /proc/loadavg gives them (1, 5 and 15 minutes).
+QString loadAverages()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+// The text import cancelled delayMs after its first batch is stored: prints the seconds from the
+// press to the end of the run, where the press fell and the items stored.
+int pressCancel(const QString &database, const QString &file, int delayMs)
+{
+    Program p(database);
+    TfrmVarnexImportDataFromTXT w;
+    w.dbeDestinationFile->setText(file);
+    w.btnNext->click(); // to the field mapping
+    QElapsedTimer clicked;
+    bool pressed = false;
+    int written = 0;          // batches stored
+    int afterPress = 0;       // batches stored after the press
+    bool rolledBack = false;  // a batch was rolled back
+    QObject::connect(&w, &TfrmVarnexImportDataFromTXT::batchWritten, &w, [&](int, bool stored) {
+        if (!stored) {
+            rolledBack = true;
+            return;
+        }
+        if (pressed)
+            ++afterPress;
+        if (++written == 1)
+            QTimer::singleShot(delayMs, &w, [&] {
+                pressed = true;
+                clicked.start();
+                w.btnCancel->click();
+            });
+    });
+    w.btnNext->click();
+    if (!clicked.isValid()) {
+        std::fprintf(stderr, "the import ended before the press\n");
+        return 1;
+    }
+    const double s = seconds(clicked);
+    const char *where = rolledBack ? "rolledback" : afterPress > 0 ? "stored" : "after";
+    const int stored = Program::count(*p.ctx.DMVarnex->ADConnection1);
+    std::printf("%.4f %s %d\n", s, where, stored);
+    return 0;
+}
+
+// A bare loop writing the text import's rows (an item, its quantity and its purchase) in batches of
+// 501 items on a thread of its own, cancelled by the engine delayMs after its first commit: prints
+// the seconds from the first cancel to the batch rolled back.
+int engineCancel(const QString &database, int items, int delayMs)
+{
+    FbConnection db(database);
+    db.open();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool committed = false, ended = false;
+    QString failure;
+    std::thread writer([&] {
+        try {
+            auto tr = std::make_unique<FbTransaction>(db);
+            FbStatement item(*tr, insertSql(QStringLiteral("BAN_COLLECTION"), {QStringLiteral("NAME"), QStringLiteral("ISSUED_YEAR"),
+                                                                               QStringLiteral("RECORD_ADDED"), QStringLiteral("UNIQUE_GUID")}));
+            FbStatement quantity(*tr, insertSql(QStringLiteral("BAN_COLLECTION_QUANTITES"), {QStringLiteral("COL_ID"), QStringLiteral("CONDITION")}));
+            FbStatement purchase(*tr, insertSql(QStringLiteral("BAN_COLLECTION_PURCHASES"), {QStringLiteral("COL_ID"), QStringLiteral("PURCHASE_VALUE")}));
+            const QDateTime today = QDate::currentDate().startOfDay();
+            for (int i = 0; i < items; ++i) {
+                item.bind(0, QStringLiteral("Banknote %1").arg(i));
+                item.bind(1, 1900 + i % 120);
+                item.bind(2, today);
+                item.bind(3, CollectionRecordRules::NewGuidText());
+                item.execute(*tr);
+                item.fetch();
+                const int id = item.value(0).toInt();
+                quantity.bind(0, id);
+                quantity.bind(1, QStringLiteral("UNC"));
+                quantity.execute(*tr);
+                purchase.bind(0, id);
+                purchase.bind(1, i % 90 + 0.5);
+                purchase.execute(*tr);
+                if ((i + 1) % 501 == 0) {
+                    tr->commit();
+                    tr = std::make_unique<FbTransaction>(db);
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    committed = true;
+                    changed.notify_all();
+                }
+            }
+            tr->commit();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what()); // the transaction is rolled back on the way out
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return committed || ended; });
+    }
+    QThread::msleep(ulong(delayMs));
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        db.cancelOperation();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, std::chrono::milliseconds(1), [&] { return ended; }))
+            break;
+    }
+    const double s = seconds(t);
+    writer.join();
+    db.clearCancel();
+    if (!failure.contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) {
+        std::fprintf(stderr, "the bare loop was not cancelled: %s\n", qPrintable(failure));
+        return 1;
+    }
+    std::printf("%.4f engine 0\n", s);
+    return 0;
+}
+
+struct Press {
+    double seconds = -1;
+    QString where;
+    int stored = 0;
+};
+
+Press measurePress(const QString &kind, int items, int delayMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), kind, QString::number(items), QString::number(delayMs)});
+    p.waitForFinished(-1);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (p.exitCode() != 0 || parts.size() < 3)
+        return {};
+    return {parts[0].toDouble(), QString::fromLatin1(parts[1]), parts[2].toInt()};
+}
+
+// Cancel latency of the text import over presses at random moments, against the engine's own.
+int cancelLatency(int items, int presses)
+{
+    textFile(items);
+    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    const QString loadBefore = loadAverages();
+    std::printf("Cancel in the text import of %d lines, %d presses 0-3 s after the first stored batch; load %s\n", items, presses,
+                qPrintable(loadBefore));
+    std::printf("%6s %8s %9s %8s %8s %10s\n", "press", "delay ms", "program s", "fell", "stored", "engine s");
+    QList<double> program, engine;
+    int failed = 0;
+    for (int i = 0; i < presses; ++i) {
+        const int delay = random.bounded(3000);
+        const Press r = measurePress(QStringLiteral("text-press"), items, delay);
+        const Press e = measurePress(QStringLiteral("engine-cancel"), items, random.bounded(3000));
+        if (r.seconds < 0 || e.seconds < 0) {
+            ++failed;
+            std::printf("%6d %8d failed\n", i + 1, delay);
+            continue;
+        }
+        std::printf("%6d %8d %9.3f %8s %8d %10.4f\n", i + 1, delay, r.seconds, qPrintable(r.where), r.stored, e.seconds);
+        std::fflush(stdout);
+        program << r.seconds;
+        engine << e.seconds;
+    }
+    if (program.isEmpty())
+        return 1;
+    std::sort(program.begin(), program.end());
+    std::sort(engine.begin(), engine.end());
+    const auto median = [](const QList<double> &v) { return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2; };
+    const double m = median(program), me = median(engine);
+    std::printf("program: median %.3f s, worst %.3f s (target 0.3 s); engine's own cancel: median %.4f s, worst %.4f s; "
+                "ratio of the medians %.1f; load %s before, %s after\n",
+                m, program.last(), me, engine.last(), me > 0 ? m / me : 0.0, qPrintable(loadBefore), qPrintable(loadAverages()));
+    return failed > 0 ? 1 : 0;
+}
+
 // --- one measurement in this process -----------------------------------------------------------
 
-int runOne(const QString &kind, int items)
+int runOne(const QString &kind, int items, int delayMs)
 {
     QTemporaryDir dir(benchDir() + QStringLiteral("/varnex-import-bench-XXXXXX"));
     const QString database = dir.filePath(QStringLiteral("new.fdb"));
     DatabaseSchema::createDatabaseFile(database);
+    if (kind == QLatin1String("text-press"))
+        return pressCancel(database, textFile(items), delayMs);
+    if (kind == QLatin1String("engine-cancel"))
+        return engineCancel(database, items, delayMs);
     QString what = kind;
     if (what.endsWith(QLatin1String("-async"))) {
         forcedWritesOff(database);
@@ -591,8 +794,10 @@ int main(int argc, char **argv)
     FbEnvironment::initialise();
     int rc = 0;
     try {
-        if (argc == 4 && QByteArray(argv[1]) == "--one") {
-            rc = runOne(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--one") {
+            rc = runOne(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), argc == 5 ? QByteArray(argv[4]).toInt() : 0);
+        } else if (argc >= 2 && QByteArray(argv[1]) == "--cancel") {
+            rc = cancelLatency(argc >= 3 ? QByteArray(argv[2]).toInt() : 200000, argc >= 4 ? std::max(1, QByteArray(argv[3]).toInt()) : 10);
         } else if (argc >= 2 && QByteArray(argv[1]) == "--wide") {
             rc = wideFile(argc >= 3 ? QByteArray(argv[2]).toInt() : 10000);
         } else {

@@ -82,8 +82,7 @@ public:
     // message is returned; an empty text means the rows are stored.
     // busy runs now and then while the rows are written (the interface's messages).
     // inTransaction, when given, runs after the rows in the same transaction (statements that belong
-    // with the batch's rows); what it raises rolls the batch back too.
-    // inTransaction may ask storedId() for the numbers of this batch's rows.
+    // with the batch's rows; storedId() gives their numbers); what it raises rolls the batch back too.
     // A cancel() ends it too: rolled back, with cancelled() true.
     QString apply(const std::function<void()> &busy = {},
                   const std::function<void(vx::FbTransaction &)> &inTransaction = {});
