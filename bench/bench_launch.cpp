@@ -247,6 +247,7 @@ int main(int argc, char **argv)
         QFile::remove(copy);
         if (failed > 0)
             std::printf("%d of %d launches failed\n", failed, runs + 1);
+        std::fflush(stdout);
         if (shown.isEmpty())
             throw std::runtime_error("no measured launch succeeded");
         const double s = median(settled);
