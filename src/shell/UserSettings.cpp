@@ -310,6 +310,14 @@ QList<std::pair<QString, QStringList>> GeneralIniKeys()
             {QStringLiteral("ImportDataFromWeb"), TfrmVarnexImportDataFromWeb::userSettingsKeys()}};
 }
 
+int StoredApplicationLanguage(TSettings &Settings)
+{
+    if (!PrepareUserStuffPath(Settings))
+        return langEnglish;
+    const vx::IniFile ini(Settings.UserStuffPath + QStringLiteral("General.ini"));
+    return ini.readInteger(kMain, QStringLiteral("APPLICATION_LANGUAGE"), langEnglish);
+}
+
 bool ManageUserSettingsFile(TSettings &Settings, TUserSettingsAction Action, const QString &OpenDatabaseFolder,
                             const TUserSettingsWindowValues &Window)
 {
