@@ -11,6 +11,7 @@
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/UserSettings.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -91,6 +92,10 @@ StartUpResult RunStartUp(vx::AppContext &ctx, const StartUpParts &parts)
     settings.OSVersion = parts.osVersion ? parts.osVersion() : GetOSVersion();
     settings.ClientID = ClientIdentityText();
     settings.ApplicationLanguage = -1;
+    // What the opening of the database says comes before the main window loads the user settings:
+    // it speaks the user's language already. The setting itself stays unchosen until that load.
+    if (vx::Translator *texts = vx::Translator::current())
+        texts->setActiveLanguage(StoredApplicationLanguage(settings));
 
     bool goOn = true;
 

@@ -25,12 +25,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A file the program refuses to open, with the sentence that tells the user why.
-class EDatabaseRefused : public EError {
-public:
-    using EError::EError;
-};
-
 // The error box of an opening that failed: a refusal and a file held by another program in plain
 // words, anything else with the engine's.
 QString openingErrorText(const std::exception_ptr &error, const QString &path)
@@ -253,9 +247,10 @@ void TDMVarnex::ADConnection1AfterConnect()
         throw EDatabaseRefused(RS(SiLang::rsNotACollectionDatabase).arg(QDir::toNativeSeparators(ADConnection1->database())));
     }
     SetDataSetDatabaseInfo();
-    // Without its information row the file says neither its version nor that the program made it:
-    // an upgrade would run every step on a file it knows nothing of, so it is refused untouched.
-    if (tabDatabaseInfo->isEmpty()) {
+    // Without its information row, or with a row that holds no version, the file says neither its
+    // version nor that the program made it: an upgrade would run every step on a file it knows
+    // nothing of, so it is refused untouched.
+    if (!HasDatabaseVersion()) {
         closeInformationSets();
         throw EDatabaseRefused(RS(SiLang::rsNotACollectionDatabase).arg(QDir::toNativeSeparators(ADConnection1->database())));
     }
@@ -274,6 +269,15 @@ void TDMVarnex::ADConnection1AfterConnect()
     }
     SetDataSetStatistics();
     SetDataSetDefaultValues();
+}
+
+bool TDMVarnex::HasDatabaseVersion() const
+{
+    if (!tabDatabaseInfo->isActive() || tabDatabaseInfo->isEmpty())
+        return false;
+    tabDatabaseInfo->first();
+    const QVariant version = tabDatabaseInfo->value(QStringLiteral("DATABASE_VERSION"));
+    return !version.isNull() && version.toInt() > 0;
 }
 
 int TDMVarnex::DatabaseVersion() const

@@ -32,6 +32,12 @@ private:
     QString m_message;
 };
 
+// A file the program refuses to open, with the sentence that tells the user why.
+class EDatabaseRefused : public EError {
+public:
+    using EError::EError;
+};
+
 // A database connection that runs AfterConnect after each successful Open.
 class TADConnection : public vx::FbConnection {
 public:
@@ -140,6 +146,8 @@ public:
     void ADConnection1AfterConnect();
     // DATABASE_VERSION of the open information row; 0 without one.
     int DatabaseVersion() const;
+    // Whether the open information row holds a version at all (a number above 0).
+    bool HasDatabaseVersion() const;
     void SetDataSetDatabaseInfo();
     void SetDataSetStatistics();
     void SetDataSetDefaultValues();

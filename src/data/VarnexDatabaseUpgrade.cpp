@@ -568,6 +568,10 @@ void UpgradeDatabase(TDMVarnex &dm, const QString &InfoFile)
 
     vx::FbConnection &c = *dm.ADConnection1;
     int version = databaseVersion(dm);
+    // A file whose information row is missing or holds no version is not known to be one of the
+    // program's: every step would rewrite it, so it is refused as it is.
+    if (!dm.HasDatabaseVersion())
+        throw EDatabaseRefused(RS(SiLang::rsNotACollectionDatabase).arg(QDir::toNativeSeparators(c.database())));
     if (version < DatabaseSchema::CurrentVersion) {
         KvxWaitCursor cursor;
         const auto window = showBusy(vx::IBusyService::Kind::Progress, RS(SiLang::rsUpdatingDatabase));

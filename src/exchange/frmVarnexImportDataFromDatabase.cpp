@@ -13,10 +13,12 @@
 #include "exchange/OptionWidgets.h"
 #include "platform/crash/Guard.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/FbFileError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
+#include "platform/io/OutputFile.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -30,6 +32,7 @@
 #include <QProgressBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <limits>
 #include <memory>
 
@@ -61,37 +64,98 @@ int collectionVersion(vx::FbConnection &c)
     return vx::FbStatement::scalar(tr, QStringLiteral("SELECT FIRST 1 DATABASE_VERSION FROM COM_DATABASE ORDER BY ID")).toInt();
 }
 
+// The reason the chosen file cannot be read, after lead (which names the user's file): the
+// engine names the file it opened, the program's copy, where the user knows only the own file.
+QString sourceFailureText(const QString &lead, const QString &reason, const QString &copy, const QString &path)
+{
+    QString detail = reason;
+    detail.replace(copy, QDir::toNativeSeparators(path));
+    detail.replace(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(path));
+    return detail.trimmed().isEmpty() ? lead : lead + QLatin1Char('\n') + detail;
+}
+
+bool isDiskFull(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
+
+QString noRoomForCopyText(const QString &folder, const QString &path)
+{
+    return RS(SiLang::rsImportNoRoomForCopy).arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path));
+}
+
+// Copies the chosen file to copy; why not, naming the user's file, when that fails.
+QString copyForReading(const QString &path, const QString &copy)
+{
+    const auto failed = [&path](const QString &why) {
+        return RS(SiLang::rsImportCopyFailed).arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + why;
+    };
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(in.errorString());
+    vx::OutputFile out(copy);
+    out.open(QIODevice::WriteOnly);
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    while (!out.failed()) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n < 0)
+            return failed(in.errorString());
+        if (n == 0)
+            break;
+        out.write(block.constData(), n);
+    }
+    if (out.finish())
+        return QString();
+    if (isDiskFull(out.systemError()))
+        return noRoomForCopyText(QDir::tempPath(), path);
+    return failed(out.failureText());
+}
+
 // Attaches c to a copy of the chosen file, made in copyDir, and never to the file itself: an
 // attachment rewrites a file's header even when nothing is read. A copy of an older collection
-// file is brought to the current version first. An error text when it cannot be read.
+// file is brought to the current version first. An error text when it cannot be read; it names
+// the user's file, never the copy.
 QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTemporaryDir> &copyDir)
 {
     copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-import-XXXXXX"));
     const QString copy = copyDir->filePath(QStringLiteral("source.fdb"));
-    if (!copyDir->isValid() || !QFile::copy(path, copy))
+    if (!copyDir->isValid())
         return RS(SiLang::rsImportCopyFailed)
             .arg(QDir::toNativeSeparators(path));
+    if (const QString failure = copyForReading(path, copy); !failure.isEmpty())
+        return failure;
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int version = 0;
-    {
-        vx::FbConnection probe(copy);
-        probe.open(); // no database file at all: the engine's reason
-        version = collectionVersion(probe);
-        probe.close();
+    try {
+        {
+            vx::FbConnection probe(copy);
+            probe.open(); // no database file at all: the engine's reason
+            version = collectionVersion(probe);
+            probe.close();
+        }
+        if (version == 0)
+            return notACollectionText(path);
+        if (version > DatabaseSchema::CurrentVersion)
+            return DatabaseTooNewText(path, version);
+    } catch (const vx::FbError &e) {
+        if (isDiskFull(vx::systemErrorOf(e)))
+            return noRoomForCopyText(QDir::tempPath(), path);
+        return sourceFailureText(notACollectionText(path), e.message(), copy, path);
     }
-    if (version == 0)
-        return notACollectionText(path);
-    if (version > DatabaseSchema::CurrentVersion)
-        return DatabaseTooNewText(path, version);
     if (version < DatabaseSchema::CurrentVersion) {
         // the copy is opened the way the program opens a collection and upgraded
-        TDMVarnex upgrade;
-        upgrade.ADConnection1->setDatabase(copy);
-        upgrade.ADConnection1->Open();
-        UpgradeDatabase(upgrade);
-        upgrade.SetDataSetDatabaseInfo();
-        version = upgrade.DatabaseVersion();
-        upgrade.ADConnection1->Close();
+        try {
+            TDMVarnex upgrade;
+            upgrade.ADConnection1->setDatabase(copy);
+            upgrade.ADConnection1->Open();
+            UpgradeDatabase(upgrade);
+            upgrade.SetDataSetDatabaseInfo();
+            version = upgrade.DatabaseVersion();
+            upgrade.ADConnection1->Close();
+        } catch (const vx::FbError &e) {
+            if (isDiskFull(vx::systemErrorOf(e)))
+                return noRoomForCopyText(QDir::tempPath(), path);
+            return sourceFailureText(RS(SiLang::rsImportNotUpgraded).arg(QDir::toNativeSeparators(path)), e.message(), copy, path);
+        } catch (const EError &e) {
+            return sourceFailureText(RS(SiLang::rsImportNotUpgraded).arg(QDir::toNativeSeparators(path)), e.message(), copy, path);
+        }
     }
     if (version != DatabaseSchema::CurrentVersion)
         return RS(SiLang::rsImportNotUpgraded)

@@ -5,6 +5,7 @@
 #include "exchange/frmVarnexImportDataFromWeb.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
+#include "shell/frmVarnexSettings.h"
 #include "statistics/frmVarnexStatistics.h"
 
 #include <QDebug>
@@ -44,6 +45,34 @@ const QStringList &MainKeys()
         QStringLiteral("PIC_DLG_DOUBLE_POSITION_WIDTH"), QStringLiteral("SUBMIT_NAME"), QStringLiteral("SUBMIT_EMAIL"),
         QStringLiteral("COLNECT_USERNAME"), QStringLiteral("AUCTIONS_CLOSE_AFTER_SEARCH")};
     return keys;
+}
+
+// The longest value each text key may hold, from what the value is used for; a file edited by hand
+// or damaged may hold anything. Texts the user only reads (the currency symbol, the custom-field
+// captions, the submitter's name) are cut to their length, as the settings window cuts them;
+// values that are used as they stand (folders, an e-mail address, an account name, a date, a look's
+// name) are taken whole or not at all: a cut one would name something else.
+constexpr int kFolderLength = 4096;       // the longest path the system opens
+constexpr int kLookNameLength = 50;       // colour scheme and ribbon style names
+constexpr int kDateLength = 10;           // yyyy-mm-dd
+constexpr int kSubmitNameLength = 100;    // the submitter's name on an item submission
+constexpr int kEMailLength = 254;         // the longest e-mail address there is
+constexpr int kAccountNameLength = 100;   // the collectors' service account name
+constexpr int kSortWordLength = 50;       // a word as the settings window takes it
+constexpr int kSortWordCount = 200;
+
+// The omitted words of the settings file: words longer than the settings window takes can match no
+// name's start and are dropped, and the list keeps its first words up to the count.
+QStringList BoundSortOmitWords(const QStringList &Words)
+{
+    QStringList kept;
+    for (const QString &w : Words) {
+        if (kept.size() == kSortWordCount)
+            break;
+        if (w.size() <= kSortWordLength)
+            kept << w;
+    }
+    return kept;
 }
 
 void SetDefaults(TSettings &s, const vx::IniFile &ini, const QString &OpenDatabaseFolder)
@@ -89,6 +118,11 @@ void Load(TSettings &s, vx::IniFile &ini, const QString &OpenDatabaseFolder)
     const auto S = [&](const char *key, const QString &def = QString()) {
         return ini.readString(kMain, QLatin1String(key), def);
     };
+    const auto Cut = [&](const char *key, int length, const QString &def = QString()) { return S(key, def).left(length); };
+    const auto Whole = [&](const char *key, int length, const QString &def = QString()) {
+        const QString value = S(key, def);
+        return value.size() > length ? def : value;
+    };
 
     if (s.ApplicationLanguage == -1)
         s.ApplicationLanguage = I("APPLICATION_LANGUAGE", 1);
@@ -96,25 +130,25 @@ void Load(TSettings &s, vx::IniFile &ini, const QString &OpenDatabaseFolder)
         dispatcher->setActiveLanguage(s.ApplicationLanguage);
 
     s.FirstRun = B("FIRTS_RUN", true);
-    s.Currency = S("CURRENCY", QStringLiteral("$"));
+    s.Currency = Cut("CURRENCY", TfrmVarnexSettings::CurrencyLength, QStringLiteral("$"));
     s.ColorScheme = I("COLOR_SCHEME", 1);
-    s.ColorSchemeName = S("COLOR_SCHEME_NAME", QStringLiteral("Office2010Blue"));
+    s.ColorSchemeName = Whole("COLOR_SCHEME_NAME", kLookNameLength, QStringLiteral("Office2010Blue"));
     s.RibbonStyle = I("RIBBON_STYLE", 2);
-    s.RibbonStyleName = S("RIBBON_STYLE_NAME", QStringLiteral("2010"));
+    s.RibbonStyleName = Whole("RIBBON_STYLE_NAME", kLookNameLength, QStringLiteral("2010"));
     // A file from an older edition loses its last-check date once, so the next start checks.
     if (I("CHECK_UPDATE_LAST_NEW_FORMAT", 1) == 1) {
         ini.writeString(kMain, QStringLiteral("CHECK_UPDATE_LAST"), QString());
         ini.writeInteger(kMain, QStringLiteral("CHECK_UPDATE_LAST_NEW_FORMAT"), 0);
     }
     s.CheckUpdate = I("CHECK_UPDATE", 1);
-    s.LastCheckUpdate = S("CHECK_UPDATE_LAST");
-    s.LastInstallSend = S("LAST_INSTALL_SEND");
+    s.LastCheckUpdate = Whole("CHECK_UPDATE_LAST", kDateLength);
+    s.LastInstallSend = Whole("LAST_INSTALL_SEND", kDateLength);
     s.SortName = B("SORT_NAME", false);
     s.SortSeries = B("SORT_SERIES", false);
     s.SortCatalogNoAsInteger = B("SORT_CATALOG", true);
-    s.SortOmitWord = ParseDelimitedText(S("SORT_OMIT_WORDS", DefaultSortOmitWordsText()));
-    s.DatabaseFolder = S("DATABASE_FOLDER", OpenDatabaseFolder);
-    s.BackupFolder = S("BACKUP_FOLDER", OpenDatabaseFolder);
+    s.SortOmitWord = BoundSortOmitWords(ParseDelimitedText(S("SORT_OMIT_WORDS", DefaultSortOmitWordsText())));
+    s.DatabaseFolder = Whole("DATABASE_FOLDER", kFolderLength, OpenDatabaseFolder);
+    s.BackupFolder = Whole("BACKUP_FOLDER", kFolderLength, OpenDatabaseFolder);
     s.StartHomeModule = B("START_HOME", false);
     s.StartModule = I("START_MODULE", 1);
     s.ConformationDelete = B("CONFORMATION_DELETE", true);
@@ -122,9 +156,9 @@ void Load(TSettings &s, vx::IniFile &ini, const QString &OpenDatabaseFolder)
     s.ConformationEditingOneByOne = B("CONFORMATION_EDITING_ONE_BY_ONE", true);
     s.MainDataStatusEdit = B("MAIN_DATASET_STATUS_EDIT", true);
     s.MainDataSetDblClickTableEdit = B("MAIN_DATASET_DBLCLICK_TABLE_EDIT", true);
-    s.RenameCustom1 = S("RENAME_CUSTOM1");
-    s.RenameCustom2 = S("RENAME_CUSTOM2");
-    s.RenameCustom3 = S("RENAME_CUSTOM3");
+    s.RenameCustom1 = Cut("RENAME_CUSTOM1", TfrmVarnexSettings::CustomNameLength);
+    s.RenameCustom2 = Cut("RENAME_CUSTOM2", TfrmVarnexSettings::CustomNameLength);
+    s.RenameCustom3 = Cut("RENAME_CUSTOM3", TfrmVarnexSettings::CustomNameLength);
     s.AppPositionMaximized = B("APP_POSITION_MAXIMIZED", false);
     s.AppPositionLeft = I("APP_POSITION_LEFT", 0);
     s.AppPositionTop = I("APP_POSITION_TOP", 0);
@@ -138,9 +172,9 @@ void Load(TSettings &s, vx::IniFile &ini, const QString &OpenDatabaseFolder)
     s.PictureDialogDoublePositionTop = I("PIC_DLG_DOUBLE_POSITION_TOP", 0);
     s.PictureDialogDoublePositionHeight = I("PIC_DLG_DOUBLE_POSITION_HEIGHT", 0);
     s.PictureDialogDoublePositionWidth = I("PIC_DLG_DOUBLE_POSITION_WIDTH", 0);
-    s.SubmitName = S("SUBMIT_NAME");
-    s.SubmitEMail = S("SUBMIT_EMAIL");
-    s.ColnectUsername = S("COLNECT_USERNAME");
+    s.SubmitName = Cut("SUBMIT_NAME", kSubmitNameLength);
+    s.SubmitEMail = Whole("SUBMIT_EMAIL", kEMailLength);
+    s.ColnectUsername = Whole("COLNECT_USERNAME", kAccountNameLength);
     s.AuctionsCloseAfterSearch = B("AUCTIONS_CLOSE_AFTER_SEARCH", false);
 }
 
@@ -274,6 +308,14 @@ QList<std::pair<QString, QStringList>> GeneralIniKeys()
             {QStringLiteral("Collection"), browserSettingsKeys()},
             {QStringLiteral("Statistics"), TfrmVarnexStatistics::userSettingsKeys()},
             {QStringLiteral("ImportDataFromWeb"), TfrmVarnexImportDataFromWeb::userSettingsKeys()}};
+}
+
+int StoredApplicationLanguage(TSettings &Settings)
+{
+    if (!PrepareUserStuffPath(Settings))
+        return langEnglish;
+    const vx::IniFile ini(Settings.UserStuffPath + QStringLiteral("General.ini"));
+    return ini.readInteger(kMain, QStringLiteral("APPLICATION_LANGUAGE"), langEnglish);
 }
 
 bool ManageUserSettingsFile(TSettings &Settings, TUserSettingsAction Action, const QString &OpenDatabaseFolder,

@@ -27,6 +27,11 @@ struct TUserSettingsWindowValues {
 bool ManageUserSettingsFile(TSettings &Settings, TUserSettingsAction Action, const QString &OpenDatabaseFolder,
                             const TUserSettingsWindowValues &Window = TUserSettingsWindowValues());
 
+// The language stored in General.ini (APPLICATION_LANGUAGE, 1 when there is none), read without
+// changing the file or the settings; for the start, whose messages come before the user settings
+// are loaded. Sets the user folder when it is not set yet.
+int StoredApplicationLanguage(TSettings &Settings);
+
 // The sections of General.ini with the keys the program keeps in each.
 QList<std::pair<QString, QStringList>> GeneralIniKeys();
 

@@ -9,6 +9,8 @@
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
 #include "platform/db/FbConnection.h"
+#include "platform/i18n/TranslationFile.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -230,6 +232,51 @@ TEST_F(StartUpTest, AListedFileThatIsMissingOrDamaged)
         EXPECT_EQ(local.DMVarnex->FDatabaseName, QStringLiteral("damaged.fdb"));
         // the file is left as it was
         EXPECT_EQ(vxtest::readFileBytes(damaged), c.content);
+    }
+}
+
+// The language of the user settings is known before the database opens: a refusal of the listed
+// file reads in it, while the setting itself waits for the main window's load.
+TEST_F(StartUpTest, AListedFileIsRefusedInTheUsersLanguage)
+{
+    vxtest::ShippedTexts texts(kLanguageEnglish);
+    ASSERT_TRUE(texts.loaded());
+    const QString folder = UserDocumentsFolder() + QStringLiteral("Varnex/");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("General.ini"), "[Main]\nAPPLICATION_LANGUAGE=10\n"));
+
+    const QString foreign = vxtest::copyTemplateDatabase(QStringLiteral("foreign.fdb"));
+    {
+        FbConnection c(foreign);
+        c.executeImmediate(QStringLiteral("DELETE FROM COM_DATABASE"));
+    }
+    const QString damaged = vxtest::tempPath(QStringLiteral("damaged.fdb"));
+    ASSERT_TRUE(vxtest::writeFileBytes(damaged, QByteArray(20000, '\x7f')));
+    struct Case {
+        QString file;
+        QString text;
+    };
+    const Case cases[] = {
+        {foreign, QStringLiteral("Fehler beim Öffnen der Datenbank.\r\nDie Datei %1 ist keine Sammlungsdatenbank. Sie wurde nicht verändert.")
+                      .arg(foreign)},
+        {damaged, QStringLiteral("Fehler beim Öffnen der Datenbank.\r\nFehlermeldung: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        texts.translator().setActiveLanguage(kLanguageEnglish);
+        writeDatabaseList(c.file);
+        AppContext local;
+        Recorder r;
+        QueuedDialogResponder answers{[](const QString &m) { ADD_FAILURE() << m.toStdString(); }};
+        answers.expectMessage(Dialogs::Kind::Error);
+        const StartUpResult result = RunStartUp(local, r.parts());
+        EXPECT_FALSE(result.connected);
+        ASSERT_EQ(answers.requests().size(), 1);
+        EXPECT_TRUE(answers.requests()[0].text.startsWith(c.text)) << answers.requests()[0].text.toStdString();
+        EXPECT_EQ(r.languageAtMainWindow, -1) << "the setting is chosen by the load of the user settings";
+        EXPECT_EQ(r.steps, (QStringList{QStringLiteral("texts and styles"), QStringLiteral("main data module"),
+                                        QStringLiteral("list module"), QStringLiteral("main window"),
+                                        QStringLiteral("last run"), QStringLiteral("message loop")}));
     }
 }
 

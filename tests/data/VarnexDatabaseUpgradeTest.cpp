@@ -318,23 +318,49 @@ TEST_F(DatabaseUpgradeTest, OpeningAFileWhoseLastStepStopsSaysSoOnce)
 
 // A file without its information row is not taken for a collection: it is refused with a message
 // that says so, and nothing of it is changed.
-TEST_F(DatabaseUpgradeTest, AFileWithoutItsVersionRowIsRefusedUntouched)
+TEST_F(DatabaseUpgradeTest, AFileWithoutAVersionIsRefusedUntouched)
 {
-    const QString path = makeOldFile(104);
-    {
-        FbConnection c(path);
-        run(c, {QStringLiteral("DELETE FROM COM_DATABASE")});
+    struct Case {
+        const char *name;
+        int fileVersion;
+        const char *statement;
+    };
+    // Each would otherwise run every step: a file of the current version among them, whose
+    // catalogue languages the last step would set back to English.
+    const Case cases[] = {
+        {"no information row", 104, "DELETE FROM COM_DATABASE"},
+        {"version NULL", 105, "UPDATE COM_DATABASE SET DATABASE_VERSION = NULL, COLNECT_LOOKUP_LANGUAGE = 'de'"},
+        {"version 0", 105, "UPDATE COM_DATABASE SET DATABASE_VERSION = 0, COLNECT_DATA_LANGUAGE = 'de'"},
+        {"version 0 of an older file", 103, "UPDATE COM_DATABASE SET DATABASE_VERSION = 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeOldFile(c.fileVersion, QStringLiteral("unversioned.fdb"));
+        {
+            FbConnection con(path);
+            run(con, {QString::fromLatin1(c.statement)});
+        }
+        const QSet<QString> before = schemaOf(path);
+        const QStringList rowBefore = query(path, QStringLiteral("SELECT * FROM COM_DATABASE"));
+        const qsizetype shown = dialogs.requests().size();
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(dm->SetConnection(path));
+        ASSERT_EQ(dialogs.requests().size(), shown + 1);
+        const QString text = dialogs.requests().back().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("is not a collection database"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("version 0"))) << qPrintable(text);
+        EXPECT_FALSE(dm->ADConnection1->Connected());
+        EXPECT_EQ(schemaOf(path), before);
+        EXPECT_EQ(query(path, QStringLiteral("SELECT * FROM COM_DATABASE")), rowBefore);
     }
-    const QSet<QString> before = schemaOf(path);
-    dialogs.expectMessage(Dialogs::Kind::Error);
-    EXPECT_FALSE(dm->SetConnection(path));
-    ASSERT_EQ(dialogs.requests().size(), 1);
-    const QString text = dialogs.requests().back().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("is not a collection database"))) << qPrintable(text);
-    EXPECT_FALSE(text.contains(QStringLiteral("version 0"))) << qPrintable(text);
-    EXPECT_FALSE(dm->ADConnection1->Connected());
-    EXPECT_EQ(schemaOf(path), before);
-    EXPECT_EQ(query(path, QStringLiteral("SELECT COUNT(*) FROM COM_DATABASE")), QStringList{QStringLiteral("0")});
+
+    // A row that loses its version while the file is open is refused by the upgrade too.
+    ASSERT_TRUE(dm->SetConnection(makeOldFile(105, QStringLiteral("unversioned.fdb"))));
+    exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = NULL, COLNECT_LOOKUP_LANGUAGE = 'de'"));
+    dm->SetDataSetDatabaseInfo();
+    EXPECT_THROW(UpgradeDatabase(*dm), EError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString(), QStringLiteral("de"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT DATABASE_VERSION FROM COM_DATABASE")).isNull());
 }
 
 TEST_F(DatabaseUpgradeTest, CurrentFileIsLeftAloneAndStaleIndexStatisticsAreRecomputed)

@@ -1,7 +1,9 @@
+#include "ChildRun.h"
 #include "ProgramContextTest.h"
 
 #include "data/DatabaseSchema.h"
 #include "exchange/frmVarnexImportDataFromDatabase.h"
+#include "platform/i18n/TranslationFile.h"
 #include "platform/ui/ButtonEdit.h"
 
 #include <QCheckBox>
@@ -273,6 +275,65 @@ TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesN
     }
     EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("is not a collection database")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
+}
+
+// What the import says of a file it cannot read names the user's file, never the copy it reads
+// from, and comes in the user's language; so does a temporary folder without room for the copy.
+TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadIsNamedAsTheUserChoseIt)
+{
+    vxtest::ShippedTexts texts(vx::kLanguageGerman);
+    ASSERT_TRUE(texts.loaded());
+    if (vxtest::childRole() == QLatin1String("full temporary folder")) {
+        qputenv("TMPDIR", QFile::encodeName(vxtest::childArgument()));
+        ASSERT_EQ(QDir(QDir::tempPath()), QDir(vxtest::childArgument()));
+        ASSERT_TRUE(vxtest::fillFileSystem(vxtest::childArgument(), 64 * 1024));
+        fillSource(5);
+        auto w = wizardOn(sourcePath);
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        w->btnNext->click();
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Im temporären Ordner %1 ist nicht genug Platz für eine Kopie der Datei %2.")
+                                              .arg(QDir::toNativeSeparators(QDir::tempPath()), sourcePath))
+            << dialogs.texts().last().toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
+        EXPECT_EQ(QDir(vxtest::childArgument()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("filler")});
+        return;
+    }
+
+    const QByteArray collection = vxtest::readFileBytes(sourcePath);
+    ASSERT_GT(collection.size(), 65536);
+    struct Case {
+        const char *name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"a text file", QByteArray(40000, 'x')},
+        {"a collection cut after its first pages", collection.left(32768)},
+        {"a collection with its header page wiped", QByteArray(16384, '\0') + collection.mid(16384)},
+    };
+    const QString damaged = vxtest::tempPath(QStringLiteral("Sammlung alt.fdb"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vxtest::writeFileBytes(damaged, c.content));
+        auto w = wizardOn(damaged);
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        w->btnNext->click();
+        const QString text = dialogs.texts().last();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Die Datei %1 ist keine Sammlungsdatenbank.").arg(damaged))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("source.fdb"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("varnex-import"))) << text.toStdString();
+        EXPECT_EQ(vxtest::readFileBytes(damaged), c.content);
+        expectConnectionsBack();
+    }
+
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString folder = vxtest::tempPath(QStringLiteral("small-temp"));
+    QDir().mkpath(folder);
+    vxtest::ChildRun child(QStringLiteral("full temporary folder"), folder);
+    child.mountSmallFileSystem(folder, 1024);
+    child.start();
+    EXPECT_TRUE(child.passed());
 }
 
 // The chosen file is read from a copy whatever its version: an attachment alone rewrites a

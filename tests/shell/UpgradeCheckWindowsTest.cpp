@@ -9,9 +9,11 @@
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "core/UpgradeCheck.h"
+#include "platform/i18n/TranslationFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
+#include "ChildRun.h"
 #include "FakeCatalogueService.h"
 #include "OpenedUrls.h"
 #include "TestSupport.h"
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -128,7 +131,7 @@ TEST_F(UpgradeTest, TheInstallerIsSavedInTheUserFolderAndNeverRun)
     ASSERT_EQ(opened.urls.size(), 1) << "the folder is shown";
     EXPECT_EQ(QDir(opened.urls.first().toLocalFile()), QDir(userFolder));
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
 }
 
 TEST_F(UpgradeTest, ARefusedOrFailedDownloadLeavesNoFileAndKeepsTheOldOne)
@@ -156,7 +159,40 @@ TEST_F(UpgradeTest, ARefusedOrFailedDownloadLeavesNoFileAndKeepsTheOldOne)
     service.setFault(QStringLiteral("Get/product/varnex_2024"), FakeCatalogueService::Fault::Drop);
     attempt(QStringLiteral("varnex.deb"), QStringLiteral("2024"));
     EXPECT_EQ(vxtest::readFileBytes(old), QByteArray("the earlier installer"));
-    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\."))), QStringList());
+}
+
+// A download onto a full disk says so in the user's language, names the file and keeps the one
+// that was there.
+TEST_F(UpgradeTest, ADownloadOntoAFullDiskSaysSo)
+{
+    if (vxtest::childRole() == QLatin1String("full disk")) {
+        vxtest::ShippedTexts texts(vx::kLanguageGerman);
+        ASSERT_TRUE(texts.loaded());
+        const QString folder = vxtest::childArgument();
+        ctx.settings().UserStuffPath = folder;
+        const QString old = folder + QStringLiteral("varnex.deb");
+        ASSERT_TRUE(vxtest::writeFileBytes(old, "the earlier installer"));
+        ASSERT_TRUE(vxtest::fillFileSystem(folder, 16 * 1024));
+        service.setInstaller(QStringLiteral("2015"), QByteArray(400000, 'd'));
+        TfrmVarnexUpdateCheckUpdate w;
+        w.FNewerVersionFileName = QStringLiteral("varnex.deb");
+        w.FNewerVersionGroup = QStringLiteral("2015");
+        dialogs.expectMessage(Dialogs::Kind::Warning);
+        EXPECT_FALSE(w.btnUpdateClick());
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der Datenträger ist voll.\n") + QDir::toNativeSeparators(old));
+        EXPECT_EQ(vxtest::readFileBytes(old), QByteArray("the earlier installer"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("filler"), QStringLiteral("varnex.deb")}));
+        return;
+    }
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString folder = vxtest::tempPath(QStringLiteral("full/"));
+    QDir().mkpath(folder);
+    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
+    child.mountSmallFileSystem(folder, 1024);
+    child.start();
+    EXPECT_TRUE(child.passed());
 }
 
 TEST_F(UpgradeTest, TheAutomaticCheckAsksOnlyWhenDueAndWritesItsDateFirst)

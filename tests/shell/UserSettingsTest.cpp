@@ -235,6 +235,57 @@ TEST_F(UserSettingsTest, GarbledValuesAndAnUnreadableFileFallBackToTheDefaults)
     EXPECT_EQ(r.ColorSchemeName, QStringLiteral("Office2010Blue"));
 }
 
+TEST_F(UserSettingsTest, EveryTextKeyIsBoundToTheLengthItsUseAllows)
+{
+    const QString huge(200 * 1024, QLatin1Char('W'));
+    const QString folder = QStringLiteral("/home/collector/");
+    struct Case {
+        const char *key;
+        QString TSettings::*field;
+        QString shortValue;  // kept as it is
+        QString hugeBecomes; // what a 200 KB value reads as
+    };
+    const Case cases[] = {
+        // texts the user reads: cut as the settings window cuts them
+        {"CURRENCY", &TSettings::Currency, QStringLiteral("EUR"), huge.left(10)},
+        {"RENAME_CUSTOM1", &TSettings::RenameCustom1, QStringLiteral("Grade"), huge.left(50)},
+        {"RENAME_CUSTOM2", &TSettings::RenameCustom2, QStringLiteral("Box"), huge.left(50)},
+        {"RENAME_CUSTOM3", &TSettings::RenameCustom3, QStringLiteral("Shelf"), huge.left(50)},
+        {"SUBMIT_NAME", &TSettings::SubmitName, QStringLiteral("Ann Collector"), huge.left(100)},
+        // values used as they stand: whole or the key's default
+        {"COLOR_SCHEME_NAME", &TSettings::ColorSchemeName, QStringLiteral("Office2010Black"), QStringLiteral("Office2010Blue")},
+        {"RIBBON_STYLE_NAME", &TSettings::RibbonStyleName, QStringLiteral("2007"), QStringLiteral("2010")},
+        {"CHECK_UPDATE_LAST", &TSettings::LastCheckUpdate, QStringLiteral("2026-03-04"), QString()},
+        {"LAST_INSTALL_SEND", &TSettings::LastInstallSend, QStringLiteral("2026-03-05"), QString()},
+        {"DATABASE_FOLDER", &TSettings::DatabaseFolder, folder + QStringLiteral("db/"), folder},
+        {"BACKUP_FOLDER", &TSettings::BackupFolder, folder + QStringLiteral("backups/"), folder},
+        {"SUBMIT_EMAIL", &TSettings::SubmitEMail, QStringLiteral("ann@example.org"), QString()},
+        {"COLNECT_USERNAME", &TSettings::ColnectUsername, QStringLiteral("ann_c"), QString()},
+    };
+    for (const bool isHuge : {false, true}) {
+        QString text = QStringLiteral("[Main]\nCHECK_UPDATE_LAST_NEW_FORMAT=0\n");
+        for (const Case &c : cases)
+            text += QLatin1String(c.key) + QLatin1Char('=') + (isHuge ? huge : c.shortValue) + QLatin1Char('\n');
+        writeFile(text);
+        ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, folder));
+        for (const Case &c : cases)
+            EXPECT_EQ(s.*c.field, isHuge ? c.hugeBecomes : c.shortValue) << c.key << (isHuge ? " huge" : " short");
+    }
+
+    // the omitted words: a word no longer than the settings window takes, and a list of bounded length
+    QStringList many;
+    for (int i = 0; i < 5000; ++i)
+        many << QStringLiteral("w%1").arg(i);
+    writeFile(QStringLiteral("[Main]\nSORT_OMIT_WORDS=the;") + huge + QStringLiteral(";der;") + many.join(QLatin1Char(';')) + QLatin1Char('\n'));
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaLoad, folder));
+    ASSERT_TRUE(s.SortOmitWord.has_value());
+    EXPECT_EQ(s.SortOmitWord->mid(0, 3), (QStringList{QStringLiteral("the"), QStringLiteral("der"), QStringLiteral("w0")}));
+    EXPECT_EQ(s.SortOmitWord->size(), 200);
+    // what was bounded is what the next save writes
+    ASSERT_TRUE(ManageUserSettingsFile(s, gaSave, folder));
+    EXPECT_LT(vxtest::readFileBytes(ini).size(), 4000);
+}
+
 TEST_F(UserSettingsTest, WithoutAUserFolderNothingIsReadOrWritten)
 {
     // The home folder is a file: no documents folder, no user folder can be made.

@@ -355,6 +355,7 @@
     X(rsImportingCancelled, "Importing Cancelled") \
     X(rsImportingRecordsStep, "Importing Records...") \
     X(rsImportingUsersData, "Importing user's data") \
+    X(rsImportNoRoomForCopy, "There is not enough room in the temporary folder %1 for a copy of the file %2.") \
     X(rsImportNotUpgraded, "The file %1 could not be brought to the current version and was not read.") \
     X(rsImportStoppedFileSystem, "The import was stopped because the database file cannot be written. %1\nItems stored: %2") \
     X(rsImportSuccessfullyFinished, "Import successfully finished") \

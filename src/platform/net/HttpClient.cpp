@@ -1,14 +1,17 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <curl/curl.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <mutex>
-#include <system_error>
 
 namespace vx {
 
@@ -61,11 +64,19 @@ QString tooLargeText(qint64 limit)
                                 : QStringLiteral("The answer is larger than %1 bytes").arg(limit);
 }
 
+// A download whose file cannot be written: why, in the user's words (a full disk says so), and
+// which file.
+HttpError fileFailed(const QString &why, const QString &filePath)
+{
+    return HttpError(HttpError::FileFailed, why.isEmpty() ? fileErrorText(EIO) : why, QDir::toNativeSeparators(filePath));
+}
+
 struct Transfer {
     const std::atomic<bool> *abort = nullptr;
     const HttpClient::Progress *progress = nullptr;
     QByteArray *body = nullptr;
-    QFile *file = nullptr;
+    OutputFile *file = nullptr;
+    QString filePath; // the file the download is for, as the user is told
     qint64 maxBytes = 0; // 0: no limit
     qint64 received = 0; // after decompression
     bool writeFailed = false;
@@ -173,8 +184,7 @@ void perform(const QByteArray &agent, const QList<QByteArray> &extraHeaders, con
     if ((rc == CURLE_WRITE_ERROR && transfer.tooLarge) || rc == CURLE_FILESIZE_EXCEEDED)
         throw HttpError(HttpError::TooLarge, openUrlText(url), tooLargeText(limits.maxBodyBytes));
     if (rc == CURLE_WRITE_ERROR && transfer.writeFailed)
-        throw HttpError(HttpError::FileFailed, openUrlText(url),
-                        transfer.file ? transfer.file->errorString() : QStringLiteral("Write error"));
+        throw fileFailed(transfer.file->failureText(), transfer.filePath);
     if (rc != CURLE_OK)
         throw HttpError(HttpError::TransferFailed, openUrlText(url),
                         QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)));
@@ -199,34 +209,19 @@ QByteArray HttpClient::get(const QString &url) const
 
 void HttpClient::download(const QString &url, const QString &filePath, const Progress &progress) const
 {
-    const QString partPath = filePath + QStringLiteral(".part");
-    QFile file(partPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw HttpError(HttpError::FileFailed, QStringLiteral("Cannot create file \"%1\"").arg(filePath), file.errorString());
+    // Written beside the file and put in its place in one step when whole: a broken transfer leaves
+    // the file that was there, and what a killed run left goes with the next download of the file.
+    FileReplacement target(filePath);
+    if (!target.isValid())
+        throw fileFailed(target.errorString(), filePath);
     Transfer t;
     t.abort = m_abort;
     t.progress = &progress;
-    t.file = &file;
-    try {
-        perform(m_userAgent, m_headers, m_limits, url, t);
-        if (!file.flush())
-            throw HttpError(HttpError::FileFailed, QStringLiteral("Cannot write file \"%1\"").arg(filePath), file.errorString());
-        file.close();
-    } catch (...) {
-        file.close();
-        QFile::remove(partPath);
-        throw;
-    }
-    // One step from the old file to the new one: the rename replaces the target, so the old file
-    // stays untouched when it fails.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
-                            std::filesystem::path(filePath.toStdU16String()), error);
-    if (error) {
-        QFile::remove(partPath);
-        throw HttpError(HttpError::FileFailed, QStringLiteral("Cannot write file \"%1\"").arg(filePath),
-                        QString::fromStdString(error.message()));
-    }
+    t.file = target.device();
+    t.filePath = filePath;
+    perform(m_userAgent, m_headers, m_limits, url, t);
+    if (!target.commit())
+        throw fileFailed(target.errorString(), filePath);
 }
 
 } // namespace vx

@@ -88,9 +88,11 @@ public:
     // The body of a 2xx answer; raises HttpError otherwise.
     QByteArray get(const QString &url) const;
 
-    // Downloads into filePath (written as filePath + ".part" and renamed when complete, so a
-    // broken transfer leaves no partial file and an existing file stays until the new one is
-    // whole, then is replaced in one step, or kept when that fails). progress gets the bytes received and the expected total (0 when unknown).
+    // Downloads into filePath (written beside it and renamed when complete, so a broken transfer
+    // leaves no partial file and an existing file stays until the new one is whole, then is
+    // replaced in one step, or kept when that fails). A file that cannot be written raises
+    // FileFailed with the reason in the program's language ("The disk is full.") as message and
+    // the file as detail. progress gets the bytes received and the expected total (0 when unknown).
     void download(const QString &url, const QString &filePath, const Progress &progress = {}) const;
 
     // The agent used unless set: the program's file name without its folder.

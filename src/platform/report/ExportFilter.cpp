@@ -7,6 +7,7 @@
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
+#include "platform/report/PagePictureFolder.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -70,6 +71,7 @@ PagePictureNames::PagePictureNames(const QString &chosenFile, const QString &suf
     const QFileInfo info(chosenFile);
     m_folder = info.path();
     const QString name = info.fileName();
+    m_chosenName = name;
     const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     if (extension.isEmpty())
         m_parts = QStringList{name, QString()};
@@ -85,6 +87,23 @@ QString PagePictureNames::pattern() const
 QString PagePictureNames::fileName(int pageNumber) const
 {
     return QDir(m_folder).filePath(m_parts.join(QString::number(pageNumber) + QLatin1Char('.') + m_suffix));
+}
+
+bool PagePictureNames::isPageName(const QString &name) const
+{
+    QStringList parts;
+    for (const QString &part : m_parts)
+        parts << QRegularExpression::escape(part);
+    const QRegularExpression page(QLatin1Char('^') + parts.join(QStringLiteral("(\\d+)\\.") + QRegularExpression::escape(m_suffix))
+                                  + QLatin1Char('$'));
+    const QRegularExpressionMatch m = page.match(name);
+    if (!m.hasMatch())
+        return false;
+    // every place holds the same number, as fileName() writes it
+    for (int i = 2; i <= m.lastCapturedIndex(); ++i)
+        if (m.captured(i) != m.captured(1))
+            return false;
+    return m.captured(1).toInt() > 0 && !m.captured(1).startsWith(QLatin1Char('0'));
 }
 
 // --- PDF ------------------------------------------------------------------------------------
@@ -313,52 +332,48 @@ bool PageImageExportFilter::write(const PreparedDocument &document, const QList<
 {
     m_written.clear();
     const PagePictureNames names(fileName, defaultSuffix());
-    // Every page is written beside its target first; the files take their names only when all pages
-    // are done, so a cancelled or failed export keeps every file that was there.
-    std::vector<std::unique_ptr<FileReplacement>> files;
+    // Every page is written into one folder beside the targets first, each file closed when it is
+    // done; the files take their names only when all pages are done, so a cancelled or failed
+    // export keeps every file that was there, and no page holds a descriptor meanwhile.
+    PagePictureFolder folder(names);
+    if (!folder.isValid()) {
+        *error = folder.errorString();
+        return false;
+    }
+    QList<int> numbers;
     for (int i = 0; i < pages.size(); ++i) {
-        auto file = std::make_unique<FileReplacement>(names.fileName(pages[i] + 1));
-        if (!file->isValid()) {
-            *error = file->errorString();
-            return false;
-        }
+        const int number = pages[i] + 1;
         const QImage image = renderer.renderImage(document.page(pages[i]), m_resolution);
-        OutputFile *out = file->device();
+        OutputFile out(folder.pagePath(number));
+        out.open(QIODevice::WriteOnly);
         bool written = false;
         if (m_format == Format::Gif) {
             const QByteArray bytes = Gif::encode(image);
-            written = !bytes.isEmpty() && out->write(bytes) == bytes.size();
-            if (!written && !out->failed())
+            written = !bytes.isEmpty() && out.write(bytes) == bytes.size();
+            if (!written && !out.failed())
                 *error = fileErrorText(EIO);
         } else {
-            QImageWriter writer(out, m_format == Format::Jpeg ? "jpeg" : "bmp");
+            QImageWriter writer(&out, m_format == Format::Jpeg ? "jpeg" : "bmp");
             if (m_format == Format::Jpeg)
                 writer.setQuality(m_quality);
             written = writer.write(image);
-            if (!written && !out->failed())
+            if (!written && !out.failed())
                 *error = writer.errorString();
         }
         // the picture writers do not all look at what their writes return: the device does
-        if (out->failed() || (written && !out->finish())) {
-            *error = out->failureText();
+        if (out.failed() || (written && !out.finish())) {
+            *error = out.failureText();
             return false;
         }
         if (!written)
             return false;
-        files.push_back(std::move(file));
+        numbers << number;
         if (stopped(progress, i + 1, int(pages.size()))) {
             error->clear();
             return false;
         }
     }
-    QList<FileReplacement *> all;
-    for (auto &file : files)
-        all << file.get();
-    if (!FileReplacement::commitAll(all, error))
-        return false;
-    for (auto &file : files)
-        m_written << file->targetPath();
-    return true;
+    return folder.place(numbers, &m_written, error);
 }
 
 } // namespace vx

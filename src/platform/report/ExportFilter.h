@@ -38,9 +38,15 @@ public:
     QString pattern() const;
     // The file of a page number (1 for the first page).
     QString fileName(int pageNumber) const;
+    // The folder of the files, and the chosen file's name without it.
+    QString folder() const { return m_folder; }
+    QString chosenName() const { return m_chosenName; }
+    // Whether a name (without folder) is the file name of some page number.
+    bool isPageName(const QString &name) const;
 
 private:
     QString m_folder;
+    QString m_chosenName;
     QStringList m_parts;
     QString m_suffix;
 };

@@ -4,7 +4,9 @@
 #include "FakeCatalogueService.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -231,6 +233,8 @@ TEST(HttpClient, DownloadReportsProgressAndReplacesTheFileOnlyWhenComplete)
     EXPECT_THROW(client.download(server.url("/file"), target), vx::HttpError);
     EXPECT_EQ(readFile(target), QByteArray("old installer"));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList({QStringLiteral(".setup.bin*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "no partial file under another name";
 }
 
 TEST(HttpClient, AnswersEndAtTheirLimitCountedAfterInflatingAndNeverBeyondTheDeclaredLength)

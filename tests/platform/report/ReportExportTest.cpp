@@ -17,6 +17,7 @@
 #include "WriteProtection.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -27,7 +28,11 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <memory>
 
 using namespace vx;
@@ -77,6 +82,13 @@ QString pdfText(const QString &file, int page)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Hidden files and folders in folder: what an export keeps while it runs.
+QStringList hiddenIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
 }
 
 QString freshFolder(const QString &name)
@@ -221,6 +233,66 @@ TEST(ReportExportTest, PagePicturesOneFilePerPageReadBackByOtherReaders)
         EXPECT_TRUE(vxtest::colourNear(read.pixel(int(50 / 25.4 * 96), int(55 / 25.4 * 96)), QColor(30, 120, 200), 12));
     }
     EXPECT_EQ(filesIn(folder).size(), 6); // nothing left beside them
+    EXPECT_EQ(hiddenIn(folder), QStringList());
+}
+
+// A long report's page pictures: the export holds a few descriptors whatever the page count, so
+// thousands of pages export under an open-file limit far below their number; it places them over
+// the earlier files, and removes what killed exports left and no running one holds.
+TEST(ReportExportTest, ThousandsOfPagePicturesExportUnderALowOpenFileLimit)
+{
+    constexpr int kPages = 2000;
+    PreparedDocument document;
+    for (int i = 0; i < kPages; ++i) {
+        ReportPage page(QSizeF(40, 30), false, QMarginsF(2, 2, 2, 2));
+        page.addItem(ReportItem::makeRectangle(QRectF(5, 5, 20, 10), i % 2 ? QColor(30, 120, 200) : QColor(200, 30, 30)));
+        document.appendPage(page);
+    }
+    PageRenderer renderer;
+    const QString folder = freshFolder(QStringLiteral("long"));
+    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral("page7.bmp")), "earlier page"));
+    // what killed exports left: a folder of pages, and a page of an earlier version of the export
+    QDir(folder).mkpath(QStringLiteral(".other.bmp.pages.AbC123"));
+    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral(".other.bmp.pages.AbC123/3")), "half a page"));
+    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral(".page12.bmp.Xy12Z9")), "half a page"));
+    // and the folder of an export that still runs: kept
+    const QString live = QDir(folder).filePath(QStringLiteral(".live.bmp.pages.LiVe01"));
+    QDir().mkpath(live);
+    const int liveFd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    QList<int> pages;
+    for (int i = 0; i < kPages; ++i)
+        pages << i;
+    PageImageExportFilter bmp(PageImageExportFilter::Format::Bmp);
+    bmp.setResolution(20);
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    QString error;
+    int largestDone = 0;
+    const bool written = bmp.write(document, pages, QDir(folder).filePath(QStringLiteral("page.bmp")), renderer,
+                                   [&largestDone](int done, int) {
+                                       largestDone = done;
+                                       return true;
+                                   },
+                                   &error);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(largestDone, kPages);
+    EXPECT_EQ(bmp.writtenFiles().size(), kPages);
+    EXPECT_EQ(filesIn(folder).filter(QRegularExpression(QStringLiteral("^page\\d+\\.bmp$"))).size(), kPages);
+    for (const int page : {1, 7, kPages}) {
+        const QImage read(QDir(folder).filePath(QStringLiteral("page%1.bmp").arg(page)));
+        ASSERT_FALSE(read.isNull()) << page;
+        EXPECT_TRUE(vxtest::colourNear(read.pixel(int(10 / 25.4 * 20), int(8 / 25.4 * 20)),
+                                       page % 2 ? QColor(200, 30, 30) : QColor(30, 120, 200), 12)) << page;
+    }
+    EXPECT_EQ(hiddenIn(folder), QStringList{QStringLiteral(".live.bmp.pages.LiVe01")});
+    ::close(liveFd);
 }
 
 TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
@@ -265,6 +337,7 @@ TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
     EXPECT_EQ(vxtest::readFileBytes(pdfFile), QByteArray("old pdf"));
     QStringList left = filesIn(folder);
     EXPECT_EQ(left, (QStringList{QStringLiteral("page2.jpg"), QStringLiteral("report.pdf")}));
+    EXPECT_EQ(hiddenIn(folder), QStringList());
 }
 
 TEST(ReportExportTest, OptionsDialogRefusesPagesOutsideTheDocumentAndExportsTheChosenOnes)
