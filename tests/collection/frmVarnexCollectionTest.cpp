@@ -2083,7 +2083,7 @@ TEST_F(BrowserTest, DeleteRemovesTheSelectedItemsWithEverythingOnThemInOneTransa
     f->GridView(TfrmVarnexCollection::gvDetails)->selectRows({1, 4, 6});
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
     f->acnDelete->trigger();
-    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Are you sure that you want to delete all selected (3) records ?"));
+    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Are you sure that you want to delete all selected (3) records?"));
     // Enter on the question keeps the items
     EXPECT_EQ(dialogs.requests().constLast().defaultButton, DialogButton::No);
     EXPECT_EQ(f->tabCollectionList->recordCount(), 11);
