@@ -560,6 +560,13 @@ void GridView::setLocale(const QLocale &locale)
     m_columns->setLocale(locale);
 }
 
+void GridView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange && m_columns && m_columns->locale() != locale())
+        m_columns->setLocale(locale());
+}
+
 void GridView::beginUpdate()
 {
     if (m_updateDepth++ == 0)
