@@ -1026,6 +1026,10 @@ void GridView::setCustomizationVisible(bool visible)
     if (visible) {
         fillCustomizationList();
         m_customization->show();
+        // the chooser takes the keyboard, so that Escape closes it at once
+        m_customization->raise();
+        m_customization->activateWindow();
+        m_customList->setFocus();
     } else {
         m_customization->hide();
     }

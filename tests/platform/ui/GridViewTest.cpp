@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -431,6 +433,29 @@ TEST(GridViewTest, SelectionIsReadInSelectionOrder)
     EXPECT_EQ(g.view.selectedRows(), (QList<int>{4, 2, 7, 0}));
     click(cards->viewport(), cards->cardRect(3).center());
     EXPECT_EQ(g.view.selectedRows(), (QList<int>{3}));
+}
+
+// The column chooser takes the keyboard when it opens, and Escape closes it, as the command that
+// opened it would. (On a display a tool window is not made active by being shown; the offscreen
+// platform makes every window active that it shows, so there the chooser has the keys either way.)
+TEST(GridViewTest, EscapeClosesTheColumnChooser)
+{
+    Grid g(2);
+    g.view.show();
+    g.view.activateWindow();
+    g.view.tableView()->setFocus();
+    QApplication::processEvents();
+    QList<bool> reported;
+    QObject::connect(&g.view, &GridView::customizationVisibleChanged, [&](bool visible) { reported << visible; });
+    g.view.setCustomizationVisible(true);
+    QDeadlineTimer deadline(5000); // bounds a hang
+    while (QApplication::activeWindow() != g.view.customizationList()->window() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QWidget *keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_FALSE(g.view.isCustomizationVisible());
+    EXPECT_EQ(reported, (QList<bool>{true, false}));
 }
 
 TEST(GridViewTest, ColumnCustomizationShowsAndHidesColumns)
