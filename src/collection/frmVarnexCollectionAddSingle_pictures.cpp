@@ -230,7 +230,7 @@ void TfrmVarnexCollectionAddSingle::acnAddPictureFileExecute()
     const QString file = AskPictureFile();
     if (file.isEmpty())
         return;
-    const Side side = SideOf(TfrmVarnexDlgImageQuestion::Ask(this, text("rsAddImageTo", "Add selected image to ?")));
+    const Side side = SideOf(TfrmVarnexDlgImageQuestion::Ask(this, text("rsAddImageTo", "Add selected image to?")));
     if (side == Side::None)
         return;
     QByteArray jpeg;
@@ -417,7 +417,7 @@ void TfrmVarnexCollectionAddSingle::MovePicture(int A, int B)
         return;
     bool changed = false;
     if (A == 1 && B == 0) {
-        const Side side = SideOf(TfrmVarnexDlgImageQuestion::Ask(this, text("rsImageMoveTo", "Selected image move to ?")));
+        const Side side = SideOf(TfrmVarnexDlgImageQuestion::Ask(this, text("rsImageMoveTo", "Selected image move to?")));
         if (side == Side::None)
             return;
         {

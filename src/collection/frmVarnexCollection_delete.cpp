@@ -44,7 +44,7 @@ void TfrmVarnexCollection::acnDeleteExecute()
         ids << tabCollectionList->value(QStringLiteral("ID")).toString();
     if (Settings().ConformationDelete) {
         const QString question =
-            ids.size() > 1 ? text("rsDeleteSelectedRecords", "Are you sure that you want to delete all selected (%1) records ?").arg(ids.size())
+            ids.size() > 1 ? text("rsDeleteSelectedRecords", "Are you sure that you want to delete all selected (%1) records?").arg(ids.size())
                            : text("rsDeleteSelectedRecord", "Are you sure that you want to delete the selected record?");
         if (vx::Dialogs::confirm(this, question, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
             return;

@@ -283,6 +283,8 @@ void TfrmVarnexCollection::CreateDetailsGrid()
             row.buttons = {QStringLiteral("Open")};
         } else if (name == "DESCRIPTION" || name == "NOTE") {
             row.kind = Kind::Memo;
+        } else if (name.endsWith("ISSUED_DATE")) {
+            row.kind = Kind::Date; // typed and shown as in the item editor, with its calendar
         } else if (name.startsWith("CUSTOM") && !CustomCaption(name.back() - '0').isEmpty()) {
             row.caption = CustomCaption(name.back() - '0');
             row.userCaption = row.caption != QLatin1String(caption);

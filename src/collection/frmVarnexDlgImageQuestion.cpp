@@ -17,7 +17,7 @@ TfrmVarnexDlgImageQuestion::TfrmVarnexDlgImageQuestion(QWidget *parent)
     setObjectName(QStringLiteral("frmVarnexDlgImageQuestion"));
     setWindowTitle(QStringLiteral("Question"));
     auto *root = new QVBoxLayout(this);
-    labQuestion = new QLabel(QStringLiteral("Selected image move to ?"));
+    labQuestion = new QLabel(QStringLiteral("Selected image move to?"));
     labQuestion->setObjectName(QStringLiteral("labQuestion"));
     labQuestion->setWordWrap(true);
     root->addWidget(labQuestion);

@@ -387,6 +387,9 @@ void TfrmVarnexMain::CreateBackstage()
     poweredImport->setObjectName(QStringLiteral("labPoweredImport"));
     for (QLabel *l : {labAboutApp, labVersion1, labVersion2, poweredDatabase, poweredImport})
         help->addWidget(l);
+    // the version is shown once, after the product's name, as in the About window (the label keeps
+    // its text)
+    labVersion1->hide();
 
     BackstageView->addButton(QStringLiteral("bvbSettings"), QStringLiteral("Settings"), acnSettings);
     BackstageView->addButton(QStringLiteral("bvbExit"), QStringLiteral("Exit"), acnExit);

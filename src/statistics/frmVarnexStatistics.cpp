@@ -360,6 +360,10 @@ void TfrmVarnexStatistics::SetModuleFrame(vx::IModuleFrame *Frame)
     FModuleFrame = Frame;
     BindRibbon(true);
     SetViewButtons();
+    // the main window gives its frame to a new form after showing it: the browser's record counts
+    // that the show handler could not empty yet go now
+    if (isVisible())
+        EmptyStatusPanels();
 }
 
 vx::RibbonItem *TfrmVarnexStatistics::RibbonItem(vx::StatisticsRibbonButton Button) const

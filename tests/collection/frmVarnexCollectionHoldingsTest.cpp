@@ -12,6 +12,8 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/TranslationFile.h"
+#include "TestSupport.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
@@ -360,6 +362,33 @@ TEST_F(HoldingsTest, ADateTypedIntoThePurchaseDialogIsStored)
     f->acnPurchaseAdd->trigger();
     EXPECT_EQ(scalar(QStringLiteral("SELECT PURCHASE_DATE FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = ?"), {item}).toDate(),
               QDate(2020, 5, 17));
+}
+
+// The purchase and sale grids write a date as their dialogs show it: in the language's form with the
+// year in full, following a change of language.
+TEST_F(HoldingsTest, TheTradeGridsShowDatesAsTheirDialogsDo)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_DATE) VALUES (%1, 1, '2024-03-15')").arg(item));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, SALE_DATE) VALUES (%1, 1, '1872-07-14')").arg(item));
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    const auto shown = [f] {
+        return QStringList{f->dbgPurchased->cellText(0, f->dbgPurchased->columnIndex(QStringLiteral("tvPurchasedPURCHASE_DATE"))),
+                           f->dbgSales->cellText(0, f->dbgSales->columnIndex(QStringLiteral("tvSalesSALE_DATE")))};
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("3/15/2024"), QStringLiteral("7/14/1872")}));
+    QString inDialog;
+    dialogs.expectExec([&](QDialog *d) {
+        inDialog = static_cast<TfrmVarnexCollectionAddPurchase *>(d)->dbeDate->text();
+        return int(QDialog::Rejected);
+    });
+    f->acnPurchaseEdit->trigger();
+    EXPECT_EQ(inDialog, shown().constFirst());
+
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("15.03.2024"), QStringLiteral("14.07.1872")}));
 }
 
 TEST_F(HoldingsTest, APurchaseForSelectedItemsIsAddedToAllOrToNone)

@@ -45,6 +45,7 @@
 #include "platform/net/ServiceAddresses.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/CheckListCombo.h"
+#include "platform/ui/DateField.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumnModel.h"
@@ -1959,6 +1960,53 @@ TEST_F(BrowserTest, DetailsGridRowsAreReadOnlyUntilADoubleClickAndLeavingSavesTh
               QStringLiteral("Renamed item"));
 }
 
+// The details take a date as the item editor does: shown and typed in the language's short form (or
+// as yyyy-mm-dd), with a calendar; a text that gives no date is refused on the spot, without a
+// message, and the item keeps its date. The stored value is a date whatever the language.
+TEST_F(BrowserTest, TheDetailsTakeDatesInTheLanguagesFormWithACalendar)
+{
+    addItems(1, 0);
+    {
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET FIRST_ISSUED_DATE = '1976-04-01'"), {});
+        tr.commit();
+    }
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    TfrmVarnexCollection *f = open();
+    VerticalGrid *g = f->vgDetails;
+    const QString row = QStringLiteral("vgDetailsFIRST_ISSUED_DATE");
+    EXPECT_EQ(g->displayText(row), QStringLiteral("01.04.1976"));
+    const qint64 id = f->tabCollectionList->value(QStringLiteral("ID")).toLongLong();
+    QStringList reported;
+    const vx::ErrorReporter previous = vx::setErrorReporter([&](const QString &m, QWidget *) { reported << m; });
+
+    const struct {
+        const char *typed;
+        QDate stored;
+    } cases[] = {{"03.02.1971", QDate(1971, 2, 3)}, {"1972-05-06", QDate(1972, 5, 6)},
+                 {"31.02.1971", QDate(1972, 5, 6)}, {"kein Datum", QDate(1972, 5, 6)}};
+    QString shownBefore = QStringLiteral("01.04.1976");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        emit g->rowDoubleClicked(row);
+        auto *date = qobject_cast<vx::DateField *>(g->activeEditor());
+        ASSERT_NE(date, nullptr);
+        EXPECT_TRUE(date->isCalendarEnabled());
+        EXPECT_EQ(date->text(), shownBefore);
+        date->setText(QString::fromLatin1(c.typed));
+        g->commitEditor();
+        emit g->exited();
+        settle();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE ID = ?"), {id}).toDate(),
+                  c.stored);
+        shownBefore = c.stored.toString(QStringLiteral("dd.MM.yyyy"));
+        EXPECT_EQ(g->displayText(row), shownBefore);
+    }
+    vx::setErrorReporter(previous);
+    EXPECT_EQ(reported, QStringList());
+}
+
 TEST_F(BrowserTest, APictureClickShowsTheStoredLargePicturesAndAFurtherPictureItsOwn)
 {
     addItems(2); // front pictures only, red for item 0
@@ -2035,7 +2083,7 @@ TEST_F(BrowserTest, DeleteRemovesTheSelectedItemsWithEverythingOnThemInOneTransa
     f->GridView(TfrmVarnexCollection::gvDetails)->selectRows({1, 4, 6});
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
     f->acnDelete->trigger();
-    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Are you sure that you want to delete all selected (3) records ?"));
+    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Are you sure that you want to delete all selected (3) records?"));
     // Enter on the question keeps the items
     EXPECT_EQ(dialogs.requests().constLast().defaultButton, DialogButton::No);
     EXPECT_EQ(f->tabCollectionList->recordCount(), 11);

@@ -4,10 +4,14 @@
 #include "core/KvxFunctions.h"
 #include "platform/i18n/Translator.h"
 #include "TestSupport.h"
+#include "platform/ui/InterfaceStyle.h"
+#include "platform/ui/SchemeColors.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QPainter>
+#include <QStyleOption>
 #include <QStyle>
 #include <QProxyStyle>
 #include <gtest/gtest.h>
@@ -70,6 +74,42 @@ TEST(DataModuleKovalt, SkinsAreFusionWithOnePalettePerScheme)
     dm->SetSkinName(QStringLiteral("NoSuchSkin"));
     EXPECT_EQ(dm->SkinName(), QStringLiteral("Office2010Black"));
     dm->SetSkinName(QStringLiteral("Office2010Blue"));
+}
+
+// An unticked check box shows on every colour scheme: its border stands out from its fill at a
+// contrast of at least 3:1 all around, as a box in a window and as the check of a list's row (the
+// navigation lists, the column chooser, the status lists).
+TEST(DataModuleKovalt, EverySchemeShowsTheBorderOfAnUntickedCheckBox)
+{
+    vx::InterfaceStyle style;
+    const QRect box(3, 3, 13, 13);
+    for (const QString &name : TDMKovalt::ColorSchemeNames()) {
+        const QPalette scheme = TDMKovalt::SchemePalette(name);
+        QStyleOptionButton button;
+        QStyleOptionViewItem item;
+        item.features = QStyleOptionViewItem::HasCheckIndicator;
+        item.checkState = Qt::Unchecked;
+        const std::pair<QStyle::PrimitiveElement, QStyleOption *> checks[] = {
+            {QStyle::PE_IndicatorCheckBox, &button}, {QStyle::PE_IndicatorItemViewItemCheck, &item}};
+        for (const auto &[element, option] : checks) {
+            SCOPED_TRACE(name.toStdString() + (element == QStyle::PE_IndicatorCheckBox ? " box" : " list"));
+            option->rect = box;
+            option->palette = scheme;
+            option->state = QStyle::State_Enabled | QStyle::State_Off;
+            QImage image(20, 20, QImage::Format_RGB32);
+            image.fill(scheme.color(element == QStyle::PE_IndicatorCheckBox ? QPalette::Window : QPalette::Base));
+            QPainter painter(&image);
+            style.drawPrimitive(element, option, &painter);
+            painter.end();
+            const QColor fill = scheme.color(QPalette::Base);
+            double least = 21;
+            for (int i = box.top() + 2; i <= box.bottom() - 2; ++i)
+                for (const QPoint at : {QPoint(box.left(), i), QPoint(box.right(), i), QPoint(i, box.top()), QPoint(i, box.bottom())})
+                    least = std::min(least, vx::contrastRatio(image.pixelColor(at), fill));
+            EXPECT_GE(least, 3.0);
+            EXPECT_EQ(image.pixelColor(box.center()), fill) << "the box is filled with the list's base";
+        }
+    }
 }
 
 TEST(DataModuleKovalt, ImageListsKeepTheirSizesAndIndexes)

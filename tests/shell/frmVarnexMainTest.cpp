@@ -139,6 +139,10 @@ TEST_F(MainWindowTest, FirstStartOpensTheCollectionCentredAndSavesTheDefaultsAtT
     EXPECT_EQ(w->labAboutApp->text(), QStringLiteral("Varnex 2015"));
     EXPECT_EQ(w->labVersion1->text(), QStringLiteral("2015 ver. 2.5"));
     EXPECT_EQ(w->labVersion2->text(), QStringLiteral("Varnex 2015 ver. 2.5"));
+    int versionsShown = 0; // on the Help page
+    for (const QLabel *label : w->labAboutApp->parentWidget()->findChildren<QLabel *>())
+        versionsShown += !label->isHidden() && label->text().contains(QStringLiteral("ver. 2.5"));
+    EXPECT_EQ(versionsShown, 1);
     EXPECT_EQ(welcomeShown, 1);
     EXPECT_TRUE(Settings().FirstRun);
 
@@ -176,7 +180,12 @@ TEST_F(MainWindowTest, EachModuleOpensOnceAndTheRibbonFollowsIt)
     QPointer<QWidget> firstBrowser = w->FfrmVarnexCollection;
     for (const Step &s : steps) {
         SCOPED_TRACE(s.formClass);
+        for (int panel : {0, 1}) // the browser's counts
+            w->setStatusPanelText(panel, QStringLiteral("Showing 12 records"));
         s.action->trigger();
+        if (s.group == 2) { // statistics hold no record count
+            EXPECT_EQ(w->StatusBarMain->panelText(0) + w->StatusBarMain->panelText(1), QString());
+        }
         EXPECT_EQ(w->NavBar->activeGroupIndex(), s.group);
         EXPECT_EQ(activeFormClass(w), QLatin1String(s.formClass));
         EXPECT_EQ(w->pcForms->pageCount(), s.pages);

@@ -8,7 +8,7 @@
 // clang-format off
 #define VX_SILANG_STRINGS(X) \
     X(rsAddGroup, "Add Group") \
-    X(rsAddSampleData, "Add a sample data to the new database?") \
+    X(rsAddSampleData, "Add sample data to the new database?") \
     X(rsAddStatus, "Add Status") \
     X(rsAddToGroup, "Add to Group") \
     X(rsAll, "all") \

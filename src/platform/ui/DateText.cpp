@@ -51,7 +51,12 @@ int twoDigitYear(int yy)
 
 QString shortDateFormat()
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    return shortDateFormat(QLocale());
+}
+
+QString shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;

@@ -2,6 +2,7 @@
 // Dates as the user types and reads them: in the short date form of the program's language (the
 // default locale, which follows the language) or as yyyy-mm-dd.
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace vx {
@@ -9,6 +10,8 @@ namespace vx {
 // The language's short date form in Qt's notation, with the year always in four digits (a date
 // shown is read back as the same date, whatever its century).
 QString shortDateFormat();
+// The same of a given locale.
+QString shortDateFormat(const QLocale &locale);
 
 // A date in that form; an empty text for an invalid date.
 QString shortDateText(const QDate &date);

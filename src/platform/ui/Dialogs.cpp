@@ -1,8 +1,12 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/DateText.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -200,9 +204,10 @@ QString Dialogs::path(Kind kind, QWidget *parent, const QString &caption, const 
         return g_responder->answerPath(r);
     if (offscreen())
         abortOffscreen(r);
+    QFileDialog dlg(parent, r.text, r.directory, r.filter);
+    useProgramLanguage(&dlg);
     switch (r.kind) {
     case Kind::OpenFile: {
-        QFileDialog dlg(parent, r.text, r.directory, r.filter);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(flag ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -210,7 +215,6 @@ QString Dialogs::path(Kind kind, QWidget *parent, const QString &caption, const 
         return dlg.selectedFiles().constFirst();
     }
     case Kind::SaveFile: {
-        QFileDialog dlg(parent, r.text, r.directory, r.filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         if (!flag)
@@ -220,8 +224,48 @@ QString Dialogs::path(Kind kind, QWidget *parent, const QString &caption, const 
         return dlg.selectedFiles().constFirst();
     }
     default:
-        return QFileDialog::getExistingDirectory(parent, r.text, r.directory);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return QString();
+        return dlg.selectedFiles().constFirst();
     }
+}
+
+namespace {
+
+// The file list of a picker with its dates ("Date Modified") written in the program's language.
+class ProgramLanguageDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                if (modified.isValid()) {
+                    const QLocale language;
+                    return language.toString(modified, shortDateFormat() + QLatin1Char(' ')
+                                                           + language.timeFormat(QLocale::ShortFormat));
+                }
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+void Dialogs::useProgramLanguage(QFileDialog *dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setLocale(QLocale());
+    // a picker of the desktop keeps its own list: the program's own picker is used
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new ProgramLanguageDates(dialog));
 }
 
 QString Dialogs::openFile(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,

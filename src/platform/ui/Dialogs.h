@@ -7,6 +7,7 @@
 #include <memory>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace vx {
@@ -78,6 +79,11 @@ public:
 
     // Title used when none is given: the application's display name.
     static QString defaultTitle();
+
+    // Makes a file picker speak the program's language: its texts, and the dates of its files in the
+    // language's short form with the year in full (the picker's own list writes them in the
+    // system's form). The pickers above do this to theirs.
+    static void useProgramLanguage(QFileDialog *dialog);
 
 private:
     static DialogButton message(Kind kind, QWidget *parent, const QString &text, const QString &title, Buttons buttons,

@@ -36,7 +36,7 @@ enum class GridColumnKind {
     Text,        // the model's display text
     Number,      // a number, display format e.g. ",0;-,0"
     Money,       // a number with currency, display format e.g. ",0.00## €;-,0.00## €"
-    Date,        // a QDate/QDateTime, display format in Qt's notation (default "yyyy-MM-dd")
+    Date,        // a QDate/QDateTime, display format in Qt's notation (none: the language's short form, the year in full)
     Picture,     // a picture asked for lazily from the grid's picture provider
     StatusIcons, // a comma list of status keys drawn as icons; as text while exporting or printing
     Check,       // a Boolean drawn as a check box

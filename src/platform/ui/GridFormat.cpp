@@ -1,5 +1,7 @@
 #include "platform/ui/GridFormat.h"
 
+#include "platform/ui/DateText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
@@ -199,13 +201,17 @@ QString formatValue(const QVariant &value, GridColumnKind kind, const QString &f
             return QString::number(value.toLongLong());
         return formatNumber(value.toDouble(), format, locale);
     case GridColumnKind::Date: {
-        const QString f = format.isEmpty() ? QStringLiteral("yyyy-MM-dd") : format;
-        if (value.typeId() == QMetaType::QDate)
-            return value.toDate().toString(f);
-        if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime().toString(f);
-        const QDate d = QDate::fromString(value.toString(), Qt::ISODate);
-        return d.isValid() ? d.toString(f) : value.toString();
+        QDate d;
+        if (value.typeId() == QMetaType::QDateTime && !format.isEmpty())
+            return value.toDateTime().toString(format);
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+            d = value.toDate();
+        else
+            d = QDate::fromString(value.toString(), Qt::ISODate);
+        if (!d.isValid())
+            return value.toString();
+        // no format: as the date fields show and take it, in the language's form, the year in full
+        return format.isEmpty() ? locale.toString(d, shortDateFormat(locale)) : d.toString(format);
     }
     case GridColumnKind::Text:
         break;

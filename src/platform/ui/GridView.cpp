@@ -560,6 +560,13 @@ void GridView::setLocale(const QLocale &locale)
     m_columns->setLocale(locale);
 }
 
+void GridView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange && m_columns && m_columns->locale() != locale())
+        m_columns->setLocale(locale());
+}
+
 void GridView::beginUpdate()
 {
     if (m_updateDepth++ == 0)
@@ -1019,6 +1026,10 @@ void GridView::setCustomizationVisible(bool visible)
     if (visible) {
         fillCustomizationList();
         m_customization->show();
+        // the chooser takes the keyboard, so that Escape closes it at once
+        m_customization->raise();
+        m_customization->activateWindow();
+        m_customList->setFocus();
     } else {
         m_customization->hide();
     }

@@ -245,6 +245,9 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The cells follow a change of the program's language (the default locale): numbers and dates
+    // are written in the new language's form.
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class GridCardView;

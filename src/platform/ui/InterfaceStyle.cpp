@@ -1,5 +1,7 @@
 #include "platform/ui/InterfaceStyle.h"
 
+#include "platform/ui/SchemeColors.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyleFactory>
@@ -56,6 +58,37 @@ const QStyleOption *isolatedCopy(const QStyleOption *option, Option &copy, QStri
 } // namespace
 
 InterfaceStyle::InterfaceStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+namespace {
+
+// The contrast that makes a box's border stand out from its fill.
+constexpr double kBorderContrast = 3.0;
+
+} // namespace
+
+void InterfaceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                   const QWidget *widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // Fusion draws the border in the window colour darkened a little, which on a dark scheme's fill
+    // is all but the fill itself; the border is drawn again, over the same line, as far from the
+    // fill as it needs to be seen. (An item view's check is drawn as a check box.)
+    if (element != PE_IndicatorCheckBox || !painter || !qstyleoption_cast<const QStyleOptionButton *>(option))
+        return;
+    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+        return; // the focus colour marks it
+    const QColor fill = option->palette.base().color();
+    const QColor fusionBorder = option->palette.window().color().darker(140).lighter(110);
+    if (contrastRatio(fusionBorder, fill) >= kBorderContrast)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(0.5, 0.5);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(readableOn(fusionBorder, fill, kBorderContrast)));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
 
 void InterfaceStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                  const QWidget *widget) const

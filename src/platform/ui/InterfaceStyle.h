@@ -9,13 +9,17 @@ namespace vx {
 QString isolatedLeftToRight(const QString &text);
 
 // The program's style: Fusion, drawing the texts of item views, headers, combo boxes and labels
-// with isolatedLeftToRight() while the layout runs from right to left.
+// with isolatedLeftToRight() while the layout runs from right to left, and the border of a check box
+// (in a window or in an item view) at a contrast of at least 3:1 to the box's fill, so that an
+// unticked box shows on every colour scheme.
 class InterfaceStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
     InterfaceStyle();
 
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,

@@ -160,6 +160,29 @@ void VerticalGrid::resizeEvent(QResizeEvent *event)
     fitCaptionColumn();
 }
 
+void VerticalGrid::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+        updateRow(r, topLeft.parent());
+}
+
+void VerticalGrid::updateRow(int row, const QModelIndex &parent)
+{
+    const QRect first = visualRect(model()->index(row, 0, parent));
+    if (first.isValid())
+        viewport()->update(QRect(0, first.top(), viewport()->width(), first.height()));
+}
+
+void VerticalGrid::updateRow(QTreeWidgetItem *item)
+{
+    const QModelIndex index = indexFromItem(item);
+    if (index.isValid())
+        updateRow(index.row(), index.parent());
+}
+
 namespace {
 constexpr int kLeastCaptionWidth = 120;
 constexpr int kUsualValueChars = 20;
@@ -415,6 +438,7 @@ bool VerticalGrid::editRow(const QString &name)
     m_editedRow = index;
     setCurrentItem(m_items.at(index));
     setItemWidget(m_items.at(index), 1, editor);
+    updateRow(m_items.at(index)); // the value no longer runs on beside the editor
     editor->setFocus();
     return true;
 }
@@ -465,6 +489,7 @@ void VerticalGrid::closeEditor()
     editor->hide();
     removeItemWidget(m_items.at(index), 1);
     refresh();
+    updateRow(m_items.at(index)); // the value runs on over the buttons' column again
 }
 
 bool VerticalGrid::owns(QWidget *w) const

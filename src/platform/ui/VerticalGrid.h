@@ -102,12 +102,18 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A value may be drawn over the buttons' column as well: a change of any cell draws its whole
+    // row again, so that nothing of the value before stays beside the new one.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
     // The caption column takes the widest row caption, at least 120 pixels and at most three fifths
     // of the grid: captions are cut only where the grid is too narrow for them.
     void fitCaptionColumn();
     QTreeWidgetItem *itemOf(int index) const;
+    void updateRow(int row, const QModelIndex &parent);
+    void updateRow(QTreeWidgetItem *item);
     QString textOf(int index) const;
     void focusChanged(QWidget *old, QWidget *now);
     bool owns(QWidget *w) const;

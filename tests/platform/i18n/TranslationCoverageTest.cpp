@@ -3,10 +3,13 @@
 // twelve languages in the shipped translation file, and every resource string is declared once, in
 // its list.
 #include "TestSupport.h"
+#include "platform/i18n/TranslationFile.h"
+#include "platform/i18n/Translator.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +99,30 @@ TEST(TranslationCoverage, EveryKeyHasATextInEveryLanguage)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral(" 0 without a text in every language"))) << out.toStdString();
+}
+
+// A question or an exclamation ends on its last word in English (the code's texts) and in German:
+// no blank stands before its mark. (French keeps the blank its typography asks for.)
+TEST(TranslationCoverage, NoBlankStandsBeforeAQuestionOrExclamationMark)
+{
+    const QString tool = keyTool();
+    ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the key listing tool first: " << tool.toStdString();
+    QProcess p;
+    p.start(tool, {QStringLiteral("--sources"), vxtest::sourceDir() + QStringLiteral("/src")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1000);
+    vx::TranslationFile file;
+    ASSERT_TRUE(file.load(vxtest::sourceDir() + QStringLiteral("/resources/Varnex.sil")));
+    const QRegularExpression blankBeforeMark(QStringLiteral("\\S\\s+[?!](\\s|$)"));
+    QStringList found;
+    for (const QString &line : lines) {
+        const QString key = line.section(u'\t', 0, 0);
+        for (const QString &text : {vx::TranslationFile::unescape(line.section(u'\t', 1)), file.text(key, vx::kLanguageGerman)})
+            if (text.contains(blankBeforeMark))
+                found << key + QStringLiteral(": ") + text;
+    }
+    EXPECT_EQ(found, QStringList());
 }
 
 TEST(TranslationCoverage, CaptionsFitTheirControlsInEveryLanguage)

@@ -1,6 +1,16 @@
 #include "platform/ui/Dialogs.h"
 
+#include "TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,4 +136,38 @@ TEST(DialogsTest, ModalDialogsAreShownAndAnsweredWithoutALoop)
     EXPECT_EQ(r.requests()[0].dialog, &dlg);
     r.verifyDone();
     EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A file picker writes the dates of its files in the program's language, with the year in full,
+// whatever the system's language; so does its own text.
+TEST(DialogsTest, AFilePickerShowsDatesInTheProgramsLanguage)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("picked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Items.txt");
+    ASSERT_TRUE(vxtest::writeFileBytes(file, "x"));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        QFileDialog dialog(nullptr, QStringLiteral("Open"), folder);
+        Dialogs::useProgramLanguage(&dialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        auto *files = dialog.findChild<QFileSystemModel *>();
+        ASSERT_NE(files, nullptr);
+        const QModelIndex source = files->index(file, 3);
+        ASSERT_TRUE(source.isValid());
+        QDeadlineTimer deadline(20000); // bounds a hang: the list is read in a thread of its own
+        while (!files->lastModified(source).isValid() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // the list of the picker shows the model's dates, or what a model over it makes of them
+        auto *list = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        QModelIndex shown = source;
+        if (const auto *over = qobject_cast<const QAbstractProxyModel *>(list->model()))
+            shown = over->mapFromSource(source);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        EXPECT_EQ(shown.data().toString(), QLocale().toString(modified, QStringLiteral("dd.MM.yyyy HH:mm")));
+        EXPECT_EQ(dialog.locale().language(), QLocale::German);
+    }
+    QLocale::setDefault(before);
 }

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -134,7 +136,13 @@ TEST(GridFormatTest, DisplayFormatsOfTheProgram)
     for (const Case &c : cases)
         EXPECT_EQ(formatNumber(c.value, c.format, c.locale), c.expected) << c.format.toStdString() << " " << c.value;
 
-    EXPECT_EQ(formatValue(QDate(2024, 2, 29), GridColumnKind::Date, QString()), QStringLiteral("2024-02-29"));
+    // a date without a format reads as the date fields show it: the language's form, the year in full
+    EXPECT_EQ(formatValue(QDate(2024, 3, 15), GridColumnKind::Date, QString(), de), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(formatValue(QDate(1872, 7, 14), GridColumnKind::Date, QString(), en), QStringLiteral("7/14/1872"));
+    EXPECT_EQ(formatValue(QDateTime(QDate(2024, 3, 15), QTime(9, 30)), GridColumnKind::Date, QString(), de),
+              QStringLiteral("15.03.2024"));
+    EXPECT_EQ(formatValue(QDate(2024, 2, 29), GridColumnKind::Date, QStringLiteral("yyyy-MM-dd"), de),
+              QStringLiteral("2024-02-29"));
     EXPECT_EQ(formatValue(QVariant(), GridColumnKind::Money, kMoney), QString());
     EXPECT_EQ(formatValue(QStringLiteral("n/a"), GridColumnKind::Number, kWhole), QStringLiteral("n/a"));
 }
@@ -150,8 +158,8 @@ TEST(GridViewTest, ExportTextsFollowVisibleColumnsAndFormats)
 
     EXPECT_EQ(g.view.visibleFields(), (QStringList{QStringLiteral("VALUE_PRICE"), QStringLiteral("NAME"), QStringLiteral("QUANTITY"), QStringLiteral("ISSUED"), QStringLiteral("STATUS_ID")}));
     EXPECT_EQ(g.view.visibleCaptions(), (QStringList{QStringLiteral("Price"), QStringLiteral("Name"), QStringLiteral("Quantity"), QStringLiteral("Issued"), QStringLiteral("Status")}));
-    EXPECT_EQ(g.view.exportRowTexts(0), (QStringList{QStringLiteral("1,000.50 €"), QStringLiteral("Note 1"), QStringLiteral(""), QStringLiteral("2020-01-01"), QStringLiteral("")}));
-    EXPECT_EQ(g.view.exportRowTexts(1), (QStringList{QStringLiteral("2,001.00 €"), QStringLiteral("Note 2"), QStringLiteral("1"), QStringLiteral("2020-01-02"), QStringLiteral("Have/ Trade")}));
+    EXPECT_EQ(g.view.exportRowTexts(0), (QStringList{QStringLiteral("1,000.50 €"), QStringLiteral("Note 1"), QStringLiteral(""), QStringLiteral("1/1/2020"), QStringLiteral("")}));
+    EXPECT_EQ(g.view.exportRowTexts(1), (QStringList{QStringLiteral("2,001.00 €"), QStringLiteral("Note 2"), QStringLiteral("1"), QStringLiteral("1/2/2020"), QStringLiteral("Have/ Trade")}));
     // On screen the status cell is drawn as icons, not text.
     EXPECT_EQ(g.view.cellText(1, 5), QString());
     EXPECT_EQ(g.view.columnModel()->index(1, 2).data().toString(), QStringLiteral("2,001.00 €"));
@@ -425,6 +433,29 @@ TEST(GridViewTest, SelectionIsReadInSelectionOrder)
     EXPECT_EQ(g.view.selectedRows(), (QList<int>{4, 2, 7, 0}));
     click(cards->viewport(), cards->cardRect(3).center());
     EXPECT_EQ(g.view.selectedRows(), (QList<int>{3}));
+}
+
+// The column chooser takes the keyboard when it opens, and Escape closes it, as the command that
+// opened it would. (On a display a tool window is not made active by being shown; the offscreen
+// platform makes every window active that it shows, so there the chooser has the keys either way.)
+TEST(GridViewTest, EscapeClosesTheColumnChooser)
+{
+    Grid g(2);
+    g.view.show();
+    g.view.activateWindow();
+    g.view.tableView()->setFocus();
+    QApplication::processEvents();
+    QList<bool> reported;
+    QObject::connect(&g.view, &GridView::customizationVisibleChanged, [&](bool visible) { reported << visible; });
+    g.view.setCustomizationVisible(true);
+    QDeadlineTimer deadline(5000); // bounds a hang
+    while (QApplication::activeWindow() != g.view.customizationList()->window() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QWidget *keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_FALSE(g.view.isCustomizationVisible());
+    EXPECT_EQ(reported, (QList<bool>{true, false}));
 }
 
 TEST(GridViewTest, ColumnCustomizationShowsAndHidesColumns)

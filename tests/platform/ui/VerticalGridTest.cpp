@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using vx::VerticalGrid;
@@ -75,6 +76,29 @@ TEST(VerticalGrid, AValueTheFieldCannotTakeIsReportedAndLeavesTheRowAsItWas)
     EXPECT_EQ(set.value(QStringLiteral("MINTAGE")).toLongLong(), 500);
 }
 
+namespace {
+
+// The grid over set, shown: a row of field without buttons (named "row" + field) above the row of
+// PICK with two buttons, which give the buttons' column its width.
+void showBesideButtons(VerticalGrid &grid, vx::DataSet &set, const QString &field)
+{
+    VerticalGridRow row;
+    row.name = QStringLiteral("row") + field;
+    row.caption = field;
+    row.field = field;
+    grid.addRow(row);
+    row.name = QStringLiteral("rowPick");
+    row.caption = QStringLiteral("Pick");
+    row.field = QStringLiteral("PICK");
+    row.buttons = {QStringLiteral("Look up"), QStringLiteral("Open page")};
+    grid.addRow(row);
+    grid.setDataSet(&set);
+    grid.resize(520, 200);
+    grid.show();
+}
+
+} // namespace
+
 // A row without buttons shows its value over the buttons' column too, instead of cutting it at the
 // value column's edge; a row with buttons keeps them beside its value.
 TEST(VerticalGrid, AValueRunsOnIntoTheButtonsColumnWhereItsRowHasNoButtons)
@@ -89,19 +113,7 @@ TEST(VerticalGrid, AValueRunsOnIntoTheButtonsColumnWhereItsRowHasNoButtons)
     set.setValue(QStringLiteral("PICK"), longValue);
     set.post();
     VerticalGrid grid;
-    VerticalGridRow row;
-    row.name = QStringLiteral("rowCountry");
-    row.caption = QStringLiteral("Country");
-    row.field = QStringLiteral("COUNTRY");
-    grid.addRow(row);
-    row.name = QStringLiteral("rowPick");
-    row.caption = QStringLiteral("Pick");
-    row.field = QStringLiteral("PICK");
-    row.buttons = {QStringLiteral("Look up"), QStringLiteral("Open page")};
-    grid.addRow(row);
-    grid.setDataSet(&set);
-    grid.resize(520, 200);
-    grid.show();
+    showBesideButtons(grid, set, QStringLiteral("COUNTRY"));
     QApplication::processEvents();
 
     const QHeaderView *header = grid.header();
@@ -118,4 +130,55 @@ TEST(VerticalGrid, AValueRunsOnIntoTheButtonsColumnWhereItsRowHasNoButtons)
     };
     EXPECT_GT(inked(0), 20) << "the country's name goes on where its row has no buttons";
     EXPECT_TRUE(grid.itemWidget(grid.topLevelItem(1), 2)) << "the other row keeps its buttons";
+}
+
+// What the screen holds after a change is what the grid draws afresh: a value that ran on over the
+// buttons' column leaves nothing of itself there when the next item's shorter value takes its row,
+// nor when a value is typed into the row's editor.
+TEST(VerticalGrid, AChangedValueIsDrawnAgainOverItsWholeRow)
+{
+    vx::DataSet set;
+    set.addField({QStringLiteral("NAME"), vx::FieldType::String, 200});
+    set.addField({QStringLiteral("PICK"), vx::FieldType::String, 200});
+    set.createDataSet();
+    for (const char *name : {"Ägypten 1 (1920) WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Ägypten 1 (1940)"}) {
+        set.append();
+        set.setValue(QStringLiteral("NAME"), QString::fromUtf8(name));
+        set.setValue(QStringLiteral("PICK"), QStringLiteral("x"));
+        set.post();
+    }
+    set.first();
+    VerticalGrid grid;
+    showBesideButtons(grid, set, QStringLiteral("NAME"));
+    grid.setRowEditable(QStringLiteral("rowNAME"), true);
+    QApplication::processEvents();
+    ASSERT_GT(grid.header()->sectionSize(2), 40);
+
+    // the pixels of the name's row as the screen holds them and as the grid draws them now
+    const auto rowPixels = [&](const QImage &image) {
+        QRect cells = grid.visualRect(grid.model()->index(0, 1)).united(grid.visualRect(grid.model()->index(0, 2)));
+        cells.translate(grid.viewport()->mapTo(&grid, QPoint(0, 0)));
+        return image.copy(cells);
+    };
+    const auto sameAsDrawnAfresh = [&] {
+        QApplication::processEvents();
+        const QImage onScreen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return rowPixels(onScreen) == rowPixels(fresh);
+    };
+    ASSERT_TRUE(sameAsDrawnAfresh());
+
+    set.next();
+    EXPECT_TRUE(sameAsDrawnAfresh()) << "the next item's shorter name";
+
+    set.first();
+    ASSERT_TRUE(sameAsDrawnAfresh());
+    ASSERT_TRUE(grid.editRow(QStringLiteral("rowNAME")));
+    auto *line = qobject_cast<QLineEdit *>(grid.activeEditor());
+    ASSERT_NE(line, nullptr);
+    line->setText(QStringLiteral("Ägypten 10 (120)"));
+    grid.commitEditor();
+    grid.closeEditor();
+    EXPECT_EQ(grid.displayText(QStringLiteral("rowNAME")), QStringLiteral("Ägypten 10 (120)"));
+    EXPECT_TRUE(sameAsDrawnAfresh()) << "a value typed into the row";
 }
