@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTableWidget>
@@ -423,7 +424,10 @@ QDate TfrmVarnexImportDataFromTXT::ParseDate(const QString &text, int format)
     switch (format) {
     case 0:
     case 1: {
-        const QStringList parts = t.split(QLatin1Char('.'));
+        // day, month and year apart by points, as the choice shows, or by the signs of the
+        // language's short form (7/14/1872), as the program's own export writes them
+        static const QRegularExpression signs(QStringLiteral("[./-]"));
+        const QStringList parts = t.split(signs);
         if (parts.size() != 3 || !allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]) || parts[2].size() != 4)
             return {};
         d = parts[format == 0 ? 0 : 1].toInt();

@@ -5,11 +5,13 @@
 
 #include "exchange/DelimitedTextReader.h"
 #include "exchange/ImportBatch.h"
+#include "exchange/frmVarnexExportDataToTXT.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -226,9 +228,42 @@ TEST_F(ImportFromTxtTest, DatesFollowThePatternOfTheChosenFormat)
         {"31.1.2014", 0, QDate(2014, 1, 31)}, {"1.31.2014", 1, QDate(2014, 1, 31)}, {"1.31.2014", 0, QDate()},
         {"31-01-2014", 2, QDate(2014, 1, 31)}, {"2014-01-31", 3, QDate(2014, 1, 31)}, {"2014-1-31", 3, QDate()},
         {"29-02-2015", 2, QDate()}, {"2014", 0, QDate()}, {"ab-01-2014", 2, QDate()},
+        {"7/14/1872", 1, QDate(1872, 7, 14)}, {"14/7/1872", 0, QDate(1872, 7, 14)}, {"7/14/72", 1, QDate()},
+        {"7/14/1872", 0, QDate()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TfrmVarnexImportDataFromTXT::ParseDate(QLatin1String(c.text), c.format), c.date) << c.text << ' ' << c.format;
+}
+
+// A text export of dates far from today, imported again, gives the same dates.
+TEST_F(ImportFromTxtTest, ExportedDatesOfAnyCenturyImportBackToTheSameDates)
+{
+    makeTempModule();
+    const QDate dates[] = {QDate(1872, 7, 14), QDate(1929, 12, 31), QDate(2030, 1, 1), QDate(2115, 11, 8)};
+    for (const QDate &d : dates)
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, FIRST_ISSUED_DATE) VALUES ('%1', '%1')").arg(d.toString(Qt::ISODate)));
+    const QString file = vxtest::tempPath(QStringLiteral("dates"));
+    {
+        TfrmVarnexExportDataToTXT out;
+        out.setSources(dm->ADConnection1.get(), temp);
+        out.FiAllItems = int(std::size(dates));
+        out.show();
+        out.rbPar12->click();
+        out.FstExportFieldsCustom = {QStringLiteral("NAME"), QStringLiteral("FIRST_ISSUED_DATE")};
+        out.rbPar23->click();
+        out.dbeDestinationFile->setText(file);
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        out.acnExport->trigger();
+    }
+    exec(QStringLiteral("DELETE FROM BAN_COLLECTION"));
+
+    auto w = wizardOn(file + QStringLiteral(".txt"));
+    w->dbeParDateFormat->setCurrentIndex(1); // the month first, as the language writes it
+    import(*w);
+    EXPECT_EQ(w->FiRecApplyCount, int(std::size(dates)));
+    for (const QDate &d : dates)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = ?"), {d.toString(Qt::ISODate)}).toDate(), d)
+            << d.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(ImportFromTxtTest, ABatchTheDatabaseRefusesIsRolledBackAndTheImportGoesOn)
