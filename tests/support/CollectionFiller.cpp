@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -262,9 +263,25 @@ QString writtenCountStatement(const QString &where)
     return QStringLiteral("SELECT   COUNT(COL.ID) AS REC_COUNT FROM   BAN_COLLECTION COL ") + where;
 }
 
+QString withSevenDigitValues(QString sql)
+{
+    static const QRegularExpression value(
+        QStringLiteral("(?:COALESCE\\(|SUM\\()((?:\\w+\\.)?(?:VALUE_SELL|VALUE_PRICE|VALUE_ESTIMATE_VALUE|VALUE_CATALOG_2|VALUE_CATALOG|PURCHASE_SUM|SALE_SUM))(, 0)?\\)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = value.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool sum = m.captured(0).startsWith(QLatin1String("SUM("));
+        out += sql.mid(last, m.capturedStart() - last);
+        out += sum ? QStringLiteral("SUM(%1)").arg(vx::sqlSingleValue(m.captured(1))) : vx::sqlSingleValue(m.captured(1));
+        last = m.capturedEnd();
+    }
+    return out + sql.mid(last);
+}
+
 QString writtenPageStatement(const QString &where, const QString &orderBy, int first, int skip)
 {
-    return QStringLiteral("SELECT ") + QStringLiteral("FIRST %1 SKIP %2").arg(first).arg(skip) + QStringLiteral("  COL.*, ") +
+    return withSevenDigitValues(QStringLiteral("SELECT ") + QStringLiteral("FIRST %1 SKIP %2").arg(first).arg(skip) + QStringLiteral("  COL.*, ") +
            QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
                           "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')' AS NAME_YEAR, ") +
            QStringLiteral("  RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS_NAME, "
@@ -289,7 +306,7 @@ QString writtenPageStatement(const QString &where, const QString &orderBy, int f
                           "                                   FROM BAN_COLLECTION_PURCHASES P                                    GROUP BY P.COL_ID) AS P ON (P.COL_ID = COL.ID) ") +
            QStringLiteral("                  LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM "
                           "                                   FROM BAN_COLLECTION_SALES S                                    GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) ") +
-           where + QStringLiteral(" ") + orderBy;
+           where + QStringLiteral(" ") + orderBy);
 }
 
 QString writtenOrder(const QStringList &sortFields, const QStringList &sortDescFields)
