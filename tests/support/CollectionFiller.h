@@ -38,11 +38,6 @@ QString cachedCollection(const QString &path, int items);
 
 namespace vxtest {
 
-// A statement with every single-precision value that it multiplies or sums (COALESCE(Q.VALUE_PRICE,
-// 0), COALESCE(P.PURCHASE_SUM, 0), SUM(SALE_SUM) ...) taken as the seven digits it holds, as the
-// program takes them.
-QString withSevenDigitValues(QString sql);
-
 // The browsing statements in their plain form (a count, a sort of every match), as the reference
 // that the program's faster statements must match row for row.
 QString writtenCountStatement(const QString &where);

@@ -1,6 +1,6 @@
 #include "ReportSets.h"
 
-#include "CollectionFiller.h"
+#include "SevenDigitValues.h"
 
 #include "platform/report/ReportDataSource.h"
 
