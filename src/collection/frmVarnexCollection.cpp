@@ -454,6 +454,10 @@ void TfrmVarnexCollection::SetCurrencyFormat()
             grid->setColumn(c, col);
         }
     }
+    if (vgCumulativeTotal)
+        for (int r = 0; r < vgCumulativeTotal->rowCount(); ++r)
+            if (!vgCumulativeTotal->row(r).field.startsWith(QLatin1String("SUM_QUANTITY_")))
+                vgCumulativeTotal->setRowFormat(vgCumulativeTotal->row(r).name, sumFormat);
 }
 
 QString TfrmVarnexCollection::CustomCaption(int n) const

@@ -97,12 +97,15 @@ void TfrmVarnexCollection::CreateCumulativePanel()
     panCumulativeTotal->setMinimumWidth(260);
     vgCumulativeTotal = new vx::VerticalGrid(panCumulativeTotal);
     vgCumulativeTotal->setObjectName(QStringLiteral("vgCumulativeTotal"));
+    // the counts grouped; the values as the totals row of the grid shows them (SetCurrencyFormat)
     const auto addRow = [this](const char *field, const char *caption) {
         vx::VerticalGridRow row;
         row.name = QStringLiteral("vgCumulativeTotal") + QLatin1String(field);
         row.caption = QLatin1String(caption);
         row.field = QLatin1String(field);
         row.neverEditable = true;
+        if (row.field.startsWith(QLatin1String("SUM_QUANTITY_")))
+            row.format = QStringLiteral(",0");
         vgCumulativeTotal->addRow(row);
     };
     vgCumulativeTotal->addCategory(QStringLiteral("Quantities"));

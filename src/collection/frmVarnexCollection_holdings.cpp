@@ -21,6 +21,7 @@
 #include "forms/frmVarnexListQuantity.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/CountWords.h"
@@ -677,8 +678,8 @@ void TfrmVarnexCollection::AddTradeToSelected(bool APurchases)
                 params << id.toLongLong();
             }
             // the selection of one page stays well below the engine's limit of values in a list
-            vx::FbStatement st(tr, QStringLiteral("SELECT COL_ID, SUM(COALESCE(%1, 0)) FROM %2 WHERE COL_ID IN (%3) GROUP BY COL_ID")
-                                       .arg(rowSum, table, placeholders.join(QLatin1Char(','))));
+            vx::FbStatement st(tr, QStringLiteral("SELECT COL_ID, SUM(%1) FROM %2 WHERE COL_ID IN (%3) GROUP BY COL_ID")
+                                       .arg(vx::sqlSingleValue(rowSum), table, placeholders.join(QLatin1Char(','))));
             for (int p = 0; p < params.size(); ++p)
                 st.bind(p, params[p]);
             st.execute();

@@ -375,8 +375,8 @@ QString valueTest(int item, const QString &cmp)
     const Item &it = items[item];
     const QString e = QString::fromLatin1(it.expr);
     if (it.sum)
-        return group(QStringLiteral("(SELECT ROUND(SUM(COALESCE(L.%1, 0)), 4) FROM %2 L WHERE L.COL_ID = COL.ID)%3")
-                         .arg(e, *it.table, cmp));
+        return group(QStringLiteral("(SELECT ROUND(SUM(%1), 4) FROM %2 L WHERE L.COL_ID = COL.ID)%3")
+                         .arg(vx::sqlSingleValue(QStringLiteral("L.") + e), *it.table, cmp));
     return group(exists(*it.table, (e.contains(QLatin1Char('(')) ? e : QStringLiteral("L.") + e) + cmp));
 }
 
@@ -611,11 +611,15 @@ CollectionSql::DetailTerms CollectionSql::takeDetailTerms(const QString &where)
     static const QRegularExpression existsTerm(QStringLiteral("^\\s*\\(EXISTS \\(SELECT 1 FROM %1 L WHERE L\\.COL_ID = COL\\.ID AND "
                                                               "(.+)\\)\\)\\s*$")
                                                    .arg(tables));
+    // a summed column: a count as it stands, a single-precision value as its seven digits
+    static const QString summed = QStringLiteral("(?:COALESCE\\(L\\.[A-Z0-9_]+, 0\\)|%1)")
+                                      .arg(QRegularExpression::escape(vx::sqlSingleValue(QStringLiteral("L.SUMMEDCOLUMN")))
+                                               .replace(QLatin1String("SUMMEDCOLUMN"), QLatin1String("[A-Z0-9_]+")));
     static const QRegularExpression totalTerm(
-        QStringLiteral("^\\s*\\(\\((SELECT (ROUND\\()?SUM\\(COALESCE\\(L\\.[A-Z0-9_]+, 0\\)\\)(, 4\\))?) FROM %1 L WHERE L\\.COL_ID = "
+        QStringLiteral("^\\s*\\(\\((SELECT (ROUND\\()?SUM\\(%2\\)(, 4\\))?) FROM %1 L WHERE L\\.COL_ID = "
                        "COL\\.ID\\)(\\s*(=|<>|>|<)\\s*-?[0-9]+(\\.[0-9]+)?|\\s*BETWEEN -?[0-9]+(\\.[0-9]+)? AND -?[0-9]+(\\.[0-9]+)?)\\s*\\)"
                        "\\s*$")
-            .arg(tables));
+            .arg(tables, summed));
     QStringList kept;
     for (const QString &term : terms) {
         const QRegularExpressionMatch exists = existsTerm.match(term);

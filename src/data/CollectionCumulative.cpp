@@ -1,5 +1,7 @@
 #include "data/CollectionCumulative.h"
 
+#include "data/CollectionStatements.h"
+
 namespace {
 
 struct Grouping {
@@ -21,21 +23,11 @@ constexpr int kKeywords = 5;
 
 // The holdings of every item: its quantity sums (Q), purchase sum (P) and sale sum (S), each a
 // derived table per item joined to the items.
-const char *const kHoldings =
-    " FROM BAN_COLLECTION COL"
-    " LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_QUANTITY_HAVE,"
-    " SUM(COALESCE(Q.QUANTITY_WISH, 0)) AS SUM_QUANTITY_WISH, SUM(COALESCE(Q.QUANTITY_TRADE, 0)) AS SUM_QUANTITY_TRADE,"
-    " SUM(COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_QUANTITY_SELL,"
-    " SUM(COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_VALUE_SELL,"
-    " SUM(COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_PRICE,"
-    " SUM(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_ESTIMATE_VALUE,"
-    " SUM(COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG,"
-    " SUM(COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG_2"
-    " FROM BAN_COLLECTION_QUANTITES Q GROUP BY Q.COL_ID) Q ON (Q.COL_ID = COL.ID)"
-    " LEFT OUTER JOIN (SELECT P.COL_ID, SUM(COALESCE(P.PURCHASE_SUM, 0)) AS SUM_PURCHASE_SUM"
-    " FROM BAN_COLLECTION_PURCHASES P GROUP BY P.COL_ID) P ON (P.COL_ID = COL.ID)"
-    " LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM"
-    " FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) S ON (S.COL_ID = COL.ID)";
+QString holdings()
+{
+    return QStringLiteral(" FROM BAN_COLLECTION COL") + CollectionSql::holdingSumsJoin(QStringLiteral("Q"))
+           + CollectionSql::holdingSumsJoin(QStringLiteral("P")) + CollectionSql::holdingSumsJoin(QStringLiteral("S"));
+}
 
 QString sums()
 {
@@ -84,7 +76,7 @@ QString CollectionCumulative::groupedStatement(int index, const QString &where)
     if (index < 0 || index >= groupingCount())
         index = 0;
     const QString g = groupingExpression(index);
-    QString sql = QStringLiteral("SELECT %1 AS NAME, %2").arg(g, sums()) + QLatin1String(kHoldings);
+    QString sql = QStringLiteral("SELECT %1 AS NAME, %2").arg(g, sums()) + holdings();
     if (index == kKeywords)
         sql += QStringLiteral(" INNER JOIN BAN_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)"
                               " INNER JOIN BAN_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID)");
@@ -95,5 +87,5 @@ QString CollectionCumulative::totalStatement(const QString &where)
 {
     return QStringLiteral("SELECT %1, (SUM(COALESCE(S.SUM_SALE_SUM, 0)) - SUM(COALESCE(P.SUM_PURCHASE_SUM, 0))) AS SUM_SALE_PURCHASE_SUM")
                .arg(sums())
-        + QLatin1String(kHoldings) + where;
+        + holdings() + where;
 }

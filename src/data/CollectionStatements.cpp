@@ -32,24 +32,44 @@ QString statusList(const char *column, int size)
 
 std::optional<CollectionSql::HoldingSum> CollectionSql::holdingSumParts(const QString &name)
 {
+    // the values as the seven digits they hold (single precision), weighted by the pieces held
+    const auto weighted = [](const char *value, const char *quantity) {
+        return vx::sqlSingleValue(QStringLiteral("Q.") + QLatin1String(value)) + QStringLiteral(" * COALESCE(Q.%1, 0)").arg(QLatin1String(quantity));
+    };
     static const QHash<QString, QString> exprs = {
         {QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("COALESCE(Q.QUANTITY_HAVE, 0)")},
         {QStringLiteral("SUM_QUANTITY_WISH"), QStringLiteral("COALESCE(Q.QUANTITY_WISH, 0)")},
         {QStringLiteral("SUM_QUANTITY_TRADE"), QStringLiteral("COALESCE(Q.QUANTITY_TRADE, 0)")},
         {QStringLiteral("SUM_QUANTITY_SELL"), QStringLiteral("COALESCE(Q.QUANTITY_SELL, 0)")},
-        {QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)")},
-        {QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
-        {QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"), QStringLiteral("COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
-        {QStringLiteral("SUM_VALUE_CATALOG"), QStringLiteral("COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
-        {QStringLiteral("SUM_VALUE_CATALOG_2"), QStringLiteral("COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)")},
+        {QStringLiteral("SUM_VALUE_SELL"), weighted("VALUE_SELL", "QUANTITY_SELL")},
+        {QStringLiteral("SUM_VALUE_PRICE"), weighted("VALUE_PRICE", "QUANTITY_HAVE")},
+        {QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"), weighted("VALUE_ESTIMATE_VALUE", "QUANTITY_HAVE")},
+        {QStringLiteral("SUM_VALUE_CATALOG"), weighted("VALUE_CATALOG", "QUANTITY_HAVE")},
+        {QStringLiteral("SUM_VALUE_CATALOG_2"), weighted("VALUE_CATALOG_2", "QUANTITY_HAVE")},
     };
     if (name == QLatin1String("SUM_PURCHASE_SUM"))
-        return HoldingSum{QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("P"), QStringLiteral("COALESCE(P.PURCHASE_SUM, 0)")};
+        return HoldingSum{QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("P"), vx::sqlSingleValue(QStringLiteral("P.PURCHASE_SUM"))};
     if (name == QLatin1String("SUM_SALE_SUM"))
-        return HoldingSum{QStringLiteral("BAN_COLLECTION_SALES"), QStringLiteral("S"), QStringLiteral("COALESCE(S.SALE_SUM, 0)")};
+        return HoldingSum{QStringLiteral("BAN_COLLECTION_SALES"), QStringLiteral("S"), vx::sqlSingleValue(QStringLiteral("S.SALE_SUM"))};
     if (!exprs.contains(name))
         return std::nullopt;
     return HoldingSum{QStringLiteral("BAN_COLLECTION_QUANTITES"), QStringLiteral("Q"), exprs.value(name)};
+}
+
+QString CollectionSql::holdingSumsJoin(const QString &alias)
+{
+    const QStringList names = alias == QLatin1String("P")   ? QStringList{QStringLiteral("SUM_PURCHASE_SUM")}
+                              : alias == QLatin1String("S") ? QStringList{QStringLiteral("SUM_SALE_SUM")}
+                                                            : quantitySums();
+    QStringList sums;
+    QString table;
+    for (const QString &name : names) {
+        const HoldingSum h = holdingSumParts(name).value_or(HoldingSum{});
+        sums << QStringLiteral("SUM(%1) AS %2").arg(h.expr, name);
+        table = h.table;
+    }
+    return QStringLiteral(" LEFT OUTER JOIN (SELECT %1.COL_ID, %2 FROM %3 %1 GROUP BY %1.COL_ID) %1 ON (%1.COL_ID = COL.ID)")
+        .arg(alias, sums.join(QStringLiteral(", ")), table);
 }
 
 namespace {

@@ -52,6 +52,11 @@ struct HoldingSum {
     QString expr;
 };
 std::optional<HoldingSum> holdingSumParts(const QString &name);
+// The holding sums of one detail table for every item, as a derived table joined to the items:
+// alias "Q" the quantity and value sums, "P" the purchase sum, "S" the sale sum.
+// " LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(...) AS SUM_QUANTITY_HAVE, ... FROM BAN_COLLECTION_QUANTITES Q
+// GROUP BY Q.COL_ID) Q ON (Q.COL_ID = COL.ID)"
+QString holdingSumsJoin(const QString &alias);
 
 // The expression a sort name stands for in a statement over BAN_COLLECTION COL alone.
 QString sortExpression(const QString &name);

@@ -5,6 +5,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/DateText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -103,8 +104,8 @@ const LocaleFormats &localeFormats(const QLocale &locale)
         cached.locale = locale;
         cached.numbers = locale;
         cached.numbers.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-        cached.date = locale.dateFormat(QLocale::ShortFormat);
-        cached.dateTime = locale.dateTimeFormat(QLocale::ShortFormat);
+        cached.date = vx::shortDateFormat(locale);
+        cached.dateTime = vx::shortDateTimeFormat(locale);
         cached.time = locale.timeFormat(QLocale::ShortFormat);
         filled = true;
     }

@@ -1,9 +1,12 @@
 #include "exchange/WizardFrame.h"
 
+#include "platform/i18n/CountWords.h"
+
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "exchange/ImportTexts.h"
 #include "platform/crash/Guard.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
@@ -216,13 +219,13 @@ void WizardFrame::addResultPage(const QString &heading)
     updateButtons();
 }
 
-void WizardFrame::showResult(bool failed, bool batchFailed, int count, const QString &countText)
+void WizardFrame::showResult(bool failed, bool batchFailed, int count, SiLang::Id countWords)
 {
     labPage51->setText(failed           ? ImportTexts::failed()
                        : m_stop         ? ImportTexts::cancelled()
                        : batchFailed    ? ImportTexts::finishedWithErrors()
                                         : ImportTexts::finished());
-    labPage52->setText(QString::number(count) + u' ' + countText);
+    labPage52->setText(QString::number(count) + u' ' + RSCount(countWords, count));
     showPage(m_resultPage);
 }
 

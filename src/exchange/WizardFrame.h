@@ -4,6 +4,8 @@
 // busy, Cancel (and closing the window) only asks it to stop; the run polls the request between
 // items, after letting pending window messages through. On the result page Back and Next are
 // hidden and Cancel reads "Close".
+#include "platform/i18n/ResourceStrings.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
@@ -82,8 +84,9 @@ protected:
     }
     // The page that shows the outcome and a count; on it Back and Next are hidden and Cancel reads "Close".
     void addResultPage(const QString &heading = QString());
-    // Shows the outcome of a run: it failed, the user stopped it, a batch was rolled back, or it went well.
-    void showResult(bool failed, bool batchFailed, int count, const QString &countText);
+    // Shows the outcome of a run: it failed, the user stopped it, a batch was rolled back, or it went
+    // well; and the count with its words in the form the count takes ("1 record inserted").
+    void showResult(bool failed, bool batchFailed, int count, SiLang::Id countWords);
     // The box of the file the wizard reads, under its label, with a browse button that opens a file
     // picker on the backup folder with the filter.
     vx::ButtonEdit *addFileBox(QVBoxLayout *layout, const char *labelName, const QString &labelText, const QString &filter);

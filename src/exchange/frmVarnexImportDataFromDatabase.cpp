@@ -297,8 +297,7 @@ void TfrmVarnexImportDataFromDatabase::nextClicked()
             TfrmVarnexImportDataFromDatabase *w;
             ~Finish()
             {
-                w->showResult(!w->m_failure.isEmpty(), w->m_failedPage, w->FiRecInsertCount,
-                              RS(SiLang::rsRecordsInserted));
+                w->showResult(!w->m_failure.isEmpty(), w->m_failedPage, w->FiRecInsertCount, SiLang::rsRecordsInserted);
             }
         } finish{this};
         try {

@@ -14,6 +14,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
@@ -33,10 +34,12 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -202,6 +205,10 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
 
     addProgressPage(QStringLiteral("Importing records"));
     addResultPage();
+    labUnreadable = pageLabel(page(ResultPage), "labUnreadable", QString());
+    labUnreadable->setTextFormat(Qt::PlainText);
+    qobject_cast<QVBoxLayout *>(page(ResultPage)->layout())->insertWidget(3, labUnreadable);
+    labUnreadable->hide();
     vx::translateForm(this);
 
     InitWizard();
@@ -391,8 +398,8 @@ void TfrmVarnexImportDataFromTXT::nextClicked()
             TfrmVarnexImportDataFromTXT *w;
             ~Finish()
             {
-                w->showResult(!w->m_failure.isEmpty(), w->m_failedBatch, w->FiRecApplyCount,
-                              RS(SiLang::rsRecordsUpdated));
+                w->showResult(!w->m_failure.isEmpty(), w->m_failedBatch, w->FiRecApplyCount, SiLang::rsRecordsUpdated);
+                w->showUnreadable();
             }
         } finish{this};
         try {
@@ -423,7 +430,10 @@ QDate TfrmVarnexImportDataFromTXT::ParseDate(const QString &text, int format)
     switch (format) {
     case 0:
     case 1: {
-        const QStringList parts = t.split(QLatin1Char('.'));
+        // day, month and year apart by points, as the choice shows, or by the signs of the
+        // language's short form (7/14/1872), as the program's own export writes them
+        static const QRegularExpression signs(QStringLiteral("[./-]"));
+        const QStringList parts = t.split(signs);
         if (parts.size() != 3 || !allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]) || parts[2].size() != 4)
             return {};
         d = parts[format == 0 ? 0 : 1].toInt();
@@ -479,10 +489,40 @@ struct TfrmVarnexImportDataFromTXT::Run {
     QStringList sortOmitWords;
 };
 
+namespace {
+
+constexpr int kUnreadableShown = 5; // values named on the result page; the others are counted
+
+} // namespace
+
+void TfrmVarnexImportDataFromTXT::noteUnreadable(int line, const TargetField &target, const QString &text)
+{
+    if (++m_unreadableCount <= kUnreadableShown)
+        m_unreadable << Unreadable{line, target.source + 1, target.caption, text.trimmed()};
+}
+
+void TfrmVarnexImportDataFromTXT::showUnreadable()
+{
+    labUnreadable->setVisible(m_unreadableCount > 0);
+    if (m_unreadableCount == 0)
+        return;
+    QStringList lines{RSCount(SiLang::rsUnreadableValues, m_unreadableCount).arg(m_unreadableCount)};
+    // by line, and in a line from left to right
+    std::stable_sort(m_unreadable.begin(), m_unreadable.end(),
+                     [](const Unreadable &a, const Unreadable &b) { return a.line != b.line ? a.line < b.line : a.column < b.column; });
+    for (const Unreadable &u : std::as_const(m_unreadable))
+        lines << RS(SiLang::rsUnreadableValue).arg(QString::number(u.line), QString::number(u.column), u.field, u.text);
+    if (m_unreadableCount > m_unreadable.size())
+        lines << QStringLiteral("...");
+    labUnreadable->setText(lines.join(QLatin1Char('\n')));
+}
+
 void TfrmVarnexImportDataFromTXT::ImportRecords()
 {
     FiRecInsertCount = 0;
     FiRecApplyCount = 0;
+    m_unreadableCount = 0;
+    m_unreadable.clear();
     const QString file = dbeDestinationFile->text().trimmed();
     const int firstDataRow = dbeParFirstDataRow->value();
 
@@ -728,8 +768,11 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                             put(QString(t->name).replace(QStringLiteral("_LARGE"), QStringLiteral("_SMALL")), jpeg);
                         }
                     } catch (...) {
-                        // a file that holds no picture is passed over
+                        // a file that holds no picture is passed over, and named on the result page
+                        jpeg.clear();
                     }
+                    if (jpeg.isEmpty())
+                        noteUnreadable(k + 1, *t, text);
                     continue; // a picture alone makes no item
                 }
                 case 4:
@@ -741,6 +784,8 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                 }
                 if (stored)
                     (t->table == 1 ? itemMarked : t->table == 2 ? quantityMarked : purchaseMarked) = true;
+                else
+                    noteUnreadable(k + 1, *t, text);
             }
             if (itemMarked) {
                 const QVariant id = item[0];

@@ -38,6 +38,8 @@ public:
     int FiRecApplyCount = 0;
     // Items read from the file so far.
     int FiRecInsertCount = 0;
+    // Values of the file that could not be stored (no number, no date, no picture...) in the last run.
+    int unreadableCount() const { return m_unreadableCount; }
 
     // One row of the field mapping.
     struct TargetField {
@@ -68,6 +70,8 @@ public:
     QLineEdit *dbeParThousandSeparator = nullptr;
     QComboBox *dbeParDateFormat = nullptr;
     QTableWidget *dbeList = nullptr;
+    // On the result page: how many values of the file could not be read, and the first of them.
+    QLabel *labUnreadable = nullptr;
 
 
     // Date text by the chosen format (the combo's index); an invalid date when it does not fit.
@@ -99,6 +103,18 @@ private:
     QVector<TargetField> m_targets;
     QVector<SourceField> m_sources;
     QPointer<QStringListModel> m_sourceList; // the captions of m_sources behind every drop-down
+    // A value of the file that was not stored: counted, and the first few kept for the result page.
+    void noteUnreadable(int line, const TargetField &target, const QString &text);
+    void showUnreadable();
+
+    struct Unreadable {
+        int line = 0;
+        int column = 0; // from 1
+        QString field;
+        QString text;
+    };
     bool m_failedBatch = false;
+    int m_unreadableCount = 0;
+    QList<Unreadable> m_unreadable;
     QString m_failure; // why the file could not be imported
 };

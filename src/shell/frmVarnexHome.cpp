@@ -15,6 +15,7 @@
 #include "platform/i18n/CountWords.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
 #include "shell/HomeLatestItems.h"
@@ -400,7 +401,7 @@ void TfrmVarnexHome::SetDatabaseLabels()
             if (!d.isValid())
                 d = QDate::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
             if (d.isValid())
-                labLastBackup->setText(QLocale().toString(d, QLocale::ShortFormat));
+                labLastBackup->setText(vx::shortDateText(d));
         }
     }
     for (QLabel *l : {labDatabaseName, labDatabaseSize, labLastBackup})

@@ -1,6 +1,7 @@
 #include "statistics/ReportWindowSets.h"
 
 #include "data/CollectionStatements.h"
+#include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/report/ReportDataSource.h"
@@ -94,19 +95,10 @@ const Join kJoins[] = {
     {"STA", "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS STA_NAME "
             "FROM BAN_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM BAN_STATUS WHERE SYS = 1) STA "
             "ON (LNK.STA_ID = STA.ID) GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) "},
-    {"Q", "LEFT OUTER JOIN (SELECT Q.COL_ID, SUM(COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_QUANTITY_HAVE, "
-          "SUM(COALESCE(Q.QUANTITY_WISH, 0)) AS SUM_QUANTITY_WISH, SUM(COALESCE(Q.QUANTITY_TRADE, 0)) AS SUM_QUANTITY_TRADE, "
-          "SUM(COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_QUANTITY_SELL, "
-          "SUM(COALESCE(Q.VALUE_SELL, 0) * COALESCE(Q.QUANTITY_SELL, 0)) AS SUM_VALUE_SELL, "
-          "SUM(COALESCE(Q.VALUE_PRICE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_PRICE, "
-          "SUM(COALESCE(Q.VALUE_ESTIMATE_VALUE, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_ESTIMATE_VALUE, "
-          "SUM(COALESCE(Q.VALUE_CATALOG, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG, "
-          "SUM(COALESCE(Q.VALUE_CATALOG_2, 0) * COALESCE(Q.QUANTITY_HAVE, 0)) AS SUM_VALUE_CATALOG_2 "
-          "FROM BAN_COLLECTION_QUANTITES Q GROUP BY Q.COL_ID) AS Q ON (Q.COL_ID = COL.ID) "},
-    {"P", "LEFT OUTER JOIN (SELECT P.COL_ID, SUM(COALESCE(P.PURCHASE_SUM, 0)) AS SUM_PURCHASE_SUM "
-          "FROM BAN_COLLECTION_PURCHASES P GROUP BY P.COL_ID) AS P ON (P.COL_ID = COL.ID) "},
-    {"S", "LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM "
-          "FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) "},
+    // the holding sums as the browser reads them
+    {"Q", nullptr},
+    {"P", nullptr},
+    {"S", nullptr},
     {"KEW", "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(KEW.NAME) AS NAME FROM BAN_COL_KEY_LINK LNK "
             "INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) GROUP BY LNK.COL_ID) AS KEW ON (KEW.COL_ID = COL.ID)"},
 };
@@ -134,7 +126,7 @@ QString fromWithJoins(QString sql, const QStringList &joins, const QString &wher
     sql += QStringLiteral(" FROM BAN_COLLECTION COL ");
     for (const Join &j : kJoins)
         if (joins.contains(QLatin1String(j.alias)) || namesAlias(named, QLatin1String(j.alias)))
-            sql += QLatin1String(j.text);
+            sql += j.text ? QLatin1String(j.text) : CollectionSql::holdingSumsJoin(QLatin1String(j.alias)) + QLatin1Char(' ');
     return sql + where + QLatin1Char(' ') + orderBy;
 }
 
@@ -219,11 +211,13 @@ QString detailStatement(const QString &name, const QString &where)
     if (name == QLatin1String("frDBDatasetSum"))
         return QStringLiteral("SELECT S.COL_ID, COALESCE(P.SUM_PURCHASE_QUANTITY, 0) - COALESCE(S.SUM_SALE_QUANTITY, 0) AS QUANTITY_SUM, "
                               "COALESCE(S.SUM_SALE_SUM, 0) - COALESCE(P.SUM_PURCHASE_SUM, 0) AS SUM_SUM "
-                              "FROM (SELECT COL_ID, SUM(SALE_QUANTITY) AS SUM_SALE_QUANTITY, SUM(SALE_SUM) AS SUM_SALE_SUM "
+                              "FROM (SELECT COL_ID, SUM(SALE_QUANTITY) AS SUM_SALE_QUANTITY, SUM(%2) AS SUM_SALE_SUM "
                               "FROM BAN_COLLECTION_SALES GROUP BY COL_ID) S INNER JOIN (SELECT COL_ID, "
-                              "SUM(PURCHASE_QUANTITY) AS SUM_PURCHASE_QUANTITY, SUM(PURCHASE_SUM) AS SUM_PURCHASE_SUM "
+                              "SUM(PURCHASE_QUANTITY) AS SUM_PURCHASE_QUANTITY, SUM(%3) AS SUM_PURCHASE_SUM "
                               "FROM BAN_COLLECTION_PURCHASES GROUP BY COL_ID) P ON (P.COL_ID = S.COL_ID) "
-                              "WHERE (%1) ORDER BY S.COL_ID").arg(chosenItems(QStringLiteral("S"), where));
+                              "WHERE (%1) ORDER BY S.COL_ID")
+            .arg(chosenItems(QStringLiteral("S"), where), vx::sqlSingleValue(QStringLiteral("SALE_SUM")),
+                 vx::sqlSingleValue(QStringLiteral("PURCHASE_SUM")));
     return QString();
 }
 

@@ -49,12 +49,14 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridColumnModel.h"
+#include "platform/ui/GridFormat.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
 #include "platform/ui/SchemeColors.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/VerticalGrid.h"
+#include "statistics/ReportWindowSets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -801,7 +803,7 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
     GridView *g = f->tvListDetails;
     const int sum = g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE"));
     EXPECT_EQ(g->cellText(0, sum), QStringLiteral("1,234.50 EUR"));
-    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.5679 EUR"));
+    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.568 EUR")); // the seven digits single precision holds
     EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM1"))).caption, QStringLiteral("Box"));
     EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM2"))).caption, QStringLiteral("Custom 2"));
     EXPECT_EQ(f->tvListCardPicture->column(f->tvListCardPicture->columnIndex(QStringLiteral("tvListCardPictureCUSTOM1")))
@@ -814,6 +816,70 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
     EXPECT_EQ(price.summary, GridSummaryKind::Sum);
     // the footer sum shows the currency's two decimals, rounded
     EXPECT_EQ(g->footerText(sum), QStringLiteral("2,469.07 EUR"));
+}
+
+// Money is what was entered, times the pieces, to the cent: in the rows and footer of the grid, in
+// the cumulative sums and their totals pane, and in what the report window reads.
+TEST_F(BrowserTest, MoneyShowsTheValuesAsEnteredInRowsSumsAndTotals)
+{
+    addItems(3, 0);
+    {
+        FbTransaction tr(db());
+        const auto holding = [&tr](const char *item, const char *sql, const QVariantList &values) {
+            const QVariant id = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE NAME = ?"), {QString::fromLatin1(item)});
+            FbStatement::exec(tr, QString::fromLatin1(sql), QVariantList{id} + values);
+        };
+        const char *quantity = "INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, QUANTITY_HAVE, VALUE_PRICE, QUANTITY_SELL, VALUE_SELL) "
+                               "VALUES (?, ?, ?, ?, ?)";
+        holding("Item 000", quantity, {4, 1957.31, 3, 0.0025});
+        holding("Item 001", quantity, {4, 2122.40, 0, 0.0});
+        holding("Item 002", quantity, {1, 123456.7, 0, 0.0});
+        const char *purchase = "INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_VALUE, PURCHASE_SUM) VALUES (?, ?, ?, ?)";
+        holding("Item 000", purchase, {4, 1957.31, 7829.24});
+        holding("Item 001", purchase, {4, 2122.40, 8489.60});
+        holding("Item 001", purchase, {1, 0.1, 0.1});
+        holding("Item 001", "INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, SALE_SUM) VALUES (?, 1, ?)", {10000.01});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    GridView *g = f->tvListDetails;
+    const auto cells = [g](const char *field) {
+        const int c = g->columnIndex(g->objectName() + QLatin1String(field));
+        return QStringList{g->cellText(0, c), g->cellText(1, c), g->cellText(2, c), g->footerText(c)};
+    };
+    EXPECT_EQ(cells("SUM_VALUE_PRICE"), (QStringList{QStringLiteral("7,829.24 EUR"), QStringLiteral("8,489.60 EUR"),
+                                                     QStringLiteral("123,456.70 EUR"), QStringLiteral("139,775.54 EUR")}));
+    EXPECT_EQ(cells("SUM_VALUE_SELL").first(), QStringLiteral("0.0075 EUR"));
+    EXPECT_EQ(cells("SUM_PURCHASE_SUM"), (QStringList{QStringLiteral("7,829.24 EUR"), QStringLiteral("8,489.70 EUR"),
+                                                      QString(), QStringLiteral("16,318.94 EUR")}));
+
+    f->PC2->setCurrentWidget(f->tsCumulative);
+    f->tmrCumulativeTimer();
+    ASSERT_TRUE(f->tabCumulativeTotal->isActive());
+    const int price = f->dbgCumulative->columnIndex(QStringLiteral("tvCumulativeSUM_VALUE_PRICE"));
+    EXPECT_EQ(f->dbgCumulative->cellText(0, price), QStringLiteral("139,775.54 EUR"));
+    EXPECT_EQ(f->dbgCumulative->footerText(price), QStringLiteral("139,775.54 EUR"));
+    // the totals pane as the totals row: grouped, with the currency
+    const auto total = [f](const char *field) { return f->vgCumulativeTotal->displayText(QStringLiteral("vgCumulativeTotal") + QLatin1String(field)); };
+    EXPECT_EQ(total("SUM_VALUE_PRICE"), QStringLiteral("139,775.54 EUR"));
+    EXPECT_EQ(total("SUM_PURCHASE_SUM"), QStringLiteral("16,318.94 EUR"));
+    EXPECT_EQ(total("SUM_SALE_PURCHASE_SUM"), QStringLiteral("-6,318.93 EUR"));
+    EXPECT_EQ(total("SUM_QUANTITY_HAVE"), QStringLiteral("9"));
+
+    // the report window's items and their balance of purchases and sales
+    FbTransaction tr(db(), FbTransaction::Mode::ReadOnly);
+    const auto read = [&tr](const QString &sql, const char *column) {
+        FbStatement st(tr, sql);
+        st.execute();
+        QStringList values;
+        while (st.fetch())
+            values << vx::formatNumber(st.value(st.columnIndex(QLatin1String(column))).toDouble(), QStringLiteral(",0.00##"));
+        return values;
+    };
+    EXPECT_EQ(read(ReportWindowSets::mainStatement(QString(), QStringLiteral(" ORDER BY COL.NAME")), "SUM_VALUE_PRICE"),
+              (QStringList{QStringLiteral("7,829.24"), QStringLiteral("8,489.60"), QStringLiteral("123,456.70")}));
+    EXPECT_EQ(read(ReportWindowSets::detailStatement(QStringLiteral("frDBDatasetSum"), QString()), "SUM_SUM"),
+              QStringList{QStringLiteral("1,510.31")});
 }
 
 } // namespace

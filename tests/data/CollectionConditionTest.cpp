@@ -1,4 +1,5 @@
 #include "data/CollectionCondition.h"
+#include "platform/db/FbConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ TEST(CollectionConditionTest, ConditionTexts)
              s.values[0] = {10, 0, 5};
              s.values[1] = {10, 0, 7.25};
          },
-         {QStringLiteral("ROUND(SUM(COALESCE(L.VALUE_PRICE, 0)), 4) FROM BAN_COLLECTION_QUANTITES L WHERE L.COL_ID = COL.ID) BETWEEN 5 AND 7.25")}},
+         {QStringLiteral("ROUND(SUM(%1), 4) FROM BAN_COLLECTION_QUANTITES L WHERE L.COL_ID = COL.ID) BETWEEN 5 AND 7.25")
+              .arg(vx::sqlSingleValue(QStringLiteral("L.VALUE_PRICE")))}},
         {"quantity sums",
          [](CollectionFilterState &s) { s.quantityItem = 4; s.quantityOp = 3; s.quantity = 2; },
          {QStringLiteral("SUM(COALESCE(L.QUANTITY_HAVE, 0)) FROM BAN_COLLECTION_QUANTITES L WHERE L.COL_ID = COL.ID) <> 2")}},
@@ -189,7 +191,8 @@ TEST(CollectionConditionTest, DetailTermsAreTakenOutOnlyWhereTheyAreWholeTermsOf
              s.searchText = QStringLiteral("a') OR (EXISTS (SELECT 1");
          }),
          {QStringLiteral("FROM BAN_COL_STA_LINK L WHERE R AND (L.STA_ID + 0 IN (7)) "),
-          QStringLiteral("FROM BAN_COLLECTION_QUANTITES L WHERE R GROUP BY L.COL_ID HAVING ROUND(SUM(COALESCE(L.VALUE_PRICE, 0)), 4) > 10 "),
+          QStringLiteral("FROM BAN_COLLECTION_QUANTITES L WHERE R GROUP BY L.COL_ID HAVING ROUND(SUM(%1), 4) > 10 ")
+              .arg(vx::sqlSingleValue(QStringLiteral("L.VALUE_PRICE"))),
           QStringLiteral("FROM BAN_COL_KEY_LINK L WHERE R AND ((L.KEY_ID + 0 IN (9) OR L.KEY_ID + 0 BETWEEN 3 AND 6)) ")},
          search},
         {"a total between two numbers and a summed quantity",
@@ -201,8 +204,9 @@ TEST(CollectionConditionTest, DetailTermsAreTakenOutOnlyWhereTheyAreWholeTermsOf
              s.quantityOp = 1;
              s.yearFrom = 1900;
          }),
-         {QStringLiteral("FROM BAN_COLLECTION_PURCHASES L WHERE R GROUP BY L.COL_ID HAVING ROUND(SUM(COALESCE(L.PURCHASE_SUM, 0)), 4) "
-                         "BETWEEN -1.5 AND 20 "),
+         {QStringLiteral("FROM BAN_COLLECTION_PURCHASES L WHERE R GROUP BY L.COL_ID HAVING ROUND(SUM(%1), 4) "
+                         "BETWEEN -1.5 AND 20 ")
+              .arg(vx::sqlSingleValue(QStringLiteral("L.PURCHASE_SUM"))),
           QStringLiteral("FROM BAN_COLLECTION_QUANTITES L WHERE R GROUP BY L.COL_ID HAVING SUM(COALESCE(L.QUANTITY_HAVE, 0)) > 3 ")},
          state([](CollectionFilterState &s) { s.yearFrom = 1900; })},
         {"a status list with the undefined row is one term with an OR: kept",

@@ -11,6 +11,7 @@
 #include "platform/db/FbTransaction.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -338,7 +339,10 @@ TEST(ExportTextLinesTest, DisplayTexts)
     EXPECT_EQ(exportDisplayText(0.1 + 0.2, QLocale::c()), QStringLiteral("0.30000000000000004"));
     EXPECT_EQ(exportDisplayText(10.0, QLocale::c()), QStringLiteral("10"));
     EXPECT_EQ(exportDisplayText(qint64(12), de), QStringLiteral("12"));
-    EXPECT_EQ(exportDisplayText(QDate(2024, 3, 9), de), de.toString(QDate(2024, 3, 9), QLocale::ShortFormat));
+    // dates with their century, in the language's order
+    EXPECT_EQ(exportDisplayText(QDate(1872, 7, 14), de), QStringLiteral("14.07.1872"));
+    EXPECT_EQ(exportDisplayText(QDate(2115, 11, 8), QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("11/8/2115"));
+    EXPECT_TRUE(exportDisplayText(QDateTime(QDate(1901, 2, 3), QTime(4, 5)), de).startsWith(QStringLiteral("03.02.1901 04:05")));
 }
 
 } // namespace

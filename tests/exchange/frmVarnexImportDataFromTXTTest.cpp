@@ -5,11 +5,13 @@
 
 #include "exchange/DelimitedTextReader.h"
 #include "exchange/ImportBatch.h"
+#include "exchange/frmVarnexExportDataToTXT.h"
 #include "exchange/frmVarnexImportDataFromTXT.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -227,9 +229,107 @@ TEST_F(ImportFromTxtTest, DatesFollowThePatternOfTheChosenFormat)
         {"31.1.2014", 0, QDate(2014, 1, 31)}, {"1.31.2014", 1, QDate(2014, 1, 31)}, {"1.31.2014", 0, QDate()},
         {"31-01-2014", 2, QDate(2014, 1, 31)}, {"2014-01-31", 3, QDate(2014, 1, 31)}, {"2014-1-31", 3, QDate()},
         {"29-02-2015", 2, QDate()}, {"2014", 0, QDate()}, {"ab-01-2014", 2, QDate()},
+        {"7/14/1872", 1, QDate(1872, 7, 14)}, {"14/7/1872", 0, QDate(1872, 7, 14)}, {"7/14/72", 1, QDate()},
+        {"7/14/1872", 0, QDate()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TfrmVarnexImportDataFromTXT::ParseDate(QLatin1String(c.text), c.format), c.date) << c.text << ' ' << c.format;
+}
+
+// A text export of dates far from today, imported again, gives the same dates.
+TEST_F(ImportFromTxtTest, ExportedDatesOfAnyCenturyImportBackToTheSameDates)
+{
+    makeTempModule();
+    const QDate dates[] = {QDate(1872, 7, 14), QDate(1929, 12, 31), QDate(2030, 1, 1), QDate(2115, 11, 8)};
+    for (const QDate &d : dates)
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, FIRST_ISSUED_DATE) VALUES ('%1', '%1')").arg(d.toString(Qt::ISODate)));
+    const QString file = vxtest::tempPath(QStringLiteral("dates"));
+    {
+        TfrmVarnexExportDataToTXT out;
+        out.setSources(dm->ADConnection1.get(), temp);
+        out.FiAllItems = int(std::size(dates));
+        out.show();
+        out.rbPar12->click();
+        out.FstExportFieldsCustom = {QStringLiteral("NAME"), QStringLiteral("FIRST_ISSUED_DATE")};
+        out.rbPar23->click();
+        out.dbeDestinationFile->setText(file);
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        out.acnExport->trigger();
+    }
+    exec(QStringLiteral("DELETE FROM BAN_COLLECTION"));
+
+    auto w = wizardOn(file + QStringLiteral(".txt"));
+    w->dbeParDateFormat->setCurrentIndex(1); // the month first, as the language writes it
+    import(*w);
+    EXPECT_EQ(w->FiRecApplyCount, int(std::size(dates)));
+    for (const QDate &d : dates)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = ?"), {d.toString(Qt::ISODate)}).toDate(), d)
+            << d.toString(Qt::ISODate).toStdString();
+}
+
+// Values that cannot be stored leave their fields empty, the items are still stored, and the result
+// page says how many there were and names the first five by line and column.
+TEST_F(ImportFromTxtTest, TheResultNamesTheValuesThatCouldNotBeRead)
+{
+    auto w = wizardOn(writeText(QStringLiteral("unreadable.csv"), "Name;First Date of Issue;Price;Image (Front)\n"
+                                                                  "A;31.2.1950;1.5;\n"
+                                                                  "B;not a date;x;/no/such/picture.jpg\n"
+                                                                  "C;1.2.1950;2;\n"
+                                                                  "D;32.1.2000;;\n"
+                                                                  "E;;y;\n"));
+    import(*w);
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
+    EXPECT_EQ(w->labPage52->text(), QStringLiteral("5 Records updated"));
+    EXPECT_EQ(w->unreadableCount(), 6);
+    EXPECT_FALSE(w->labUnreadable->isHidden());
+    EXPECT_EQ(w->labUnreadable->text().split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("6 values could not be read and were left empty:"),
+                           QStringLiteral("Line 2, column 2 (First Date of Issue): 31.2.1950"),
+                           QStringLiteral("Line 3, column 2 (First Date of Issue): not a date"),
+                           QStringLiteral("Line 3, column 3 (Price): x"),
+                           QStringLiteral("Line 3, column 4 (Image (Front)): /no/such/picture.jpg"),
+                           QStringLiteral("Line 5, column 2 (First Date of Issue): 32.1.2000"), QStringLiteral("...")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 5);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = 'A'")).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = 'C'")).toDate(), QDate(1950, 2, 1));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT VALUE_PRICE FROM BAN_COLLECTION_QUANTITES Q JOIN BAN_COLLECTION C ON C.ID = Q.COL_ID "
+                                           "WHERE C.NAME = 'A'")).toDouble(), 1.5);
+
+    // a file that reads well shows no such list
+    auto again = wizardOn(writeText(QStringLiteral("readable.csv"), "Name;Price\nF;3\n"));
+    import(*again);
+    EXPECT_EQ(again->unreadableCount(), 0);
+    EXPECT_TRUE(again->labUnreadable->isHidden());
+}
+
+// The result page's counts take the form their number needs, in the program's language.
+TEST_F(ImportFromTxtTest, TheResultCountsTakeTheFormOfTheirNumber)
+{
+    vx::Translator t;
+    ASSERT_TRUE(t.loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    t.setActiveLanguage(vx::kLanguageGerman);
+    const struct {
+        const char *lines;
+        const char *stored;
+        const char *unreadable;
+    } cases[] = {
+        {"A;1.2.1950\n", "1 Datensatz aktualisiert", nullptr},
+        {"A;1.2.1950\nB;x\n", "2 Datensätze aktualisiert", "1 Wert konnte nicht gelesen werden und blieb leer:"},
+        {"A;y\nB;x\n", "2 Datensätze aktualisiert", "2 Werte konnten nicht gelesen werden und blieben leer:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        auto w = wizardOn(writeText(QStringLiteral("counts.csv"), QByteArray("Name;First Date of Issue\n") + c.lines));
+        w->btnNext->click();
+        ASSERT_EQ(w->currentPage(), 1);
+        w->setSource(QStringLiteral("NAME"), 0);
+        w->setSource(QStringLiteral("FIRST_ISSUED_DATE"), 1);
+        w->btnNext->click();
+        ASSERT_EQ(w->currentPage(), 3);
+        EXPECT_EQ(w->labPage52->text(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(w->labUnreadable->text().section(QLatin1Char('\n'), 0, 0), c.unreadable ? QString::fromUtf8(c.unreadable) : QString());
+    }
+    t.setActiveLanguage(vx::kLanguageEnglish);
 }
 
 TEST_F(ImportFromTxtTest, ABatchTheDatabaseRefusesIsRolledBackAndTheImportGoesOn)

@@ -159,7 +159,7 @@ TEST_F(HomeTest, LabelsAndCountsFollowTheOpenDatabase)
     dm->tabDatabaseInfo->refresh();
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".moved")));
     home->SetDatabaseLabels();
-    EXPECT_EQ(home->labLastBackup->text(), QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat));
+    EXPECT_EQ(home->labLastBackup->text(), QStringLiteral("3/4/2026"));
     EXPECT_EQ(home->labDatabaseSize->text(), QString());
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".moved"), path));
 

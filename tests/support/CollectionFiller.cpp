@@ -1,4 +1,5 @@
 #include "CollectionFiller.h"
+#include "SevenDigitValues.h"
 
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/dataset/DataSet.h"
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -264,7 +266,7 @@ QString writtenCountStatement(const QString &where)
 
 QString writtenPageStatement(const QString &where, const QString &orderBy, int first, int skip)
 {
-    return QStringLiteral("SELECT ") + QStringLiteral("FIRST %1 SKIP %2").arg(first).arg(skip) + QStringLiteral("  COL.*, ") +
+    return withSevenDigitValues(QStringLiteral("SELECT ") + QStringLiteral("FIRST %1 SKIP %2").arg(first).arg(skip) + QStringLiteral("  COL.*, ") +
            QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(4)), '') || ' - ' || "
                           "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(4)), '') || ')' AS NAME_YEAR, ") +
            QStringLiteral("  RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS_NAME, "
@@ -289,7 +291,7 @@ QString writtenPageStatement(const QString &where, const QString &orderBy, int f
                           "                                   FROM BAN_COLLECTION_PURCHASES P                                    GROUP BY P.COL_ID) AS P ON (P.COL_ID = COL.ID) ") +
            QStringLiteral("                  LEFT OUTER JOIN (SELECT S.COL_ID, SUM(COALESCE(S.SALE_SUM, 0)) AS SUM_SALE_SUM "
                           "                                   FROM BAN_COLLECTION_SALES S                                    GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) ") +
-           where + QStringLiteral(" ") + orderBy;
+           where + QStringLiteral(" ") + orderBy);
 }
 
 QString writtenOrder(const QStringList &sortFields, const QStringList &sortDescFields)

@@ -1,5 +1,7 @@
 #include "ReportSets.h"
 
+#include "SevenDigitValues.h"
+
 #include "platform/report/ReportDataSource.h"
 
 using namespace vx;
@@ -9,7 +11,7 @@ namespace vxtest {
 // The report sets as the report window publishes them, over every item in ID order.
 void addReportSets(SqlReportDataSource &source)
 {
-    const QString items = QStringLiteral(
+    const QString items = withSevenDigitValues(QStringLiteral(
         "SELECT COL.*, "
         "COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.FIRST_ISSUED_YEAR AS VARCHAR(11)), '') || ' - ' || "
         "COALESCE(CAST(COL.LAST_ISSUED_YEAR AS VARCHAR(11)), '') || ')' AS NAME_YEAR, "
@@ -39,7 +41,7 @@ void addReportSets(SqlReportDataSource &source)
         "FROM BAN_COLLECTION_SALES S GROUP BY S.COL_ID) AS S ON (S.COL_ID = COL.ID) "
         "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(KEW.NAME) AS NAME FROM BAN_COL_KEY_LINK LNK "
         "INNER JOIN BAN_KEYWORDS KEW ON (LNK.KEY_ID = KEW.ID) GROUP BY LNK.COL_ID) AS KEW ON (KEW.COL_ID = COL.ID) "
-        "ORDER BY COL.ID");
+        "ORDER BY COL.ID"));
     source.addSet(QStringLiteral("frDBDataset"), items);
     source.addPictureColumns(QStringLiteral("frDBDataset"), QStringLiteral("BAN_COLLECTION"), QStringLiteral("ID"),
                              {QStringLiteral("IMAGE_FRONT_SMALL"), QStringLiteral("IMAGE_FRONT_LARGE"),
@@ -71,12 +73,12 @@ void addReportSets(SqlReportDataSource &source)
                                  "LEFT OUTER JOIN BAN_PEOPLE PEO ON (SAL.PEO_ID = PEO.ID) ORDER BY SAL.COL_ID, SAL.SALE_DATE"),
                   QStringLiteral("frDBDataset"), QStringLiteral("COL_ID"), QStringLiteral("ID"));
     source.addSet(QStringLiteral("frDBDatasetSum"),
-                  QStringLiteral("SELECT S.COL_ID, COALESCE(P.SUM_PURCHASE_QUANTITY, 0) - COALESCE(S.SUM_SALE_QUANTITY, 0) AS QUANTITY_SUM, "
+                  withSevenDigitValues(QStringLiteral("SELECT S.COL_ID, COALESCE(P.SUM_PURCHASE_QUANTITY, 0) - COALESCE(S.SUM_SALE_QUANTITY, 0) AS QUANTITY_SUM, "
                                  "COALESCE(S.SUM_SALE_SUM, 0) - COALESCE(P.SUM_PURCHASE_SUM, 0) AS SUM_SUM "
                                  "FROM (SELECT COL_ID, SUM(SALE_QUANTITY) AS SUM_SALE_QUANTITY, SUM(SALE_SUM) AS SUM_SALE_SUM "
                                  "FROM BAN_COLLECTION_SALES GROUP BY COL_ID) S INNER JOIN (SELECT COL_ID, "
                                  "SUM(PURCHASE_QUANTITY) AS SUM_PURCHASE_QUANTITY, SUM(PURCHASE_SUM) AS SUM_PURCHASE_SUM "
-                                 "FROM BAN_COLLECTION_PURCHASES GROUP BY COL_ID) P ON (P.COL_ID = S.COL_ID) ORDER BY S.COL_ID"),
+                                 "FROM BAN_COLLECTION_PURCHASES GROUP BY COL_ID) P ON (P.COL_ID = S.COL_ID) ORDER BY S.COL_ID")),
                   QStringLiteral("frDBDataset"), QStringLiteral("COL_ID"), QStringLiteral("ID"));
     ReportSetInfo captions;
     captions.name = QStringLiteral("frDBCustomFieldsNames");

@@ -70,6 +70,13 @@ QString sqlQuoted(const QString &text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+QString sqlSingleValue(const QString &column)
+{
+    // rounded to the decimal place of its seventh significant digit; 0 has no such place
+    return QStringLiteral("COALESCE(ROUND(CAST(%1 AS DOUBLE PRECISION), 6 - CAST(FLOOR(LOG10(ABS(NULLIF(%1, 0)))) AS INTEGER)), 0)")
+        .arg(column);
+}
+
 FbConnection::FbConnection(const QString &databasePath) : m_path(databasePath) {}
 
 FbConnection::~FbConnection()

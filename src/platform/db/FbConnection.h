@@ -95,4 +95,9 @@ private:
 // Quotes a text as an SQL string literal: 'O''Brien'.
 QString sqlQuoted(const QString &text);
 
+// The value of a single-precision column (or expression) as the seven significant digits it holds,
+// in double precision, and 0 for null: 1957.31, not 1957.31005859375. Products and sums the engine
+// computes from it are then those of the values as they were entered (4 x 1957.31 = 7829.24).
+QString sqlSingleValue(const QString &column);
+
 } // namespace vx

@@ -519,6 +519,8 @@
     X(rsUncheckingRecords, "Unchecking Records...") \
     X(rsUndefined, "undefined") \
     X(rsUnknown, "Unknown") \
+    X(rsUnreadableValue, "Line %1, column %2 (%3): %4") \
+    X(rsUnreadableValues, "%1 values could not be read and were left empty:") \
     X(rsUpd120Days, "120 days") \
     X(rsUpd15Days, "15 days") \
     X(rsUpd1Year, "1 Year") \

@@ -6,6 +6,7 @@
 #include "platform/report/Paginator.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/GridFormat.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ QString formatValue(const QVariant &v, const ReportFormat &f, const ValueLocales
             date = QDate::fromString(v.toString(), Qt::ISODate);
         if (!date.isValid())
             return v.toString();
-        return f.pattern.isEmpty() ? locale.toString(date, QLocale::ShortFormat) : locale.toString(date, f.pattern);
+        return locale.toString(date, f.pattern.isEmpty() ? shortDateFormat(locale) : f.pattern);
     }
     case ReportFormat::Kind::General:
         break;
@@ -76,9 +77,9 @@ QString formatValue(const QVariant &v, const ReportFormat &f, const ValueLocales
     case QMetaType::Float:
         return locales.ungrouped.toString(v.toDouble(), 'g', 15);
     case QMetaType::QDate:
-        return locale.toString(v.toDate(), QLocale::ShortFormat);
+        return locale.toString(v.toDate(), shortDateFormat(locale));
     case QMetaType::QDateTime:
-        return locale.toString(v.toDateTime(), QLocale::ShortFormat);
+        return locale.toString(v.toDateTime(), shortDateTimeFormat(locale));
     default:
         return v.toString();
     }

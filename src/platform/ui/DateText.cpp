@@ -47,19 +47,23 @@ int twoDigitYear(int yy)
     return year;
 }
 
-} // namespace
-
-QString shortDateFormat()
+QString fourDigitYears(QString format)
 {
-    return shortDateFormat(QLocale());
-}
-
-QString shortDateFormat(const QLocale &locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
+}
+
+} // namespace
+
+QString shortDateFormat(const QLocale &locale)
+{
+    return fourDigitYears(locale.dateFormat(QLocale::ShortFormat));
+}
+
+QString shortDateTimeFormat(const QLocale &locale)
+{
+    return fourDigitYears(locale.dateTimeFormat(QLocale::ShortFormat));
 }
 
 QString shortDateText(const QDate &date)

@@ -8,10 +8,11 @@
 namespace vx {
 
 // The language's short date form in Qt's notation, with the year always in four digits (a date
-// shown is read back as the same date, whatever its century).
-QString shortDateFormat();
-// The same of a given locale.
-QString shortDateFormat(const QLocale &locale);
+// shown is read back as the same date, whatever its century). Every date the program shows,
+// writes or prints takes this form, never the system's two-digit year.
+QString shortDateFormat(const QLocale &locale = QLocale());
+// The same for a date with its time of day.
+QString shortDateTimeFormat(const QLocale &locale = QLocale());
 
 // A date in that form; an empty text for an invalid date.
 QString shortDateText(const QDate &date);

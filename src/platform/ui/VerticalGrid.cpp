@@ -348,6 +348,17 @@ QString VerticalGrid::displayText(const QString &name) const
     return index < 0 ? QString() : m_items.at(index)->text(1);
 }
 
+void VerticalGrid::setRowFormat(const QString &name, const QString &format)
+{
+    const int index = rowIndex(name);
+    if (index < 0)
+        return;
+    m_rows[index].format = format;
+    const QString text = textOf(index);
+    m_items.at(index)->setText(1, text);
+    m_items.at(index)->setToolTip(1, text);
+}
+
 void VerticalGrid::setRowEditable(const QString &name, bool editable)
 {
     const int index = rowIndex(name);

@@ -66,6 +66,9 @@ public:
     void refresh();
     QString displayText(const QString &name) const;
 
+    // A number row's display format (as a grid column's); the row is shown again in it.
+    void setRowFormat(const QString &name, const QString &format);
+
     // Read-only is the rest state; a row marked neverEditable never leaves it.
     void setRowEditable(const QString &name, bool editable);
     bool isRowEditable(const QString &name) const;

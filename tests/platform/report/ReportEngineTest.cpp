@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -171,6 +172,33 @@ TEST(ReportEngine, DetailValuesComeBackAsTheSetGaveThem)
         EXPECT_EQ(printed.at(i).isNull(), values[i].isNull());
         EXPECT_EQ(printed.at(i), values[i]);
     }
+}
+
+// Every printed date has its century: a date field, a date-time field and the report's own date,
+// whatever the system's short form writes.
+TEST(ReportEngine, DatesArePrintedWithFourDigitYears)
+{
+    MemoryReportDataSource data;
+    ReportSetInfo set;
+    set.name = QStringLiteral("items");
+    set.columns = {column("D", QMetaType::QDate), column("T", QMetaType::QDateTime)};
+    data.addSet(set, {{QDate(1872, 7, 14), QDateTime(QDate(2115, 11, 8), QTime(9, 30))}});
+    ReportObject dated = textObject(QStringLiteral("[items.\"D\"]"));
+    dated.format.kind = ReportFormat::Kind::Date;
+    ReportTemplate t;
+    t.bands = {band(ReportBand::Kind::MasterData, 6,
+                    {textObject(QStringLiteral("[items.\"D\"] | [items.\"T\"]"), 0, 150), dated,
+                     textObject(QStringLiteral("[Date]"), 0, 60)},
+                    QStringLiteral("items"))};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+    const QStringList texts = allTexts(document);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("7/14/1872 | 11/8/2115 "))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("7/14/1872"));
+    EXPECT_EQ(texts[2], QLocale().toString(QDate::currentDate(), QStringLiteral("M/d/yyyy")));
 }
 
 TEST(ReportEngine, GroupsBreakOnTheValueItselfWithFooterSums)
