@@ -593,7 +593,7 @@ TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoText
                 bought.bind(3, price * (i % 4 + 1));
                 bought.execute();
             }
-            if (i % 4 != 3) {
+            if (i % 3 != 2) {
                 have.bind(0, id);
                 have.execute();
             }
