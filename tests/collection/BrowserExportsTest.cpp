@@ -3,6 +3,7 @@
 // browser's items to the export windows.
 #include "BrowserTestSettings.h"
 #include "ProgramContextTest.h"
+#include "TestSupport.h"
 #include "WriteProtection.h"
 
 #include "collection/frmVarnexCollection.h"
@@ -11,8 +12,12 @@
 #include "exchange/frmVarnexExportDataToTXT.h"
 #include "exchange/frmVarnexExportImages.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/i18n/Translator.h"
 #include "platform/report/GridPrinter.h"
+#include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
+#include "platform/report/PrintPreviewDialog.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/ui/GridView.h"
 #include "statistics/frmVarnexMainReport.h"
 
@@ -534,6 +539,111 @@ TEST_F(BrowserExportsTest, PrintPreviewGivesTheReportWindowTheConditionAndOrderW
     EXPECT_TRUE(disabled);
     EXPECT_FALSE(f->tabCollectionList->controlsDisabled());
     EXPECT_EQ(f->acnPrintPreview->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+}
+
+
+// A thousand items as a collector's list holds them, printed from the plain table in English and in
+// German: one-line rows on 25 to 40 landscape pages, every cell's text within its cell, and every
+// money value whole on one line.
+TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoTextBrokenOrOverflowing)
+{
+    {
+        FbTransaction tr(*dm->ADConnection1);
+        FbStatement item(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT, COU_NAME, DENOMINATION, CURRENCY, ISSUED_YEAR, "
+                                            "SERIES, WORLD_PAPER_MONEY_NUMBER) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"));
+        FbStatement held(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, VALUE_PRICE, "
+                                            "VALUE_ESTIMATE_VALUE, VALUE_CATALOG) VALUES (?, 'UNC', ?, ?, ?, ?)"));
+        FbStatement bought(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_VALUE, PURCHASE_QUANTITY, "
+                                              "PURCHASE_SUM) VALUES (?, ?, ?, ?)"));
+        FbStatement have(tr, QStringLiteral("INSERT INTO BAN_COL_STA_LINK (COL_ID, STA_ID) SELECT ?, ID FROM BAN_STATUS "
+                                            "WHERE SYS = 1 AND SYS_INDEX = 1"));
+        const QStringList countries = {QStringLiteral("Ungarn"), QStringLiteral("Österreich"), QStringLiteral("Deutschland"),
+                                       QStringLiteral("Ägypten"), QStringLiteral("Frankreich"), QStringLiteral("Jugoslawien"),
+                                       QStringLiteral("Italien"), QStringLiteral("Polen")};
+        const QStringList currencies = {QStringLiteral("Pengő"), QStringLiteral("Schilling"), QStringLiteral("Mark"), QStringLiteral("Pfund"),
+                                        QStringLiteral("Franc"), QStringLiteral("Dinar"), QStringLiteral("Lira"), QStringLiteral("Złoty")};
+        const int denominations[] = {1, 2, 5, 10, 20, 50, 100, 500, 1000, 10000};
+        for (int i = 0; i < 1000; ++i) {
+            const int k = i % countries.size();
+            const int denomination = denominations[(i / 8) % 10];
+            const int year = 1900 + (i * 7) % 120;
+            item.bind(0, QStringLiteral("%1 %2 (%3)").arg(countries[k]).arg(denomination).arg(year));
+            item.bind(1, QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')));
+            item.bind(2, countries[k]);
+            item.bind(3, QString::number(denomination));
+            item.bind(4, currencies[k]);
+            item.bind(5, year);
+            item.bind(6, i % 5 ? QString() : QString::number(year - year % 10));
+            item.bind(7, QStringLiteral("P-%1a").arg(i % 300));
+            item.execute();
+            ASSERT_TRUE(item.fetch());
+            const qint64 id = item.value(0).toLongLong();
+            item.closeCursor();
+            const double price = 0.25 * (i % 200 + 2);
+            held.bind(0, id);
+            held.bind(1, i % 4 + 1);
+            held.bind(2, price);
+            held.bind(3, price * 1.25);
+            held.bind(4, price * 2);
+            held.execute();
+            if (i % 3 == 0) {
+                bought.bind(0, id);
+                bought.bind(1, price);
+                bought.bind(2, i % 4 + 1);
+                bought.bind(3, price * (i % 4 + 1));
+                bought.execute();
+            }
+            if (i % 3 != 2) {
+                have.bind(0, id);
+                have.execute();
+            }
+        }
+        tr.commit();
+    }
+    ctx.settings().Currency = QStringLiteral("€");
+    Translator *translator = ctx.DMKovalt->siLangDispatcher;
+    ASSERT_TRUE(translator->loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    TfrmVarnexCollection *f = open(TfrmVarnexCollection::gvDetails);
+    ASSERT_EQ(f->tvListDetails->rowCount(), 1000);
+    QStringList moneyFields;
+    for (int c : f->tvListDetails->visibleColumns())
+        if (f->tvListDetails->column(c).kind == GridColumnKind::Money)
+            moneyFields << f->tvListDetails->column(c).field;
+    ASSERT_EQ(moneyFields.size(), 7);
+
+    for (const int language : {kLanguageEnglish, kLanguageGerman}) {
+        SCOPED_TRACE(language);
+        translator->setActiveLanguage(language);
+        int pages = 0, moneyValues = 0;
+        dialogs.expectExec([&](QDialog *d) {
+            auto *preview = qobject_cast<PrintPreviewDialog *>(d);
+            EXPECT_NE(preview, nullptr);
+            if (!preview)
+                return int(QDialog::Rejected);
+            const PreparedDocument *document = preview->preview()->document();
+            pages = document->pageCount();
+            for (int p = 0; p < pages; ++p) {
+                const ReportPage page = document->page(p);
+                for (const ReportItem &cell : page.items()) {
+                    if (cell.kind != ReportItem::Kind::Text || cell.text.isEmpty())
+                        continue;
+                    EXPECT_LE(PageRenderer::textHeight(cell.font, cell.text, cell.rect.width(), cell.wordWrap), cell.rect.height() + 1e-6)
+                        << "page " << p + 1 << ": " << cell.text.toStdString();
+                    if (moneyFields.contains(cell.field) && cell.bandRow >= 0) {
+                        ++moneyValues;
+                        EXPECT_LE(PageRenderer::widestTextWidth(cell.font, {cell.text}), cell.rect.width() + 1e-6)
+                            << "page " << p + 1 << ": " << cell.text.toStdString();
+                    }
+                }
+            }
+            return int(QDialog::Rejected);
+        });
+        f->acnPrintCurrentView->trigger();
+        EXPECT_GE(pages, 25);
+        EXPECT_LE(pages, 40);
+        EXPECT_GT(moneyValues, 3000);
+    }
+    translator->setActiveLanguage(kLanguageEnglish);
 }
 
 } // namespace

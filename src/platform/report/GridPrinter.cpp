@@ -6,11 +6,13 @@
 #include "platform/ui/GridView.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace vx {
 
@@ -19,6 +21,10 @@ namespace {
 constexpr double MmPerPixel = 25.4 / 96.0; // grid widths are screen pixels at 96 dots an inch
 constexpr double CellPadding = 0.5;        // above and below a cell's text
 constexpr double CardGap = 3;
+constexpr double Hair = 1e-9;
+// A caption whose longest word is wider than its column is set smaller, down to this share of the
+// font's size, before the word breaks.
+constexpr double SmallestCaption = 0.75;
 const QColor GridLineColour(160, 160, 160);
 const QColor CaptionFill(230, 230, 230);
 
@@ -46,12 +52,12 @@ QString GridPrinter::cellText(int row, int column)
     return m_grid.cellText(row, column, true);
 }
 
-ReportItem GridPrinter::cellItem(const QRectF &rect, const QString &text, int column, int row) const
+ReportItem GridPrinter::cellItem(const QRectF &rect, const QString &text, int column, int row, bool wrap) const
 {
     const GridColumn &c = m_grid.column(column);
     const bool number = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money;
     ReportItem item = ReportItem::makeText(rect, text, m_settings.font,
-                                           (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, true);
+                                           (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, wrap);
     item.frameSides = ReportItem::AllSides;
     item.frameWidth = 0.1;
     item.frameColor = GridLineColour;
@@ -79,10 +85,7 @@ QByteArray GridPrinter::pictureBytes(int row, int column, const QSizeF &sizeMm) 
 int GridPrinter::print(PreparedDocument *document)
 {
     document->clear();
-    PageSetup setup;
-    setup.paperSize = m_settings.paperSize;
-    setup.landscape = m_settings.landscape;
-    setup.margins = m_settings.margins;
+    const PageSetup setup = pageSetup();
     Paginator paginator(document, setup);
 
     const QSizeF paper = setup.makePage().size();
@@ -106,104 +109,349 @@ int GridPrinter::print(PreparedDocument *document)
     return paginator.finish();
 }
 
-double GridPrinter::columnNeed(int column)
+PageSetup GridPrinter::pageSetup() const
 {
-    // What must stay on one line: a number, money value or date whole, a text word by word; the
-    // caption word by word when captions are printed.
-    const GridColumn &c = m_grid.column(column);
-    if (c.kind == GridColumnKind::Picture)
-        return 0;
-    const bool whole = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money
-        || c.kind == GridColumnKind::Date;
-    QSet<QString> pieces;
-    for (int row = 0; row < m_grid.rowCount(); ++row) {
-        const QString text = cellText(row, column);
-        if (whole && !text.contains(QLatin1Char('\n')))
-            pieces.insert(text);
-        else
-            for (const QString &word : wordsOf(text))
-                pieces.insert(word);
-    }
-    double need = PageRenderer::widestTextWidth(m_settings.font, QStringList(pieces.begin(), pieces.end()));
-    if (m_settings.columnHeaders)
-        need = qMax(need, PageRenderer::widestTextWidth(boldOf(m_settings.font), wordsOf(c.caption)));
-    return need;
+    PageSetup setup;
+    setup.paperSize = m_settings.paperSize;
+    setup.landscape = m_settings.landscape;
+    setup.margins = m_settings.margins;
+    return setup;
 }
 
-QList<double> GridPrinter::shareWidth(const QList<double> &widths, QList<double> needs, double bodyWidth)
+GridPrinter::Measure GridPrinter::measure(int column)
 {
-    const qsizetype n = widths.size();
-    double needed = 0;
-    for (double need : needs)
-        needed += need;
-    if (needed > bodyWidth) {
-        // Not every column gets its room: those that need the least keep it, the widest needs
-        // share the rest alike (only their longest words break).
-        QList<double> sorted = needs;
-        std::sort(sorted.begin(), sorted.end());
-        double left = bodyWidth;
-        double cap = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const double share = left / double(n - i);
-            if (sorted[i] > share) {
-                cap = share;
-                break;
-            }
-            left -= sorted[i];
-            cap = sorted[i];
-        }
-        for (double &need : needs)
-            need = qMin(need, cap);
-        return needs;
+    const GridColumn &c = m_grid.column(column);
+    Measure m;
+    m.screen = qMax(1, c.width) * MmPerPixel;
+    if (c.kind == GridColumnKind::Picture) {
+        m.picture = true;
+        m.need = m.screen;
+        return m;
     }
-    // The width in the columns' proportions, each column at least as wide as it needs.
-    QList<bool> held(n, false);
-    for (bool changed = true; changed;) {
-        changed = false;
-        double room = bodyWidth, free = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (held[i])
-                room -= needs[i];
+    m.whole = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money || c.kind == GridColumnKind::Date;
+    // Each distinct line and word is measured once: a column repeats most of its texts.
+    QStringList cells;
+    cells.reserve(m_grid.rowCount());
+    QHash<QString, double> widths;
+    for (int row = 0; row < m_grid.rowCount(); ++row) {
+        cells << cellText(row, column);
+        for (const QString &line : cells.last().split(QLatin1Char('\n'))) {
+            widths.insert(line, 0);
+            if (!m.whole)
+                for (const QString &word : wordsOf(line))
+                    widths.insert(word, 0);
+        }
+    }
+    const QStringList pieces = widths.keys();
+    const QList<double> measured = PageRenderer::textWidths(m_settings.font, pieces);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        widths[pieces[i]] = measured[i];
+    m.lines.reserve(cells.size());
+    for (const QString &text : std::as_const(cells)) {
+        double widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            widest = qMax(widest, widths.value(line));
+            if (m.whole)
+                m.need = qMax(m.need, widths.value(line));
             else
-                free += widths[i];
+                for (const QString &word : wordsOf(line))
+                    m.word = qMax(m.word, widths.value(word));
         }
-        if (free <= 0)
+        m.lines << widest;
+    }
+    const ReportFont bold = boldOf(m_settings.font);
+    if (m_settings.columnHeaders) {
+        const QStringList words = wordsOf(c.caption);
+        m.captionWord = PageRenderer::widestTextWidth(bold, words);
+        m.captionWordSmall = PageRenderer::widestTextWidth(captionFont(SmallestCaption), words);
+        m.caption = PageRenderer::widestTextWidth(bold, {c.caption});
+        m.captionText = c.caption;
+    }
+    if (m_settings.footers && m_grid.footerVisible())
+        m.need = qMax(m.need, PageRenderer::widestTextWidth(bold, {m_grid.footerText(column)}));
+    return m;
+}
+
+ReportFont GridPrinter::captionFont(double scale) const
+{
+    ReportFont font = boldOf(m_settings.font);
+    font.pointSize *= scale;
+    return font;
+}
+
+ReportFont GridPrinter::captionFontFor(const QString &caption, double width) const
+{
+    // half a point smaller at a time, until the caption's longest word fits
+    const QStringList words = wordsOf(caption);
+    const double full = m_settings.font.pointSize;
+    for (double points = full; points > full * SmallestCaption; points -= 0.5) {
+        const ReportFont font = captionFont(points / full);
+        if (PageRenderer::widestTextWidth(font, words) <= width + 1e-6)
+            return font;
+    }
+    return captionFont(SmallestCaption);
+}
+
+QList<double> GridPrinter::squeeze(QList<double> needs, double bodyWidth)
+{
+    // Not every column gets its room: those that need the least keep it, the widest needs share
+    // the rest alike (only their longest words break).
+    const qsizetype n = needs.size();
+    QList<double> sorted = needs;
+    std::sort(sorted.begin(), sorted.end());
+    double left = bodyWidth;
+    double cap = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double share = left / double(n - i);
+        if (sorted[i] > share) {
+            cap = share;
             break;
-        for (qsizetype i = 0; i < n; ++i)
-            if (!held[i] && widths[i] * room / free < needs[i]) {
-                held[i] = true;
-                changed = true;
+        }
+        left -= sorted[i];
+        cap = sorted[i];
+    }
+    for (double &need : needs)
+        need = qMin(need, cap);
+    return needs;
+}
+
+QList<double> GridPrinter::fitWidths(const QList<Measure> &measures, double bodyWidth) const
+{
+    const qsizetype n = measures.size();
+    // Room first for what must not break (numbers, money values, dates), then for the words of the
+    // texts and half the captions' longest words (a caption's word breaks once at most); when one of
+    // these is more than the body holds, the widest of its pieces are broken, words before values.
+    const double padding = PageRenderer::widestTextWidth(m_settings.font, {QString()});
+    QList<double> values, texts;
+    double valuesNeed = 0, textsNeed = 0;
+    for (const Measure &m : measures) {
+        // half a caption's word, and a letter's room for where it breaks
+        const double halfWord = m.captionWordSmall > padding ? (m.captionWordSmall - padding) / 2 + padding + 0.6 : 0;
+        values << m.need;
+        texts << qMax(m.need, qMax(m.word, qMin(halfWord, m.captionWordSmall)));
+        valuesNeed += values.last();
+        textsNeed += texts.last();
+    }
+    if (valuesNeed > bodyWidth + Hair)
+        return squeeze(values, bodyWidth);
+    if (textsNeed > bodyWidth + Hair) {
+        QList<double> extra;
+        for (qsizetype c = 0; c < n; ++c)
+            extra << texts[c] - values[c];
+        extra = squeeze(extra, bodyWidth - valuesNeed);
+        for (qsizetype c = 0; c < n; ++c)
+            values[c] += extra[c];
+        return values;
+    }
+
+    QList<double> widths = shareRoom(measures, texts, bodyWidth);
+    double room = bodyWidth;
+    for (double width : std::as_const(widths))
+        room -= width;
+    if (m_settings.columnHeaders && room > Hair)
+        fitCaptions(measures, widths, room);
+
+    // The rest in the columns' proportions on screen.
+    double screen = 0;
+    for (const Measure &m : measures)
+        screen += m.screen;
+    if (room > Hair && screen > 0)
+        for (qsizetype c = 0; c < n; ++c)
+            widths[c] += room * measures[c].screen / screen;
+    return widths;
+}
+
+QList<double> GridPrinter::shareRoom(const QList<Measure> &measures, const QList<double> &needs, double bodyWidth) const
+{
+    // Each column is as wide as the widest of its pieces that keep their room: a row's line (the
+    // row then stands on one line), its caption's longest word at full size and at the smallest
+    // size. While the columns are too wide together, the widest pieces of some column give up
+    // their room, where that gains the most room for what is given up: a row counts one, a caption
+    // set smaller ten, a caption's word broken a hundred.
+    constexpr int SmallerCaption = 10;
+    constexpr int BrokenCaption = 100;
+    struct Piece {
+        double width;
+        int row;    // -1: a caption word
+        int weight;
+        bool broken = false; // a caption word that gave up its room
+    };
+    const qsizetype n = measures.size();
+    const int rows = m_grid.rowCount();
+    QList<QList<Piece>> pieces(n); // per column, widest first
+    for (qsizetype c = 0; c < n; ++c) {
+        const Measure &m = measures[c];
+        if (m.picture)
+            continue;
+        QList<Piece> &list = pieces[c];
+        list.reserve(rows + 2);
+        for (int r = 0; r < rows; ++r)
+            if (m.lines[r] > needs[c] + Hair)
+                list.append({m.lines[r], r, 1});
+        if (m.captionWord > needs[c] + Hair)
+            list.append({m.captionWord, -1, SmallerCaption});
+        if (m.captionWordSmall > needs[c] + Hair)
+            list.append({m.captionWordSmall, -1, BrokenCaption});
+        std::stable_sort(list.begin(), list.end(), [](const Piece &a, const Piece &b) { return a.width > b.width; });
+    }
+    QList<bool> wrapped(rows, false);
+    QList<qsizetype> top(n, 0); // per column: its widest piece that keeps its room
+    const auto kept = [&](const Piece &piece) { return piece.row < 0 ? !piece.broken : !wrapped[piece.row]; };
+    QList<double> widths(n);
+    const auto sumWidths = [&] {
+        double total = 0;
+        for (qsizetype c = 0; c < n; ++c) {
+            const QList<Piece> &list = pieces[c];
+            while (top[c] < list.size() && !kept(list[top[c]]))
+                ++top[c];
+            widths[c] = top[c] < list.size() ? list[top[c]].width : needs[c];
+            total += widths[c];
+        }
+        return total;
+    };
+    for (double total = sumWidths(); total > bodyWidth + Hair; total = sumWidths()) {
+        // per column, the run of its widest pieces whose giving up gains the most room for what is
+        // given up (no more room counted than is missing)
+        const double missing = total - bodyWidth;
+        qsizetype best = -1;
+        double bestGain = 0, bestWidth = 0;
+        for (qsizetype c = 0; c < n; ++c) {
+            const QList<Piece> &list = pieces[c];
+            int weight = 0;
+            for (qsizetype i = top[c]; i < list.size(); ++i) {
+                if (!kept(list[i]))
+                    continue;
+                weight += list[i].weight;
+                qsizetype next = i + 1;
+                while (next < list.size() && !kept(list[next]))
+                    ++next;
+                const double narrower = next < list.size() ? list[next].width : needs[c];
+                if (narrower >= list[i].width - Hair)
+                    continue; // pieces of one width go together
+                const double gain = qMin(widths[c] - narrower, missing) / weight;
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = c;
+                    bestWidth = narrower;
+                }
             }
-        if (!changed) {
-            QList<double> shared(n);
-            for (qsizetype i = 0; i < n; ++i)
-                shared[i] = held[i] ? needs[i] : widths[i] * room / free;
-            return shared;
+        }
+        if (best < 0)
+            break;
+        QList<Piece> &list = pieces[best];
+        for (qsizetype i = top[best]; i < list.size() && list[i].width > bestWidth + Hair; ++i) {
+            if (list[i].row >= 0)
+                wrapped[list[i].row] = true;
+            else
+                list[i].broken = true;
         }
     }
-    return needs;
+    double room = bodyWidth;
+    for (double width : std::as_const(widths))
+        room -= width;
+
+    // What the last steps gave up more than they had to comes back: rows that the room left can
+    // put on one line again, those that cost least first; then the captions' words, whole and at
+    // full size.
+    const auto cost = [&](int r) {
+        double more = 0;
+        for (qsizetype c = 0; c < n; ++c)
+            if (!measures[c].picture)
+                more += qMax(0.0, measures[c].lines[r] - widths[c]);
+        return more;
+    };
+    QList<QPair<double, int>> comeback;
+    for (int r = 0; r < rows; ++r)
+        if (wrapped[r])
+            comeback.append({cost(r), r});
+    std::stable_sort(comeback.begin(), comeback.end(),
+                     [](const QPair<double, int> &a, const QPair<double, int> &b) { return a.first < b.first; });
+    for (const auto &[first, r] : std::as_const(comeback)) {
+        if (first > room)
+            break;
+        const double more = cost(r);
+        if (more > room)
+            continue;
+        for (qsizetype c = 0; c < n; ++c)
+            if (!measures[c].picture)
+                widths[c] = qMax(widths[c], measures[c].lines[r]);
+        room -= more;
+    }
+    for (const bool small : {true, false}) {
+        QList<QPair<double, qsizetype>> wider;
+        for (qsizetype c = 0; c < n; ++c) {
+            const double word = small ? measures[c].captionWordSmall : measures[c].captionWord;
+            if (word > widths[c] + Hair)
+                wider.append({word - widths[c], c});
+        }
+        std::stable_sort(wider.begin(), wider.end(),
+                         [](const QPair<double, qsizetype> &a, const QPair<double, qsizetype> &b) { return a.first < b.first; });
+        for (const auto &[more, c] : std::as_const(wider)) {
+            if (more > room)
+                break;
+            widths[c] += more;
+            room -= more;
+        }
+    }
+    return widths;
+}
+
+int GridPrinter::captionLines(const QString &caption, double width) const
+{
+    const double line = PageRenderer::textHeight(boldOf(m_settings.font), QString(), 10, false);
+    return qRound(PageRenderer::textHeight(captionFontFor(caption, width), caption, width, true) / line);
+}
+
+void GridPrinter::fitCaptions(const QList<Measure> &measures, QList<double> &widths, double &room) const
+{
+    const auto linesAt = [&](qsizetype c, double width) { return captionLines(measures[c].captionText, width); };
+    int most = 1;
+    for (qsizetype c = 0; c < measures.size(); ++c)
+        if (!measures[c].picture && !measures[c].captionText.isEmpty())
+            most = qMax(most, linesAt(c, widths[c]));
+    // Line by line, while the room holds all the captions on one line fewer.
+    for (int lines = most - 1; lines >= 1; --lines) {
+        QList<double> wider = widths;
+        double cost = 0;
+        for (qsizetype c = 0; c < measures.size() && cost <= room; ++c) {
+            if (measures[c].picture || measures[c].captionText.isEmpty() || linesAt(c, widths[c]) <= lines)
+                continue;
+            double narrow = widths[c], wide = qMax(widths[c], measures[c].caption);
+            for (int step = 0; step < 12 && wide - narrow > 0.05; ++step) {
+                const double middle = (narrow + wide) / 2;
+                (linesAt(c, middle) <= lines ? wide : narrow) = middle;
+            }
+            wider[c] = wide;
+            cost += wide - widths[c];
+        }
+        if (cost > room)
+            return;
+        widths = wider;
+        room -= cost;
+    }
 }
 
 QList<GridPrinter::Column> GridPrinter::tableColumns(double bodyWidth)
 {
     const QList<int> visible = m_grid.visibleColumns();
-    QList<double> widths, needs;
-    for (int c : visible) {
-        widths << qMax(1, m_grid.column(c).width) * MmPerPixel;
-        needs << columnNeed(c);
-    }
+    QList<Measure> measures;
+    for (int c : visible)
+        measures << measure(c);
+    QList<double> widths;
     if (m_settings.autoWidth) {
-        widths = shareWidth(widths, needs, bodyWidth);
+        widths = fitWidths(measures, bodyWidth);
     } else {
-        for (qsizetype i = 0; i < widths.size(); ++i)
-            widths[i] = qMax(widths[i], needs[i]);
+        for (const Measure &m : std::as_const(measures))
+            widths << qMax(m.screen, qMax(m.need, qMax(m.word, m.captionWord)));
     }
     QList<Column> columns;
     double left = 0;
     for (qsizetype i = 0; i < visible.size(); ++i) {
         if (left >= bodyWidth - 0.01)
             break; // beyond the paper: not printed
-        columns << Column{visible[i], left, qMin(widths[i], bodyWidth - left)};
+        const double width = qMin(widths[i], bodyWidth - left);
+        // a number, money value or date stays on one line where its column holds the widest
+        columns << Column{visible[i], left, width, !(measures[i].whole && width >= measures[i].need - 1e-6)};
         left += widths[i];
     }
     return columns;
@@ -222,7 +470,7 @@ BandOutput GridPrinter::tableRow(int row, const QList<Column> &columns)
         }
         const QString text = cellText(row, c.index);
         texts << text;
-        band.height = qMax(band.height, PageRenderer::textHeight(m_settings.font, text, c.width, true));
+        band.height = qMax(band.height, PageRenderer::textHeight(m_settings.font, text, c.width, c.wrap));
     }
     band.height += 2 * CellPadding;
     if (hasPicture)
@@ -239,7 +487,7 @@ BandOutput GridPrinter::tableRow(int row, const QList<Column> &columns)
                 band.items << ReportItem::makePicture(inner, bytes);
             continue;
         }
-        band.items << cellItem(rect, texts[i], c.index, row);
+        band.items << cellItem(rect, texts[i], c.index, row, c.wrap);
     }
     return band;
 }
@@ -248,14 +496,18 @@ void GridPrinter::printTable(Paginator &paginator)
 {
     const QList<Column> columns = tableColumns(paginator.bodyWidth());
     if (m_settings.columnHeaders) {
-        BandOutput header;
-        const ReportFont bold = boldOf(m_settings.font);
+        // the captions in one size: the largest in which every caption's words fit their columns
+        ReportFont font = boldOf(m_settings.font);
         for (const Column &c : columns)
-            header.height = qMax(header.height, PageRenderer::textHeight(bold, m_grid.column(c.index).caption, c.width, true));
+            if (m_grid.column(c.index).kind != GridColumnKind::Picture)
+                font.pointSize = qMin(font.pointSize, captionFontFor(m_grid.column(c.index).caption, c.width).pointSize);
+        BandOutput header;
+        for (const Column &c : columns)
+            header.height = qMax(header.height, PageRenderer::textHeight(font, m_grid.column(c.index).caption, c.width, true));
         header.height += 2 * CellPadding;
         for (const Column &c : columns) {
             ReportItem item = cellItem(QRectF(c.left, 0, c.width, header.height), m_grid.column(c.index).caption, c.index, -1);
-            item.font = bold;
+            item.font = font;
             item.alignment = Qt::AlignLeft | Qt::AlignVCenter;
             item.fill = CaptionFill;
             header.items << item;
@@ -266,16 +518,19 @@ void GridPrinter::printTable(Paginator &paginator)
         paginator.addBand(tableRow(row, columns));
 
     if (m_settings.footers && m_grid.footerVisible()) {
+        // the sums in bold, as wide as their columns were made for them
+        const ReportFont bold = boldOf(m_settings.font);
         BandOutput footer;
         QStringList texts;
         for (const Column &c : columns) {
             texts << m_grid.footerText(c.index);
-            footer.height = qMax(footer.height, PageRenderer::textHeight(m_settings.font, texts.last(), c.width, true));
+            footer.height = qMax(footer.height, PageRenderer::textHeight(bold, texts.last(), c.width, c.wrap));
         }
         footer.height += 2 * CellPadding;
         for (int i = 0; i < columns.size(); ++i) {
-            ReportItem item = cellItem(QRectF(columns[i].left, 0, columns[i].width, footer.height), texts[i], columns[i].index, -1);
-            item.font = boldOf(m_settings.font);
+            ReportItem item = cellItem(QRectF(columns[i].left, 0, columns[i].width, footer.height), texts[i],
+                                       columns[i].index, -1, columns[i].wrap);
+            item.font = bold;
             item.fill = CaptionFill;
             footer.items << item;
         }

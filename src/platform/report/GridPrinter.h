@@ -55,20 +55,45 @@ private:
         int index;   // the grid's column
         double left; // millimetres from the body's left
         double width;
+        bool wrap = true; // false: each value stays on one line (numbers, money, dates that fit)
     };
+    // What a column's texts need across the page, in millimetres.
+    struct Measure {
+        double need = 0;             // numbers, money values, dates and footers whole: never broken
+        double word = 0;             // a text's longest word: broken only when nothing else helps
+        double captionWord = 0;      // the caption's longest word (when captions are printed)
+        double captionWordSmall = 0; // the same at the smallest size a caption is set in
+        double caption = 0;          // the caption on one line
+        QString captionText;
+        QList<double> lines;         // per row: the cell's widest line unbroken
+        double screen = 0;           // the width on screen
+        bool whole = false;          // numbers, money values and dates
+        bool picture = false;
+    };
+    PageSetup pageSetup() const;
     QString cellText(int row, int column);
-    ReportItem cellItem(const QRectF &rect, const QString &text, int column, int row) const;
+    ReportItem cellItem(const QRectF &rect, const QString &text, int column, int row, bool wrap = true) const;
     void printTable(Paginator &paginator);
     void printCards(Paginator &paginator);
     BandOutput tableRow(int row, const QList<Column> &columns);
     BandOutput card(int row, double width);
-    // The columns across the body: automatic width shares the body out in the columns' width
-    // proportions, but no column is narrower than its unbreakable texts (while the body holds them).
+    // The columns across the body. Automatic width gives each column room for what must not break,
+    // then as many rows as it can room to stand on one line, then the captions room for their full
+    // size and fewer lines, and shares what is left in the columns' width proportions.
     QList<Column> tableColumns(double bodyWidth);
-    // Millimetres a column needs so that no word of its cells (nor of its caption when printed) and
-    // no number, money value or date is broken.
-    double columnNeed(int column);
-    static QList<double> shareWidth(const QList<double> &widths, QList<double> needs, double bodyWidth);
+    Measure measure(int column);
+    QList<double> fitWidths(const QList<Measure> &measures, double bodyWidth) const;
+    // Widths from the needs up to the body's width that put the most rows on one line and keep the
+    // captions' words whole and at full size, as far as the room goes.
+    QList<double> shareRoom(const QList<Measure> &measures, const QList<double> &needs, double bodyWidth) const;
+    int captionLines(const QString &caption, double width) const;
+    // Widens the columns as far as the room allows to lower the captions' lines.
+    void fitCaptions(const QList<Measure> &measures, QList<double> &widths, double &room) const;
+    static QList<double> squeeze(QList<double> needs, double bodyWidth);
+    // The captions' bold font at a share of the font's size, and the largest in which a caption's
+    // longest word fits a width.
+    ReportFont captionFont(double scale) const;
+    ReportFont captionFontFor(const QString &caption, double width) const;
     QByteArray pictureBytes(int row, int column, const QSizeF &sizeMm) const;
 
     const GridView &m_grid;

@@ -13,6 +13,12 @@ namespace vx {
 
 namespace {
 
+// Texts are measured on a fine device and drawn as laid out there, scaled to the device at hand: a
+// font's size and advances are rounded to the device's pixels, so a text laid out at the device's
+// own resolution would take a few per cent more or less room and break its lines elsewhere.
+constexpr double kMeasureDpi = 1200;
+constexpr double kMeasurePpm = kMeasureDpi / 25.4;
+
 // Wrapped text breaks at words; a word wider than the line is broken where it must be, so that it
 // never spills over the item's sides (a neighbouring cell would paint over it).
 int wrapFlags(const QFontMetricsF &metrics, const QString &text, double width)
@@ -99,13 +105,13 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
 {
     if (item.text.isEmpty() || item.font.family.isEmpty() || item.font.pointSize <= 0)
         return;
-    // Pages repeat one font over many items: it is made once for a run of them.
+    // Pages repeat one font over many items: it is made once for a run of them. It has the size in
+    // pixels that texts are measured in, and the painter scales it to the page.
     const double dpi = p->device() ? p->device()->logicalDpiY() : 96.0;
-    if (!(m_lastFont == item.font) || m_lastFontDpi != dpi || m_lastFontPpm != ppm) {
+    if (!(m_lastFont == item.font) || m_lastFontDpi != dpi) {
         m_lastFont = item.font;
         m_lastFontDpi = dpi;
-        m_lastFontPpm = ppm;
-        m_lastDeviceFont = deviceFont(item.font, dpi, ppm);
+        m_lastDeviceFont = deviceFont(item.font, dpi, kMeasurePpm);
     }
     if (p->font() != m_lastDeviceFont)
         p->setFont(m_lastDeviceFont);
@@ -114,15 +120,21 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
     // A little room inside the frame, as a cell has.
     const double pad = qMin(TextPadding * ppm, r.width() / 4);
     const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+    const double scale = ppm / kMeasurePpm;
+    const QRectF laid(0, 0, inner.width() / scale, inner.height() / scale);
     if (item.wordWrap)
-        flags |= wrapFlags(QFontMetricsF(m_lastDeviceFont, p->device()), item.text, inner.width());
+        flags |= wrapFlags(QFontMetricsF(m_lastDeviceFont, p->device()), item.text, laid.width());
     // A text is laid out in the direction its first letters are written in (an Arabic name keeps its
     // closing parenthesis at its end, on the left); the field's alignment stays where the template
     // put it.
     const Qt::LayoutDirection direction = item.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     if (p->layoutDirection() != direction)
         p->setLayoutDirection(direction);
-    p->drawText(inner, flags | Qt::AlignAbsolute, item.text);
+    const QTransform before = p->worldTransform();
+    p->translate(inner.topLeft());
+    p->scale(scale, scale);
+    p->drawText(laid, flags | Qt::AlignAbsolute, item.text);
+    p->setWorldTransform(before);
 }
 
 QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
@@ -141,10 +153,6 @@ QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
 }
 
 namespace {
-
-// Texts are measured on a fine device; without hinting the sizes scale to any other.
-constexpr double kMeasureDpi = 1200;
-constexpr double kMeasurePpm = kMeasureDpi / 25.4;
 
 QFontMetricsF measuringMetrics(const ReportFont &f)
 {
@@ -170,6 +178,18 @@ double PageRenderer::widestTextWidth(const ReportFont &f, const QStringList &tex
         widest = qMax(widest, metrics.horizontalAdvance(text));
     // a hair more, so that the same text laid out again is sure to fit its line
     return widest / kMeasurePpm + 2 * TextPadding + 0.05;
+}
+
+QList<double> PageRenderer::textWidths(const ReportFont &f, const QStringList &texts)
+{
+    QList<double> widths;
+    widths.reserve(texts.size());
+    if (texts.isEmpty())
+        return widths;
+    const QFontMetricsF metrics = measuringMetrics(f);
+    for (const QString &text : texts)
+        widths << metrics.horizontalAdvance(text) / kMeasurePpm + 2 * TextPadding + 0.05;
+    return widths;
 }
 
 QString PageRenderer::textBound(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double height)

@@ -50,12 +50,14 @@ public:
     // Room a text item leaves between its rectangle's sides and the text, in millimetres.
     static constexpr double TextPadding = 0.5;
     // Height in millimetres that a text takes in a text item of this width (padding included in
-    // the width, not in the height), wrapped at words when asked. Texts are laid out without
-    // hinting, so they take the same share of the page on every device and this holds for all.
+    // the width, not in the height), wrapped at words when asked. Texts are drawn as they are laid
+    // out here, scaled to the device, so this holds on every device.
     static double textHeight(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap);
     // Width in millimetres of the text item that holds the widest of these texts on one line
     // (padding included); 0 for none.
     static double widestTextWidth(const ReportFont &font, const QStringList &texts);
+    // Widths in millimetres of the text items that hold each of these texts on one line.
+    static QList<double> textWidths(const ReportFont &font, const QStringList &texts);
     // A text cut, without measuring it, to no more than a text item of this width can show in
     // this height even in the font's narrowest characters: a long text costs no more to lay out
     // than what can be seen of it. A text that short already comes back as it is.
@@ -78,7 +80,6 @@ private:
     mutable QCache<QString, QImage> m_decoded{64 * 1024 * 1024};
     mutable ReportFont m_lastFont;
     mutable double m_lastFontDpi = 0;
-    mutable double m_lastFontPpm = 0;
     mutable QFont m_lastDeviceFont;
 };
 

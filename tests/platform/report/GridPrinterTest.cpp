@@ -23,7 +23,9 @@ namespace {
 
 const QString kLongText = QStringLiteral(
     "A long description of the note that runs over several printed lines, with its watermark, its "
-    "signatures, the printer's imprint and the serial number placement described one after the other");
+    "signatures, the printer's imprint and the serial number placement described one after the other; "
+    "then the paper, its colours on the front and on the back, the portrait and the vignettes, the "
+    "guilloches around the value and the text of the legend under the portrait, word for word");
 
 // Items as a browser page holds them; every tenth has a long description.
 std::unique_ptr<QStandardItemModel> makeItems(int rows)
@@ -371,4 +373,46 @@ TEST(GridPrinterColumns, NoWordOrNumberIsBrokenAndEveryShortRowKeepsToOneLine)
     PreparedDocument cards;
     GridPrinter(grid, GridPrintSettings()).print(&cards);
     expectNoWordBroken(cards);
+}
+
+// Money in a column narrow on screen, with its sum in the footer (as the cumulative sums print):
+// every value and the bold sum stand whole on one line, and every cell's text within its cell.
+TEST(GridPrinterColumns, MoneyValuesAndTheirSumAreNeverBroken)
+{
+    QStandardItemModel model(40, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("NAME"), QStringLiteral("SUM_VALUE_PRICE")});
+    for (int r = 0; r < 40; ++r) {
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("Ungarn %1 (1931)").arg(r)));
+        auto *money = new QStandardItem;
+        money->setData(3930.8458 + r, Qt::EditRole);
+        model.setItem(r, 1, money);
+    }
+    GridView grid;
+    grid.setModel(&model);
+    GridColumn price = column(QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("Preis"), GridColumnKind::Money, 20);
+    price.format = QStringLiteral(",0.00## €;-,0.00## €");
+    price.summary = GridSummaryKind::Sum;
+    price.summaryFormat = QStringLiteral(",0.00 €;-,0.00 €");
+    grid.setColumns({column(QStringLiteral("NAME"), QStringLiteral("Name"), GridColumnKind::Text, 2000), price});
+    grid.setFooterVisible(true);
+    GridPrintSettings settings;
+    settings.landscape = true;
+    settings.footers = true;
+    PreparedDocument document;
+    GridPrinter(grid, settings).print(&document);
+    int moneyTexts = 0;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const ReportPage page = document.page(p);
+        for (const ReportItem &item : page.items()) {
+            if (item.kind != ReportItem::Kind::Text || item.text.isEmpty())
+                continue;
+            EXPECT_LE(PageRenderer::textHeight(item.font, item.text, item.rect.width(), item.wordWrap), item.rect.height() + 1e-6)
+                << item.text.toStdString();
+            if (item.text.endsWith(QStringLiteral(" €"))) {
+                ++moneyTexts;
+                EXPECT_LE(PageRenderer::widestTextWidth(item.font, {item.text}), item.rect.width() + 1e-6) << item.text.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(moneyTexts, 41); // the forty values and their sum
 }

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vx;
 
 namespace {
@@ -286,4 +288,41 @@ TEST(PageRendererTest, AWrappedWordWiderThanItsItemBreaksInsideTheItem)
     EXPECT_FALSE(allWhite(image, QRect(int(20 * ppm), int(20 * ppm), int(12 * ppm), int(height * ppm))));
     EXPECT_TRUE(allWhite(image, QRect(int(32 * ppm) + 1, 0, image.width() - int(32 * ppm) - 1, image.height())));
     EXPECT_TRUE(allWhite(image, QRect(0, int((20 + height) * ppm) + 2, image.width(), image.height() - int((20 + height) * ppm) - 2)));
+}
+
+TEST(PageRendererTest, TextsBreakTheirLinesWhereTheyWereMeasuredAtEveryResolution)
+{
+    // Items cut to the size measured for their texts, as a printed grid's cells are: on a screen,
+    // a page picture or a printer each text is drawn whole on the lines it was measured on, none
+    // lost or drawn below the item and no word broken at its side.
+    const ReportFont font{QStringLiteral("Segoe UI"), 8};
+    const double line = PageRenderer::textHeight(font, QString(), 10, false);
+    const QStringList texts = {QStringLiteral("Automatischer Index"), QStringLiteral("1.576,82 €"),
+                               QStringLiteral("Ungarn 5 (1931)"), QStringLiteral("World Paper Money No.")};
+    for (const double dpi : {72.0, 96.0, 110.0, 150.0, 200.0, 300.0}) {
+        for (const QString &text : texts) {
+            for (const bool oneLine : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1 dpi, %2, %3").arg(dpi).arg(text).arg(oneLine).toStdString());
+                // on one line in just its width; or in the width of its longest word, on several
+                const double width = oneLine ? PageRenderer::widestTextWidth(font, {text})
+                                             : PageRenderer::widestTextWidth(font, text.split(QLatin1Char(' ')));
+                const double height = PageRenderer::textHeight(font, text, width, true);
+                const int lines = qRound(height / line);
+                ASSERT_EQ(lines == 1, oneLine);
+                ReportPage page(QSizeF(100, 40), false, QMarginsF());
+                page.addItem(ReportItem::makeText(QRectF(10, 10, width, height), text, font, Qt::AlignLeft | Qt::AlignTop, true));
+                const QImage image = PageRenderer().renderImage(page, dpi);
+                const double ppm = dpi / 25.4;
+                const int bottom = int(std::ceil((10 + height) * ppm)) + 1;
+                const int right = int(std::ceil((10 + width) * ppm)) + 1;
+                for (int k = 0; k < lines; ++k) // ink on every line measured
+                    EXPECT_FALSE(allWhite(image, QRect(0, int((10 + (k + 0.3) * line) * ppm), right, int(0.4 * line * ppm)))) << k;
+                if (oneLine) { // the last word too
+                    EXPECT_FALSE(allWhite(image, QRect(int((10 + width * 0.75) * ppm), 0, right - int((10 + width * 0.75) * ppm), bottom)));
+                }
+                EXPECT_TRUE(allWhite(image, QRect(0, bottom, image.width(), image.height() - bottom))) << "a line below the item";
+                EXPECT_TRUE(allWhite(image, QRect(right, 0, image.width() - right, image.height()))) << "text beyond its side";
+            }
+        }
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST_F(ShippedReports, EveryShippedTemplatePreparesWithoutWarnings)
         QStringList firstPage;
     } cases[] = {
         {"Banknote List", {QStringLiteral("Banknote List"), QStringLiteral("Shelf"), QStringLiteral("Ten Dollars  (1990 - 1999)"), QStringLiteral("Box 1"), QStringLiteral("Page 1 of 1"), QStringLiteral("Items: 3")}},
-        {"Banknote List with Pictures", {QStringLiteral("Shelf: Box 1"), QStringLiteral("Grade: "), QStringLiteral("10 Units")}},
+        {"Banknote List with Pictures", {QStringLiteral("Shelf: Box 1"), QStringLiteral("10 Units")}},
         {"Inventory by Country", {QStringLiteral("United States"), QStringLiteral("UNC"), QStringLiteral("Total United States"), QStringLiteral("3.00"), QStringLiteral("4.00"), QStringLiteral("Items: 3")}},
         {"Inventory All Quantities", {QStringLiteral("UNC"), QStringLiteral("VF"), QStringLiteral("Five Pesos  (1990 - 1999)")}},
         {"Album Locations", {QStringLiteral("Album A")}},
@@ -143,4 +144,90 @@ TEST_F(ShippedReports, PicturesArePrintedByKeyAndFetchedForTheWholePage)
     source.preparePictures(keys);
     EXPECT_EQ(source.pictureBytes(keys.first()), front);
     EXPECT_TRUE(source.pictureBytes(keys.at(1)).isEmpty());
+}
+
+// The captions of the lists head the columns they name: the item's own line under captions of its
+// own, each holding row under its captions; and no label is printed without its value.
+TEST_F(ShippedReports, CaptionsStandAboveTheValuesTheyNameAndNoLabelIsPrintedWithoutItsValue)
+{
+    {
+        FbTransaction tr(connection);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET CUSTOM3 = 'Drawer 4' WHERE ID = 3"));
+        tr.commit();
+    }
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source);
+    const QString folder = vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/");
+    using Pairs = QList<QPair<QString, QString>>; // a caption and a value it names
+    const Pairs item = {{QStringLiteral("Name"), QStringLiteral("Ten Dollars  (1990 - 1999)")},
+                        {QStringLiteral("Country"), QStringLiteral("United States")},
+                        {QStringLiteral("Denomination"), QStringLiteral("10 Units")}};
+    const struct {
+        const char *file;
+        Pairs holdings;
+    } cases[] = {
+        {"Album Locations", {{QStringLiteral("Have"), QStringLiteral("2")}, {QStringLiteral("Album"), QStringLiteral("Album A")}}},
+        {"Personal Values", {{QStringLiteral("Have"), QStringLiteral("2")}, {QStringLiteral("Price"), QStringLiteral("3.00")},
+                             {QStringLiteral("Est. Value"), QStringLiteral("4.00")}}},
+        {"Inventory All Quantities", {{QStringLiteral("Condition"), QStringLiteral("UNC")}, {QStringLiteral("Have"), QStringLiteral("2")}}},
+        {"Inventory by Country", {{QStringLiteral("Have"), QStringLiteral("2")}, {QStringLiteral("Est. Value"), QStringLiteral("4.00")}}},
+        {"Values for Sale", {{QStringLiteral("Sell Qty."), QStringLiteral("1")}, {QStringLiteral("Selling Value"), QStringLiteral("5.00")}}},
+    };
+    const auto prepare = [&](const QString &file, PreparedDocument *document) {
+        ReportTemplate t;
+        QString error;
+        EXPECT_TRUE(t.load(folder + file + QStringLiteral(".fr3"), &error)) << error.toStdString();
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        EXPECT_TRUE(engine.prepare(t, document)) << engine.errorString().toStdString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        PreparedDocument document;
+        prepare(QString::fromUtf8(c.file), &document);
+        const ReportPage page = document.page(0);
+        for (const auto &[caption, value] : item + c.holdings) {
+            SCOPED_TRACE(caption.toStdString());
+            const ReportItem *head = nullptr;
+            for (const ReportItem &i : page.items())
+                if (i.kind == ReportItem::Kind::Text && i.text == caption && !head)
+                    head = &i;
+            ASSERT_NE(head, nullptr) << "no caption";
+            int values = 0;
+            for (const ReportItem &i : page.items()) {
+                // the value under it, wherever it stands (a group's heading across the page aside)
+                if (i.kind != ReportItem::Kind::Text || i.text != value || i.rect.top() <= head->rect.top() || i.rect.width() > 100)
+                    continue;
+                ++values;
+                const double shared = qMin(i.rect.right(), head->rect.right()) - qMax(i.rect.left(), head->rect.left());
+                EXPECT_GE(shared, 0.5 * qMin(i.rect.width(), head->rect.width()))
+                    << value.toStdString() << " at " << i.rect.left() << "-" << i.rect.right() << ", its caption at "
+                    << head->rect.left() << "-" << head->rect.right();
+            }
+            EXPECT_GT(values, 0) << value.toStdString();
+        }
+    }
+
+    // every shipped template: no label that ends in its colon with nothing after it
+    const QStringList shipped = QDir(folder).entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    ASSERT_FALSE(shipped.isEmpty());
+    QStringList pictureTexts;
+    for (const QString &file : shipped) {
+        SCOPED_TRACE(file.toStdString());
+        PreparedDocument document;
+        prepare(QFileInfo(file).completeBaseName(), &document);
+        for (int p = 0; p < document.pageCount(); ++p) {
+            const ReportPage page = document.page(p);
+            for (const ReportItem &i : page.items()) {
+                if (i.kind != ReportItem::Kind::Text)
+                    continue;
+                EXPECT_FALSE(i.text.trimmed().endsWith(QLatin1Char(':'))) << "page " << p + 1 << ": \"" << i.text.toStdString() << "\"";
+                if (file.startsWith(QStringLiteral("Banknote List with Pictures")))
+                    pictureTexts << i.text;
+            }
+        }
+    }
+    // a custom field without a caption of the settings goes by its own name
+    EXPECT_TRUE(pictureTexts.contains(QStringLiteral("Shelf: Box 1")));
+    EXPECT_TRUE(pictureTexts.contains(QStringLiteral("Custom 3: Drawer 4")));
 }
