@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -84,11 +88,19 @@ int main(int argc, char **argv)
     vx::initialiseNetwork();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnex"));
-    vxtest::setTestHome(h);
-
-    const int rc = RUN_ALL_TESTS();
-    vx::FbEnvironment::shutdown();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Varnex"));
+        vxtest::setTestHome(h);
+        rc = RUN_ALL_TESTS();
+        vx::FbEnvironment::shutdown();
+    }
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check runs here, while every thread left stands still. Run at exit, it would meet the
+    // engine's client library ending a thread of its own (its destructors wake it), and a thread
+    // ending while the checker stops the others can crash the checker's tracer.
+    __lsan_do_leak_check();
+#endif
     return rc;
 }
