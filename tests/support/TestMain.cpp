@@ -97,9 +97,9 @@ int main(int argc, char **argv)
         vx::FbEnvironment::shutdown();
     }
 #ifdef __SANITIZE_ADDRESS__
-    // The leak check runs here, while every thread left stands still. Run at exit, it would meet the
-    // engine's client library ending a thread of its own (its destructors wake it), and a thread
-    // ending while the checker stops the others can crash the checker's tracer.
+    // The leak check runs here, before the libraries' finalizers. At exit it could meet a thread of
+    // the engine's client library that the engine's shutdown woke still ending, and a thread ending
+    // while the checker holds the others stopped can crash the checker's tracer.
     __lsan_do_leak_check();
 #endif
     return rc;
