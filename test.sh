@@ -40,6 +40,14 @@ else
 fi
 
 export QT_QPA_PLATFORM=offscreen
+ROOT=$PWD
 cd "$BUILD_DIR"
-# every test runs once: a test that fails fails the run
-ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"
+# every test runs once: a test that fails fails the run; the report keeps what each test printed,
+# where the reasons of the skips are read
+rm -f ctest-report.xml
+status=0
+ctest -j "$JOBS" --output-on-failure --timeout 600 --output-junit "$PWD/ctest-report.xml" "$@" || status=$?
+# the last line names every skipped test with its reason; a skip for a reason that is not a
+# condition of the machine (tests/allowed-skips.txt) fails the run
+"$ROOT/scripts/skipped-tests.py" ctest-report.xml "$ROOT/tests/allowed-skips.txt" || status=1
+exit $status

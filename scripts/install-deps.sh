@@ -22,6 +22,8 @@ PACKAGES=(
   iso-codes
   # tests
   libgtest-dev libgmock-dev libcpp-httplib-dev python3 python3-pyftpdlib xvfb xauth imagemagick poppler-utils
+  # a read-only file or folder for the super-user, who ignores permission bits
+  e2fsprogs
   # independent readers of exported report files
   python3-xlrd python3-odf python3-dbf unrtf
 )

@@ -1,5 +1,6 @@
 // The program as a process: its lock folder on a full file system, and its end by a signal.
 #include "ProgramProcess.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
 
 #include "app/SingleInstance.h"
@@ -30,7 +31,7 @@ QString fullFileSystemAt(const QString &dir)
 TEST(ProgramLifeTest, AFullLockFolderIsPassedOverForAnotherPrivateOne)
 {
     if (!ProgramProcess::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
     const QString home = vxtest::tempPath(QStringLiteral("full-runtime"));
     const QString db = vxtest::listADatabase(home, QStringLiteral("lock folder.fdb"));
     const QString runtime = home + QStringLiteral("/runtime");
@@ -51,7 +52,7 @@ TEST(ProgramLifeTest, AFullLockFolderIsPassedOverForAnotherPrivateOne)
 TEST(ProgramLifeTest, WithoutAnyUsableLockFolderTheProgramStopsWithAMessage)
 {
     if (!ProgramProcess::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
     const QString home = vxtest::tempPath(QStringLiteral("full-everywhere"));
     const QString db = vxtest::listADatabase(home, QStringLiteral("never opened.fdb"));
     const QString full = home + QStringLiteral("/full");

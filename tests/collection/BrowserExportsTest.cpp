@@ -3,6 +3,7 @@
 // browser's items to the export windows.
 #include "BrowserTestSettings.h"
 #include "ProgramContextTest.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -410,7 +411,7 @@ TEST_F(BrowserExportsTest, AFailedWriteIsReportedAndLeavesTheEarlierFileAlone)
     {
         vxtest::WriteProtection locked(folder);
         if (!locked.active())
-            GTEST_SKIP() << "the folder cannot be made read-only here";
+            GTEST_SKIP() << vxtest::kNoWriteProtection;
         for (QAction *action : {f->acnExportViewHTML, f->acnExportViewJPG}) {
             dialogs.expectPath(Dialogs::Kind::SaveFile, file);
             dialogs.expectMessage(Dialogs::Kind::Error);

@@ -30,8 +30,8 @@ struct AcquisitionWindowTest : ProgramContextTest {
     {
         return std::make_unique<TfrmVarnexAddPictureFromDevice>();
     }
-    // Presses Scan and waits for the scan to end; false when it hung in the back-end.
-    bool scan(TfrmVarnexAddPictureFromDevice &w)
+    // Presses Scan and waits for the scan to end.
+    vxtest::ScanWait scan(TfrmVarnexAddPictureFromDevice &w)
     {
         QSignalSpy finished(w.Scanner, &vx::Scanner::finished);
         w.btnScan->click();
@@ -65,7 +65,7 @@ TEST_F(AcquisitionWindowTest, AScanBecomesTheSourceAndOutlivesTheWindow)
     ASSERT_EQ(w->dbeDevices->count(), 2);
     EXPECT_EQ(w->dbeDevices->currentIndex(), 0);
     EXPECT_FALSE(w->FbOriginalImage);
-    VX_SKIP_UNLESS_SCAN_ENDED(scan(*w));
+    VX_ASSERT_SCAN_ENDED(scan(*w));
     EXPECT_TRUE(w->FbOriginalImage);
     EXPECT_EQ(w->OriginalImage().size(), QSize(157, 196));
     EXPECT_EQ(w->ieOriginalImage->image().size(), QSize(157, 196));
@@ -98,14 +98,14 @@ TEST_F(AcquisitionWindowTest, ADeviceErrorIsShownAndTheWindowStaysUsable)
     ASSERT_TRUE(w->Scanner->setOption(0, QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_JAMMED"), &error))
         << error.toStdString() << " sources " << w->Scanner->sources().size();
     dialogs.expectMessage(Dialogs::Kind::Error);
-    VX_SKIP_UNLESS_SCAN_ENDED(scan(*w));
+    VX_ASSERT_SCAN_ENDED(scan(*w));
     EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("The paper is jammed in the scanner."));
     EXPECT_FALSE(w->FbOriginalImage);
     EXPECT_TRUE(dm->msPicFromDevice.isEmpty());
     EXPECT_TRUE(w->acnAddPictureDevice->isEnabled());
 
     ASSERT_TRUE(w->Scanner->setOption(0, QStringLiteral("read-return-value"), QStringLiteral("Default")));
-    VX_SKIP_UNLESS_SCAN_ENDED(scan(*w));
+    VX_ASSERT_SCAN_ENDED(scan(*w));
     EXPECT_TRUE(w->FbOriginalImage);
 }
 
@@ -121,7 +121,7 @@ TEST_F(AcquisitionWindowTest, CancelDuringAScanStopsTheScanAndKeepsTheWindow)
     ASSERT_TRUE(w->Scanner->isBusy());
     EXPECT_FALSE(w->acnSaveClose->isEnabled());
     w->acnCancel->trigger();
-    VX_SKIP_UNLESS_SCAN_ENDED(vxtest::scanEnded(*w->Scanner, finished));
+    VX_ASSERT_SCAN_ENDED(vxtest::scanEnded(*w->Scanner, finished));
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->FbOriginalImage);
     EXPECT_TRUE(w->acnSaveClose->isEnabled());

@@ -1,5 +1,7 @@
 #include "core/KvxStopWatch.h"
 
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,14 +80,20 @@ TEST(KvxStopWatch, ElapsedText)
         EXPECT_EQ(TStopWatch::ElapsedText(c.ms), QLatin1String(c.want)) << c.ms;
 }
 
-TEST(KvxStopWatch, RealCounterMeasuresForward)
+TEST(KvxStopWatch, RealCountersMeasureTheTimeThatPassed)
 {
     TStopWatch watch(true);
-    EXPECT_TRUE(watch.IsHighResolution());
-    watch.Stop();
-    EXPECT_GE(watch.ElapsedTicks(), 0);
     TStopWatch ms(true, TStopWatchClock::milliseconds());
-    ms.Stop();
+    EXPECT_TRUE(watch.IsHighResolution());
     EXPECT_FALSE(ms.IsHighResolution());
-    EXPECT_GE(ms.ElapsedMilliseconds(), 0);
+    // started after both watches: whatever it sees has passed for them too
+    QElapsedTimer passed;
+    passed.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passed.elapsed() >= 21; }, 10000));
+    watch.Stop();
+    ms.Stop();
+    EXPECT_GE(watch.ElapsedTicks(), 21000000);
+    EXPECT_GE(watch.ElapsedMilliseconds(), 21);
+    // a millisecond count can lose one at each end
+    EXPECT_GE(ms.ElapsedMilliseconds(), 20);
 }

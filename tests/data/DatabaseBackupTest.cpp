@@ -2,6 +2,7 @@
 // and the collection open afterwards.
 #include "ChildRun.h"
 #include "ProgramContextTest.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -106,7 +107,7 @@ TEST_F(DatabaseBackupTest, AFailedBackupKeepsThePreviousFileAndSetsNoDate)
     {
         vxtest::WriteProtection readOnly(folder);
         if (!readOnly.active())
-            GTEST_SKIP() << "the folder cannot be made read-only here";
+            GTEST_SKIP() << vxtest::kNoWriteProtection;
         dialogs.expectMessage(Dialogs::Kind::Error);
         EXPECT_FALSE(backupOpenDatabase(folder, nullptr));
     }

@@ -1,3 +1,4 @@
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -98,7 +99,7 @@ TEST(SampleDataFile, AFileIsReplacedWholeAndAFolderThatCannotBeWrittenLeavesNoth
     ASSERT_TRUE(QDir().mkpath(folder));
     vxtest::WriteProtection locked(folder);
     if (!locked.active())
-        GTEST_SKIP() << "the folder cannot be made unwritable here";
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
     QString error;
     EXPECT_FALSE(WriteSampleDataFile(folder + QStringLiteral("/SampleData.dat"), threeItems(), &error));
     EXPECT_FALSE(error.isEmpty());

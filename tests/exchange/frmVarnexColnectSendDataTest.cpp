@@ -7,6 +7,7 @@
 #include "FakeCatalogueService.h"
 #include "LocalFtpServer.h"
 #include "ProgramContextTest.h"
+#include "SkipReasons.h"
 #include "WriteProtection.h"
 
 #include <QAction>
@@ -257,7 +258,7 @@ TEST_F(ColnectSendDataTest, AReadOnlyUserFolderIsSaidAndNothingIsWrittenSentOrMa
     {
         vxtest::WriteProtection readOnly(folder);
         if (!readOnly.active())
-            GTEST_SKIP() << "the user folder cannot be made read-only here";
+            GTEST_SKIP() << vxtest::kNoWriteProtection;
         TfrmVarnexColnectSendData w;
         open(w);
         dialogs.expectMessage(Kind::Warning, DialogButton::Ok).expectMessage(Kind::Information, DialogButton::Ok);

@@ -1,4 +1,5 @@
 #include "CollectionFiller.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -307,7 +308,7 @@ TEST(ExportFiles, AWholeFileReplacesTheEarlierOneOrLeavesItAsItWas)
     {
         vxtest::WriteProtection locked(folder);
         if (!locked.active())
-            GTEST_SKIP() << "the folder cannot be made read-only here";
+            GTEST_SKIP() << vxtest::kNoWriteProtection;
         EXPECT_FALSE(writeWholeFile(file, "third"));
     }
     EXPECT_EQ(vxtest::readFileBytes(file), "second");

@@ -1,6 +1,7 @@
 #include "ChildRun.h"
 #include "ProgramContextTest.h"
 #include "ProgramProcess.h"
+#include "SkipReasons.h"
 #include "TestPictures.h"
 
 #include "exchange/DelimitedTextReader.h"
@@ -656,7 +657,7 @@ TEST_F(ImportFromTxtTest, ADiskThatFillsUpEndsTheImportWithOneMessage)
         return;
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
     const QString folder = vxtest::tempPath(QStringLiteral("small-disk"));
     QDir().mkpath(folder);
     vxtest::ChildRun child(QStringLiteral("full disk"), folder);

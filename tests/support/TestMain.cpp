@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -84,11 +88,19 @@ int main(int argc, char **argv)
     vx::initialiseNetwork();
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnex"));
-    vxtest::setTestHome(h);
-
-    const int rc = RUN_ALL_TESTS();
-    vx::FbEnvironment::shutdown();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Varnex"));
+        vxtest::setTestHome(h);
+        rc = RUN_ALL_TESTS();
+        vx::FbEnvironment::shutdown();
+    }
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check runs here, before the libraries' finalizers. At exit it could meet a thread of
+    // the engine's client library that the engine's shutdown woke still ending, and a thread ending
+    // while the checker holds the others stopped can crash the checker's tracer.
+    __lsan_do_leak_check();
+#endif
     return rc;
 }

@@ -75,6 +75,27 @@ struct Scanner::Api {
 
 namespace {
 
+using LibraryCall = Scanner::LibraryCall;
+
+// The worker's place as one number (see Scanner::m_place).
+qint64 placeNumber(LibraryCall call)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return now.count() * 8 + qint64(call);
+}
+
+// Runs f, a call into the library, with the worker's place set to that call meanwhile.
+template <typename F>
+auto inLibrary(std::atomic<qint64> &place, LibraryCall call, F &&f)
+{
+    struct Mark {
+        std::atomic<qint64> &place;
+        ~Mark() { place.store(0); }
+    } const mark{place};
+    place.store(placeNumber(call));
+    return f();
+}
+
 ScanParameters::Format formatOf(SANE_Frame f)
 {
     switch (f) {
@@ -351,23 +372,23 @@ bool Scanner::acquire(int index, bool showSettings)
     }
     m_cancel = std::make_shared<std::atomic_bool>(false);
     std::shared_ptr<std::atomic_bool> cancelFlag = m_cancel;
-    m_reading = std::make_shared<std::atomic_bool>(false);
-    std::shared_ptr<std::atomic_bool> reading = m_reading;
+    m_place = std::make_shared<std::atomic<qint64>>(0);
+    std::shared_ptr<std::atomic<qint64>> place = m_place;
     Api *api = m_api;
     SANE_Handle handle = m_handle;
     QPointer<Scanner> self(this);
-    m_thread = QThread::create([api, handle, cancelFlag, reading, self, this] {
+    m_thread = QThread::create([api, handle, cancelFlag, place, self, this] {
         QList<ScanFrame> frames;
         QString message;
         SANE_Status status = SANE_STATUS_GOOD;
         QByteArray buffer(64 * 1024, '\0');
         // one picture: its frames up to the last one
         for (bool last = false; !last && status == SANE_STATUS_GOOD;) {
-            status = api->start(handle);
+            status = inLibrary(*place, LibraryCall::Start, [&] { return api->start(handle); });
             if (status != SANE_STATUS_GOOD)
                 break;
             SANE_Parameters p{};
-            status = api->parameters(handle, &p);
+            status = inLibrary(*place, LibraryCall::Parameters, [&] { return api->parameters(handle, &p); });
             if (status != SANE_STATUS_GOOD)
                 break;
             ScanFrame frame;
@@ -383,9 +404,9 @@ bool Scanner::acquire(int index, bool showSettings)
                     break;
                 }
                 SANE_Int got = 0;
-                reading->store(true);
-                status = api->read(handle, reinterpret_cast<SANE_Byte *>(buffer.data()), buffer.size(), &got);
-                reading->store(false);
+                status = inLibrary(*place, LibraryCall::Read, [&] {
+                    return api->read(handle, reinterpret_cast<SANE_Byte *>(buffer.data()), buffer.size(), &got);
+                });
                 if (status == SANE_STATUS_EOF) {
                     status = SANE_STATUS_GOOD;
                     break;
@@ -408,13 +429,15 @@ bool Scanner::acquire(int index, bool showSettings)
         if (status != SANE_STATUS_GOOD && status != SANE_STATUS_CANCELLED && !cancelFlag->load())
             QThread::msleep(200);
         // one picture is all that is wanted; the source stops here in every case
-        api->cancel(handle);
+        inLibrary(*place, LibraryCall::Cancel, [&] { api->cancel(handle); });
         QImage image;
         const bool wasCancelled = cancelFlag->load() || status == SANE_STATUS_CANCELLED;
         if (!wasCancelled) {
             if (status != SANE_STATUS_GOOD) {
                 if (message.isEmpty())
-                    message = scanStatusMessage(status, text(api->strstatus(status)));
+                    message = scanStatusMessage(status, text(inLibrary(*place, LibraryCall::StatusText, [&] {
+                        return api->strstatus(status);
+                    })));
             } else {
                 image = assembleScan(frames, &message);
             }
@@ -455,8 +478,16 @@ void Scanner::cancel()
     // a device that blocks in its read returns from it when cancelled from another thread; while
     // the worker starts a frame or is between reads, the flag alone stops it (a cancel that crosses
     // a start can leave some back-ends waiting for good)
-    if (m_api && m_handle && m_reading && m_reading->load())
+    if (m_api && m_handle && workerPlace().call == LibraryCall::Read)
         m_api->cancel(m_handle);
+}
+
+Scanner::WorkerPlace Scanner::workerPlace() const
+{
+    const qint64 number = m_thread && m_place ? m_place->load() : 0;
+    if (number == 0)
+        return {};
+    return {LibraryCall(number % 8), std::chrono::steady_clock::time_point(std::chrono::milliseconds(number / 8))};
 }
 
 } // namespace vx

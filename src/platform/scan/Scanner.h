@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class QThread;
@@ -78,6 +79,16 @@ public:
     void cancel();
     bool isBusy() const { return m_thread != nullptr; }
 
+    // Where the worker of the running scan is: in one of the library's calls (since when), or in
+    // the program's own code (None, also when no scan runs). The worker marks each call's entry
+    // and exit, so a scan that does not end can be told to wait in the library or a device.
+    enum class LibraryCall { None, Start, Parameters, Read, Cancel, StatusText };
+    struct WorkerPlace {
+        LibraryCall call = LibraryCall::None;
+        std::chrono::steady_clock::time_point since;
+    };
+    WorkerPlace workerPlace() const;
+
     struct Api;
 
 signals:
@@ -101,8 +112,9 @@ private:
     int m_openIndex = -1;
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic_bool> m_cancel;
-    // set by the worker while it waits in a read, the one call a cancel may interrupt
-    std::shared_ptr<std::atomic_bool> m_reading;
+    // the worker's place (see workerPlace()), as one number: the entry time in milliseconds of
+    // the steady clock times 8, plus the call; 0 in the program's own code
+    std::shared_ptr<std::atomic<qint64>> m_place;
 };
 
 } // namespace vx

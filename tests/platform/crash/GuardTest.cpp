@@ -63,11 +63,27 @@ TEST(GuardTest, MemberHandlersAndDirectCalls)
     EXPECT_EQ(reported, QStringList{QStringLiteral("x")});
 }
 
+namespace {
+QStringList g_logged;
+}
+
 TEST(GuardTest, AnErrorWhileReportingIsOnlyLogged)
 {
-    // the reporter itself raises: nothing escapes and nothing recurses
-    const ErrorReporter previous = setErrorReporter([](const QString &, QWidget *) { throw std::runtime_error("no screen"); });
-    EXPECT_TRUE(true);
+    g_logged.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        g_logged << m;
+    });
+    // the reporter itself reports and raises: nothing escapes and nothing recurses
+    int reports = 0;
+    const ErrorReporter previous = setErrorReporter([&reports](const QString &, QWidget *) {
+        ++reports;
+        reportError(QStringLiteral("while showing"));
+        throw std::runtime_error("no screen");
+    });
     EXPECT_NO_THROW(guard([] { throw std::runtime_error("first"); })());
     setErrorReporter(previous);
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(g_logged, (QStringList{QStringLiteral("Error: first"), QStringLiteral("Error: while showing"),
+                                     QStringLiteral("Error while reporting an error: no screen")}));
 }

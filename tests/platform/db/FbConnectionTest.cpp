@@ -1,3 +1,4 @@
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -127,7 +128,7 @@ TEST(FbConnection, ReadOnlyFileOpensForReadingButRefusesWrites)
     const QString path = vxtest::copyTemplateDatabase(QStringLiteral("ro.fdb"));
     const vxtest::WriteProtection readOnly(path);
     if (!readOnly.active())
-        GTEST_SKIP() << "the file cannot be made read-only here";
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
     const QByteArray before = fileBytes(path);
     FbConnection db(path);
     try {

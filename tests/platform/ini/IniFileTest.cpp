@@ -1,3 +1,4 @@
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -36,7 +37,7 @@ TEST(IniFile, AWholeTextReplacesTheFileOrAFailedWriteKeepsTheOldOne)
     {
         vxtest::WriteProtection locked(folder);
         if (!locked.active())
-            GTEST_SKIP() << "the folder cannot be write-protected here";
+            GTEST_SKIP() << vxtest::kNoWriteProtection;
         EXPECT_FALSE(vx::writeTextFile(path, QStringLiteral("[View]\nWidth=2\n")));
     }
     EXPECT_EQ(vx::readTextFile(path), QStringLiteral("[View]\nWidth=\u00e9\n"));

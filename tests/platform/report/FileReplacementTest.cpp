@@ -2,6 +2,7 @@
 #include "platform/io/OutputFile.h"
 
 #include "ChildRun.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -64,7 +65,7 @@ TEST(FileReplacementTest, TheTargetChangesOnlyWhenCommitted)
     EXPECT_FALSE(nowhere.commit());
     vxtest::WriteProtection guard(folder);
     if (!guard.active())
-        GTEST_SKIP() << "the folder cannot be made read-only";
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
     FileReplacement readOnly(target);
     EXPECT_FALSE(readOnly.isValid());
     EXPECT_EQ(vxtest::readFileBytes(target), QByteArray("new"));

@@ -7,6 +7,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/ui/Dialogs.h"
 
+#include "SkipReasons.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -277,7 +278,7 @@ TEST_F(DesignerFixture, AFolderThatCannotBeWrittenGivesAMessageAndKeepsTheOldFil
     {
         vxtest::WriteProtection guard(folder);
         if (!guard.active())
-            GTEST_SKIP() << "the folder cannot be made read-only";
+            GTEST_SKIP() << vxtest::kNoWriteProtection;
         responder.expectMessage(Dialogs::Kind::Error);
         action("actSave")->trigger();
     }

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "ChildRun.h"
+#include "SkipReasons.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
@@ -426,7 +427,7 @@ TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndOffersAPdfFileWhenThereIsNoPrin
     EXPECT_FALSE(printWithDialog(nullptr, document, renderer));
 
     if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "a printer is installed";
+        GTEST_SKIP() << vxtest::kPrinterInstalled;
     // without a printer the print command offers a PDF file: declined, nothing is written; accepted,
     // the file named (".pdf" added) holds every page, and a file that was there is replaced whole
     responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
@@ -513,7 +514,7 @@ TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
         return;
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
     const QString folder = freshFolder(QStringLiteral("full"));
     vxtest::ChildRun child(QStringLiteral("full disk"), folder);
     child.mountSmallFileSystem(folder, 2048);

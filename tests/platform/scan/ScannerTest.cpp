@@ -6,21 +6,27 @@
 #include "platform/scan/Scanner.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QSignalSpy>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using vx::Scanner;
 
 namespace {
 
-// The one picture a scan delivers, or the message of its failure; hung when the back-end hung.
+// The one picture a scan delivers, or the message of its failure; how the wait for it ended.
 struct ScanResult {
     QImage image;
     QString failure;
     bool cancelled = false;
-    bool hung = false;
+    vxtest::ScanWait wait;
 };
 
 ScanResult waitForScan(Scanner &scanner)
@@ -31,7 +37,7 @@ ScanResult waitForScan(Scanner &scanner)
     QObject::connect(&scanner, &Scanner::failed, &context, [&r](const QString &m) { r.failure = m; });
     QObject::connect(&scanner, &Scanner::cancelled, &context, [&r] { r.cancelled = true; });
     QSignalSpy finished(&scanner, &Scanner::finished);
-    r.hung = !vxtest::scanEnded(scanner, finished);
+    r.wait = vxtest::scanEnded(scanner, finished);
     return r;
 }
 
@@ -72,7 +78,7 @@ TEST(Scanner, ListsTheSourcesInTheLibrarysOrderAndScansOnePictureAwayFromTheInte
     EXPECT_TRUE(scanner.isBusy());
     EXPECT_FALSE(scanner.acquire(1, false)) << "one scan at a time";
     const ScanResult r = waitForScan(scanner);
-    VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
+    VX_ASSERT_SCAN_ENDED(r.wait);
     EXPECT_FALSE(scanner.isBusy());
     ASSERT_FALSE(r.image.isNull()) << r.failure.toStdString();
     EXPECT_EQ(r.image.size(), QSize(157, 196));
@@ -108,7 +114,7 @@ TEST(Scanner, EveryKindOfFrameMakesThePictureOfItsSize)
             ASSERT_TRUE(scanner.setOption(0, name, c.settings.value(name), &error)) << name.toStdString() << ": " << error.toStdString();
         }
         const ScanResult r = scan(scanner);
-        VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
+        VX_ASSERT_SCAN_ENDED(r.wait);
         ASSERT_FALSE(r.image.isNull()) << r.failure.toStdString();
         EXPECT_EQ(r.image.size(), c.size);
         EXPECT_EQ(r.image.format(), c.format);
@@ -123,13 +129,13 @@ TEST(Scanner, ADeviceErrorIsReportedInTheProgramsWordsAndTheNextScanWorks)
     Scanner &scanner = *owned;
     ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_JAMMED")));
     ScanResult r = scan(scanner);
-    VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
+    VX_ASSERT_SCAN_ENDED(r.wait);
     EXPECT_TRUE(r.image.isNull());
     EXPECT_EQ(r.failure, QStringLiteral("The paper is jammed in the scanner."));
 
     ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-return-value"), QStringLiteral("Default")));
     r = scan(scanner);
-    VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
+    VX_ASSERT_SCAN_ENDED(r.wait);
     EXPECT_EQ(r.image.size(), QSize(157, 196));
 
     QString error;
@@ -152,7 +158,7 @@ TEST(Scanner, ACancelledScanDeliversNothingAndTheSourceScansAgain)
     QSignalSpy cancelled(&scanner, &Scanner::cancelled);
     scanner.cancel();
     const ScanResult r = waitForScan(scanner);
-    VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
+    VX_ASSERT_SCAN_ENDED(r.wait);
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(acquired.count(), 0);
     EXPECT_FALSE(scanner.isBusy());
@@ -160,7 +166,7 @@ TEST(Scanner, ACancelledScanDeliversNothingAndTheSourceScansAgain)
     ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-delay"), false));
     ASSERT_TRUE(scanner.setOption(0, QStringLiteral("read-limit"), false));
     const ScanResult again = scan(scanner);
-    VX_SKIP_UNLESS_SCAN_ENDED(!again.hung);
+    VX_ASSERT_SCAN_ENDED(again.wait);
     EXPECT_EQ(again.image.size(), QSize(157, 196));
 }
 
@@ -186,13 +192,73 @@ TEST(Scanner, TheSettingsWindowComesFirstWhenAskedFor)
     });
     ASSERT_TRUE(scanner.acquire(0, true));
     const ScanResult r = waitForScan(scanner);
-    VX_SKIP_UNLESS_SCAN_ENDED(!r.hung);
+    VX_ASSERT_SCAN_ENDED(r.wait);
     EXPECT_EQ(r.image.size(), QSize(314, 393));
 
     // cancelled: nothing is read
     responder.expectExec(int(QDialog::Rejected));
     EXPECT_FALSE(scanner.acquire(0, true));
     EXPECT_FALSE(scanner.isBusy());
+}
+
+// A scanner library whose reads wait until the test lets them go.
+struct BlockingLibrary {
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/vx_blocking_sane.so");
+    void *handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW);
+    ~BlockingLibrary()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    void release() const { reinterpret_cast<void (*)()>(dlsym(handle, "vxBlockingSaneRelease"))(); }
+};
+
+void assertScanEnded(const vxtest::ScanWait &wait)
+{
+    VX_ASSERT_SCAN_ENDED(wait);
+}
+
+TEST(ScanWait, AWorkerWaitingInALibraryCallIsTheLibrarysHangAndTheScanEndsWhenTheCallReturns)
+{
+    using namespace std::chrono_literals;
+    const BlockingLibrary library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Scanner scanner(library.path);
+    ASSERT_TRUE(scanner.available()) << scanner.loadError().toStdString();
+    EXPECT_EQ(scanner.workerPlace().call, Scanner::LibraryCall::None);
+    QSignalSpy finished(&scanner, &Scanner::finished);
+    ASSERT_TRUE(scanner.acquire(0, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner.workerPlace().call == Scanner::LibraryCall::Read; }, 10000));
+
+    const vxtest::ScanWait hung = vxtest::waitForScanEnd(scanner, finished, 100ms);
+    EXPECT_EQ(hung.end, vxtest::ScanEnd::HungInTheLibrary) << hung.why;
+    EXPECT_THAT(hung.why, testing::StartsWith(vxtest::kScanHungInTheBackEnd));
+    EXPECT_THAT(hung.why, testing::HasSubstr("in sane_read"));
+
+    library.release();
+    EXPECT_EQ(vxtest::waitForScanEnd(scanner, finished, 10s).end, vxtest::ScanEnd::Ended);
+    EXPECT_EQ(scanner.workerPlace().call, Scanner::LibraryCall::None);
+}
+
+TEST(ScanWait, AScanWhoseEndIsNotToldFailsTheTestInsteadOfSkippingIt)
+{
+    using namespace std::chrono_literals;
+    const BlockingLibrary library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    Scanner scanner(library.path);
+    QSignalSpy finished(&scanner, &Scanner::finished);
+    ASSERT_TRUE(scanner.acquire(0, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner.workerPlace().call == Scanner::LibraryCall::Read; }, 10000));
+    library.release();
+    ASSERT_EQ(vxtest::waitForScanEnd(scanner, finished, 10s).end, vxtest::ScanEnd::Ended);
+
+    // the scan is over, its worker gone: a wait for an end that is never told is the program's fault
+    QSignalSpy never(&scanner, &Scanner::finished);
+    static vxtest::ScanWait untold;
+    untold = vxtest::waitForScanEnd(scanner, never, 50ms);
+    EXPECT_EQ(untold.end, vxtest::ScanEnd::HungInTheProgram) << untold.why;
+    EXPECT_THAT(untold.why, testing::HasSubstr("the end was not told"));
+    EXPECT_FATAL_FAILURE(assertScanEnded(untold), "the scan did not end within 50 ms");
 }
 
 TEST(Scanner, WithoutTheLibraryThereAreNoSources)
