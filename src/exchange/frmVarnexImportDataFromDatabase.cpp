@@ -17,6 +17,7 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
-#include <QTemporaryDir>
 #include <limits>
 #include <memory>
 
@@ -64,9 +64,10 @@ int collectionVersion(vx::FbConnection &c)
 // Attaches c to a copy of the chosen file, made in copyDir, and never to the file itself: an
 // attachment rewrites a file's header even when nothing is read. A copy of an older collection
 // file is brought to the current version first. An error text when it cannot be read.
-QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTemporaryDir> &copyDir)
+QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx::TemporaryFolder> &copyDir)
 {
-    copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-import-XXXXXX"));
+    // the copies that killed imports left go first
+    copyDir = std::make_unique<vx::TemporaryFolder>(QDir::tempPath(), QStringLiteral("varnex-import-"));
     const QString copy = copyDir->filePath(QStringLiteral("source.fdb"));
     if (!copyDir->isValid() || !QFile::copy(path, copy))
         return RS(SiLang::rsImportCopyFailed)
@@ -293,7 +294,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             }
         }
     };
-    std::unique_ptr<QTemporaryDir> copyDir; // goes after the connection has let go of the copy
+    std::unique_ptr<vx::TemporaryFolder> copyDir; // goes after the connection has let go of the copy
     Restore restore{source, openDatabase};
     source.close();
     QString error;

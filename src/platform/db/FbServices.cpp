@@ -95,8 +95,9 @@ struct Channel {
 };
 
 // Runs one service to its end on the calling (worker) thread: attach, start, read every line,
-// detach. Returns the engine's error text, empty when the status stayed clean.
-QString runService(const QByteArray &start, Channel &channel)
+// detach. Returns the engine's error text, empty when the status stayed clean, and the system's
+// error code that came with it in *systemError.
+QString runService(const QByteArray &start, Channel &channel, int *systemError)
 {
     const int threadsBefore = threadCount();
     ISC_STATUS_ARRAY status;
@@ -104,13 +105,16 @@ QString runService(const QByteArray &start, Channel &channel)
     const QByteArray name = QByteArrayLiteral("service_mgr");
     const QByteArray spb = attachSpb();
     isc_service_attach(status, 0, name.constData(), &service, ushort(spb.size()), spb.constData());
-    if (fbdetail::failed(status))
+    if (fbdetail::failed(status)) {
+        *systemError = fbdetail::systemError(status);
         return fbdetail::statusText(status);
+    }
 
     QString error;
     isc_service_start(status, &service, nullptr, ushort(start.size()), start.constData());
     if (fbdetail::failed(status)) {
         error = fbdetail::statusText(status);
+        *systemError = fbdetail::systemError(status);
     } else {
         // Each query waits for the next line; an empty line without "not ready" ends the log.
         const char request[] = {isc_info_svc_line};
@@ -122,6 +126,7 @@ QString runService(const QByteArray &start, Channel &channel)
                               buffer.data());
             if (fbdetail::failed(status)) {
                 error = fbdetail::statusText(status);
+                *systemError = fbdetail::systemError(status);
                 break;
             }
             const char *p = buffer.constData();
@@ -168,10 +173,11 @@ FbServices::Result runAndWait(const QByteArray &start, const FbServices::LineHan
     FbServices::Result result;
     Channel channel;
     QString error;
+    int systemError = 0;
     const RunningService counted;
     std::thread worker([&] {
         try {
-            error = runService(start, channel);
+            error = runService(start, channel, &systemError);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
@@ -229,6 +235,7 @@ FbServices::Result runAndWait(const QByteArray &start, const FbServices::LineHan
         error = QStringLiteral("The service ended before its work was complete.");
     result.ok = error.isEmpty();
     result.error = error;
+    result.systemError = result.ok ? 0 : systemError;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -26,6 +27,23 @@
 #include <vector>
 
 namespace vx {
+
+// --- temporary folders ------------------------------------------------------------------------
+
+namespace {
+const QString kPictureFolderPrefix = QStringLiteral("varnex-report-");
+}
+
+std::unique_ptr<TemporaryFolder> makeExportPictureFolder()
+{
+    return std::make_unique<TemporaryFolder>(QDir::tempPath(), kPictureFolderPrefix);
+}
+
+void removeExportLeftovers(const QString &fileName)
+{
+    RunTemporaries::removeLeftovers(QDir::tempPath(), QRegularExpression(QLatin1Char('^') + kPictureFolderPrefix + QLatin1Char('$')));
+    HeldTemporaryFile::removeLeftovers(QFileInfo(fileName).absolutePath(), QRegularExpression::escape(QFileInfo(fileName).fileName()));
+}
 
 // --- page ranges ------------------------------------------------------------------------------
 
