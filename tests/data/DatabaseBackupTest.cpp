@@ -21,9 +21,26 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace vx;
+
+// Every rename of this test program passes here first, so that a child can stop (and be killed)
+// right before a chosen one.
+namespace {
+std::function<void(const char *to)> g_beforeRename;
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    using Rename = int (*)(const char *, const char *);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (g_beforeRename)
+        g_beforeRename(to);
+    return real(from, to);
+}
 
 namespace {
 
@@ -363,6 +380,74 @@ TEST_F(DatabaseBackupTest, WhatAKilledBackupOrRestoreLeavesGoesWithTheNextOne)
     ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
     EXPECT_EQ(items(), n);
     EXPECT_EQ(filesIn(collectionFolder).filter(QStringLiteral("collection")), QStringList{QStringLiteral("collection.fdb")});
+}
+
+// A backup killed right before the rename that places the backup, or the one that places its
+// digest: the backup's name holds a whole backup either way, the earlier one or the new one, and it
+// restores (the new one, whose digest is the earlier one's, after the user agreed). The next backup
+// leaves nothing hidden in the folder.
+TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThatRestores)
+{
+    if (vxtest::childRole() == QLatin1String("commit")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        ASSERT_TRUE(dm->SetConnection(a.value(0)));
+        const QString folder = a.value(1);
+        const int stopAt = a.value(2).toInt();
+        int renames = 0;
+        g_beforeRename = [&](const char *to) {
+            if (!QFile::decodeName(to).startsWith(folder + QLatin1Char('/')) || ++renames != stopAt)
+                return;
+            QSaveFile sign(a.value(3));
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+        };
+        backupOpenDatabase(folder, nullptr);
+        ADD_FAILURE() << "the backup ended";
+        return;
+    }
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(300);
+    const QString folder = backupFolder();
+    const QString signs = backupFolder(QStringLiteral("signs"));
+    const QString backup = folder + QStringLiteral("/collection.fbk");
+    ASSERT_TRUE(backUp(folder));
+    const QStringList whole{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")};
+    const struct {
+        int stopAt;                 // the rename the child is killed before: 1 the backup's, 2 the digest's
+        bool newBackup;             // the backup's name holds the new backup afterwards
+    } cases[] = {{1, false}, {2, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        addItems(700);
+        const qint64 backedUp = items();
+        dm->ADConnection2->Close();
+        dm->ADConnection1->Close();
+        const QString sign = signs + QStringLiteral("/") + QString::number(c.stopAt);
+        {
+            vxtest::ChildRun child(QStringLiteral("commit"), path + QLatin1Char('\n') + folder + QLatin1Char('\n')
+                                                                 + QString::number(c.stopAt) + QLatin1Char('\n') + sign);
+            child.start();
+            ASSERT_TRUE(child.waitForFile(sign));
+            child.kill();
+        }
+        EXPECT_GT(filesIn(folder).size(), whole.size()) << "what the killed run left";
+        ASSERT_TRUE(QFileInfo(backup).isFile());
+        ASSERT_TRUE(dm->SetConnection(path));
+        list->SetDataSetApplicationStart();
+        addItems(1);
+        if (c.newBackup)
+            dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+        if (c.newBackup) {
+            EXPECT_EQ(dialogs.texts().at(dialogs.texts().size() - 2),
+                      RS(SiLang::rsBackupDigestOlder).arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(backup + QStringLiteral(".sha256"))));
+        }
+        EXPECT_EQ(items(), c.newBackup ? backedUp : 300);
+    }
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), whole);
 }
 
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)
