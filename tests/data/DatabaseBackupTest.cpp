@@ -450,6 +450,52 @@ TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThat
     EXPECT_EQ(filesIn(folder), whole);
 }
 
+// Killed backups of other collections leave their files in the folder, and earlier versions left
+// theirs under other names: the next backup into the folder removes them all, but not the files
+// of a backup that another program is still writing there.
+TEST_F(DatabaseBackupTest, ABackupRemovesWhatKilledBackupsOfAnyCollectionLeftButNotALiveOnesFiles)
+{
+    if (vxtest::childRole() == QLatin1String("backup")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        ASSERT_TRUE(dm->SetConnection(a.value(0)));
+        backupOpenDatabase(a.value(1), nullptr, [&](const QString &) {
+            QSaveFile sign(a.value(2));
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+        });
+        return;
+    }
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    const QString folder = backupFolder();
+    const QString signs = backupFolder(QStringLiteral("signs"));
+    QDir().mkpath(vxtest::tempPath(QStringLiteral("other")));
+    const auto startBackup = [&](vxtest::ChildRun &child, const QString &sign) {
+        child.start();
+        return child.waitForFile(sign);
+    };
+    vxtest::ChildRun live(QStringLiteral("backup"), vxtest::copyTemplateDatabase(QStringLiteral("other/notes.fdb")) + QLatin1Char('\n')
+                                                        + folder + QLatin1Char('\n') + signs + QStringLiteral("/live"));
+    ASSERT_TRUE(startBackup(live, signs + QStringLiteral("/live")));
+    vxtest::ChildRun killed(QStringLiteral("backup"), vxtest::copyTemplateDatabase(QStringLiteral("other/album.fdb")) + QLatin1Char('\n')
+                                                          + folder + QLatin1Char('\n') + signs + QStringLiteral("/killed"));
+    ASSERT_TRUE(startBackup(killed, signs + QStringLiteral("/killed")));
+    killed.kill();
+    const QStringList liveFiles = filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.notes\\.fbk")));
+    EXPECT_EQ(liveFiles.size(), 2) << "the live backup's file and its digest's";
+    EXPECT_EQ(filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.album\\.fbk"))).size(), 2) << "what the killed one left";
+    // names of earlier versions: temporary files, and files moved aside while their replacement took their name
+    for (const char *name : {".album.fbk.Ab12Cd", ".album.fbk.sha256.x9Y8z7", ".collection.fbk.Qw12Er.old.Ty56Ui",
+                             ".collection.fbk.sha256.Qw12Er.old.Po09Iu"})
+        ASSERT_TRUE(vxtest::writeFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "left"));
+
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), QStringList(liveFiles) << QStringLiteral("collection.fbk") << QStringLiteral("collection.fbk.sha256"));
+    live.kill();
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")}));
+}
+
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)
 {
     ServiceProgress progress(1000);
