@@ -496,6 +496,53 @@ TEST_F(DatabaseBackupTest, ABackupRemovesWhatKilledBackupsOfAnyCollectionLeftBut
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")}));
 }
 
+// A backup onto a full disk, and a restore of a collection that stands on a full disk, say so in the
+// user's language and name the user's files (the backup, the collection), with the engine's text
+// below; the collection stays open as it was.
+TEST_F(DatabaseBackupTest, ABackupOrRestoreOntoAFullDiskSaysSoInTheUsersLanguage)
+{
+    if (vxtest::childRole() == QLatin1String("full disk")) {
+        const QString small = vxtest::childArgument();
+        vxtest::ShippedTexts german(vx::kLanguageGerman);
+        ASSERT_TRUE(german.loaded());
+        ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+        addItems(3000);
+        const QString backups = backupFolder();
+        ASSERT_TRUE(backUp(backups));
+        dm->ADConnection2->Close();
+        dm->ADConnection1->Close();
+        const QString database = small + QStringLiteral("/collection.fdb");
+        ASSERT_TRUE(QFile::copy(path, database));
+        ASSERT_TRUE(dm->SetConnection(database));
+        const qint64 n = items();
+        ASSERT_TRUE(vxtest::fillFileSystem(small, 256 * 1024));
+        const auto fullDisk = [&](const QString &failed, const QString &file) {
+            SCOPED_TRACE(file.toStdString());
+            const QString text = dialogs.texts().value(dialogs.texts().size() - 1);
+            EXPECT_TRUE(text.startsWith(failed + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")
+                                        + QStringLiteral("Der Datenträger ist voll.\r\n\r\n")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("/.collection."))) << "names no temporary file: " << text.toStdString();
+            EXPECT_EQ(items(), n);
+        };
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(backupOpenDatabase(small, nullptr));
+        fullDisk(RS(SiLang::rsBackupFailed), small + QStringLiteral("/collection.fbk"));
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(restoreOpenDatabase(backups + QStringLiteral("/collection.fbk"), nullptr));
+        fullDisk(RS(SiLang::rsRestoreFailed), database);
+        EXPECT_EQ(filesIn(small), (QStringList{QStringLiteral("collection.fdb"), QStringLiteral("filler")}));
+        return;
+    }
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString folder = backupFolder(QStringLiteral("small-disk"));
+    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
+    child.mountSmallFileSystem(folder, 32 * 1024);
+    child.start();
+    EXPECT_TRUE(child.passed());
+}
+
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)
 {
     ServiceProgress progress(1000);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -86,6 +87,15 @@ QByteArray attachSpb()
     return spb;
 }
 
+// The system's error code of a failed service: the one the status carries, or a full disk when the
+// backup service says that it ran out of room (it gives no code of its own then).
+int serviceSystemError(const ISC_STATUS *status)
+{
+    if (const int code = fbdetail::systemError(status))
+        return code;
+    return fbdetail::names(status, isc_gbak_disk_space_ex) ? ENOSPC : 0;
+}
+
 // What the worker hands to the waiting thread.
 struct Channel {
     std::mutex mutex;
@@ -106,7 +116,7 @@ QString runService(const QByteArray &start, Channel &channel, int *systemError)
     const QByteArray spb = attachSpb();
     isc_service_attach(status, 0, name.constData(), &service, ushort(spb.size()), spb.constData());
     if (fbdetail::failed(status)) {
-        *systemError = fbdetail::systemError(status);
+        *systemError = serviceSystemError(status);
         return fbdetail::statusText(status);
     }
 
@@ -114,7 +124,7 @@ QString runService(const QByteArray &start, Channel &channel, int *systemError)
     isc_service_start(status, &service, nullptr, ushort(start.size()), start.constData());
     if (fbdetail::failed(status)) {
         error = fbdetail::statusText(status);
-        *systemError = fbdetail::systemError(status);
+        *systemError = serviceSystemError(status);
     } else {
         // Each query waits for the next line; an empty line without "not ready" ends the log.
         const char request[] = {isc_info_svc_line};
@@ -126,7 +136,7 @@ QString runService(const QByteArray &start, Channel &channel, int *systemError)
                               buffer.data());
             if (fbdetail::failed(status)) {
                 error = fbdetail::statusText(status);
-                *systemError = fbdetail::systemError(status);
+                *systemError = serviceSystemError(status);
                 break;
             }
             const char *p = buffer.constData();
