@@ -153,10 +153,15 @@ int RunTemporaries::removeLeftovers(const QString &folder, const QRegularExpress
     if (!dir)
         return 0;
     QStringList gone;
+    const int dirFd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
         const QRegularExpressionMatch m = markPattern().match(name);
-        if (m.hasMatch() && kind.match(m.capturedView(1)).hasMatch() && !makerRuns(name))
+        if (!m.hasMatch() || !kind.match(m.capturedView(1)).hasMatch())
+            continue;
+        // another user's processes may be hidden from this one: only this user's names are judged
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() && !makerRuns(name))
             gone << name;
     }
     ::closedir(dir);

@@ -10,7 +10,8 @@
 // later process of the same id shares). A name whose maker is gone is a leftover, which the next
 // run of its kind removes; a name of a running maker is never touched. The tag stands for the
 // machine and its process namespace: a name made by a program that this one cannot look up (on
-// another machine sharing the folder, or in a container) is left alone.
+// another machine sharing the folder, or in a container) is left alone, and so is one that belongs
+// to another user (whose processes the system may hide).
 //
 // Nothing is held open for a temporary, so a run may make any number of them.
 
