@@ -225,7 +225,7 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
     const QString backupFile = backupFileName(folder, database);
     // what killed backups of any collection left in the folder, earlier versions' names included
     vx::HeldTemporaryFile::removeLeftovers(QFileInfo(backupFile).absolutePath(), QStringLiteral(".+\\.fbk(?:\\.sha256)?"));
-    // The backup and its digest take their names together, or neither does.
+    // The backup takes its name first, its digest right after.
     vx::FileReplacement target(backupFile);
     vx::FileReplacement digest(backupDigestFileName(backupFile));
     for (const vx::FileReplacement *file : {&target, &digest}) {
@@ -320,8 +320,8 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     }
     const bool unchecked = checked == BackupDigestCheck::Older;
 
-    // 1. Into a new file beside the open one, which stays open meanwhile. The file is held (locked)
-    // while this restore runs; one that a killed restore left goes here.
+    // 1. Into a new file beside the open one, which stays open meanwhile. The file carries this
+    // process's mark while this restore runs; one that a killed restore left goes here.
     vx::HeldTemporaryFile restored(database, QStringLiteral("restore"));
     if (!restored.isValid())
         return fail(QDir::toNativeSeparators(QFileInfo(database).absolutePath()) + QStringLiteral("\r\n") + restored.errorString());

@@ -7,10 +7,10 @@
 // when the service ended cleanly and the file holds every byte the service wrote: a failed backup
 // keeps the previous one. Its digest file (below) is written with it and takes its name right after
 // it, each with one rename, so the backup's name always holds a whole backup, the earlier or the
-// new one. A restore goes into a new file beside the open database while that stays
-// open; only a file that the service finished and that opens as a whole collection takes the open
-// file's place, and the old file is deleted only once the new one is open. When any step fails the
-// old file is put back and opened again.
+// new one. A restore goes into a new file beside the open database while that stays open; only a
+// file that the service finished and that opens as a whole collection takes the open file's place,
+// and the old file is deleted only once the new one is open. When any step fails the old file is
+// put back and opened again.
 
 #include <QString>
 #include <QStringList>
@@ -59,8 +59,9 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
 // successfully restored." on success. The digest beside the backup is checked first: a backup that
 // does not match it is refused before anything is touched, one without a digest is restored after
 // a warning. One that does not match an older digest is restored into a new file first: when the
-// engine cannot restore it whole it is refused as damaged, else the user is asked whether to go on. The restored file is opened, brought to the current schema
-// and its lookup lists are prepared again. False, after a message, when the file is missing, is no
+// engine cannot restore it whole it is refused as damaged, else the user is asked whether to go on.
+// The restored file is opened, brought to the current schema and its lookup lists are prepared
+// again. False, after a message, when the file is missing, is no
 // backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
 bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});
 

@@ -48,8 +48,9 @@ public:
     // Removes the file and lets go of it.
     void remove();
 
-    // Removes from folder the temporary files, of every kind, of targets whose names match the
-    // regular expression targets (a whole name, e.g. ".+\\.fbk") that no running program holds.
+    // Removes from folder the temporary files whose writer no longer runs: every marked one,
+    // whatever its target, and those of earlier versions for targets whose names match the regular
+    // expression targets (a whole name, e.g. ".+\\.fbk") when no program holds them.
     static void removeLeftovers(const QString &folder, const QString &targets);
 
 private:
