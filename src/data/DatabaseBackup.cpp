@@ -15,6 +15,7 @@
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCryptographicHash>
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -60,15 +60,18 @@ bool exchangePaths(const QString &a, const QString &b, QString *error = nullptr)
     return false;
 }
 
-// A name beside path that no file has now.
-QString unusedNameBeside(const QString &path, const QString &suffix)
+// Why a service failed, for the user: the file it was writing (the user's name of it, not the
+// temporary one) and, where the file system refused, its reason in the program's language ("The disk
+// is full."), then the engine's own text as details.
+QString serviceFailure(const vx::FbServices::Result &result, const QString &temporaryPath, const QString &shownPath)
 {
-    const QFileInfo info(path);
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.fileName() + suffix + QStringLiteral(".XXXXXX"));
-    probe.setAutoRemove(true);
-    if (!probe.open())
-        return QString();
-    return probe.fileName(); // removed with the probe
+    QString details = result.error;
+    details.replace(temporaryPath, shownPath);
+    details.replace(QDir::toNativeSeparators(temporaryPath), QDir::toNativeSeparators(shownPath));
+    if (!vx::isFileSystemError(result.systemError))
+        return details;
+    return QDir::toNativeSeparators(shownPath) + QStringLiteral("\r\n") + vx::fileErrorText(result.systemError)
+        + QStringLiteral("\r\n\r\n") + details.trimmed();
 }
 
 // The tables a file of the version has; the later ones come with the upgrade steps.
@@ -194,6 +197,14 @@ BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message)
         return BackupDigestCheck::Refused;
     }
     if (actual != expected) {
+        // A backup written after its digest may be a whole new one whose own digest never took its
+        // place (the backup takes its name first): the digest cannot tell, the restore must.
+        const QFileInfo backupInfo(backupFile);
+        const QFileInfo digestInfo(digestFile);
+        if (backupInfo.lastModified() > digestInfo.lastModified()) {
+            *message = RS(SiLang::rsBackupDigestOlder).arg(shownBackup, shownDigest);
+            return BackupDigestCheck::Older;
+        }
         *message = RS(SiLang::rsBackupDamaged).arg(shownBackup, shownDigest);
         return BackupDigestCheck::Refused;
     }
@@ -212,7 +223,9 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
     }
     const QString database = dm.ADConnection1->database();
     const QString backupFile = backupFileName(folder, database);
-    // The backup and its digest take their names together, or neither does.
+    // what killed backups of any collection left in the folder, earlier versions' names included
+    vx::HeldTemporaryFile::removeLeftovers(QFileInfo(backupFile).absolutePath(), QStringLiteral(".+\\.fbk(?:\\.sha256)?"));
+    // The backup takes its name first, its digest right after.
     vx::FileReplacement target(backupFile);
     vx::FileReplacement digest(backupDigestFileName(backupFile));
     for (const vx::FileReplacement *file : {&target, &digest}) {
@@ -223,7 +236,7 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         }
     }
     const vx::FbServices::Result result = vx::FbServices::backup(database, target.temporaryPath(), onLine);
-    QString problem = result.error;
+    QString problem = result.ok ? QString() : serviceFailure(result, target.temporaryPath(), backupFile);
     if (problem.isEmpty()) {
         // Every byte the service says it wrote must be in the file.
         const qint64 written = vx::FbServices::bytesWritten(result.lines);
@@ -293,27 +306,40 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     // 0. A backup that does not match its digest replaces nothing; one without a digest is restored
     // after a word that it cannot be checked.
     QString digestMessage;
-    switch (checkBackupDigest(source, &digestMessage)) {
+    const BackupDigestCheck checked = checkBackupDigest(source, &digestMessage);
+    switch (checked) {
     case BackupDigestCheck::Refused:
         vx::Dialogs::error(parent, digestMessage);
         return false;
     case BackupDigestCheck::NoDigest:
         vx::Dialogs::warning(parent, digestMessage);
         break;
+    case BackupDigestCheck::Older:
     case BackupDigestCheck::Matches:
         break;
     }
+    const bool unchecked = checked == BackupDigestCheck::Older;
 
-    // 1. Into a new file beside the open one, which stays open meanwhile. The file is held (locked)
-    // while this restore runs; one that a killed restore left goes here.
+    // 1. Into a new file beside the open one, which stays open meanwhile. The file carries this
+    // process's mark while this restore runs; one that a killed restore left goes here.
     vx::HeldTemporaryFile restored(database, QStringLiteral("restore"));
     if (!restored.isValid())
         return fail(QDir::toNativeSeparators(QFileInfo(database).absolutePath()) + QStringLiteral("\r\n") + restored.errorString());
     const vx::FbServices::Result result = vx::FbServices::restore(source, restored.path(), onLine);
-    if (!result.ok)
-        return fail(result.error);
-    if (const QString problem = restoredFileProblem(restored.path(), result.lines, source); !problem.isEmpty())
-        return fail(problem);
+    QString problem = result.ok ? restoredFileProblem(restored.path(), result.lines, source)
+                                : serviceFailure(result, restored.path(), database);
+    if (!problem.isEmpty() && unchecked && !vx::isFileSystemError(result.systemError)) {
+        // the digest did not match, and the engine cannot read the backup whole either: damaged
+        vx::Dialogs::error(parent, RS(SiLang::rsBackupDamaged)
+                                       .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(backupDigestFileName(source))));
+        return false;
+    }
+    if (!problem.isEmpty())
+        return fail(problem.replace(restored.path(), database));
+    // A backup that the engine restores whole but that its digest cannot vouch for: the user decides.
+    if (unchecked
+        && vx::Dialogs::confirm(parent, digestMessage, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
+        return false;
 
     // 2. Every attachment to the open file ends.
     dm.ADConnection2->Close();
@@ -359,7 +385,8 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     }
 
     // A file system that cannot swap two names: the old file goes aside, the new one takes its name.
-    const QString aside = unusedNameBeside(database, QStringLiteral(".old"));
+    const QString aside = vx::RunTemporaries::unusedName(QFileInfo(database).absolutePath(),
+                                                         QLatin1Char('.') + QFileInfo(database).fileName() + QStringLiteral(".old."));
     if (aside.isEmpty() || !renamePath(database, aside, &error)) {
         reopenOld();
         return fail(error);

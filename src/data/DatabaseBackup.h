@@ -5,10 +5,12 @@
 //
 // A backup is written beside its target under a temporary name and takes the target's name only
 // when the service ended cleanly and the file holds every byte the service wrote: a failed backup
-// keeps the previous one. Its digest file (below) is written with it and takes its name with it. A restore goes into a new file beside the open database while that stays
-// open; only a file that the service finished and that opens as a whole collection takes the open
-// file's place, and the old file is deleted only once the new one is open. When any step fails the
-// old file is put back and opened again.
+// keeps the previous one. Its digest file (below) is written with it and takes its name right after
+// it, each with one rename, so the backup's name always holds a whole backup, the earlier or the
+// new one. A restore goes into a new file beside the open database while that stays open; only a
+// file that the service finished and that opens as a whole collection takes the open file's place,
+// and the old file is deleted only once the new one is open. When any step fails the old file is
+// put back and opened again.
 
 #include <QString>
 #include <QStringList>
@@ -41,8 +43,10 @@ QByteArray fileSha256(const QString &path, QString *error);
 
 // What the digest beside a backup says of it. Refused: the backup does not match (or the digest
 // file cannot be read, or the backup not either); *message says so and names the file. NoDigest:
-// there is none, *message is the warning that the backup cannot be checked.
-enum class BackupDigestCheck { Matches, NoDigest, Refused };
+// there is none, *message is the warning that the backup cannot be checked. Older: the backup does
+// not match a digest older than itself, as when a backup run ended after the backup took its name
+// and before its digest did; *message asks whether to restore the backup unchecked.
+enum class BackupDigestCheck { Matches, NoDigest, Older, Refused };
 BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message);
 
 // Backs up the open database into folder, which must exist. On success the backup date is written
@@ -54,8 +58,10 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
 // Replaces the open database by the content of backupFile, as described above; "Database
 // successfully restored." on success. The digest beside the backup is checked first: a backup that
 // does not match it is refused before anything is touched, one without a digest is restored after
-// a warning. The restored file is opened, brought to the current schema
-// and its lookup lists are prepared again. False, after a message, when the file is missing, is no
+// a warning. One that does not match an older digest is restored into a new file first: when the
+// engine cannot restore it whole it is refused as damaged, else the user is asked whether to go on.
+// The restored file is opened, brought to the current schema and its lookup lists are prepared
+// again. False, after a message, when the file is missing, is no
 // backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
 bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});
 

@@ -19,6 +19,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
 #include "platform/io/OutputFile.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -112,9 +112,10 @@ QString copyForReading(const QString &path, const QString &copy)
 // attachment rewrites a file's header even when nothing is read. A copy of an older collection
 // file is brought to the current version first. An error text when it cannot be read; it names
 // the user's file, never the copy.
-QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<QTemporaryDir> &copyDir)
+QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx::TemporaryFolder> &copyDir)
 {
-    copyDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-import-XXXXXX"));
+    // the copies that killed imports left go first
+    copyDir = std::make_unique<vx::TemporaryFolder>(QDir::tempPath(), QStringLiteral("varnex-import-"));
     const QString copy = copyDir->filePath(QStringLiteral("source.fdb"));
     if (!copyDir->isValid())
         return RS(SiLang::rsImportCopyFailed)
@@ -356,7 +357,7 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             }
         }
     };
-    std::unique_ptr<QTemporaryDir> copyDir; // goes after the connection has let go of the copy
+    std::unique_ptr<vx::TemporaryFolder> copyDir; // goes after the connection has let go of the copy
     Restore restore{source, openDatabase};
     source.close();
     QString error;

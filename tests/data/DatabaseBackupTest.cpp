@@ -22,9 +22,26 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace vx;
+
+// Every rename of this test program passes here first, so that a child can stop (and be killed)
+// right before a chosen one.
+namespace {
+std::function<void(const char *to)> g_beforeRename;
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    using Rename = int (*)(const char *, const char *);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (g_beforeRename)
+        g_beforeRename(to);
+    return real(from, to);
+}
 
 namespace {
 
@@ -364,6 +381,167 @@ TEST_F(DatabaseBackupTest, WhatAKilledBackupOrRestoreLeavesGoesWithTheNextOne)
     ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
     EXPECT_EQ(items(), n);
     EXPECT_EQ(filesIn(collectionFolder).filter(QStringLiteral("collection")), QStringList{QStringLiteral("collection.fdb")});
+}
+
+// A backup killed right before the rename that places the backup, or the one that places its
+// digest: the backup's name holds a whole backup either way, the earlier one or the new one, and it
+// restores (the new one, whose digest is the earlier one's, after the user agreed). The next backup
+// leaves nothing hidden in the folder.
+TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThatRestores)
+{
+    if (vxtest::childRole() == QLatin1String("commit")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        ASSERT_TRUE(dm->SetConnection(a.value(0)));
+        const QString folder = a.value(1);
+        const int stopAt = a.value(2).toInt();
+        int renames = 0;
+        g_beforeRename = [&](const char *to) {
+            if (!QFile::decodeName(to).startsWith(folder + QLatin1Char('/')) || ++renames != stopAt)
+                return;
+            QSaveFile sign(a.value(3));
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+        };
+        backupOpenDatabase(folder, nullptr);
+        ADD_FAILURE() << "the backup ended";
+        return;
+    }
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(300);
+    const QString folder = backupFolder();
+    const QString signs = backupFolder(QStringLiteral("signs"));
+    const QString backup = folder + QStringLiteral("/collection.fbk");
+    ASSERT_TRUE(backUp(folder));
+    const QStringList whole{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")};
+    const struct {
+        int stopAt;                 // the rename the child is killed before: 1 the backup's, 2 the digest's
+        bool newBackup;             // the backup's name holds the new backup afterwards
+    } cases[] = {{1, false}, {2, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        addItems(700);
+        const qint64 backedUp = items();
+        dm->ADConnection2->Close();
+        dm->ADConnection1->Close();
+        const QString sign = signs + QStringLiteral("/") + QString::number(c.stopAt);
+        {
+            vxtest::ChildRun child(QStringLiteral("commit"), path + QLatin1Char('\n') + folder + QLatin1Char('\n')
+                                                                 + QString::number(c.stopAt) + QLatin1Char('\n') + sign);
+            child.start();
+            ASSERT_TRUE(child.waitForFile(sign));
+            child.kill();
+        }
+        EXPECT_GT(filesIn(folder).size(), whole.size()) << "what the killed run left";
+        ASSERT_TRUE(QFileInfo(backup).isFile());
+        ASSERT_TRUE(dm->SetConnection(path));
+        list->SetDataSetApplicationStart();
+        addItems(1);
+        if (c.newBackup)
+            dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+        if (c.newBackup) {
+            EXPECT_EQ(dialogs.texts().at(dialogs.texts().size() - 2),
+                      RS(SiLang::rsBackupDigestOlder).arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(backup + QStringLiteral(".sha256"))));
+        }
+        EXPECT_EQ(items(), c.newBackup ? backedUp : 300);
+    }
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), whole);
+}
+
+// Killed backups of other collections leave their files in the folder, and earlier versions left
+// theirs under other names: the next backup into the folder removes them all, but not the files
+// of a backup that another program is still writing there.
+TEST_F(DatabaseBackupTest, ABackupRemovesWhatKilledBackupsOfAnyCollectionLeftButNotALiveOnesFiles)
+{
+    if (vxtest::childRole() == QLatin1String("backup")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        ASSERT_TRUE(dm->SetConnection(a.value(0)));
+        backupOpenDatabase(a.value(1), nullptr, [&](const QString &) {
+            QSaveFile sign(a.value(2));
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+        });
+        return;
+    }
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    const QString folder = backupFolder();
+    const QString signs = backupFolder(QStringLiteral("signs"));
+    QDir().mkpath(vxtest::tempPath(QStringLiteral("other")));
+    const auto startBackup = [&](vxtest::ChildRun &child, const QString &sign) {
+        child.start();
+        return child.waitForFile(sign);
+    };
+    vxtest::ChildRun live(QStringLiteral("backup"), vxtest::copyTemplateDatabase(QStringLiteral("other/notes.fdb")) + QLatin1Char('\n')
+                                                        + folder + QLatin1Char('\n') + signs + QStringLiteral("/live"));
+    ASSERT_TRUE(startBackup(live, signs + QStringLiteral("/live")));
+    vxtest::ChildRun killed(QStringLiteral("backup"), vxtest::copyTemplateDatabase(QStringLiteral("other/album.fdb")) + QLatin1Char('\n')
+                                                          + folder + QLatin1Char('\n') + signs + QStringLiteral("/killed"));
+    ASSERT_TRUE(startBackup(killed, signs + QStringLiteral("/killed")));
+    killed.kill();
+    const QStringList liveFiles = filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.notes\\.fbk")));
+    EXPECT_EQ(liveFiles.size(), 2) << "the live backup's file and its digest's";
+    EXPECT_EQ(filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.album\\.fbk"))).size(), 2) << "what the killed one left";
+    // names of earlier versions: temporary files, and files moved aside while their replacement took their name
+    for (const char *name : {".album.fbk.Ab12Cd", ".album.fbk.sha256.x9Y8z7", ".collection.fbk.Qw12Er.old.Ty56Ui",
+                             ".collection.fbk.sha256.Qw12Er.old.Po09Iu"})
+        ASSERT_TRUE(vxtest::writeFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "left"));
+
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), QStringList(liveFiles) << QStringLiteral("collection.fbk") << QStringLiteral("collection.fbk.sha256"));
+    live.kill();
+    ASSERT_TRUE(backUp(folder));
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")}));
+}
+
+// A backup onto a full disk, and a restore of a collection that stands on a full disk, say so in the
+// user's language and name the user's files (the backup, the collection), with the engine's text
+// below; the collection stays open as it was.
+TEST_F(DatabaseBackupTest, ABackupOrRestoreOntoAFullDiskSaysSoInTheUsersLanguage)
+{
+    if (vxtest::childRole() == QLatin1String("full disk")) {
+        const QString small = vxtest::childArgument();
+        vxtest::ShippedTexts german(vx::kLanguageGerman);
+        ASSERT_TRUE(german.loaded());
+        ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+        addItems(3000);
+        const QString backups = backupFolder();
+        ASSERT_TRUE(backUp(backups));
+        dm->ADConnection2->Close();
+        dm->ADConnection1->Close();
+        const QString database = small + QStringLiteral("/collection.fdb");
+        ASSERT_TRUE(QFile::copy(path, database));
+        ASSERT_TRUE(dm->SetConnection(database));
+        const qint64 n = items();
+        ASSERT_TRUE(vxtest::fillFileSystem(small, 256 * 1024));
+        const auto fullDisk = [&](const QString &failed, const QString &file) {
+            SCOPED_TRACE(file.toStdString());
+            const QString text = dialogs.texts().value(dialogs.texts().size() - 1);
+            EXPECT_TRUE(text.startsWith(failed + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")
+                                        + QStringLiteral("Der Datenträger ist voll.\r\n\r\n")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("/.collection."))) << "names no temporary file: " << text.toStdString();
+            EXPECT_EQ(items(), n);
+        };
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(backupOpenDatabase(small, nullptr));
+        fullDisk(RS(SiLang::rsBackupFailed), small + QStringLiteral("/collection.fbk"));
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(restoreOpenDatabase(backups + QStringLiteral("/collection.fbk"), nullptr));
+        fullDisk(RS(SiLang::rsRestoreFailed), database);
+        EXPECT_EQ(filesIn(small), (QStringList{QStringLiteral("collection.fdb"), QStringLiteral("filler")}));
+        return;
+    }
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << "this machine mounts no file system for a test";
+    const QString folder = backupFolder(QStringLiteral("small-disk"));
+    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
+    child.mountSmallFileSystem(folder, 32 * 1024);
+    child.start();
+    EXPECT_TRUE(child.passed());
 }
 
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
+
+#include <unistd.h>
 
 using vx::Dialogs;
 using vx::FbConnection;
@@ -387,6 +390,58 @@ TEST_F(ImportFromDatabaseTest, TheOpenDatabaseIsRefusedUnderAnyOfItsNames)
         EXPECT_FALSE(w->FNeedRefresh);
     }
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You can not import the same database."));
+}
+
+// An import that is killed leaves its copy of the chosen file in the temporary folder; the next
+// import removes it, but not the copy of an import that another program is running.
+TEST_F(ImportFromDatabaseTest, AnImportRemovesTheCopiesKilledImportsLeftButNotALiveOnes)
+{
+    if (vxtest::childRole() == QLatin1String("import")) {
+        fillSource(250);
+        auto w = wizardOn(sourcePath);
+        QObject::connect(w.get(), &TfrmVarnexImportDataFromDatabase::pageWritten, [](int, bool) {
+            QSaveFile sign(vxtest::childArgument());
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+        });
+        w->btnNext->click();
+        return;
+    }
+    // the children's temporary folder (see ChildRun) is this test's too
+    const bool hadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(vxtest::testHome()));
+    const auto copies = [] {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    const auto importWhile = [&](vxtest::ChildRun &child, const QString &sign) {
+        child.start();
+        return child.waitForFile(sign);
+    };
+    const QString liveSign = vxtest::tempPath(QStringLiteral("live"));
+    vxtest::ChildRun live(QStringLiteral("import"), liveSign);
+    ASSERT_TRUE(importWhile(live, liveSign));
+    const QStringList liveCopy = copies();
+    ASSERT_EQ(liveCopy.size(), 1);
+    const QString killedSign = vxtest::tempPath(QStringLiteral("killed"));
+    vxtest::ChildRun killed(QStringLiteral("import"), killedSign);
+    ASSERT_TRUE(importWhile(killed, killedSign));
+    killed.kill();
+    ASSERT_EQ(copies().size(), 2);
+
+    fillSource(5);
+    wizardOn(sourcePath)->btnNext->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME STARTING WITH 'Item '")), 5);
+    EXPECT_EQ(copies(), liveCopy);
+    EXPECT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(liveCopy.value(0) + QStringLiteral("/source.fdb"))));
+    live.kill();
+    wizardOn(sourcePath)->btnNext->click();
+    EXPECT_EQ(copies(), QStringList());
+    if (hadTemporaryFolder)
+        qputenv("TMPDIR", temporaryFolder);
+    else
+        qunsetenv("TMPDIR");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -86,6 +87,15 @@ QByteArray attachSpb()
     return spb;
 }
 
+// The system's error code of a failed service: the one the status carries, or a full disk when the
+// backup service says that it ran out of room (it gives no code of its own then).
+int serviceSystemError(const ISC_STATUS *status)
+{
+    if (const int code = fbdetail::systemError(status))
+        return code;
+    return fbdetail::names(status, isc_gbak_disk_space_ex) ? ENOSPC : 0;
+}
+
 // What the worker hands to the waiting thread.
 struct Channel {
     std::mutex mutex;
@@ -95,8 +105,9 @@ struct Channel {
 };
 
 // Runs one service to its end on the calling (worker) thread: attach, start, read every line,
-// detach. Returns the engine's error text, empty when the status stayed clean.
-QString runService(const QByteArray &start, Channel &channel)
+// detach. Returns the engine's error text, empty when the status stayed clean, and the system's
+// error code that came with it in *systemError.
+QString runService(const QByteArray &start, Channel &channel, int *systemError)
 {
     const int threadsBefore = threadCount();
     ISC_STATUS_ARRAY status;
@@ -104,13 +115,16 @@ QString runService(const QByteArray &start, Channel &channel)
     const QByteArray name = QByteArrayLiteral("service_mgr");
     const QByteArray spb = attachSpb();
     isc_service_attach(status, 0, name.constData(), &service, ushort(spb.size()), spb.constData());
-    if (fbdetail::failed(status))
+    if (fbdetail::failed(status)) {
+        *systemError = serviceSystemError(status);
         return fbdetail::statusText(status);
+    }
 
     QString error;
     isc_service_start(status, &service, nullptr, ushort(start.size()), start.constData());
     if (fbdetail::failed(status)) {
         error = fbdetail::statusText(status);
+        *systemError = serviceSystemError(status);
     } else {
         // Each query waits for the next line; an empty line without "not ready" ends the log.
         const char request[] = {isc_info_svc_line};
@@ -122,6 +136,7 @@ QString runService(const QByteArray &start, Channel &channel)
                               buffer.data());
             if (fbdetail::failed(status)) {
                 error = fbdetail::statusText(status);
+                *systemError = serviceSystemError(status);
                 break;
             }
             const char *p = buffer.constData();
@@ -168,10 +183,11 @@ FbServices::Result runAndWait(const QByteArray &start, const FbServices::LineHan
     FbServices::Result result;
     Channel channel;
     QString error;
+    int systemError = 0;
     const RunningService counted;
     std::thread worker([&] {
         try {
-            error = runService(start, channel);
+            error = runService(start, channel, &systemError);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
@@ -229,6 +245,7 @@ FbServices::Result runAndWait(const QByteArray &start, const FbServices::LineHan
         error = QStringLiteral("The service ended before its work was complete.");
     result.ok = error.isEmpty();
     result.error = error;
+    result.systemError = result.ok ? 0 : systemError;
     return result;
 }
 

@@ -22,6 +22,7 @@ public:
     struct Result {
         bool ok = false;   // the service ended cleanly and its log is complete
         QString error;     // why not, when not ok
+        int systemError = 0; // the system's error code (errno) the engine gave with it, 0 for none
         QStringList lines; // every line of the log, in order
     };
 

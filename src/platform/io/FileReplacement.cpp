@@ -2,17 +2,17 @@
 
 #include "platform/io/FileErrors.h"
 #include "platform/io/OutputFile.h"
+#include "platform/io/RunTemporaries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +20,12 @@ namespace vx {
 
 namespace {
 
-// The byte the lock covers: far past the end of any file, so it stands in the way of no lock that
-// the file's writer (the database engine, say) may take on the file's content.
+// Earlier versions held an open-file-description record lock on this byte of a temporary file
+// while they wrote it: far past the end of any file, so it stood in the way of no lock that the
+// file's writer (the database engine, say) took on the file's content.
 constexpr off_t kLockOffset = off_t(1) << 62;
 
-bool lockHeld(int fd, bool wait)
+bool lockFree(int fd)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -33,63 +34,121 @@ bool lockHeld(int fd, bool wait)
     lock.l_len = 1;
     int rc;
     do
-        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
     while (rc != 0 && errno == EINTR);
     return rc == 0;
 }
 
-QString prefixOf(const QFileInfo &beside, const QString &kind)
+QString prefixOf(const QString &targetName, const QString &kind)
 {
-    return QLatin1Char('.') + beside.fileName() + (kind.isEmpty() ? QString() : QLatin1Char('.') + kind) + QLatin1Char('.');
-}
-
-bool isRandomPart(const QString &text)
-{
-    if (text.size() != 6)
-        return false;
-    for (const QChar c : text)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    return true;
+    return QLatin1Char('.') + targetName + (kind.isEmpty() ? QString() : QLatin1Char('.') + kind) + QLatin1Char('.');
 }
 
 bool renameReplacing(const QString &from, const QString &to, QString *error)
 {
-    std::error_code code;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), code);
-    if (code && error)
-        *error = fileErrorText(code.value());
-    return !code;
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = fileErrorText(errno);
+    return false;
+}
+
+// Removes the temporary files of earlier versions whose names match pattern and whose lock no
+// program holds (a file moved aside was never locked).
+void removeUnlockedFiles(const QString &folder, const QRegularExpression &pattern)
+{
+    const QByteArray path = QFile::encodeName(QDir(folder).absolutePath());
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!pattern.match(QFile::decodeName(entry->d_name)).hasMatch())
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // only a file whose lock is free (its writer is gone), and still the file of that name
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lockFree(fd)
+            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino
+            && named.st_dev == held.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
+
+bool syncFile(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = fileErrorText(errno);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    if (!synced)
+        *error = fileErrorText(errno);
+    ::close(fd);
+    return synced;
+}
+
+bool placeFiles(const QList<FilePlacement> &files, QString *error)
+{
+    struct Step {
+        FilePlacement file;
+        QString previous; // a second name of the old file, empty when there is none
+        bool existed = false;
+        bool placed = false;
+    };
+    QList<Step> steps;
+    const auto dropPrevious = [&steps] {
+        for (const Step &step : std::as_const(steps))
+            if (!step.previous.isEmpty())
+                ::unlink(QFile::encodeName(step.previous).constData());
+    };
+    for (const FilePlacement &file : files) {
+        Step step{file, QString()};
+        struct stat st {};
+        const QByteArray target = QFile::encodeName(file.target);
+        step.existed = ::lstat(target.constData(), &st) == 0;
+        if (step.existed && S_ISREG(st.st_mode)) {
+            const QFileInfo info(file.target);
+            const QString previous = RunTemporaries::unusedName(info.absolutePath(), prefixOf(info.fileName(), QStringLiteral("previous")));
+            if (::link(target.constData(), QFile::encodeName(previous).constData()) == 0)
+                step.previous = previous;
+        }
+        steps.append(step);
+    }
+    for (Step &step : steps) {
+        if (!renameReplacing(step.file.from, step.file.target, error)) {
+            for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+                if (!it->placed)
+                    continue;
+                if (!it->previous.isEmpty() && renameReplacing(it->previous, it->file.target, nullptr))
+                    it->previous.clear();
+                else if (!it->existed)
+                    QFile::remove(it->file.target);
+            }
+            dropPrevious();
+            return false;
+        }
+        step.placed = true;
+    }
+    dropPrevious();
+    return true;
+}
 
 // --- HeldTemporaryFile ------------------------------------------------------------------------
 
 HeldTemporaryFile::HeldTemporaryFile(const QString &besidePath, const QString &kind)
 {
     const QFileInfo beside(QFileInfo(besidePath).absoluteFilePath());
-    removeLeftovers(beside.filePath(), kind);
-    const QByteArray pattern = QFile::encodeName(beside.absolutePath() + QLatin1Char('/') + prefixOf(beside, kind)) + "XXXXXX";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        QByteArray name = pattern;
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
-            m_error = fileErrorText(errno);
-            return;
-        }
-        lockHeld(fd, true);
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
-            // another program's clean-up took the file before it was locked: a new name
-            ::close(fd);
-            continue;
-        }
-        m_lock = fd;
-        m_path = QFile::decodeName(name);
-        return;
-    }
-    m_error = fileErrorText(EEXIST);
+    removeLeftovers(beside.absolutePath(), QRegularExpression::escape(beside.fileName()));
+    m_path = RunTemporaries::makeFile(beside.absolutePath(), prefixOf(beside.fileName(), kind), &m_error);
 }
 
 HeldTemporaryFile::~HeldTemporaryFile()
@@ -99,56 +158,28 @@ HeldTemporaryFile::~HeldTemporaryFile()
 
 bool HeldTemporaryFile::sync()
 {
-    if (m_lock < 0)
-        return false;
-    if (::fsync(m_lock) != 0 && errno != EINVAL && errno != EROFS) {
-        m_error = fileErrorText(errno);
-        return false;
-    }
-    return true;
+    return !m_path.isEmpty() && syncFile(m_path, &m_error);
 }
 
 void HeldTemporaryFile::release()
 {
-    if (m_lock >= 0)
-        ::close(m_lock);
-    m_lock = -1;
     m_path.clear();
 }
 
 void HeldTemporaryFile::remove()
 {
     if (!m_path.isEmpty())
-        ::unlink(QFile::encodeName(m_path).constData()); // while the lock is still held
+        ::unlink(QFile::encodeName(m_path).constData());
     release();
 }
 
-void HeldTemporaryFile::removeLeftovers(const QString &besidePath, const QString &kind)
+void HeldTemporaryFile::removeLeftovers(const QString &folder, const QString &targets)
 {
-    const QFileInfo beside(QFileInfo(besidePath).absoluteFilePath());
-    const QString prefix = prefixOf(beside, kind);
-    const QByteArray folder = QFile::encodeName(beside.absolutePath());
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!name.startsWith(prefix) || !isRandomPart(name.mid(prefix.size())))
-            continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held {};
-        struct stat named {};
-        // only a file whose lock is free (its writer is gone), and still the file of that name
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lockHeld(fd, false)
-            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino
-            && named.st_dev == held.st_dev)
-            ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+    // every file temporary whose writer is gone, whatever its target: none of them is of use
+    static const QRegularExpression anyFile(QStringLiteral("^\\..+\\.$"));
+    RunTemporaries::removeLeftovers(folder, anyFile);
+    removeUnlockedFiles(folder, QRegularExpression(QStringLiteral("^\\.(?:%1)\\.(?:[a-z]+\\.)?[A-Za-z0-9]{6}(?:\\.old\\.[A-Za-z0-9]{6})?$")
+                                                       .arg(targets)));
 }
 
 // --- FileReplacement --------------------------------------------------------------------------
@@ -218,55 +249,18 @@ bool FileReplacement::commit()
 
 bool FileReplacement::commitAll(const QList<FileReplacement *> &files, QString *error)
 {
-    struct Step {
-        FileReplacement *file;
-        QString aside; // where the old file went, empty when there was none
-        bool placed = false;
-    };
+    QList<FilePlacement> placements;
     for (FileReplacement *file : files) {
         if (!file->isValid() || !file->finishWriting()) {
             *error = file->errorString();
             return false;
         }
+        placements.append({file->temporaryPath(), file->m_target});
     }
-    QList<Step> steps;
-    auto undo = [&steps] {
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-            if (it->placed)
-                QFile::remove(it->file->m_target);
-            if (!it->aside.isEmpty())
-                renameReplacing(it->aside, it->file->m_target, nullptr);
-        }
+    if (!placeFiles(placements, error))
         return false;
-    };
-    for (FileReplacement *file : files) {
-        Step step{file, QString()};
-        if (QFileInfo::exists(file->m_target) || QFileInfo(file->m_target).isSymLink()) {
-            // An unused name beside the target takes the old file.
-            QTemporaryFile aside(file->temporaryPath() + QStringLiteral(".old.XXXXXX"));
-            aside.setAutoRemove(false);
-            if (!aside.open()) {
-                *error = aside.errorString();
-                return undo();
-            }
-            step.aside = aside.fileName();
-            aside.close();
-            if (!renameReplacing(file->m_target, step.aside, error)) {
-                QFile::remove(step.aside);
-                return undo();
-            }
-        }
-        steps.append(step);
-    }
-    for (Step &step : steps) {
-        if (!renameReplacing(step.file->temporaryPath(), step.file->m_target, error))
-            return undo();
-        step.placed = true;
-        step.file->m_temporary->release();
-    }
-    for (const Step &step : std::as_const(steps))
-        if (!step.aside.isEmpty())
-            QFile::remove(step.aside);
+    for (FileReplacement *file : files)
+        file->m_temporary->release();
     return true;
 }
 

@@ -8,12 +8,12 @@
 // name stays as it was. A replacement that is not committed (cancelled, failed, destroyed) removes
 // its temporary file and leaves the target alone.
 //
-// Temporary files are named "." + the target's name + "." + six random letters and digits, beside
-// the target. While one is written, its writer holds a lock on it (an open-file-description
-// record lock, which the file's own users such as the database engine never see); a run that was
-// killed leaves its file unlocked. Every new replacement of a target first removes the unlocked
-// temporary files of that target, so a killed run's leftover goes with the next run of the same
-// kind, and a file that another program is still writing is left alone.
+// Temporary files are named "." + the target's name + "." + the mark of the process that writes
+// them (platform/io/RunTemporaries.h), beside the target. Every new replacement first removes the
+// temporary files in its folder whose writer no longer runs (a killed run's leftovers, whatever
+// target they were for), and never the file of a program that is still writing. Names of the
+// program's earlier versions ("." + name + "." + six letters, with ".old." + six letters for a file
+// moved aside) go with the next replacement of the same target when no program holds them.
 
 #include <QList>
 #include <QString>
@@ -24,9 +24,9 @@ namespace vx {
 
 class OutputFile;
 
-// A temporary file beside a path, locked while the object holds it (see above). The kind, when
-// given, names the use between the path's name and the random part (".collection.fdb.restore.
-// AbC123"), so the temporary files of different uses of one path are told apart.
+// A temporary file beside a path (see above). The kind, when given, names the use between the
+// path's name and the mark (".collection.fdb.restore.vx…"), so the temporary files of different
+// uses of one path are told apart.
 class HeldTemporaryFile
 {
 public:
@@ -43,19 +43,38 @@ public:
     // Forces what was written to the disk; false (errorString() set) when the system reports a
     // failed write.
     bool sync();
-    // Lets go of the lock and of the file without removing it (it was renamed into use).
+    // Lets go of the file without removing it (it was renamed into use).
     void release();
     // Removes the file and lets go of it.
     void remove();
 
-    // Removes the temporary files of the kind beside besidePath that no running program holds.
-    static void removeLeftovers(const QString &besidePath, const QString &kind = QString());
+    // Removes from folder the temporary files whose writer no longer runs: every marked one,
+    // whatever its target, and those of earlier versions for targets whose names match the regular
+    // expression targets (a whole name, e.g. ".+\\.fbk") when no program holds them.
+    static void removeLeftovers(const QString &folder, const QString &targets);
 
 private:
     QString m_path;
     QString m_error;
-    int m_lock = -1; // descriptor that holds the lock
 };
+
+// Forces a written file to the disk; false, with *error saying why, when the system reports a
+// failed write.
+bool syncFile(const QString &path, QString *error);
+
+// A written file and the target whose place it takes.
+struct FilePlacement {
+    QString from;
+    QString target;
+};
+
+// Puts each file in its target's place, in order, each with one rename over the old file, so that
+// every target's name holds a whole file at every moment, the old one or the new one. A second
+// name (a hard link, a marked temporary beside the target) keeps each old file meanwhile: when a
+// step fails, the targets already placed get their old files back, so either all targets are new
+// or all are as they were (on a file system without hard links, those placed before the failure
+// stay new). False with *error saying why when a step failed.
+bool placeFiles(const QList<FilePlacement> &files, QString *error);
 
 class FileReplacement
 {
@@ -78,9 +97,8 @@ public:
     // the file is on the disk. False, with the target unchanged, the temporary file removed and
     // errorString() saying why (a full disk in the program's language), when any of that failed.
     bool commit();
-    // Replaces several targets as one: every old file is first moved aside, then every new file
-    // put in place; when any step fails, what was done is undone, so either all targets are new or
-    // all are as they were. The moved-aside files are removed at the end.
+    // Replaces several targets in their order, as placeFiles() does, once every file is written
+    // whole and on the disk.
     static bool commitAll(const QList<FileReplacement *> &files, QString *error);
     // Removes the temporary file; the target stays as it was.
     void discard();

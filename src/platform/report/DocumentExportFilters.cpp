@@ -3,6 +3,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/io/OutputFile.h"
 #include "platform/report/MarkupBuffer.h"
 #include "platform/report/PageRenderer.h"
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -734,7 +734,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
     const QString folderName = QFileInfo(folder).fileName();
     // Pictures go to a folder of their own beside the target first, and take the folder's name only
     // when everything was written.
-    QTemporaryDir pictures(folder + QStringLiteral("-XXXXXX"));
+    TemporaryFolder pictures(QFileInfo(folder).absolutePath(), QLatin1Char('.') + folderName + QLatin1Char('.'));
     if (!pictures.isValid()) {
         *error = pictures.errorString();
         return false;
@@ -856,10 +856,10 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
     }
     // The pictures folder and the page: an older folder of the name is moved aside until both are in place.
     QDir dir;
-    const QString aside = folder + QStringLiteral(".old");
+    const QString aside = RunTemporaries::unusedName(QFileInfo(folder).absolutePath(), QLatin1Char('.') + folderName + QStringLiteral(".old."));
     const bool hadFolder = QFileInfo::exists(folder);
     if (pngs.count() > 0) {
-        QDir(aside).removeRecursively();
+        QDir(folder + QStringLiteral(".old")).removeRecursively(); // where earlier versions moved it
         if (hadFolder && !dir.rename(folder, aside)) {
             *error = RS(SiLang::rsExportFolderBusy)
                          .arg(QDir::toNativeSeparators(folder));
@@ -872,7 +872,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                          .arg(QDir::toNativeSeparators(folder));
             return false;
         }
-        pictures.setAutoRemove(false);
+        pictures.keep();
     }
     if (!target.commit()) {
         if (pngs.count() > 0) {

@@ -7,7 +7,7 @@
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
-#include "platform/report/PagePictureFolder.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -27,6 +27,23 @@
 #include <vector>
 
 namespace vx {
+
+// --- temporary folders ------------------------------------------------------------------------
+
+namespace {
+const QString kPictureFolderPrefix = QStringLiteral("varnex-report-");
+}
+
+std::unique_ptr<TemporaryFolder> makeExportPictureFolder()
+{
+    return std::make_unique<TemporaryFolder>(QDir::tempPath(), kPictureFolderPrefix);
+}
+
+void removeExportLeftovers(const QString &fileName)
+{
+    RunTemporaries::removeLeftovers(QDir::tempPath(), QRegularExpression(QLatin1Char('^') + kPictureFolderPrefix + QLatin1Char('$')));
+    HeldTemporaryFile::removeLeftovers(QFileInfo(fileName).absolutePath(), QRegularExpression::escape(QFileInfo(fileName).fileName()));
+}
 
 // --- page ranges ------------------------------------------------------------------------------
 
@@ -89,21 +106,12 @@ QString PagePictureNames::fileName(int pageNumber) const
     return QDir(m_folder).filePath(m_parts.join(QString::number(pageNumber) + QLatin1Char('.') + m_suffix));
 }
 
-bool PagePictureNames::isPageName(const QString &name) const
+QString PagePictureNames::namePattern() const
 {
     QStringList parts;
     for (const QString &part : m_parts)
         parts << QRegularExpression::escape(part);
-    const QRegularExpression page(QLatin1Char('^') + parts.join(QStringLiteral("(\\d+)\\.") + QRegularExpression::escape(m_suffix))
-                                  + QLatin1Char('$'));
-    const QRegularExpressionMatch m = page.match(name);
-    if (!m.hasMatch())
-        return false;
-    // every place holds the same number, as fileName() writes it
-    for (int i = 2; i <= m.lastCapturedIndex(); ++i)
-        if (m.captured(i) != m.captured(1))
-            return false;
-    return m.captured(1).toInt() > 0 && !m.captured(1).startsWith(QLatin1Char('0'));
+    return parts.join(QStringLiteral("[0-9]+\\.") + QRegularExpression::escape(m_suffix));
 }
 
 // --- PDF ------------------------------------------------------------------------------------
@@ -333,18 +341,21 @@ bool PageImageExportFilter::write(const PreparedDocument &document, const QList<
     m_written.clear();
     const PagePictureNames names(fileName, defaultSuffix());
     // Every page is written into one folder beside the targets first, each file closed when it is
-    // done; the files take their names only when all pages are done, so a cancelled or failed
-    // export keeps every file that was there, and no page holds a descriptor meanwhile.
-    PagePictureFolder folder(names);
+    // done, so no page holds a descriptor meanwhile; the files take their names only when all pages
+    // are done, so a cancelled or failed export keeps every file that was there. The folder carries
+    // the mark of this run: what killed exports left beside the targets goes first.
+    HeldTemporaryFile::removeLeftovers(names.folder(), names.namePattern());
+    TemporaryFolder folder(names.folder(), QLatin1Char('.') + names.chosenName() + QStringLiteral(".pages."));
     if (!folder.isValid()) {
         *error = folder.errorString();
         return false;
     }
-    QList<int> numbers;
+    QList<FilePlacement> placements;
     for (int i = 0; i < pages.size(); ++i) {
         const int number = pages[i] + 1;
         const QImage image = renderer.renderImage(document.page(pages[i]), m_resolution);
-        OutputFile out(folder.pagePath(number));
+        const QString page = folder.filePath(QString::number(number));
+        OutputFile out(page);
         out.open(QIODevice::WriteOnly);
         bool written = false;
         if (m_format == Format::Gif) {
@@ -365,15 +376,19 @@ bool PageImageExportFilter::write(const PreparedDocument &document, const QList<
             *error = out.failureText();
             return false;
         }
-        if (!written)
+        if (!written || !syncFile(page, error))
             return false;
-        numbers << number;
+        placements.append({page, names.fileName(number)});
         if (stopped(progress, i + 1, int(pages.size()))) {
             error->clear();
             return false;
         }
     }
-    return folder.place(numbers, &m_written, error);
+    if (!placeFiles(placements, error))
+        return false;
+    for (const FilePlacement &placed : std::as_const(placements))
+        m_written << placed.target;
+    return true;
 }
 
 } // namespace vx

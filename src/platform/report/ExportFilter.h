@@ -10,16 +10,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace vx {
 
 class FileReplacement;
+class TemporaryFolder;
 class IniFile;
 class PreparedDocument;
 class PageRenderer;
 
 // Told after each page; returns false to stop the export (nothing is then kept).
 using ExportProgress = std::function<bool(int done, int total)>;
+
+// A folder in the temporary folder for the pictures a filter gathers while it writes; it goes when
+// the object goes, and the folders of killed exports go when the next one is made.
+std::unique_ptr<TemporaryFolder> makeExportPictureFolder();
+// Removes what killed report exports left: their picture folders in the temporary folder, and the
+// temporary files and folders beside fileName whose writer no longer runs.
+void removeExportLeftovers(const QString &fileName);
 
 // Parses a page list such as "1-3,5" (numbers from 1, ranges, blanks allowed) against a page count.
 // Returns false, with a message for the user, when the text is not such a list or names a page the
@@ -41,8 +50,8 @@ public:
     // The folder of the files, and the chosen file's name without it.
     QString folder() const { return m_folder; }
     QString chosenName() const { return m_chosenName; }
-    // Whether a name (without folder) is the file name of some page number.
-    bool isPageName(const QString &name) const;
+    // A regular expression of the page files' names (without folder), whatever their numbers.
+    QString namePattern() const;
 
 private:
     QString m_folder;

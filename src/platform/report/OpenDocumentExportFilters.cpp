@@ -3,6 +3,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/io/OutputFile.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/MarkupBuffer.h"
@@ -12,7 +13,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -166,7 +166,7 @@ bool OdsExportFilter::begin(QIODevice &out, const LayoutGrid &grid, const Prepar
 {
     m_title = document.title();
     m_package = std::make_unique<OpenDocumentPackage>(&out);
-    m_pictureFolder = std::make_unique<QTemporaryDir>();
+    m_pictureFolder = makeExportPictureFolder();
     m_pngs = std::make_unique<PngPictures>(*m_renderer);
     m_pictures.clear();
     m_frames = 0;
@@ -326,9 +326,9 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
         *error = target.errorString();
         return false;
     }
-    QTemporaryDir pictureFolder;
-    if (!pictureFolder.isValid()) {
-        *error = pictureFolder.errorString();
+    const std::unique_ptr<TemporaryFolder> pictureFolder = makeExportPictureFolder();
+    if (!pictureFolder->isValid()) {
+        *error = pictureFolder->errorString();
         return false;
     }
     OutputFile &out = *target.device();
@@ -373,7 +373,7 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
                 }
                 name = QStringLiteral("%1.png").arg(picture.number);
                 if (isNew) {
-                    OutputFile file(pictureFolder.filePath(name));
+                    OutputFile file(pictureFolder->filePath(name));
                     if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size() || !file.finish()) {
                         *error = file.failureText();
                         return false;
@@ -425,7 +425,7 @@ bool OdtExportFilter::write(const PreparedDocument &document, const QList<int> &
                                           "style:page-layout-name=\"pm1\"/></office:master-styles></office:document-styles>\n")
                                .arg(kNamespaces, cm(paper.width()), cm(paper.height()),
                                     QLatin1String(paper.width() > paper.height() ? "landscape" : "portrait"));
-    if (!package.finish(styles, metaXml(m_creator, document.title()), pictures, pictureFolder.path(), error))
+    if (!package.finish(styles, metaXml(m_creator, document.title()), pictures, pictureFolder->path(), error))
         return false;
     if (!out.flush()) {
         *error = out.errorString();

@@ -5,8 +5,6 @@
 
 #include "platform/report/DocumentExportFilters.h"
 
-#include <QTemporaryDir>
-
 #include <memory>
 
 namespace vx {
@@ -38,7 +36,7 @@ private:
     void appendRows(const QList<LayoutRow> &rows, const QHash<QPair<int, int>, QString> &frames);
 
     std::unique_ptr<OpenDocumentPackage> m_package;
-    std::unique_ptr<QTemporaryDir> m_pictureFolder;
+    std::unique_ptr<TemporaryFolder> m_pictureFolder;
     std::unique_ptr<PngPictures> m_pngs;
     QStringList m_pictures;
     int m_frames = 0;

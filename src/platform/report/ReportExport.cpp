@@ -65,6 +65,7 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
         progress.setValue(done);
         return !progress.wasCanceled();
     };
+    removeExportLeftovers(fileName);
     QString error;
     const bool written = filter.write(document, pages, fileName, renderer, step, &error);
     progress.reset();

@@ -1,5 +1,6 @@
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
+#include "platform/io/RunTemporaries.h"
 
 #include "ChildRun.h"
 #include "SkipReasons.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
@@ -128,4 +130,73 @@ TEST(FileReplacementTest, AKilledRunsTemporaryFileGoesWithTheNextRunAndALiveOneS
     after.discard();
     EXPECT_EQ(entries(folder), (QStringList{QStringLiteral(".other.pdf.Ab12Cd"), QStringLiteral(".report.pdf.notes"),
                                             QStringLiteral("report.pdf")}));
+}
+
+// Several targets replaced as one: when a target cannot take its new file (here a folder stands
+// under its name), the targets placed before it get their old files back, and nothing is left over.
+TEST(FileReplacementTest, ReplacingSeveralTargetsPutsTheOldFilesBackWhenOneCannotBePlaced)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("several"));
+    QDir().mkpath(folder + QStringLiteral("/c"));
+    const QString a = folder + QStringLiteral("/a");
+    const QString b = folder + QStringLiteral("/b");
+    ASSERT_TRUE(vxtest::writeFileBytes(a, "old a"));
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/c/inside"), "x"));
+    {
+        FileReplacement first(a), second(b), third(folder + QStringLiteral("/c"));
+        for (FileReplacement *file : {&first, &second, &third})
+            file->device()->write("new");
+        QString error;
+        EXPECT_FALSE(FileReplacement::commitAll({&first, &second, &third}, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(vxtest::readFileBytes(a), QByteArray("old a"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+
+    FileReplacement first(a), second(b);
+    first.device()->write("new a");
+    second.device()->write("new b");
+    QString error;
+    ASSERT_TRUE(FileReplacement::commitAll({&first, &second}, &error)) << error.toStdString();
+    EXPECT_EQ(vxtest::readFileBytes(a), QByteArray("new a"));
+    EXPECT_EQ(vxtest::readFileBytes(b), QByteArray("new b"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+}
+
+// Which marked names a sweep removes: only those of its kind whose maker is known to be gone.
+TEST(RunTemporariesTest, ASweepRemovesOnlyItsKindsLeftoversWhoseMakerIsGone)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("sweep"));
+    QDir().mkpath(folder);
+    const QString mark = RunTemporaries::processMark();
+    const QString tag = mark.mid(2, 4);
+    const QString otherTag = tag == QLatin1String("0000") ? QStringLiteral("0001") : QStringLiteral("0000");
+    // no process has an id above the largest the system gives
+    const QString gone = QStringLiteral("vx%1-4194305-12345-").arg(tag);
+    const struct {
+        QString name;
+        bool folder;
+        bool stays;
+    } cases[] = {
+        {QStringLiteral(".report.pdf.") + gone + QStringLiteral("AbC123"), false, false},
+        {QStringLiteral(".report_files.") + gone + QStringLiteral("AbC124"), true, false},
+        {QStringLiteral(".report.pdf.") + mark + QStringLiteral("-AbC125"), false, true},               // this process runs
+        {QStringLiteral(".report.pdf.vx%1-4194305-12345-AbC126").arg(otherTag), false, true},          // another machine's
+        {QStringLiteral("varnex-import-") + gone + QStringLiteral("AbC127"), true, true},               // another kind
+        {QStringLiteral(".report.pdf.") + gone + QStringLiteral("AbC12"), false, true},                 // only looks alike
+        // the id of a running process that started at another moment: its maker is gone
+        {QStringLiteral(".report.pdf.vx%1-%2-0-AbC128").arg(tag).arg(::getpid()), false, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = QDir(folder).filePath(c.name);
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+        else
+            ASSERT_TRUE(vxtest::writeFileBytes(path, "x"));
+    }
+    RunTemporaries::removeLeftovers(folder, QRegularExpression(QStringLiteral("^\\..+\\.$")));
+    for (const auto &c : cases)
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(c.name)), c.stays) << c.name.toStdString();
 }

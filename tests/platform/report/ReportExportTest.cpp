@@ -2,6 +2,7 @@
 #include "platform/report/ExportFilter.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/report/OpenDocumentExportFilters.h"
 #include "platform/report/XlsExportFilter.h"
 #include "platform/report/ExportOptionsDialog.h"
@@ -27,14 +28,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <memory>
 
 using namespace vx;
 
@@ -252,16 +252,16 @@ TEST(ReportExportTest, ThousandsOfPagePicturesExportUnderALowOpenFileLimit)
     PageRenderer renderer;
     const QString folder = freshFolder(QStringLiteral("long"));
     ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral("page7.bmp")), "earlier page"));
-    // what killed exports left: a folder of pages, and a page of an earlier version of the export
-    QDir(folder).mkpath(QStringLiteral(".other.bmp.pages.AbC123"));
-    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral(".other.bmp.pages.AbC123/3")), "half a page"));
+    // what killed exports left: a folder of pages (its maker's id is above any the system gives),
+    // and a page of an earlier version of the export
+    const QString mark = RunTemporaries::processMark();
+    const QString killed = QStringLiteral(".other.bmp.pages.vx%1-4194305-12345-AbC123").arg(mark.mid(2, 4));
+    QDir(folder).mkpath(killed);
+    ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(killed + QStringLiteral("/3")), "half a page"));
     ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral(".page12.bmp.Xy12Z9")), "half a page"));
-    // and the folder of an export that still runs: kept
-    const QString live = QDir(folder).filePath(QStringLiteral(".live.bmp.pages.LiVe01"));
-    QDir().mkpath(live);
-    const int liveFd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(liveFd, 0);
-    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+    // and the folder of an export that still runs (this process): kept
+    const QString live = QStringLiteral(".live.bmp.pages.") + mark + QStringLiteral("-LiVe01");
+    QDir(folder).mkpath(live);
 
     QList<int> pages;
     for (int i = 0; i < kPages; ++i)
@@ -292,8 +292,7 @@ TEST(ReportExportTest, ThousandsOfPagePicturesExportUnderALowOpenFileLimit)
         EXPECT_TRUE(vxtest::colourNear(read.pixel(int(10 / 25.4 * 20), int(8 / 25.4 * 20)),
                                        page % 2 ? QColor(200, 30, 30) : QColor(30, 120, 200), 12)) << page;
     }
-    EXPECT_EQ(hiddenIn(folder), QStringList{QStringLiteral(".live.bmp.pages.LiVe01")});
-    ::close(liveFd);
+    EXPECT_EQ(hiddenIn(folder), QStringList{live});
 }
 
 TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
@@ -520,4 +519,79 @@ TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
     child.mountSmallFileSystem(folder, 2048);
     child.start();
     EXPECT_TRUE(child.passed());
+}
+
+// Exports killed half-way leave their temporary files, their pictures folders beside the report and
+// their picture folders in the temporary folder; the next report export, of whatever format,
+// removes them all, but not those of an export another program is running.
+TEST(ReportExportTest, TheNextExportRemovesWhatKilledExportsLeftButNotALiveOnes)
+{
+    const auto filterFor = [](const QString &suffix) -> std::unique_ptr<ExportFilter> {
+        if (suffix == QLatin1String("html"))
+            return std::make_unique<HtmlExportFilter>();
+        if (suffix == QLatin1String("odt"))
+            return std::make_unique<OdtExportFilter>();
+        if (suffix == QLatin1String("ods"))
+            return std::make_unique<OdsExportFilter>();
+        return std::make_unique<PdfExportFilter>();
+    };
+    PreparedDocument document;
+    fillDocument(document, 3);
+    PageRenderer renderer;
+    if (vxtest::childRole() == QLatin1String("export")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        QString error;
+        filterFor(QFileInfo(a.value(0)).suffix())->write(document, {0, 1, 2}, a.value(0), renderer, [&](int, int) {
+            QSaveFile sign(a.value(1));
+            sign.open(QIODevice::WriteOnly);
+            sign.commit();
+            ::pause(); // until the test kills this process
+            return true;
+        }, &error);
+        ADD_FAILURE() << "the export ended";
+        return;
+    }
+    // the children's temporary folder (see ChildRun) is this test's too
+    qputenv("TMPDIR", QFile::encodeName(vxtest::testHome()));
+    const QString folder = freshFolder(QStringLiteral("reports"));
+    const auto entries = [&folder] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); };
+    const auto pictureFolders = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-report-*")}, QDir::Dirs); };
+    const auto exportUntilFirstPage = [&](vxtest::ChildRun &child, const QString &sign) {
+        child.start();
+        return child.waitForFile(sign);
+    };
+    const QString liveSign = vxtest::tempPath(QStringLiteral("live"));
+    vxtest::ChildRun live(QStringLiteral("export"), folder + QStringLiteral("/live.html\n") + liveSign);
+    ASSERT_TRUE(exportUntilFirstPage(live, liveSign));
+    const QStringList liveFiles = entries();
+    EXPECT_EQ(liveFiles.size(), 2) << "the page and its pictures folder";
+    // all at once: each export would remove what the one before left
+    std::vector<std::unique_ptr<vxtest::ChildRun>> killed;
+    for (const QString &name : {QStringLiteral("report.html"), QStringLiteral("report.odt"), QStringLiteral("sheet.ods"), QStringLiteral("list.pdf")}) {
+        const QString sign = vxtest::tempPath(name + QStringLiteral(".sign"));
+        killed.push_back(std::make_unique<vxtest::ChildRun>(QStringLiteral("export"), folder + QLatin1Char('/') + name + QLatin1Char('\n') + sign));
+        ASSERT_TRUE(exportUntilFirstPage(*killed.back(), sign)) << name.toStdString();
+    }
+    for (auto &child : killed)
+        child->kill();
+    EXPECT_EQ(entries().size(), liveFiles.size() + 5) << "four files and a pictures folder";
+    EXPECT_EQ(pictureFolders().size(), 2);
+
+    QueuedDialogResponder responder;
+    const auto exportPdf = [&] {
+        responder
+            .expectExec([](QDialog *d) {
+                qobject_cast<ExportOptionsDialog *>(d)->btnOK->click();
+                return QDialog::Rejected;
+            })
+            .expectPath(Dialogs::Kind::SaveFile, folder + QStringLiteral("/other.pdf"));
+        PdfExportFilter pdf;
+        return runExport(pdf, document, renderer, ExportRequest());
+    };
+    ASSERT_TRUE(exportPdf());
+    EXPECT_EQ(entries(), QStringList(liveFiles) << QStringLiteral("other.pdf"));
+    EXPECT_EQ(pictureFolders(), QStringList());
+    live.kill();
+    ASSERT_TRUE(exportPdf());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("other.pdf")});
 }
