@@ -30,7 +30,8 @@
 // Usage: bench_report [--window | --answers [--presses N]] [--runs N] [--only TEMPLATE ...] [items ...]   (collections are
 //        made once in /tmp and reused; --window: only the report window and its sets; --runs: each
 //        preparation of the window's sets N times, the fastest preparation and the fastest bare
-//        fetch counted; --only: the window and its sets on the named template only, repeatable)
+//        fetch counted; --only: the window and its sets, or its answers, on the named template only,
+//        repeatable)
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/report/PreparedDocument.h"
@@ -491,6 +492,8 @@ void benchAnswers(const QString &path, int presses)
     vxbench::Latencies engine;
     double wholeSort = 0;
     for (const char *name : {"Banknote List", "Banknote List with Pictures"}) {
+        if (!g_only.isEmpty() && !g_only.contains(QString::fromUtf8(name)))
+            continue;
         dropFromCache(path);
         const double cachedBefore = cachedShare(path);
         FbConnection db(path);
@@ -518,19 +521,19 @@ void benchAnswers(const QString &path, int presses)
         for (const auto &range : series) {
             vxbench::Latencies latencies;
             QStringList each;
-            int worstPages = 0;
-            for (int i = 0; i < presses; ++i) {
+            for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
                 const double at = vxbench::randomMoment(0.05, range.to);
                 const WindowRun run = runWindow(db, name, at);
+                if (run.stopped < 0)
+                    continue; // it ended before the press: another moment
+                ++i;
                 latencies.seconds << run.stopped;
-                each << QStringLiteral("%1 s: %2").arg(at, 0, 'f', 2).arg(run.stopped, 0, 'f', 3);
-                if (run.stopped >= latencies.worst())
-                    worstPages = run.pages;
+                each << QStringLiteral("%1 s: %2 (seen %3, %4 pages)").arg(at, 0, 'f', 2).arg(run.stopped, 0, 'f', 3).arg(run.seen, 0, 'f', 3).arg(run.pages);
             }
             const QString label = QStringLiteral("%1, Stop %2").arg(QString::fromUtf8(name), QString::asprintf(range.what, range.to));
             vxbench::printLatencies(qPrintable(label), latencies, engine, 0.3);
-            std::printf("  %-46s each press (moment: latency): %s; %d pages kept at the worst\n", "", qPrintable(each.join(QStringLiteral(", "))),
-                        worstPages);
+            std::printf("  %-46s each press (moment: latency, of it the time until the press was seen, pages kept): %s\n", "",
+                        qPrintable(each.join(QStringLiteral(", "))));
         }
     }
     std::printf("  engine's own cancel of the key statement of every item (run whole in %.2f s), %d cancels at random moments: "
