@@ -136,10 +136,14 @@ int main(int argc, char **argv)
                         whole, pages, whole / kItems, qPrintable(vxbench::machineLoad()));
             vxbench::Latencies latencies;
             QStringList each;
-            for (int i = 0; i < presses; ++i) {
+            for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
                 const double at = vxbench::randomMoment(0.05, whole);
-                latencies.seconds << prepare(source, t, at, nullptr);
-                each << QStringLiteral("%1 s: %2").arg(at, 0, 'f', 2).arg(latencies.seconds.last(), 0, 'f', 3);
+                const double latency = prepare(source, t, at, nullptr);
+                if (latency < 0)
+                    continue; // it ended before the press: another moment
+                ++i;
+                latencies.seconds << latency;
+                each << QStringLiteral("%1 s: %2").arg(at, 0, 'f', 2).arg(latency, 0, 'f', 3);
             }
             vxbench::printLatencies(qPrintable(QStringLiteral("%1, Stop while fitted").arg(QString::fromUtf8(text.name))), latencies,
                                     engine, 0.3);
