@@ -21,13 +21,17 @@
 // window is made.
 //
 // With --answers, only the window as its user meets it: the first page drawn in the preview after
-// preparing starts (target <= 1 s), and a Stop pressed at moments of the preparation, from the press
-// to the end of preparing (target <= 0.3 s), each with the machine's load.
+// preparing starts (target <= 1 s), on a cold cache (the file dropped from the page cache) and warm,
+// and Stop pressed at random moments, while the keys are read and over the whole preparation: from
+// the press to the end of preparing (target <= 0.3 s), median and worst of N presses (10 unless
+// --presses says), against the engine's own cancel of the key statement of every item, each with
+// the machine's load.
 //
-// Usage: bench_report [--window | --answers] [--runs N] [--only TEMPLATE ...] [items ...]   (collections are
+// Usage: bench_report [--window | --answers [--presses N]] [--runs N] [--only TEMPLATE ...] [items ...]   (collections are
 //        made once in /tmp and reused; --window: only the report window and its sets; --runs: each
 //        preparation of the window's sets N times, the fastest preparation and the fastest bare
-//        fetch counted; --only: the window and its sets on the named template only, repeatable)
+//        fetch counted; --only: the window and its sets, or its answers, on the named template only,
+//        repeatable)
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbEnvironment.h"
 #include "platform/report/PreparedDocument.h"
@@ -38,6 +42,7 @@
 
 #include "BenchMemory.h"
 #include "BenchSql.h"
+#include "BenchStop.h"
 #include "CollectionFiller.h"
 #include "ReportSets.h"
 #include "statistics/ReportWindowSets.h"
@@ -59,6 +64,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -377,18 +386,20 @@ void benchWindow(FbConnection &db, const char *label, const QString &where, cons
                 label, name, open, pages, last, mb(peak - before));
 }
 
-// The machine's load when a figure is taken (the 1-minute load average).
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 // The report window as its user meets it: from the start of preparing to the first page drawn in
 // the preview (target <= 1 s), and a Stop pressed at a moment of the preparation: from the moment
 // it was pressed (scheduled on the clock, so time the window spent deaf counts) to the end of
-// preparing (target <= 0.3 s).
-void benchWindowAnswers(FbConnection &db, const char *name, double stopAfter)
+// preparing (target <= 0.3 s). With pageTimes, the moment of each page made.
+struct WindowRun {
+    double firstPage = -1; // after preparing started
+    int pagesAtFirst = 0;
+    double last = -1;      // preparing ended, after it started
+    double seen = -1;      // the press seen, after it was pressed
+    double stopped = -1;   // preparing ended, after the press
+    int pages = 0;
+};
+
+WindowRun runWindow(FbConnection &db, const char *name, double stopAfter, QList<double> *pageTimes = nullptr)
 {
     QTemporaryDir folder;
     const QString file = QStringLiteral("/%1.fr3").arg(QString::fromUtf8(name));
@@ -398,8 +409,8 @@ void benchWindowAnswers(FbConnection &db, const char *name, double stopAfter)
     w.setFolders(folder.path(), QString());
     w.FsMainOrderBy = BuildCollectionSortOrder({QStringLiteral("NAME")}, {});
     QElapsedTimer clock;
-    double started = -1, firstPage = -1, stopAsked = -1, stopSeen = -1, ended = -1;
-    int pagesAtFirst = 0;
+    double started = -1, stopAsked = -1, ended = -1;
+    WindowRun run;
     QEventLoop loop;
     QTimer poll; // the first page drawn and the Stop pressed, looked at as often as the window lets it
     poll.setInterval(5);
@@ -407,17 +418,21 @@ void benchWindowAnswers(FbConnection &db, const char *name, double stopAfter)
         if (started < 0)
             return;
         const double now = vxbench::seconds(clock);
-        if (firstPage < 0 && w.frxPreview->pageView()->pagesDrawn() > 0) {
-            firstPage = now - started;
-            pagesAtFirst = w.preparedDocument()->pageCount();
+        if (run.firstPage < 0 && w.frxPreview->pageView()->pagesDrawn() > 0) {
+            run.firstPage = now - started;
+            run.pagesAtFirst = w.preparedDocument()->pageCount();
         }
-        if (stopAfter > 0 && stopSeen < 0 && now - started >= stopAfter) {
+        if (stopAfter > 0 && stopAsked < 0 && now - started >= stopAfter) {
             stopAsked = started + stopAfter;
-            stopSeen = now;
+            run.seen = now - stopAsked;
             w.acnCancel->trigger();
         }
     });
     QObject::connect(w.engine(), &ReportEngine::progressStarted, [&] { started = vxbench::seconds(clock); });
+    QObject::connect(w.preparedDocument(), &PreparedDocument::pageAdded, [&] {
+        if (pageTimes && started >= 0)
+            pageTimes->append(vxbench::seconds(clock) - started);
+    });
     QObject::connect(w.engine(), &ReportEngine::progressStopped, [&] {
         ended = vxbench::seconds(clock);
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
@@ -428,14 +443,102 @@ void benchWindowAnswers(FbConnection &db, const char *name, double stopAfter)
     w.show();
     loop.exec();
     poll.stop();
-    if (stopAfter > 0)
-        std::printf("  window, %-27s Stop pressed %.1f s into preparing: seen after %.3f s, preparing ended %.3f s after "
-                    "the press (target <= 0.3); %d pages kept; load %.1f\n",
-                    name, stopAfter, stopSeen - stopAsked, ended - stopAsked, w.preparedDocument()->pageCount(), loadAverage());
-    else
-        std::printf("  window, %-27s first page drawn %.2f s after preparing started (target <= 1), with %d pages made; "
-                    "last page after %.2f s (%d pages); load %.1f\n",
-                    name, firstPage, pagesAtFirst, ended - started, w.preparedDocument()->pageCount(), loadAverage());
+    run.last = ended - started;
+    run.stopped = stopAsked >= 0 ? ended - stopAsked : -1;
+    run.pages = w.preparedDocument()->pageCount();
+    return run;
+}
+
+// The share of the file's pages in the system's page cache.
+double cachedShare(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return -1;
+    uchar *map = file.map(0, file.size());
+    if (!map)
+        return -1;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((file.size() + page - 1) / page));
+    double share = -1;
+    if (mincore(map, size_t(file.size()), resident.data()) == 0)
+        share = double(std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; })) / double(resident.size());
+    file.unmap(map);
+    return share;
+}
+
+// Drops the file's pages from the system's page cache (no attachment may hold it).
+void dropFromCache(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The report window as its user meets it, over the collection at path with no attachment open:
+// the first page on a cold cache (the file dropped from the page cache, the engine's own cache
+// gone with its last attachment) and then warm; Stop presses at random moments, while the keys
+// are read (the first part, then the rest read ahead: the longest pause between two pages of a
+// whole run) and over the whole preparation; the engine's own cancel of the key statement of
+// every item, which the read ahead runs.
+void benchAnswers(const QString &path, int presses)
+{
+    const QString where;
+    const QString order = BuildCollectionSortOrder({QStringLiteral("NAME")}, {});
+    vxbench::Latencies engine;
+    double wholeSort = 0;
+    for (const char *name : {"Banknote List", "Banknote List with Pictures"}) {
+        if (!g_only.isEmpty() && !g_only.contains(QString::fromUtf8(name)))
+            continue;
+        dropFromCache(path);
+        const double cachedBefore = cachedShare(path);
+        FbConnection db(path);
+        db.open();
+        const WindowRun cold = runWindow(db, name, 0);
+        QList<double> pageTimes;
+        const WindowRun warm = runWindow(db, name, 0, &pageTimes);
+        std::printf("  window, %-27s first page drawn %.2f s after preparing started on a cold cache (%.0f%% of the file cached "
+                    "before; target <= 1), %.2f s warm, with %d pages made; last page after %.2f s (%d pages); load %s\n",
+                    name, cold.firstPage, 100 * cachedBefore, warm.firstPage, warm.pagesAtFirst, warm.last, warm.pages,
+                    qPrintable(vxbench::machineLoad()));
+        // the keys read: up to the end of the longest pause between two pages in the first half
+        double keysEnd = 0, longest = 0;
+        for (qsizetype i = 1; i < pageTimes.size() && pageTimes.at(i) < warm.last / 2; ++i)
+            if (pageTimes.at(i) - pageTimes.at(i - 1) > longest) {
+                longest = pageTimes.at(i) - pageTimes.at(i - 1);
+                keysEnd = pageTimes.at(i);
+            }
+        if (engine.seconds.isEmpty())
+            engine = vxbench::engineCancel(path, ReportWindowSets::keyStatement(where, order), presses, &wholeSort);
+        const struct {
+            const char *what;
+            double to;
+        } series[] = {{"while the keys are read (to %.1f s)", keysEnd + 0.2}, {"over the whole preparation (to %.1f s)", warm.last}};
+        for (const auto &range : series) {
+            vxbench::Latencies latencies;
+            QStringList each;
+            for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
+                const double at = vxbench::randomMoment(0.05, range.to);
+                const WindowRun run = runWindow(db, name, at);
+                if (run.stopped < 0)
+                    continue; // it ended before the press: another moment
+                ++i;
+                latencies.seconds << run.stopped;
+                each << QStringLiteral("%1 s: %2 (seen %3, %4 pages)").arg(at, 0, 'f', 2).arg(run.stopped, 0, 'f', 3).arg(run.seen, 0, 'f', 3).arg(run.pages);
+            }
+            const QString label = QStringLiteral("%1, Stop %2").arg(QString::fromUtf8(name), QString::asprintf(range.what, range.to));
+            vxbench::printLatencies(qPrintable(label), latencies, engine, 0.3);
+            std::printf("  %-46s each press (moment: latency, of it the time until the press was seen, pages kept): %s\n", "",
+                        qPrintable(each.join(QStringLiteral(", "))));
+        }
+    }
+    std::printf("  engine's own cancel of the key statement of every item (run whole in %.2f s), %d cancels at random moments: "
+                "median %.3f s, worst %.3f s\n",
+                wholeSort, int(engine.seconds.size()), engine.median(), engine.worst());
 }
 
 } // namespace
@@ -456,11 +559,14 @@ int main(int argc, char **argv)
     QList<int> sizes;
     bool windowOnly = false;
     bool answers = false;
+    int presses = 10;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             windowOnly = true;
         else if (QByteArray(argv[i]) == "--answers")
             answers = true;
+        else if (QByteArray(argv[i]) == "--presses" && i + 1 < argc)
+            presses = qMax(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
             g_runs = qMax(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--only" && i + 1 < argc)
@@ -474,19 +580,16 @@ int main(int argc, char **argv)
         for (int items : sizes) {
             const QString path = QStringLiteral("/tmp/varnex-report-%1.fdb").arg(items);
             vxtest::cachedCollection(path, items);
+            if (answers) {
+                std::printf("%d items\n", items);
+                benchAnswers(path, presses);
+                continue;
+            }
             FbConnection db(path);
             db.open();
             SqlReportDataSource source(db);
             vxtest::addReportSets(source);
             std::printf("%d items\n", items);
-            if (answers) {
-                for (const char *name : {"Banknote List", "Banknote List with Pictures"}) {
-                    benchWindowAnswers(db, name, 0);
-                    for (double at : {0.2, 0.6, 1.5, 3.0})
-                        benchWindowAnswers(db, name, at);
-                }
-                continue;
-            }
             if (!windowOnly) {
                 benchTemplate(source, "Banknote List", true);
                 benchTemplate(source, "Inventory by Country", false);

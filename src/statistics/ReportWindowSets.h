@@ -38,7 +38,10 @@ std::optional<vx::SqlReportDataSource::KeyPart> nextKeyPart(vx::FbTransaction &t
                                                            int firstKeys, const vx::SqlReportDataSource::KeyPart *previous);
 
 // Every set into the source; captions: the three custom field captions; firstKeys: see nextKeyPart.
+// Its default gives the first pages from as few items read in the order of the index as can be
+// (on a file not in the cache each is a read of its own), and no fewer than the statuses and
+// keywords are read for at a time, which wait for that many items.
 void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions,
-           int firstKeys = 1000);
+           int firstKeys = 500);
 
 } // namespace ReportWindowSets

@@ -102,6 +102,26 @@ protected:
             out << r.second;
         return out;
     }
+    // 3,000 more items, named "Extra 0" and on.
+    void addExtraItems()
+    {
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+                            "INSERT INTO BAN_COLLECTION (NAME) VALUES ('Extra ' || :I); I = I + 1; END END"));
+    }
+    // A band of the items' names.
+    static ReportTemplate namesTemplate()
+    {
+        ReportTemplate t;
+        ReportBand items;
+        items.kind = ReportBand::Kind::MasterData;
+        items.dataSet = QStringLiteral("frDBDataset");
+        ReportObject name;
+        name.rect = QRectF(0, 0, 60, 5);
+        name.text = QStringLiteral("[frDBDataset.\"NAME\"]");
+        items.objects << name;
+        t.bands << items;
+        return t;
+    }
     QString systemFolder;
 };
 
@@ -429,19 +449,10 @@ TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
 // read: the preparation ends before the first item, not after all the keys were read.
 TEST_F(ReportWindowTest, AStopWhileTheKeysAreReadEndsBeforeTheFirstItem)
 {
-    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 0; BEGIN WHILE (I < 3000) DO BEGIN "
-                        "INSERT INTO BAN_COLLECTION (NAME) VALUES ('Extra ' || :I); I = I + 1; END END"));
+    addExtraItems();
     SqlReportDataSource source(*dm->ADConnection1);
     ReportWindowSets::addTo(source, QString(), QStringLiteral(" ORDER BY COL.NAME, COL.ID"), {});
-    ReportTemplate t;
-    ReportBand items;
-    items.kind = ReportBand::Kind::MasterData;
-    items.dataSet = QStringLiteral("frDBDataset");
-    ReportObject name;
-    name.rect = QRectF(0, 0, 60, 5);
-    name.text = QStringLiteral("[frDBDataset.\"NAME\"]");
-    items.objects << name;
-    t.bands << items;
+    const ReportTemplate t = namesTemplate();
     ReportEngine engine;
     engine.setDataSource(&source);
     QObject::connect(&engine, &ReportEngine::progressStarted, &engine, &ReportEngine::stop);
@@ -454,6 +465,41 @@ TEST_F(ReportWindowTest, AStopWhileTheKeysAreReadEndsBeforeTheFirstItem)
     QObject::disconnect(&engine, &ReportEngine::progressStarted, &engine, &ReportEngine::stop);
     EXPECT_TRUE(engine.prepare(t, &document));
     EXPECT_GT(document.pageCount(), 50);
+}
+
+// A Stop while the rest of the keys is read ahead ends the preparation with the rows of the keys
+// read first; the read given up ends beside, and the same source prepares whole at once after it.
+TEST_F(ReportWindowTest, AStopWhileTheRestOfTheKeysIsReadAheadKeepsTheFirstRowsAndTheSourcePreparesAgain)
+{
+    addExtraItems();
+    SqlReportDataSource source(*dm->ADConnection1);
+    ReportWindowSets::addTo(source, QString(), QStringLiteral(" ORDER BY COL.NAME, COL.ID"), {}, 40);
+    const ReportTemplate t = namesTemplate();
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    const auto stopAtTen = QObject::connect(&engine, &ReportEngine::bandPrinted, &engine, [&engine](int count) {
+        if (count == 10)
+            engine.stop();
+    });
+    PreparedDocument document;
+    EXPECT_FALSE(engine.prepare(t, &document));
+    EXPECT_TRUE(engine.wasStopped());
+    QStringList names;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const QList<ReportItem> pageItems = document.page(i).items();
+        for (const ReportItem &item : pageItems)
+            names << item.text;
+    }
+    EXPECT_EQ(names.size(), 10);
+    QObject::disconnect(stopAtTen);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_TRUE(engine.prepare(t, &document));
+        int printed = 0;
+        for (int i = 0; i < document.pageCount(); ++i)
+            printed += int(document.page(i).items().size());
+        EXPECT_EQ(printed, 3120);
+        EXPECT_EQ(document.page(0).items().first().text, names.first());
+    }
 }
 
 TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)

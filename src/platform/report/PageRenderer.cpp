@@ -8,6 +8,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace vx {
 
@@ -154,7 +157,7 @@ QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
 
 namespace {
 
-QFontMetricsF measuringMetrics(const ReportFont &f)
+const QImage &measuringDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -163,8 +166,134 @@ QFontMetricsF measuringMetrics(const ReportFont &f)
         image.setDotsPerMeterY(dotsPerMeter);
         return image;
     }();
-    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &device);
+    return device;
 }
+
+QFontMetricsF measuringMetrics(const ReportFont &f)
+{
+    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
+}
+
+// The lines of a text as textHeight measures it: each line below the one before with the font's
+// leading between them and on a whole device pixel, as tall as its glyphs' ascent and descent;
+// wrapped at words, or anywhere once a word is wider than a line. The text is laid out a piece at
+// a time, so the work grows with the lines asked for, not with the text.
+class LineLayout
+{
+public:
+    struct Line {
+        qsizetype start = 0;  // in the text
+        qsizetype end = 0;    // where the next line starts
+        double bottom = 0;    // device pixels below the top of the first line
+        bool tooWide = false; // wrapped at words, it holds a word wider than a line
+    };
+
+    LineLayout(const QString &text, const ReportFont &font, double lineWidth)
+        : m_text(text), m_font(PageRenderer::deviceFont(font, kMeasureDpi, kMeasurePpm)), m_metrics(m_font, &measuringDevice()),
+          m_lineWidth(lineWidth)
+    {
+    }
+
+    double leading() const { return m_metrics.leading(); }
+    void setMode(QTextOption::WrapMode mode) { m_mode = mode; }
+    // The lines from `from` on, below a line whose bottom is `bottom` (-leading() for none), as if
+    // the text ended at `end` (-1: at its end).
+    void restart(qsizetype from, double bottom, qsizetype end = -1)
+    {
+        m_from = from;
+        m_bottom = bottom;
+        m_end = end < 0 ? m_text.size() : end;
+        m_lines.clear();
+        m_next = 0;
+    }
+    bool next(Line *line)
+    {
+        if (m_next >= m_lines.size() && !layPiece())
+            return false;
+        *line = m_lines.at(m_next++);
+        return true;
+    }
+
+private:
+    // The lines of the next piece of the text. A line near a piece's end may end otherwise in the
+    // whole text, so the last two lines of a piece are laid again with the next one; a piece that
+    // holds no more than that is taken twice as long, unless its first line is a word too wide
+    // for a line, which ends the wrapping at words.
+    bool layPiece()
+    {
+        m_lines.clear();
+        m_next = 0;
+        if (m_from >= m_end)
+            return false;
+        for (qsizetype piece = 8192;; piece *= 2) {
+            const qsizetype to = qMin(m_end, m_from + piece);
+            // as a painter lays out a text: a line feed ends a line, other control blanks are blanks
+            QString laid = m_text.mid(m_from, to - m_from);
+            for (QChar &c : laid) {
+                if (c == QLatin1Char('\n'))
+                    c = QChar::LineSeparator;
+                else if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                    c = QLatin1Char(' ');
+            }
+            QTextLayout layout(laid, m_font, &measuringDevice());
+            QTextOption option;
+            option.setWrapMode(m_mode);
+            option.setTextDirection(Qt::LeftToRight);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QList<Line> lines;
+            double bottom = m_bottom;
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                l.setLineWidth(m_lineWidth);
+                bottom = std::ceil(bottom + leading()) + l.ascent() + l.descent();
+                Line line;
+                line.start = m_from + l.textStart();
+                line.end = to;
+                line.bottom = bottom;
+                line.tooWide = m_mode == QTextOption::WordWrap && l.naturalTextWidth() > m_lineWidth
+                               && hasWordWiderThanLine(QStringView(m_text).mid(line.start, l.textLength()));
+                if (!lines.isEmpty())
+                    lines.last().end = line.start;
+                lines.append(line);
+            }
+            layout.endLayout();
+            if (to < m_end) {
+                if (lines.size() > 2)
+                    lines.resize(lines.size() - 2);
+                else if (!lines.isEmpty() && lines.first().tooWide)
+                    lines.resize(1);
+                else
+                    continue;
+            }
+            if (lines.isEmpty())
+                return false;
+            m_lines = std::move(lines);
+            m_from = m_lines.last().end;
+            m_bottom = m_lines.last().bottom;
+            return true;
+        }
+    }
+    // As wrapFlags judges it: a word between blanks wider than a line.
+    bool hasWordWiderThanLine(QStringView text) const
+    {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        for (const QStringView word : text.split(blanks, Qt::SkipEmptyParts))
+            if (m_metrics.horizontalAdvance(word.toString()) > m_lineWidth)
+                return true;
+        return false;
+    }
+
+    const QString &m_text;
+    const QFont m_font;
+    const QFontMetricsF m_metrics;
+    const double m_lineWidth;
+    QTextOption::WrapMode m_mode = QTextOption::WordWrap;
+    qsizetype m_from = 0;
+    qsizetype m_end = 0;
+    double m_bottom = 0;
+    QList<Line> m_lines;
+    qsizetype m_next = 0;
+};
 
 } // namespace
 
@@ -223,21 +352,77 @@ QString PageRenderer::textBound(const ReportFont &f, const QString &text, double
     return out.size() == text.size() ? text : out;
 }
 
-QString PageRenderer::textFitting(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double maxHeight)
+PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap,
+                                                double maxHeight, const std::function<bool()> &stopAsked)
 {
     const QString bounded = textBound(f, text, itemWidth, wordWrap, maxHeight);
-    if (textHeight(f, bounded, itemWidth, wordWrap) <= maxHeight + 1e-9)
-        return bounded;
-    // the longest start that fits, found by halving
-    qsizetype fits = 0, fitsNot = bounded.size();
-    while (fitsNot - fits > 1) {
-        const qsizetype middle = (fits + fitsNot) / 2;
-        if (textHeight(f, bounded.left(middle), itemWidth, wordWrap) <= maxHeight + 1e-9)
-            fits = middle;
-        else
-            fitsNot = middle;
+    TextFit fit;
+    fit.text = bounded;
+    if (bounded.isEmpty()) {
+        fit.height = textHeight(f, bounded, itemWidth, wordWrap);
+        return fit;
     }
-    return bounded.left(fits);
+    const double ppm = kMeasurePpm;
+    const auto fits = [ppm, maxHeight](double bottom) { return bottom / ppm <= maxHeight + 1e-9; };
+    const auto stopped = [&stopAsked] { return stopAsked && stopAsked(); };
+    // laid out as textHeight lays it out, wrapped at words until a word wider than a line is seen
+    // among the lines that fit
+    LineLayout lines(bounded, f, wordWrap ? qMax(0.0, itemWidth - 2 * TextPadding) * ppm : double(0x01000000));
+    LineLayout::Line line, last, beforeLast;
+    int fitting = 0;
+    bool over = false;
+    for (bool again = true; again;) {
+        again = over = false;
+        fitting = 0;
+        lines.restart(0, -lines.leading());
+        while (lines.next(&line)) {
+            if (stopped()) {
+                fit.stopped = fit.cut = true;
+                fit.text = bounded.left(fitting > 0 ? last.end : 0);
+                return fit;
+            }
+            if (!fits(line.bottom)) {
+                over = true;
+                break;
+            }
+            if (line.tooWide) {
+                lines.setMode(QTextOption::WrapAnywhere);
+                again = true;
+                break;
+            }
+            beforeLast = last;
+            last = line;
+            ++fitting;
+        }
+    }
+    if (!over) {
+        fit.height = last.bottom / ppm;
+        return fit;
+    }
+    fit.cut = true;
+    if (fitting == 0) {
+        fit.text.clear();
+        return fit;
+    }
+    // The longest start that fits ends in the last line that fits or in the first word of the line
+    // after it, which may end the last line when cut: the last line laid out again on its own, cut
+    // at each length tried.
+    const double above = fitting > 1 ? beforeLast.bottom : -lines.leading();
+    qsizetype fitsUpTo = last.start, fitsNotUpTo = line.end;
+    while (fitsNotUpTo - fitsUpTo > 1) {
+        if (stopped()) {
+            fit.stopped = true;
+            break;
+        }
+        const qsizetype middle = (fitsUpTo + fitsNotUpTo) / 2;
+        lines.restart(last.start, above, middle);
+        double bottom = above;
+        while (lines.next(&line))
+            bottom = line.bottom;
+        (fits(bottom) ? fitsUpTo : fitsNotUpTo) = middle;
+    }
+    fit.text = bounded.left(fitsUpTo);
+    return fit;
 }
 
 double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)

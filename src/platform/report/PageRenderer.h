@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPageLayout>
 
+#include <functional>
+
 class QPainter;
 
 namespace vx {
@@ -62,9 +64,18 @@ public:
     // this height even in the font's narrowest characters: a long text costs no more to lay out
     // than what can be seen of it. A text that short already comes back as it is.
     static QString textBound(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap, double height);
-    // The longest start of a text that a text item of this width shows within maxHeight
-    // millimetres (the whole text when it fits).
-    static QString textFitting(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap, double maxHeight);
+    // What of a text a text item of this width shows within maxHeight millimetres.
+    struct TextFit {
+        QString text;       // the longest start that fits (the text as textBound gives it when all fits)
+        double height = 0;  // millimetres it takes when all fits
+        bool cut = false;   // it did not all fit
+        bool stopped = false;
+    };
+    // The text is laid out a line at a time until the room is full, so a long text costs what fits
+    // of it, not its length. stopAsked, when given, is asked between pieces of the work; true ends
+    // it at once (stopped, with the start that fits of what was laid out by then).
+    static TextFit textFitting(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap, double maxHeight,
+                               const std::function<bool()> &stopAsked = {});
     // The font of a text item for a device of this resolution drawn at ppm pixels a millimetre.
     static QFont deviceFont(const ReportFont &font, double deviceDpi, double ppm);
 

@@ -225,7 +225,9 @@ public:
             finish();
         }
     }
-    Beside wait(const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero())
+    // leaveRunning: a cancelled work is not waited for here (its end is, when this object ends).
+    Beside wait(const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero(),
+                bool leaveRunning = false)
     {
         const auto started = std::chrono::steady_clock::now();
         Beside outcome = Beside::Done;
@@ -243,12 +245,24 @@ public:
             if (m_ended.wait_for(lock, std::chrono::milliseconds(15), [this] { return m_done; }))
                 break;
         }
+        if (m_cancelled && leaveRunning) {
+            m_connection.cancelOperation();
+            return outcome;
+        }
         finish();
         if (m_cancelled)
             return outcome;
         if (m_failure)
             std::rethrow_exception(m_failure);
         return Beside::Done;
+    }
+
+    // Cancels the work without waiting for its end.
+    void cancel()
+    {
+        if (m_cancelled.exchange(true))
+            return;
+        m_connection.cancelOperation();
     }
 
 private:
@@ -297,6 +311,17 @@ Beside runBeside(FbConnection &connection, std::function<void(const std::atomic<
     return beside.wait(stopAsked, budget);
 }
 
+// Keys read ahead on an attachment of their own. A read given up (a Stop) is cancelled and left to
+// end by itself, so that the Stop need not wait for the engine to notice: whoever holds the read
+// last waits for that end, and the attachment is closed after it.
+struct AheadRead
+{
+    explicit AheadRead(const QString &database) : connection(database) {}
+    FbConnection connection;
+    std::vector<qint64> keys;
+    std::unique_ptr<BesideWork> work; // last: ends before the attachment
+};
+
 // Rows in the order of a key statement, read by key a chunk at a time: each chunk's rows are held
 // until they are passed on in the order of their keys. The keys are read first and their statement
 // closed, so the engine's sort of them is given back before the rows are read. Keys given in parts
@@ -305,12 +330,21 @@ class KeyedCursor : public ReportRowCursor
 {
 public:
     KeyedCursor(FbTransaction &tr, const QString &keySql, SqlReportDataSource::NextKeyPart parts, const QString &sql,
-                const QString &keyExpression, int chunk, QList<int> statementColumns, int keyColumn, std::function<bool()> stopAsked)
-        : m_tr(tr), m_stopAsked(std::move(stopAsked)), m_keySql(keySql), m_parts(std::move(parts)),
+                const QString &keyExpression, int chunk, QList<int> statementColumns, int keyColumn, std::function<bool()> stopAsked,
+                std::function<void(std::shared_ptr<AheadRead>)> leaveAside)
+        : m_tr(tr), m_stopAsked(std::move(stopAsked)), m_leaveAside(std::move(leaveAside)), m_keySql(keySql), m_parts(std::move(parts)),
           m_chunkSize(qBound(1, chunk, 1000)), m_rows(tr, chunkStatement(sql, keyExpression, m_chunkSize)),
           m_packing(Packing::of(statementColumns)), m_keyColumn(keyColumn)
     {
         readKeys();
+    }
+    ~KeyedCursor() override
+    {
+        // a read ahead still running is left to end beside the next work
+        if (m_ahead && m_ahead->work) {
+            m_ahead->work->cancel();
+            m_leaveAside(std::move(m_ahead));
+        }
     }
     bool next() override
     {
@@ -383,15 +417,16 @@ private:
     {
         m_keys.clear();
         m_nextKey = 0;
-        if (m_ahead) {
-            const Beside outcome = m_ahead->wait(m_stopAsked);
-            m_ahead.reset();
+        if (m_ahead && m_ahead->work) {
+            const Beside outcome = m_ahead->work->wait(m_stopAsked, std::chrono::milliseconds::zero(), true);
+            m_finished = m_finished || outcome != Beside::Done;
             if (outcome != Beside::Done) {
-                m_aheadKeys.clear();
-                m_finished = true;
+                m_leaveAside(std::move(m_ahead)); // stopped: the cancelled read ends beside
                 return false;
             }
-            m_keys.swap(m_aheadKeys);
+            m_ahead->work.reset();
+            m_keys.swap(m_ahead->keys);
+            m_ahead->keys.clear();
             readAhead();
             return true;
         }
@@ -445,18 +480,19 @@ private:
             return;
         }
         m_previous = part;
-        if (!m_aside) {
-            m_aside = std::make_unique<FbConnection>(m_tr.connection().database());
-            m_aside->open();
+        if (!m_ahead) {
+            m_ahead = std::make_shared<AheadRead>(m_tr.connection().database());
+            m_ahead->connection.open();
         }
-        m_ahead = std::make_unique<BesideWork>(*m_aside, [this, part = *part](const std::atomic<bool> &cancelled) {
-            FbTransaction tr(*m_aside, FbTransaction::Mode::ReadOnly);
+        AheadRead *ahead = m_ahead.get(); // outlives its work
+        ahead->work = std::make_unique<BesideWork>(ahead->connection, [ahead, part = *part](const std::atomic<bool> &cancelled) {
+            FbTransaction tr(ahead->connection, FbTransaction::Mode::ReadOnly);
             FbStatement keys(tr, part.sql);
             for (int i = 0; i < part.parameters.size(); ++i)
                 keys.bind(i, part.parameters.at(i));
             keys.execute();
             while (!cancelled && keys.fetch())
-                m_aheadKeys.push_back(keys.value(0).toLongLong());
+                ahead->keys.push_back(keys.value(0).toLongLong());
             keys.closeCursor();
             tr.commit();
         });
@@ -464,13 +500,12 @@ private:
 
     FbTransaction &m_tr;
     std::function<bool()> m_stopAsked;
+    std::function<void(std::shared_ptr<AheadRead>)> m_leaveAside; // takes a read given up
     QString m_keySql;
     SqlReportDataSource::NextKeyPart m_parts;
     std::optional<SqlReportDataSource::KeyPart> m_previous; // the last part read or begun
     bool m_finished = false;
-    std::unique_ptr<FbConnection> m_aside; // the attachment parts are read ahead on
-    std::vector<qint64> m_aheadKeys;
-    std::unique_ptr<BesideWork> m_ahead; // reading the next part's keys into m_aheadKeys
+    std::shared_ptr<AheadRead> m_ahead; // the next part's keys, read on an attachment of their own
     int m_chunkSize;
     std::vector<qint64> m_keys;
     qsizetype m_nextKey = 0;
@@ -693,6 +728,7 @@ QList<ReportSetInfo> SqlReportDataSource::sets() const
 
 bool SqlReportDataSource::begin(QString *error)
 {
+    m_leftAside.clear(); // reads a Stop gave up have ended since; their attachments close
     try {
         m_connection.ensureOpen();
         // one snapshot for every set, so that the items and their details agree
@@ -771,7 +807,8 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
             auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, found->keyParts, sql, found->keyExpression,
-                                                       found->keyChunk, columns, key, [this] { return stopAsked(); });
+                                                       found->keyChunk, columns, key, [this] { return stopAsked(); },
+                                                       [this](std::shared_ptr<AheadRead> read) { m_leftAside.push_back(std::move(read)); });
             if (lists.empty())
                 return keyed;
             return std::make_unique<ListedCursor>(std::move(keyed), read, listKey, std::move(lists));

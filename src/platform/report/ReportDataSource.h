@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vx {
 
@@ -141,7 +142,8 @@ public:
     // after another are the keys of keySql in its order. None for the first part (or none within
     // half a second) reads keySql whole. A first part that the engine gives at once lets the first
     // rows come before its sort of all the keys; the parts after it are read ahead on an
-    // attachment of their own, so that the rows' statements need not wait for their sort.
+    // attachment of their own, so that the rows' statements need not wait for their sort, and a
+    // Stop meanwhile cancels that read without waiting for the engine to end it.
     struct KeyPart {
         QString sql;
         QVariantList parameters;
@@ -183,6 +185,9 @@ private:
     mutable QList<ReportSetInfo> m_described;
     mutable bool m_describedValid = false;
     QHash<QString, QByteArray> m_pictureCache; // this page's pictures by key text
+    // Reads of keys ahead that a Stop cancelled and did not wait for: each ends beside the window,
+    // and is waited for (long ended by then) at the next preparation or when the source ends.
+    std::vector<std::shared_ptr<void>> m_leftAside;
 };
 
 } // namespace vx

@@ -784,13 +784,14 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
             const double room = object.grow ? qMax(object.rect.height(), m_bodyHeight - object.rect.top()) : object.rect.height();
             item.text = PageRenderer::textBound(object.font, item.text, object.rect.width(), object.wordWrap, room);
             if (object.grow && !item.text.isEmpty()) {
-                double needed = PageRenderer::textHeight(object.font, item.text, object.rect.width(), object.wordWrap);
-                if (needed > room + 1e-9) {
-                    item.text = PageRenderer::textFitting(object.font, item.text, object.rect.width(), object.wordWrap, room);
-                    needed = room;
+                // a Stop is seen while a long text is fitted; the band is then not placed
+                const PageRenderer::TextFit fit = PageRenderer::textFitting(object.font, item.text, object.rect.width(),
+                                                                            object.wordWrap, room, [this] { return checkStop(); });
+                item.text = fit.text;
+                const double needed = fit.cut ? room : fit.height;
+                if (fit.cut && !fit.stopped)
                     warn(RS(SiLang::rsReportBandTooTall)
                              .arg(band.band->name.isEmpty() ? bandKindName(band.band->kind) : band.band->name));
-                }
                 if (needed > item.rect.height())
                     item.rect.setHeight(needed);
             }
@@ -870,6 +871,8 @@ bool ReportEngine::Run::checkStop()
 
 bool ReportEngine::Run::place(BandOutput output, const CompiledBand &band)
 {
+    if (m_engine.m_stopRequested) // asked while the band was laid out
+        return false;
     if (output.height > m_bodyHeight + 1e-9)
         warn(RS(SiLang::rsReportBandTooTall)
                  .arg(band.band->name.isEmpty() ? bandKindName(band.band->kind) : band.band->name));

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -107,6 +108,56 @@ QList<QVariantList> manyItems(int count)
     for (int i = 1; i <= count; ++i)
         items << QVariantList{i, QStringLiteral("Note %1").arg(i), QStringLiteral("X"), 1.0, QVariant()};
     return items;
+}
+
+
+QString manyWords(qsizetype size)
+{
+    QString words;
+    for (int i = 0; words.size() < size; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    return words;
+}
+
+// Two items, the first named by a long text.
+QList<QVariantList> itemsWithText(const QString &text)
+{
+    QList<QVariantList> items = manyItems(2);
+    items[0][1] = text;
+    return items;
+}
+
+// A band "Notes" of one item's name in a text that grows and wraps, in a font of this size.
+ReportTemplate growingTextTemplate(double pointSize)
+{
+    ReportTemplate t;
+    ReportBand grown = itemBand();
+    grown.name = QStringLiteral("Notes");
+    grown.canGrow = true;
+    grown.objects.first().grow = true;
+    grown.objects.first().wordWrap = true;
+    grown.objects.first().font.pointSize = pointSize;
+    t.bands = {grown};
+    return t;
+}
+
+double bodyHeight(const ReportTemplate &t)
+{
+    return t.page.paperSize.height() - t.page.margins.top() - t.page.margins.bottom();
+}
+
+// Prepares the template over the data: it makes two pages and warns once, of its band "Notes" cut.
+::testing::AssertionResult preparedWithOneCut(const ReportTemplate &t, ReportDataSource &data, PreparedDocument &document)
+{
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    if (!engine.prepare(t, &document))
+        return ::testing::AssertionFailure() << "not prepared: " << engine.errorString().toStdString();
+    if (engine.warnings().size() != 1 || !engine.warnings().first().contains(QStringLiteral("Notes")))
+        return ::testing::AssertionFailure() << "warnings: " << engine.warnings().join(QLatin1Char('\n')).toStdString();
+    if (document.pageCount() != 2)
+        return ::testing::AssertionFailure() << document.pageCount() << " pages";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -364,30 +415,15 @@ TEST(ReportEngine, ABandTallerThanThePageIsCutOnceWithAWarning)
 // A text that does not grow keeps what its own height can show. Short texts stay whole.
 TEST(ReportEngine, AGrowingTextGrowsToThePagesEndAndIsCutThere)
 {
-    QString huge;
-    for (int i = 0; huge.size() < 2000000; ++i)
-        huge += QStringLiteral("word%1 ").arg(i);
-    QList<QVariantList> items = manyItems(2);
-    items[0][1] = huge;
-    MemoryReportDataSource data = source(items);
-    ReportTemplate t;
-    ReportBand grown = itemBand();
-    grown.name = QStringLiteral("Notes");
-    grown.canGrow = true;
-    grown.objects.first().grow = true;
-    grown.objects.first().wordWrap = true;
+    const QString huge = manyWords(2000000);
+    MemoryReportDataSource data = source(itemsWithText(huge));
+    ReportTemplate t = growingTextTemplate(10);
     ReportObject fixed = textObject(QStringLiteral("[items.\"NAME\"]"), 70, 60);
     fixed.wordWrap = true;
-    grown.objects << fixed;
-    t.bands = {grown};
-    ReportEngine engine;
-    engine.setDataSource(&data);
+    t.bands.first().objects << fixed;
     PreparedDocument document;
-    ASSERT_TRUE(engine.prepare(t, &document));
-    ASSERT_EQ(engine.warnings().size(), 1);
-    EXPECT_TRUE(engine.warnings().first().contains(QStringLiteral("Notes")));
-    ASSERT_EQ(document.pageCount(), 2);
-    const double body = t.page.paperSize.height() - t.page.margins.top() - t.page.margins.bottom();
+    ASSERT_TRUE(preparedWithOneCut(t, data, document));
+    const double body = bodyHeight(t);
     QStringList firstPage;
     const auto firstPageItems = document.page(0).items();
     for (const ReportItem &item : firstPageItems) {
@@ -402,10 +438,57 @@ TEST(ReportEngine, AGrowingTextGrowsToThePagesEndAndIsCutThere)
     }
     // the grown text fills the page body, the other one its own 5 mm
     const QString grownText = firstPage.first().size() > firstPage.last().size() ? firstPage.first() : firstPage.last();
-    const ReportFont font = grown.objects.first().font;
+    const ReportFont font = t.bands.first().objects.first().font;
     EXPECT_LE(PageRenderer::textHeight(font, grownText, 60, true), body + 1e-6);
     EXPECT_GT(PageRenderer::textHeight(font, grownText, 60, true), body - 10);
     EXPECT_EQ(allTexts(document).last(), QStringLiteral("Note 2"));
+}
+
+// At one point a page holds hundreds of thousands of characters of a long text, in any script: the
+// text is cut where its room ends, no sooner and no later, and a word wider than its item is
+// broken anywhere.
+TEST(ReportEngine, ALongTextAtOnePointIsCutWhereItsRoomEnds)
+{
+    QString cjk;
+    for (int i = 0; cjk.size() < 2000000; ++i)
+        cjk += QChar(0x4E00 + i % 2000);
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {{"words", manyWords(2000000)}, {"CJK", cjk}, {"one word", QString(2000000, QLatin1Char('x'))}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryReportDataSource data = source(itemsWithText(c.text));
+        const ReportTemplate t = growingTextTemplate(1);
+        PreparedDocument document;
+        ASSERT_TRUE(preparedWithOneCut(t, data, document));
+        const QStringList firstPage = pageTexts(document).first();
+        ASSERT_EQ(firstPage.size(), 1);
+        const QString shown = firstPage.first();
+        ASSERT_TRUE(c.text.startsWith(shown));
+        const ReportObject &object = t.bands.first().objects.first();
+        const double body = bodyHeight(t);
+        EXPECT_LE(PageRenderer::textHeight(object.font, shown, object.rect.width(), true), body + 1e-9);
+        EXPECT_GT(PageRenderer::textHeight(object.font, c.text.left(shown.size() + 1), object.rect.width(), true), body + 1e-9);
+        EXPECT_EQ(allTexts(document).last(), QStringLiteral("Note 2"));
+    }
+}
+
+// A Stop pressed while a long text is fitted to its room ends preparing there: the band it belongs
+// to is not placed.
+TEST(ReportEngine, AStopPressedWhileALongTextIsFittedEndsPreparingBeforeItsBand)
+{
+    MemoryReportDataSource data = source(itemsWithText(manyWords(2000000)));
+    const ReportTemplate t = growingTextTemplate(1);
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    engine.setEventInterval(0);
+    // pressed as preparing starts, so that the first round of events the engine takes sees it
+    QObject::connect(&engine, &ReportEngine::progressStarted, [&] { QTimer::singleShot(0, &engine, &ReportEngine::stop); });
+    PreparedDocument document;
+    EXPECT_FALSE(engine.prepare(t, &document));
+    EXPECT_TRUE(engine.wasStopped());
+    EXPECT_TRUE(allTexts(document).isEmpty());
 }
 
 TEST(ReportEngine, StopKeepsThePagesOfTheBandsPrintedSoFar)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace vx;
 
@@ -324,5 +325,52 @@ TEST(PageRendererTest, TextsBreakTheirLinesWhereTheyWereMeasuredAtEveryResolutio
                 EXPECT_TRUE(allWhite(image, QRect(right, 0, image.width() - right, image.height()))) << "text beyond its side";
             }
         }
+    }
+}
+
+// A text fitted to a room keeps its longest start that the room shows, as textHeight measures it:
+// one character more would not fit. Texts longer than a piece of the work, line feeds where the
+// room ends, blanks that start a line, other scripts, unwrapped lines and a word wider than its
+// item all end there; a text that fits is kept whole with its own height.
+TEST(PageRendererTest, AFittedTextKeepsTheLongestStartItsRoomShows)
+{
+    const auto repeated = [](const std::function<QString(int)> &piece, qsizetype size) {
+        QString text;
+        for (int i = 0; text.size() < size; ++i)
+            text += piece(i);
+        return text;
+    };
+    const struct {
+        const char *name;
+        QString text;
+        double pointSize, width, height;
+        bool wrap;
+    } cases[] = {
+        {"words over many pieces", repeated([](int i) { return QStringLiteral("word%1 ").arg(i * 7919 % 100000); }, 400000), 1, 190, 200, true},
+        {"line feeds", repeated([](int i) { return QStringLiteral("line %1\n").arg(i * 37 % 1000); }, 3000), 6, 94, 39, true},
+        {"blanks that start lines", repeated([](int i) { return QStringLiteral("x%1  \n\n  ").arg(i % 100); }, 600), 15, 11, 29, true},
+        {"CJK", repeated([](int i) { return QString(QChar(0x4E00 + i * 13 % 2000)); }, 200000), 2, 150, 120, true},
+        {"Arabic", repeated([](int i) { return QStringLiteral("مرحبا بالعالم %1 ").arg(i % 100); }, 60000), 4, 120, 80, true},
+        {"unwrapped lines", repeated([](int i) { return QStringLiteral("row %1 of a long unwrapped list\n").arg(i); }, 20000), 3, 50, 60, false},
+        {"a word wider than the item", QStringLiteral("short words ") + QString(3000, QLatin1Char('w')) + repeated([](int i) { return QStringLiteral("w%1 ").arg(i); }, 20000), 5, 40, 50, true},
+        {"a text that fits", QStringLiteral("two lines\nof text"), 10, 60, 30, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportFont font{kFont.family, c.pointSize};
+        const PageRenderer::TextFit fit = PageRenderer::textFitting(font, c.text, c.width, c.wrap, c.height);
+        EXPECT_FALSE(fit.stopped);
+        ASSERT_TRUE(c.text.startsWith(fit.text) || !c.wrap);
+        const QString bounded = PageRenderer::textBound(font, c.text, c.width, c.wrap, c.height);
+        ASSERT_TRUE(bounded.startsWith(fit.text));
+        const double height = PageRenderer::textHeight(font, fit.text, c.width, c.wrap);
+        if (!fit.cut) {
+            EXPECT_EQ(fit.text, c.text);
+            EXPECT_DOUBLE_EQ(fit.height, height);
+            continue;
+        }
+        EXPECT_GT(fit.text.size(), 0);
+        EXPECT_LE(height, c.height + 1e-9);
+        EXPECT_GT(PageRenderer::textHeight(font, bounded.left(fit.text.size() + 1), c.width, c.wrap), c.height + 1e-9);
     }
 }
