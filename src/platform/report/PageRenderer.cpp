@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 namespace vx {
 
@@ -154,16 +155,21 @@ QFont PageRenderer::deviceFont(const ReportFont &f, double dpi, double ppm)
 
 namespace {
 
-QFontMetricsF measuringMetrics(const ReportFont &f)
+QPaintDevice *measuringDevice()
 {
-    static const QImage device = [] {
+    static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;
     }();
-    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &device);
+    return &device;
+}
+
+QFontMetricsF measuringMetrics(const ReportFont &f)
+{
+    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), measuringDevice());
 }
 
 } // namespace
@@ -190,6 +196,29 @@ QList<double> PageRenderer::textWidths(const ReportFont &f, const QStringList &t
     for (const QString &text : texts)
         widths << metrics.horizontalAdvance(text) / kMeasurePpm + 2 * TextPadding + 0.05;
     return widths;
+}
+
+QStringList PageRenderer::textLines(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+{
+    // laid out as a painter draws a text in a rectangle with the flags the item is drawn with
+    const double width = qMax(0.0, itemWidth - 2 * TextPadding) * kMeasurePpm;
+    const int flags = wordWrap ? wrapFlags(measuringMetrics(f), text, width) : 0;
+    QTextOption option;
+    option.setWrapMode(flags & Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
+                       : flags & Qt::TextWordWrap   ? QTextOption::WordWrap
+                                                    : QTextOption::ManualWrap);
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, deviceFont(f, kMeasureDpi, kMeasurePpm), measuringDevice());
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 QString PageRenderer::textBound(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double height)
