@@ -544,8 +544,9 @@ TEST_F(BrowserExportsTest, PrintPreviewGivesTheReportWindowTheConditionAndOrderW
 
 
 // A thousand items as a collector's list holds them, printed from the plain table in English and in
-// German: one-line rows on 25 to 40 landscape pages, every cell's text within its cell, and every
-// money value whole on one line.
+// German: one-line rows on 25 to 40 landscape pages, every cell's text within its cell, every money
+// value whole on one line, and no caption or text broken inside a word (the German captions and
+// values are wider together than the page at full size).
 TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoTextBrokenOrOverflowing)
 {
     {
@@ -616,6 +617,7 @@ TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoText
         SCOPED_TRACE(language);
         translator->setActiveLanguage(language);
         int pages = 0, moneyValues = 0;
+        QStringList broken; // captions and texts with a line break inside a word
         dialogs.expectExec([&](QDialog *d) {
             auto *preview = qobject_cast<PrintPreviewDialog *>(d);
             EXPECT_NE(preview, nullptr);
@@ -630,6 +632,12 @@ TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoText
                         continue;
                     EXPECT_LE(PageRenderer::textHeight(cell.font, cell.text, cell.rect.width(), cell.wordWrap), cell.rect.height() + 1e-6)
                         << "page " << p + 1 << ": " << cell.text.toStdString();
+                    const QStringList lines = PageRenderer::textLines(cell.font, cell.text, cell.rect.width(), cell.wordWrap);
+                    for (qsizetype k = 0; k + 1 < lines.size(); ++k)
+                        if (!lines[k].back().isSpace()) {
+                            broken << lines.join(QLatin1Char('/'));
+                            break;
+                        }
                     if (moneyFields.contains(cell.field) && cell.bandRow >= 0) {
                         ++moneyValues;
                         EXPECT_LE(PageRenderer::widestTextWidth(cell.font, {cell.text}), cell.rect.width() + 1e-6)
@@ -643,6 +651,8 @@ TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoText
         EXPECT_GE(pages, 25);
         EXPECT_LE(pages, 40);
         EXPECT_GT(moneyValues, 3000);
+        broken.removeDuplicates();
+        EXPECT_TRUE(broken.isEmpty()) << broken.mid(0, 12).join(QStringLiteral(", ")).toStdString();
     }
     translator->setActiveLanguage(kLanguageEnglish);
 }

@@ -25,6 +25,10 @@ constexpr double Hair = 1e-9;
 // A caption whose longest word is wider than its column is set smaller, down to this share of the
 // font's size, before the word breaks.
 constexpr double SmallestCaption = 0.75;
+// A table whose columns' values and words do not fit the page is printed in smaller type, in
+// steps of a quarter point down to 6 points, before a word breaks.
+constexpr double SmallestType = 6;
+constexpr double TypeStep = 0.25;
 const QColor GridLineColour(160, 160, 160);
 const QColor CaptionFill(230, 230, 230);
 
@@ -43,7 +47,10 @@ ReportFont boldOf(ReportFont font)
 
 } // namespace
 
-GridPrinter::GridPrinter(const GridView &grid, const GridPrintSettings &settings) : m_grid(grid), m_settings(settings) {}
+GridPrinter::GridPrinter(const GridView &grid, const GridPrintSettings &settings)
+    : m_grid(grid), m_settings(settings), m_font(settings.font)
+{
+}
 
 QString GridPrinter::cellText(int row, int column)
 {
@@ -56,7 +63,7 @@ ReportItem GridPrinter::cellItem(const QRectF &rect, const QString &text, int co
 {
     const GridColumn &c = m_grid.column(column);
     const bool number = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money;
-    ReportItem item = ReportItem::makeText(rect, text, m_settings.font,
+    ReportItem item = ReportItem::makeText(rect, text, m_font,
                                            (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, wrap);
     item.frameSides = ReportItem::AllSides;
     item.frameWidth = 0.1;
@@ -85,6 +92,7 @@ QByteArray GridPrinter::pictureBytes(int row, int column, const QSizeF &sizeMm) 
 int GridPrinter::print(PreparedDocument *document)
 {
     document->clear();
+    m_font = m_settings.font;
     const PageSetup setup = pageSetup();
     Paginator paginator(document, setup);
 
@@ -143,7 +151,7 @@ GridPrinter::Measure GridPrinter::measure(int column)
         }
     }
     const QStringList pieces = widths.keys();
-    const QList<double> measured = PageRenderer::textWidths(m_settings.font, pieces);
+    const QList<double> measured = PageRenderer::textWidths(m_font, pieces);
     for (qsizetype i = 0; i < pieces.size(); ++i)
         widths[pieces[i]] = measured[i];
     m.lines.reserve(cells.size());
@@ -159,7 +167,7 @@ GridPrinter::Measure GridPrinter::measure(int column)
         }
         m.lines << widest;
     }
-    const ReportFont bold = boldOf(m_settings.font);
+    const ReportFont bold = boldOf(m_font);
     if (m_settings.columnHeaders) {
         const QStringList words = wordsOf(c.caption);
         m.captionWord = PageRenderer::widestTextWidth(bold, words);
@@ -174,7 +182,7 @@ GridPrinter::Measure GridPrinter::measure(int column)
 
 ReportFont GridPrinter::captionFont(double scale) const
 {
-    ReportFont font = boldOf(m_settings.font);
+    ReportFont font = boldOf(m_font);
     font.pointSize *= scale;
     return font;
 }
@@ -183,7 +191,7 @@ ReportFont GridPrinter::captionFontFor(const QString &caption, double width) con
 {
     // half a point smaller at a time, until the caption's longest word fits
     const QStringList words = wordsOf(caption);
-    const double full = m_settings.font.pointSize;
+    const double full = m_font.pointSize;
     for (double points = full; points > full * SmallestCaption; points -= 0.5) {
         const ReportFont font = captionFont(points / full);
         if (PageRenderer::widestTextWidth(font, words) <= width + 1e-6)
@@ -215,13 +223,13 @@ QList<double> GridPrinter::squeeze(QList<double> needs, double bodyWidth)
     return needs;
 }
 
-QList<double> GridPrinter::fitWidths(const QList<Measure> &measures, double bodyWidth) const
+QList<double> GridPrinter::neededWidths(const QList<Measure> &measures, double bodyWidth) const
 {
     const qsizetype n = measures.size();
     // Room first for what must not break (numbers, money values, dates), then for the words of the
     // texts and half the captions' longest words (a caption's word breaks once at most); when one of
     // these is more than the body holds, the widest of its pieces are broken, words before values.
-    const double padding = PageRenderer::widestTextWidth(m_settings.font, {QString()});
+    const double padding = PageRenderer::widestTextWidth(m_font, {QString()});
     QList<double> values, texts;
     double valuesNeed = 0, textsNeed = 0;
     for (const Measure &m : measures) {
@@ -243,8 +251,51 @@ QList<double> GridPrinter::fitWidths(const QList<Measure> &measures, double body
             values[c] += extra[c];
         return values;
     }
+    return shareRoom(measures, texts, bodyWidth);
+}
 
-    QList<double> widths = shareRoom(measures, texts, bodyWidth);
+bool GridPrinter::breaksAWord(const QList<Measure> &measures, const QList<double> &widths)
+{
+    // too narrow for a value, a word of its texts or its caption's longest word at the smallest
+    // size a caption is set in
+    for (qsizetype c = 0; c < measures.size(); ++c) {
+        const Measure &m = measures[c];
+        if (!m.picture && widths[c] + 1e-6 < qMax(m.need, qMax(m.word, m.captionWordSmall)))
+            return true;
+    }
+    return false;
+}
+
+double GridPrinter::typeSizeFitting(const QList<Measure> &measures, double bodyWidth) const
+{
+    // A text's width grows with its type's size, less the item's padding: the sizes on the way are
+    // reckoned from the measures at full size.
+    const double full = m_font.pointSize;
+    const double smallest = qMin(full, SmallestType);
+    const double padding = PageRenderer::widestTextWidth(m_font, {QString()});
+    const auto scaled = [padding](double width, double ratio) {
+        return width > padding ? (width - padding) * ratio + padding : width;
+    };
+    for (double size = full - TypeStep; size > smallest - Hair; size -= TypeStep) {
+        const double ratio = size / full;
+        QList<Measure> smaller = measures;
+        for (Measure &m : smaller) {
+            if (m.picture)
+                continue;
+            for (double *width : {&m.need, &m.word, &m.captionWord, &m.captionWordSmall, &m.caption})
+                *width = scaled(*width, ratio);
+            for (double &line : m.lines)
+                line = scaled(line, ratio);
+        }
+        if (!breaksAWord(smaller, neededWidths(smaller, bodyWidth)))
+            return size;
+    }
+    return smallest;
+}
+
+QList<double> GridPrinter::fitWidths(const QList<Measure> &measures, QList<double> widths, double bodyWidth) const
+{
+    const qsizetype n = measures.size();
     double room = bodyWidth;
     for (double width : std::as_const(widths))
         room -= width;
@@ -398,7 +449,7 @@ QList<double> GridPrinter::shareRoom(const QList<Measure> &measures, const QList
 
 int GridPrinter::captionLines(const QString &caption, double width) const
 {
-    const double line = PageRenderer::textHeight(boldOf(m_settings.font), QString(), 10, false);
+    const double line = PageRenderer::textHeight(boldOf(m_font), QString(), 10, false);
     return qRound(PageRenderer::textHeight(captionFontFor(caption, width), caption, width, true) / line);
 }
 
@@ -434,12 +485,30 @@ void GridPrinter::fitCaptions(const QList<Measure> &measures, QList<double> &wid
 QList<GridPrinter::Column> GridPrinter::tableColumns(double bodyWidth)
 {
     const QList<int> visible = m_grid.visibleColumns();
-    QList<Measure> measures;
-    for (int c : visible)
-        measures << measure(c);
+    const auto measureAll = [&] {
+        QList<Measure> measures;
+        for (int c : visible)
+            measures << measure(c);
+        return measures;
+    };
+    QList<Measure> measures = measureAll();
     QList<double> widths;
     if (m_settings.autoWidth) {
-        widths = fitWidths(measures, bodyWidth);
+        widths = neededWidths(measures, bodyWidth);
+        // Where the columns' values and words do not all fit the body, the whole table's type is
+        // set smaller, just enough for them, before a word breaks: at the size reckoned, measured
+        // again, a step smaller while a word still breaks.
+        const double smallest = qMin(m_font.pointSize, SmallestType);
+        if (breaksAWord(measures, widths) && smallest < m_font.pointSize) {
+            for (double size = typeSizeFitting(measures, bodyWidth);; size -= TypeStep) {
+                m_font.pointSize = size;
+                measures = measureAll();
+                widths = neededWidths(measures, bodyWidth);
+                if (!breaksAWord(measures, widths) || size - TypeStep < smallest - Hair)
+                    break;
+            }
+        }
+        widths = fitWidths(measures, widths, bodyWidth);
     } else {
         for (const Measure &m : std::as_const(measures))
             widths << qMax(m.screen, qMax(m.need, qMax(m.word, m.captionWord)));
@@ -470,7 +539,7 @@ BandOutput GridPrinter::tableRow(int row, const QList<Column> &columns)
         }
         const QString text = cellText(row, c.index);
         texts << text;
-        band.height = qMax(band.height, PageRenderer::textHeight(m_settings.font, text, c.width, c.wrap));
+        band.height = qMax(band.height, PageRenderer::textHeight(m_font, text, c.width, c.wrap));
     }
     band.height += 2 * CellPadding;
     if (hasPicture)
@@ -497,7 +566,7 @@ void GridPrinter::printTable(Paginator &paginator)
     const QList<Column> columns = tableColumns(paginator.bodyWidth());
     if (m_settings.columnHeaders) {
         // the captions in one size: the largest in which every caption's words fit their columns
-        ReportFont font = boldOf(m_settings.font);
+        ReportFont font = boldOf(m_font);
         for (const Column &c : columns)
             if (m_grid.column(c.index).kind != GridColumnKind::Picture)
                 font.pointSize = qMin(font.pointSize, captionFontFor(m_grid.column(c.index).caption, c.width).pointSize);
@@ -519,7 +588,7 @@ void GridPrinter::printTable(Paginator &paginator)
 
     if (m_settings.footers && m_grid.footerVisible()) {
         // the sums in bold, as wide as their columns were made for them
-        const ReportFont bold = boldOf(m_settings.font);
+        const ReportFont bold = boldOf(m_font);
         BandOutput footer;
         QStringList texts;
         for (const Column &c : columns) {
@@ -541,7 +610,7 @@ void GridPrinter::printTable(Paginator &paginator)
 BandOutput GridPrinter::card(int row, double width)
 {
     BandOutput band;
-    const double lineHeight = PageRenderer::textHeight(m_settings.font, QString(), width, false);
+    const double lineHeight = PageRenderer::textHeight(m_font, QString(), width, false);
     // the captions' room, widened to their longest word while it stays within half the card
     const double captionWidth =
         m_settings.columnHeaders ? qMin(width / 2, qMax(m_cardCaptionNeed, m_grid.cardCaptionWidth() * MmPerPixel)) : 0;
@@ -554,7 +623,7 @@ BandOutput GridPrinter::card(int row, double width)
             const double height = qMax(1, column.pictureLines) * (lineHeight + 2 * CellPadding);
             if (captionWidth > 0)
                 band.items << ReportItem::makeText(QRectF(0, y, captionWidth, lineHeight + 2 * CellPadding), column.caption,
-                                                   boldOf(m_settings.font), Qt::AlignLeft | Qt::AlignVCenter);
+                                                   boldOf(m_font), Qt::AlignLeft | Qt::AlignVCenter);
             const QRectF inner(captionWidth + CellPadding, y + CellPadding, valueWidth - 2 * CellPadding,
                                height - 2 * CellPadding);
             const QByteArray bytes = pictureBytes(row, c, inner.size());
@@ -566,12 +635,12 @@ BandOutput GridPrinter::card(int row, double width)
         const QString text = cellText(row, c);
         const double textLeft = spansRow ? 0 : captionWidth;
         // the row holds its value and its caption, each on as many lines as it wraps to
-        double height = qMax(lineHeight, PageRenderer::textHeight(m_settings.font, text, width - textLeft, true));
+        double height = qMax(lineHeight, PageRenderer::textHeight(m_font, text, width - textLeft, true));
         if (captionWidth > 0 && !spansRow)
-            height = qMax(height, PageRenderer::textHeight(boldOf(m_settings.font), column.caption, captionWidth, true));
+            height = qMax(height, PageRenderer::textHeight(boldOf(m_font), column.caption, captionWidth, true));
         height += 2 * CellPadding;
         if (captionWidth > 0 && !spansRow)
-            band.items << ReportItem::makeText(QRectF(0, y, captionWidth, height), column.caption, boldOf(m_settings.font),
+            band.items << ReportItem::makeText(QRectF(0, y, captionWidth, height), column.caption, boldOf(m_font),
                                                Qt::AlignLeft | Qt::AlignVCenter, true);
         ReportItem value = cellItem(QRectF(textLeft, y, width - textLeft, height), text, c, row);
         value.frameSides = ReportItem::NoSide;
@@ -596,7 +665,7 @@ void GridPrinter::printCards(Paginator &paginator)
         QStringList words;
         for (int c : m_grid.visibleColumns())
             words << wordsOf(m_grid.column(c).caption);
-        m_cardCaptionNeed = PageRenderer::widestTextWidth(boldOf(m_settings.font), words);
+        m_cardCaptionNeed = PageRenderer::widestTextWidth(boldOf(m_font), words);
     }
     const double bodyWidth = paginator.bodyWidth();
     const double width = qMin(bodyWidth, qMax(20.0, m_grid.cardWidth() * MmPerPixel));

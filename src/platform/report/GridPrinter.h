@@ -33,7 +33,7 @@ struct GridPrintSettings
     double headerMargin = 6.35; // from the paper's top edge to the caption
     double footerMargin = 6.35; // from the paper's bottom edge to the page number
     bool pageNumbers = true;    // the page number in numerals at the foot of every page
-    ReportFont font{QStringLiteral("Segoe UI"), 8};
+    ReportFont font{QStringLiteral("Segoe UI"), 8}; // a table whose values and words do not fit is set smaller
     bool autoWidth = true;      // the columns share out the page width in their width's proportions
     bool columnHeaders = true;  // column captions (cards: row captions) on every page
     bool footers = false;       // the grid's footer summaries after the last row
@@ -79,10 +79,20 @@ private:
     BandOutput card(int row, double width);
     // The columns across the body. Automatic width gives each column room for what must not break,
     // then as many rows as it can room to stand on one line, then the captions room for their full
-    // size and fewer lines, and shares what is left in the columns' width proportions.
+    // size and fewer lines, and shares what is left in the columns' width proportions. Where the
+    // values and words do not fit at the font's size, the table's type is set smaller first.
     QList<Column> tableColumns(double bodyWidth);
     Measure measure(int column);
-    QList<double> fitWidths(const QList<Measure> &measures, double bodyWidth) const;
+    // Widths for what must not break, and for as many rows on one line and captions' words whole
+    // as the body holds; a value or word that does not fit breaks.
+    QList<double> neededWidths(const QList<Measure> &measures, double bodyWidth) const;
+    // Whether a column of these widths breaks a value, a word of its texts or of its caption.
+    static bool breaksAWord(const QList<Measure> &measures, const QList<double> &widths);
+    // The largest type size, down to a floor, at which no column breaks a value or word.
+    double typeSizeFitting(const QList<Measure> &measures, double bodyWidth) const;
+    // The needed widths widened to the body: the captions to fewer lines, then the rest in the
+    // columns' proportions on screen.
+    QList<double> fitWidths(const QList<Measure> &measures, QList<double> widths, double bodyWidth) const;
     // Widths from the needs up to the body's width that put the most rows on one line and keep the
     // captions' words whole and at full size, as far as the room goes.
     QList<double> shareRoom(const QList<Measure> &measures, const QList<double> &needs, double bodyWidth) const;
@@ -98,6 +108,7 @@ private:
 
     const GridView &m_grid;
     GridPrintSettings m_settings;
+    ReportFont m_font; // the table's and cards' type: the settings' font, smaller where a table needs
     GridPrintCellText *m_statusText = nullptr;
     double m_cardCaptionNeed = 0; // millimetres the longest word of the cards' captions takes
 };

@@ -321,6 +321,29 @@ QList<double> PageRenderer::textWidths(const ReportFont &f, const QStringList &t
     return widths;
 }
 
+QStringList PageRenderer::textLines(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+{
+    // laid out as a painter draws a text in a rectangle with the flags the item is drawn with
+    const double width = qMax(0.0, itemWidth - 2 * TextPadding) * kMeasurePpm;
+    const int flags = wordWrap ? wrapFlags(measuringMetrics(f), text, width) : 0;
+    QTextOption option;
+    option.setWrapMode(flags & Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
+                       : flags & Qt::TextWordWrap   ? QTextOption::WordWrap
+                                                    : QTextOption::ManualWrap);
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 QString PageRenderer::textBound(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double height)
 {
     if (text.size() <= 256)

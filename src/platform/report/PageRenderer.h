@@ -60,6 +60,8 @@ public:
     static double widestTextWidth(const ReportFont &font, const QStringList &texts);
     // Widths in millimetres of the text items that hold each of these texts on one line.
     static QList<double> textWidths(const ReportFont &font, const QStringList &texts);
+    // The lines a text item of this width draws a text on, each with the blanks it ends in.
+    static QStringList textLines(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap);
     // A text cut, without measuring it, to no more than a text item of this width can show in
     // this height even in the font's narrowest characters: a long text costs no more to lay out
     // than what can be seen of it. A text that short already comes back as it is.

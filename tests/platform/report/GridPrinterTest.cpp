@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinterInfo>
+#include <QSet>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
@@ -415,4 +416,101 @@ TEST(GridPrinterColumns, MoneyValuesAndTheirSumAreNeverBroken)
         }
     }
     EXPECT_EQ(moneyTexts, 41); // the forty values and their sum
+}
+
+// Money columns whose values, bold sums and one-word captions are wider together than the page at
+// full size: the whole table's type is set smaller, body, captions and sums alike, just enough for
+// every value and caption word to stand whole, and no smaller than 6 points; a table that fits
+// keeps its type.
+TEST(GridPrinterColumns, TheTypeIsSetSmallerBeforeACaptionWordOrValueBreaks)
+{
+    const QString caption = QStringLiteral("Verkaufssumme");
+    GridPrintSettings settings;
+    settings.landscape = true;
+    settings.footers = true;
+    const double body = settings.paperSize.height() - settings.margins.left() - settings.margins.right();
+    const auto printAt = [&](int columns, PreparedDocument *document) {
+        auto model = std::make_unique<QStandardItemModel>(20, columns);
+        QList<GridColumn> grid;
+        for (int c = 0; c < columns; ++c) {
+            const QString field = QStringLiteral("SUM_%1").arg(c);
+            model->setHorizontalHeaderItem(c, new QStandardItem(field));
+            for (int r = 0; r < 20; ++r) {
+                auto *money = new QStandardItem;
+                money->setData(1576.82 + 13 * r + c, Qt::EditRole);
+                model->setItem(r, c, money);
+            }
+            GridColumn sum = column(field, caption, GridColumnKind::Money, 40);
+            sum.format = QStringLiteral(",0.00 €;-,0.00 €");
+            sum.summary = GridSummaryKind::Sum;
+            sum.summaryFormat = sum.format;
+            grid << sum;
+        }
+        GridView view;
+        view.setModel(model.get());
+        view.setColumns(grid);
+        view.setFooterVisible(true);
+        // what a column needs at a size: its widest value, its bold sum, its caption at the
+        // smallest share of the size a caption is set in
+        QStringList values;
+        for (int r = 0; r < 20; ++r)
+            values << view.cellText(r, columns - 1, true);
+        const QString sumText = view.footerText(columns - 1);
+        GridPrinter(view, settings).print(document);
+        return [=](double size) {
+            const ReportFont font{settings.font.family, size};
+            const ReportFont bold{settings.font.family, size, true};
+            const ReportFont captionFont{settings.font.family, size * 0.75, true};
+            return qMax(PageRenderer::widestTextWidth(font, values),
+                        qMax(PageRenderer::widestTextWidth(bold, {sumText}), PageRenderer::widestTextWidth(captionFont, {caption})));
+        };
+    };
+    PreparedDocument probe;
+    const auto need = printAt(1, &probe);
+    const int fitting = int(body / need(8));
+    ASSERT_GT(body / need(6), fitting + 1.5) << "the fixture needs a table that fits at a smaller size";
+    const struct {
+        int columns;
+        bool full;     // the settings' size
+        bool smallest; // the floor, where words break
+    } cases[] = {{fitting, true, false}, {fitting + 1, false, false}, {int(body / need(6)) + 2, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.columns);
+        PreparedDocument document;
+        printAt(c.columns, &document);
+        ASSERT_EQ(document.pageCount(), 1);
+        QSet<double> bodySizes, captionSizes, sumSizes;
+        int broken = 0;
+        const ReportPage page = document.page(0);
+        for (const ReportItem &item : page.items()) {
+            if (item.kind != ReportItem::Kind::Text || item.text.isEmpty() || item.text == QStringLiteral("1"))
+                continue;
+            (item.bandRow >= 0 ? bodySizes : item.text == caption ? captionSizes : sumSizes) << item.font.pointSize;
+            if (item.bandRow < 0 && item.text != caption) {
+                EXPECT_TRUE(item.font.bold);
+            }
+            const QStringList lines = PageRenderer::textLines(item.font, item.text, item.rect.width(), item.wordWrap);
+            for (qsizetype k = 0; k + 1 < lines.size(); ++k)
+                broken += !lines[k].back().isSpace();
+        }
+        ASSERT_EQ(bodySizes.size(), 1);
+        ASSERT_EQ(sumSizes.size(), 1);
+        ASSERT_EQ(captionSizes.size(), 1);
+        const double size = *bodySizes.begin();
+        EXPECT_EQ(*sumSizes.begin(), size);
+        EXPECT_LE(*captionSizes.begin(), size);
+        EXPECT_GE(*captionSizes.begin(), 0.75 * size - 1e-9);
+        if (c.full) {
+            EXPECT_EQ(size, settings.font.pointSize);
+        } else if (c.smallest) {
+            EXPECT_EQ(size, 6);
+        } else {
+            EXPECT_LT(size, settings.font.pointSize);
+            EXPECT_GT(c.columns * need(size + 0.25), body) << size << " pt: not the largest size that fits";
+        }
+        if (!c.smallest)
+            EXPECT_EQ(broken, 0);
+        else
+            EXPECT_GT(broken, 0);
+    }
 }

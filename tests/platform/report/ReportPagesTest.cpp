@@ -291,6 +291,42 @@ TEST(PageRendererTest, AWrappedWordWiderThanItsItemBreaksInsideTheItem)
     EXPECT_TRUE(allWhite(image, QRect(0, int((20 + height) * ppm) + 2, image.width(), image.height() - int((20 + height) * ppm) - 2)));
 }
 
+TEST(PageRendererTest, TheLinesOfATextAreThoseItIsMeasuredAndDrawnOn)
+{
+    // at blanks while every word fits, inside a word only where it does not; as many lines as its
+    // height counts
+    const ReportFont font{kFont.family, 8};
+    const double line = PageRenderer::textHeight(font, QString(), 10, false);
+    const auto wordWidth = [&](const QString &text) { return PageRenderer::widestTextWidth(font, text.split(QLatin1Char(' '))); };
+    struct Case {
+        QString text;
+        double width;
+        bool wordWrap;
+        QStringList lines; // empty: broken inside a word
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Automatischer Index"), wordWidth(QStringLiteral("Automatischer Index")), true,
+         {QStringLiteral("Automatischer "), QStringLiteral("Index")}},
+        {QStringLiteral("Ungarn 5 (1931)"), PageRenderer::widestTextWidth(font, {QStringLiteral("Ungarn 5 (1931)")}), true,
+         {QStringLiteral("Ungarn 5 (1931)")}},
+        {QStringLiteral("Ungarn 5 (1931)"), 5, false, {QStringLiteral("Ungarn 5 (1931)")}},
+        {QStringLiteral("two\nlines"), 100, false, {QStringLiteral("two\n"), QStringLiteral("lines")}},
+        {QStringLiteral("Verkaufssumme"), wordWidth(QStringLiteral("Verkaufssumme")) - 1, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QStringList lines = PageRenderer::textLines(font, c.text, c.width, c.wordWrap);
+        EXPECT_EQ(lines.join(QString()), c.text);
+        EXPECT_EQ(lines.size(), qRound(PageRenderer::textHeight(font, c.text, c.width, c.wordWrap) / line));
+        if (c.lines.isEmpty()) {
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_FALSE(lines.first().back().isSpace());
+        } else {
+            EXPECT_EQ(lines, c.lines);
+        }
+    }
+}
+
 TEST(PageRendererTest, TextsBreakTheirLinesWhereTheyWereMeasuredAtEveryResolution)
 {
     // Items cut to the size measured for their texts, as a printed grid's cells are: on a screen,
