@@ -118,12 +118,16 @@ QString RunTemporaries::makeFolder(const QString &folder, const QString &prefix,
 
 QString RunTemporaries::unusedName(const QString &folder, const QString &prefix)
 {
-    for (;;) {
+    // a name taken is drawn again; any other answer (a name too long, a folder that cannot be
+    // searched) would stay the same for every name drawn
+    for (int attempt = 0; attempt < 64; ++attempt) {
         const QString path = nameIn(folder, prefix);
         struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
-            return path;
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+            continue;
+        return errno == ENOENT ? path : QString();
     }
+    return QString();
 }
 
 QString RunTemporaries::prefixOf(const QString &name)

@@ -30,7 +30,8 @@ QString processMark();
 // *error saying why (in the program's language) when it cannot be made.
 QString makeFile(const QString &folder, const QString &prefix, QString *error = nullptr);
 QString makeFolder(const QString &folder, const QString &prefix, QString *error = nullptr);
-// A name of the same form that no file has now (for a link to be made under it).
+// A name of the same form that no file has now (for a link to be made under it); empty when none
+// can be had there.
 QString unusedName(const QString &folder, const QString &prefix);
 
 // The prefix of a marked name (empty when the name carries no mark).

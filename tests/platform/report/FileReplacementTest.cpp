@@ -200,3 +200,21 @@ TEST(RunTemporariesTest, ASweepRemovesOnlyItsKindsLeftoversWhoseMakerIsGone)
     for (const auto &c : cases)
         EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(c.name)), c.stays) << c.name.toStdString();
 }
+
+// A marked name too long for the file system is none, not a search without end; the file that the
+// old one's second name was for is placed all the same.
+TEST(RunTemporariesTest, ANameTooLongForTheFileSystemIsNone)
+{
+    const QString folder = vxtest::tempPath(QStringLiteral("long"));
+    QDir().mkpath(folder);
+    const QString name(230, QLatin1Char('n'));
+    const QString target = QDir(folder).filePath(name);
+    const QString written = QDir(folder).filePath(QStringLiteral("written"));
+    ASSERT_TRUE(vxtest::writeFileBytes(target, "old"));
+    ASSERT_TRUE(vxtest::writeFileBytes(written, "new"));
+    EXPECT_TRUE(RunTemporaries::unusedName(folder, QLatin1Char('.') + name + QStringLiteral(".previous.")).isEmpty());
+    QString error;
+    ASSERT_TRUE(placeFiles({{written, target}}, &error)) << error.toStdString();
+    EXPECT_EQ(vxtest::readFileBytes(target), QByteArray("new"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+}
