@@ -65,9 +65,7 @@ bool exchangePaths(const QString &a, const QString &b, QString *error = nullptr)
 // is full."), then the engine's own text as details.
 QString serviceFailure(const vx::FbServices::Result &result, const QString &temporaryPath, const QString &shownPath)
 {
-    QString details = result.error;
-    details.replace(temporaryPath, shownPath);
-    details.replace(QDir::toNativeSeparators(temporaryPath), QDir::toNativeSeparators(shownPath));
+    const QString details = vx::withPathShownAs(result.error, temporaryPath, shownPath);
     if (!vx::isFileSystemError(result.systemError))
         return details;
     return QDir::toNativeSeparators(shownPath) + QStringLiteral("\r\n") + vx::fileErrorText(result.systemError)
@@ -335,7 +333,7 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
         return false;
     }
     if (!problem.isEmpty())
-        return fail(problem.replace(restored.path(), database));
+        return fail(vx::withPathShownAs(problem, restored.path(), database));
     // A backup that the engine restores whole but that its digest cannot vouch for: the user decides.
     if (unchecked
         && vx::Dialogs::confirm(parent, digestMessage, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)

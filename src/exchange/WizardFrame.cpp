@@ -1,7 +1,5 @@
 #include "exchange/WizardFrame.h"
 
-#include "platform/i18n/CountWords.h"
-
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
 #include "exchange/ImportTexts.h"

@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
-#include <cerrno>
 #include <limits>
 #include <memory>
 
@@ -68,13 +67,9 @@ int collectionVersion(vx::FbConnection &c)
 // engine names the file it opened, the program's copy, where the user knows only the own file.
 QString sourceFailureText(const QString &lead, const QString &reason, const QString &copy, const QString &path)
 {
-    QString detail = reason;
-    detail.replace(copy, QDir::toNativeSeparators(path));
-    detail.replace(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(path));
+    const QString detail = vx::withPathShownAs(reason, copy, path);
     return detail.trimmed().isEmpty() ? lead : lead + QLatin1Char('\n') + detail;
 }
-
-bool isDiskFull(int systemError) { return systemError == ENOSPC || systemError == EDQUOT; }
 
 QString noRoomForCopyText(const QString &folder, const QString &path)
 {
@@ -103,7 +98,7 @@ QString copyForReading(const QString &path, const QString &copy)
     }
     if (out.finish())
         return QString();
-    if (isDiskFull(out.systemError()))
+    if (vx::isDiskFull(out.systemError()))
         return noRoomForCopyText(QDir::tempPath(), path);
     return failed(out.failureText());
 }
@@ -136,7 +131,7 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx:
         if (version > DatabaseSchema::CurrentVersion)
             return DatabaseTooNewText(path, version);
     } catch (const vx::FbError &e) {
-        if (isDiskFull(vx::systemErrorOf(e)))
+        if (vx::isDiskFull(vx::systemErrorOf(e)))
             return noRoomForCopyText(QDir::tempPath(), path);
         return sourceFailureText(notACollectionText(path), e.message(), copy, path);
     }
@@ -151,7 +146,7 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx:
             version = upgrade.DatabaseVersion();
             upgrade.ADConnection1->Close();
         } catch (const vx::FbError &e) {
-            if (isDiskFull(vx::systemErrorOf(e)))
+            if (vx::isDiskFull(vx::systemErrorOf(e)))
                 return noRoomForCopyText(QDir::tempPath(), path);
             return sourceFailureText(RS(SiLang::rsImportNotUpgraded).arg(QDir::toNativeSeparators(path)), e.message(), copy, path);
         } catch (const EError &e) {

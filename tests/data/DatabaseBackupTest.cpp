@@ -536,12 +536,8 @@ TEST_F(DatabaseBackupTest, ABackupOrRestoreOntoAFullDiskSaysSoInTheUsersLanguage
         return;
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
-    const QString folder = backupFolder(QStringLiteral("small-disk"));
-    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
-    child.mountSmallFileSystem(folder, 32 * 1024);
-    child.start();
-    EXPECT_TRUE(child.passed());
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), backupFolder(QStringLiteral("small-disk")), 32 * 1024));
 }
 
 TEST(ServiceProgress, FollowsTheRecordLinesTableByTable)

@@ -4,13 +4,41 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Opened by one thread, waited for by another; a minute bounds a wait that would otherwise hang.
+class Latch {
+public:
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_open; });
+    }
+    bool isOpen()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_open;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
 
 class Wizard : public WizardFrame {
 public:
@@ -27,13 +55,10 @@ TEST(WizardFrame, WorkRunAsideLetsTheWindowAnswerAndPassesOnWhatItRaised)
 {
     Wizard w;
     // the work waits for a message the window handles meanwhile: run in place it would wait in vain
-    std::atomic<bool> answered{false};
-    QTimer::singleShot(0, &w, [&answered] { answered = true; });
-    w.runAside([&answered] {
-        for (int i = 0; i < 6000 && !answered; ++i) // a minute bounds a window that never answers
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
-    EXPECT_TRUE(answered);
+    Latch answered;
+    QTimer::singleShot(0, &w, [&answered] { answered.open(); });
+    w.runAside([&answered] { answered.wait(); });
+    EXPECT_TRUE(answered.isOpen());
     EXPECT_THROW(w.runAside([] { throw std::runtime_error("refused"); }), std::runtime_error);
 }
 
@@ -43,25 +68,22 @@ TEST(WizardFrame, CancelWhileWorkRunsAsideCallsItsStopHandlerOnce)
 {
     Wizard w;
     int stops = 0;
-    std::atomic<bool> stopped{false};
+    Latch stopped;
     w.run([&] {
         QTimer::singleShot(0, &w, [&w] {
             w.btnCancel->click();
             w.btnCancel->click();
         });
         w.runAside(
-            [&stopped] {
-                for (int i = 0; i < 6000 && !stopped; ++i) // a minute bounds a handler that is never called
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            },
+            [&stopped] { stopped.wait(); },
             [&] {
                 ++stops;
-                stopped = true;
+                stopped.open();
             });
         EXPECT_TRUE(w.stopRequested());
         w.runAside([] {}, [&stops] { ++stops; });
     });
-    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(stopped.isOpen());
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(w.isRunning());
 }

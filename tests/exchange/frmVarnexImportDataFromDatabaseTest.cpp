@@ -1,4 +1,5 @@
 #include "ChildRun.h"
+#include "SkipReasons.h"
 #include "ProgramContextTest.h"
 
 #include "data/DatabaseSchema.h"
@@ -330,13 +331,8 @@ TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadIsNamedAsTheUserChoseIt)
     }
 
     if (!vxtest::ChildRun::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
-    const QString folder = vxtest::tempPath(QStringLiteral("small-temp"));
-    QDir().mkpath(folder);
-    vxtest::ChildRun child(QStringLiteral("full temporary folder"), folder);
-    child.mountSmallFileSystem(folder, 1024);
-    child.start();
-    EXPECT_TRUE(child.passed());
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full temporary folder"), vxtest::tempPath(QStringLiteral("small-temp")), 1024));
 }
 
 // The chosen file is read from a copy whatever its version: an attachment alone rewrites a

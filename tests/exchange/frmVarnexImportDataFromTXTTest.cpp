@@ -658,12 +658,7 @@ TEST_F(ImportFromTxtTest, ADiskThatFillsUpEndsTheImportWithOneMessage)
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
         GTEST_SKIP() << vxtest::kNoMountNamespace;
-    const QString folder = vxtest::tempPath(QStringLiteral("small-disk"));
-    QDir().mkpath(folder);
-    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
-    child.mountSmallFileSystem(folder, 64 * 1024);
-    child.start();
-    EXPECT_TRUE(child.passed());
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), vxtest::tempPath(QStringLiteral("small-disk")), 64 * 1024));
 }
 
 // The child side of the test above: imports until it is killed, leaving a marker after the first

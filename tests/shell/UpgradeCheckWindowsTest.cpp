@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "ChildRun.h"
+#include "SkipReasons.h"
 #include "FakeCatalogueService.h"
 #include "OpenedUrls.h"
 #include "TestSupport.h"
@@ -186,13 +187,8 @@ TEST_F(UpgradeTest, ADownloadOntoAFullDiskSaysSo)
         return;
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
-        GTEST_SKIP() << "this machine mounts no file system for a test";
-    const QString folder = vxtest::tempPath(QStringLiteral("full/"));
-    QDir().mkpath(folder);
-    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
-    child.mountSmallFileSystem(folder, 1024);
-    child.start();
-    EXPECT_TRUE(child.passed());
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), vxtest::tempPath(QStringLiteral("full/")), 1024));
 }
 
 TEST_F(UpgradeTest, TheAutomaticCheckAsksOnlyWhenDueAndWritesItsDateFirst)

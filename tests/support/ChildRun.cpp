@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -63,6 +64,15 @@ void ChildRun::mountSmallFileSystem(const QString &folder, int sizeKb)
                             QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$1\" && exec \"$0\" \"$2\"").arg(sizeKb),
                             m_process.program(), folder, arguments.value(0)});
     m_process.setProgram(QStringLiteral("unshare"));
+}
+
+::testing::AssertionResult ChildRun::passedOnSmallFileSystem(const QString &role, const QString &folder, int sizeKb)
+{
+    QDir().mkpath(folder);
+    ChildRun child(role, folder);
+    child.mountSmallFileSystem(folder, sizeKb);
+    child.start();
+    return child.passed();
 }
 
 void ChildRun::start()

@@ -36,6 +36,11 @@ public:
     // Waits for the child's end: success when its test passed, else its output.
     ::testing::AssertionResult passed();
 
+    // Runs the calling test's part of this role in a child under a file system of sizeKb kilobytes
+    // mounted on folder (made when missing) and waits for its end: success when it passed. The
+    // test checks mountNamespacesWork() first.
+    static ::testing::AssertionResult passedOnSmallFileSystem(const QString &role, const QString &folder, int sizeKb);
+
 private:
     QProcess m_process;
 };

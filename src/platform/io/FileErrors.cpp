@@ -3,6 +3,8 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +26,18 @@ QString fileErrorText(int systemError)
     default:
         return QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char('.');
     }
+}
+
+bool isDiskFull(int systemError)
+{
+    return systemError == ENOSPC || systemError == EDQUOT;
+}
+
+QString withPathShownAs(QString text, const QString &temporaryPath, const QString &shownPath)
+{
+    text.replace(temporaryPath, QDir::toNativeSeparators(shownPath));
+    text.replace(QDir::toNativeSeparators(temporaryPath), QDir::toNativeSeparators(shownPath));
+    return text;
 }
 
 bool isFileSystemError(int systemError)

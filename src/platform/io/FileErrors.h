@@ -15,4 +15,11 @@ QString fileErrorText(int systemError);
 // no permission, failing device), as against a fault of the data written.
 bool isFileSystemError(int systemError);
 
+// Whether the system's error code means a full disk (or a full quota).
+bool isDiskFull(int systemError);
+
+// A text that names a file by its temporary path (an engine's message about the copy or the
+// temporary file it wrote) with that path, in either spelling, replaced by the one the user knows.
+QString withPathShownAs(QString text, const QString &temporaryPath, const QString &shownPath);
+
 } // namespace vx

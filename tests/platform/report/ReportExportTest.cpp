@@ -514,11 +514,7 @@ TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
         GTEST_SKIP() << vxtest::kNoMountNamespace;
-    const QString folder = freshFolder(QStringLiteral("full"));
-    vxtest::ChildRun child(QStringLiteral("full disk"), folder);
-    child.mountSmallFileSystem(folder, 2048);
-    child.start();
-    EXPECT_TRUE(child.passed());
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), freshFolder(QStringLiteral("full")), 2048));
 }
 
 // Exports killed half-way leave their temporary files, their pictures folders beside the report and
