@@ -39,6 +39,32 @@ else
   cmake --build "$BUILD_DIR" -j "$JOBS"
 fi
 
+# What the machine can do, checked here by means of its own that share nothing with the tests'
+# support code: where a check succeeds, a test that skips for lacking it has a faulty probe.
+MACHINE_HAS=()
+probe_dir=$(mktemp -d "${TMPDIR:-/tmp}/vx-machine-XXXXXX")
+# a small file system mounted in a mount namespace of its own, written into
+if unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs "$1" && echo probe > "$1/probe"' sh "$probe_dir" 2>/dev/null; then
+  MACHINE_HAS+=(--machine-has "this machine mounts no file system for a test")
+fi
+# a file that the running user cannot write: the immutable attribute for the super-user, who
+# ignores permission bits, the permission bits for anyone else
+echo probe > "$probe_dir/file"
+if [ "$(id -u)" -eq 0 ]; then
+  if chattr +i "$probe_dir/file" 2>/dev/null; then
+    if ! (echo more >> "$probe_dir/file") 2>/dev/null; then
+      MACHINE_HAS+=(--machine-has "this machine cannot make a file or folder read-only for a test")
+    fi
+    chattr -i "$probe_dir/file"
+  fi
+else
+  chmod a-w "$probe_dir/file"
+  if ! (echo more >> "$probe_dir/file") 2>/dev/null; then
+    MACHINE_HAS+=(--machine-has "this machine cannot make a file or folder read-only for a test")
+  fi
+fi
+rm -rf "$probe_dir"
+
 export QT_QPA_PLATFORM=offscreen
 ROOT=$PWD
 cd "$BUILD_DIR"
@@ -48,6 +74,7 @@ rm -f ctest-report.xml
 status=0
 ctest -j "$JOBS" --output-on-failure --timeout 600 --output-junit "$PWD/ctest-report.xml" "$@" || status=$?
 # the last line names every skipped test with its reason; a skip for a reason that is not a
-# condition of the machine (tests/allowed-skips.txt) fails the run
-"$ROOT/scripts/skipped-tests.py" ctest-report.xml "$ROOT/tests/allowed-skips.txt" || status=1
+# condition of the machine (tests/allowed-skips.txt) fails the run, and so does a skip for a
+# condition that this script's own checks below find the machine without
+"$ROOT/scripts/skipped-tests.py" ctest-report.xml "$ROOT/tests/allowed-skips.txt" "${MACHINE_HAS[@]}" || status=1
 exit $status

@@ -1,9 +1,11 @@
 // The test run's own rules: the reasons a test may skip for, and the line of skips that ends a run
 // (scripts/skipped-tests.py, run by test.sh on ctest's report).
+#include "ChildRun.h"
 #include "ScanWait.h"
 #include "SkipReasons.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -55,6 +57,7 @@ TEST(TestRun, TheLastLineNamesEverySkipWithItsReasonAndASkipForAnyOtherReasonFai
         QByteArray report;
         QString line;
         int exitCode;
+        QStringList machineHas = {};
     } cases[] = {
         {"nothing skipped", report({}, {QStringLiteral("A.Runs")}), QStringLiteral("Skipped tests: none"), 0},
         {"conditions of the machine",
@@ -68,6 +71,13 @@ TEST(TestRun, TheLastLineNamesEverySkipWithItsReasonAndASkipForAnyOtherReasonFai
                         "C.Quiet (no reason given). Not a condition of the machine, so a failure: B.Waits, C.Quiet"),
          1},
         {"no report", QByteArray("<testsuite"), QStringLiteral("Skipped tests: unknown, the test report cannot be read"), 1},
+        {"a condition the machine was found to have",
+         report({{"A.Mounts", vxtest::kNoMountNamespace}, {"B.Writes", vxtest::kNoWriteProtection}}, {}),
+         QStringLiteral("Skipped tests: A.Mounts (this machine mounts no file system for a test); B.Writes (%1). "
+                        "The machine does what these say it cannot (test.sh checked it itself), so the test support's "
+                        "own check is wrong and they fail: A.Mounts")
+             .arg(QString::fromUtf8(vxtest::kNoWriteProtection)),
+         1, {QStringLiteral("--machine-has"), QString::fromUtf8(vxtest::kNoMountNamespace)}},
     };
     const QString file = vxtest::tempPath(QStringLiteral("ctest-report.xml"));
     for (const auto &c : cases) {
@@ -75,12 +85,77 @@ TEST(TestRun, TheLastLineNamesEverySkipWithItsReasonAndASkipForAnyOtherReasonFai
         ASSERT_TRUE(vxtest::writeFileBytes(file, c.report));
         QProcess script;
         script.start(QStringLiteral("/usr/bin/python3"),
-                     {vxtest::sourceDir() + QStringLiteral("/scripts/skipped-tests.py"), file,
-                      vxtest::sourceDir() + QStringLiteral("/tests/allowed-skips.txt")});
+                     QStringList{vxtest::sourceDir() + QStringLiteral("/scripts/skipped-tests.py"), file,
+                                 vxtest::sourceDir() + QStringLiteral("/tests/allowed-skips.txt")}
+                         + c.machineHas);
         ASSERT_TRUE(script.waitForFinished(60000));
         const QString output = QString::fromUtf8(script.readAllStandardOutput()).trimmed();
         EXPECT_TRUE(output.startsWith(c.line)) << output.toStdString();
         EXPECT_EQ(output.count(QLatin1Char('\n')), 0) << output.toStdString();
         EXPECT_EQ(script.exitCode(), c.exitCode) << script.readAllStandardError().toStdString();
+    }
+}
+
+// Test parts that the tests below run in a process of their own; never run by themselves.
+TEST(TestRunChild, DISABLED_SkipsForAConditionOfTheMachine)
+{
+    GTEST_SKIP() << vxtest::kNoMountNamespace;
+}
+
+TEST(TestRunChild, DISABLED_FailsWithASkipMarkInItsMessage)
+{
+    FAIL() << "\n[  SKIPPED ] TestRunChild.SomethingElse (1 ms)";
+}
+
+TEST(TestRun, ATestProgramTellsASkipByItsExitCodeAndAFailureIsNeverOne)
+{
+    const struct {
+        const char *test;
+        int exitCode;
+    } cases[] = {
+        {"TestRunChild.DISABLED_SkipsForAConditionOfTheMachine", vxtest::kSkippedExitCode},
+        {"TestRunChild.DISABLED_FailsWithASkipMarkInItsMessage", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.test);
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=%1").arg(QLatin1String(c.test)), QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode) << program.readAll().toStdString();
+    }
+}
+
+TEST(TestRun, AChildPartThatSkipsOrNeverRunsFailsItsTestAndNoSkipMarkOfTheChildReachesTheMessage)
+{
+    const QString role = vxtest::childRole();
+    if (role == QLatin1String("skips"))
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
+    if (!role.isEmpty()) {
+        // started as "the child's part": it takes the parent's part and would start a child of its own
+        vxtest::ChildRun grandchild(QStringLiteral("skips"));
+        grandchild.start();
+        EXPECT_TRUE(grandchild.passed());
+        return;
+    }
+    const struct {
+        const char *role;
+        const char *says;
+    } cases[] = {
+        {"skips", "the child test skipped its part"},
+        {"the child's part", "the child test failed (exit code 1)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        vxtest::ChildRun child(QString::fromLatin1(c.role));
+        child.start();
+        const ::testing::AssertionResult result = child.passed();
+        ASSERT_FALSE(result);
+        const QString message = QString::fromUtf8(result.message());
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.says))) << result.message();
+        for (const QString &line : message.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.startsWith(QLatin1String("[  SKIPPED ]")) || line.startsWith(QLatin1String("[  FAILED  ]")))
+                << line.toStdString();
     }
 }

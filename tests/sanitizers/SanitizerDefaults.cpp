@@ -37,7 +37,15 @@ const char *__asan_default_options()
 const char *__lsan_default_options()
 {
     return "suppressions=" VX_SANITIZER_DIR "/lsan.supp"
-           ":print_suppressions=0";
+           ":print_suppressions=0"
+           // The runtime's record of each thread's dynamic thread-local blocks guesses a block's
+           // bounds from a header that this C library does not write: a block that happens to lie
+           // 16 bytes past a page boundary gets bounds read from whatever precedes it, and the
+           // leak check's tracer then dies reading them ("Tracer caught signal 11", after a test
+           // that made the database engine refuse a file had passed). This C library allocates those
+           // blocks on the heap and keeps them in each thread's block table, itself on the heap and
+           // found from the thread's static block, so the check reaches them without that record.
+           ":intercept_tls_get_addr=0";
 }
 
 const char *__ubsan_default_options()

@@ -1,5 +1,6 @@
 #include "ChildRun.h"
 #include "ProgramProcess.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,12 @@ QString childArgument()
 
 ChildRun::ChildRun(const QString &role, const QString &argument)
 {
+    // a child that would start a child of its own did not take its role: the role the test checks
+    // is spelt otherwise than the one it starts the child with, and the child's part never runs
+    if (!childRole().isEmpty()) {
+        m_notItsRole = childRole();
+        return;
+    }
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kRole), role);
@@ -77,6 +84,8 @@ void ChildRun::mountSmallFileSystem(const QString &folder, int sizeKb)
 
 void ChildRun::start()
 {
+    if (!m_notItsRole.isEmpty())
+        return;
     m_process.start();
     m_process.waitForStarted(10000);
 }
@@ -93,15 +102,38 @@ void ChildRun::kill()
     m_process.waitForFinished(30000);
 }
 
+namespace {
+
+// The child's output inside the parent's message, every line indented: no line of it starts as a
+// test program's own mark ("[  SKIPPED ]", "[  FAILED  ]") would.
+std::string quoted(const QString &output)
+{
+    QString text;
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        text += QStringLiteral("  child| ") + line + QLatin1Char('\n');
+    return text.toStdString();
+}
+
+} // namespace
+
 ::testing::AssertionResult ChildRun::passed()
 {
+    if (!m_notItsRole.isEmpty())
+        return ::testing::AssertionFailure() << "the child's part never ran: the child, started as \""
+                                             << m_notItsRole.toStdString()
+                                             << "\", took the parent's part (the test checks for another role name)";
     if (!waitFor([&] { return m_process.state() == QProcess::NotRunning; }, 300000))
         return ::testing::AssertionFailure() << "the child test did not end";
     const QString output = QString::fromUtf8(m_process.readAll());
-    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
-        return ::testing::AssertionFailure() << "the child test failed:\n" << output.toStdString();
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        return ::testing::AssertionFailure() << "the child test crashed:\n" << quoted(output);
+    if (m_process.exitCode() == kSkippedExitCode)
+        return ::testing::AssertionFailure() << "the child test skipped its part:\n" << quoted(output);
+    if (m_process.exitCode() != 0)
+        return ::testing::AssertionFailure() << "the child test failed (exit code " << m_process.exitCode()
+                                             << "):\n" << quoted(output);
     if (!output.contains(QLatin1String("[  PASSED  ] 1 test")))
-        return ::testing::AssertionFailure() << "the child ran no test:\n" << output.toStdString();
+        return ::testing::AssertionFailure() << "the child ran no test:\n" << quoted(output);
     return ::testing::AssertionSuccess();
 }
 

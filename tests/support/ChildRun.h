@@ -43,6 +43,8 @@ public:
 
 private:
     QProcess m_process;
+    QString m_notItsRole; // set in a child that did not take its role and would start another
+
 };
 
 // Fills the file system that holds folder until no more than spareBytes are free, with a file of

@@ -9,4 +9,8 @@ inline constexpr char kNoWriteProtection[] = "this machine cannot make a file or
 inline constexpr char kNoMountNamespace[] = "this machine mounts no file system for a test";
 inline constexpr char kPrinterInstalled[] = "a printer is installed";
 
+// What a test program returns when its test skipped and nothing failed; ctest takes a test as
+// skipped by this exit code alone, whatever the test printed.
+inline constexpr int kSkippedExitCode = 77;
+
 } // namespace vxtest

@@ -1,6 +1,7 @@
 // The one main() of every test executable: an offscreen application with a 1920x1080 screen, a
 // fixed locale, a private HOME and XDG folders for each test process, and the database engine set
 // up before the first test and shut down after the last.
+#include "SkipReasons.h"
 #include "TestSupport.h"
 
 #include "platform/db/FbEnvironment.h"
@@ -94,6 +95,11 @@ int main(int argc, char **argv)
         QApplication::setApplicationName(QStringLiteral("Varnex"));
         vxtest::setTestHome(h);
         rc = RUN_ALL_TESTS();
+        // ctest runs one test a process: a skip is told by the exit code, so that no text in the
+        // output of a failed test (a child's, say) can pass for one
+        const ::testing::UnitTest &run = *::testing::UnitTest::GetInstance();
+        if (rc == 0 && run.skipped_test_count() > 0 && run.failed_test_count() == 0 && run.successful_test_count() == 0)
+            rc = vxtest::kSkippedExitCode;
         vx::FbEnvironment::shutdown();
     }
 #ifdef __SANITIZE_ADDRESS__

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
 #include <set>
 #include <vector>
 
@@ -50,7 +51,11 @@ protected:
         const QStringList statements(count, QStringLiteral("SELECT CURRENT_CONNECTION, (SELECT COUNT(*) FROM T) FROM RDB$DATABASE"));
         std::vector<qint64> ids(size_t(count), 0);
         std::atomic<qint64> rows{0};
+        // every reader holds its attachment until all have one: on a loaded machine a reader that
+        // ended before the next began would hand its attachment on, and the run would use fewer
+        std::latch allOpen(count);
         runSideBySide(path, statements, [&](int i, FbReadCursor &st) {
+            allOpen.arrive_and_wait();
             if (st.fetch()) {
                 ids[size_t(i)] = st.value(0).toLongLong();
                 rows = st.value(1).toLongLong();

@@ -211,6 +211,7 @@ struct BlockingLibrary {
             dlclose(handle);
     }
     void release() const { reinterpret_cast<void (*)()>(dlsym(handle, "vxBlockingSaneRelease"))(); }
+    int cancelsWhileReading() const { return reinterpret_cast<int (*)()>(dlsym(handle, "vxBlockingSaneCancelsWhileReading"))(); }
 };
 
 void assertScanEnded(const vxtest::ScanWait &wait)
@@ -259,6 +260,32 @@ TEST(ScanWait, AScanWhoseEndIsNotToldFailsTheTestInsteadOfSkippingIt)
     EXPECT_EQ(untold.end, vxtest::ScanEnd::HungInTheProgram) << untold.why;
     EXPECT_THAT(untold.why, testing::HasSubstr("the end was not told"));
     EXPECT_FATAL_FAILURE(assertScanEnded(untold), "the scan did not end within 50 ms");
+}
+
+TEST(Scanner, ACancelWhileTheWorkerWaitsInAReadAsksTheLibraryToCancel)
+{
+    // the blocking library's read returns only when the library is asked to cancel (or let go):
+    // a cancel that only raised the program's own flag would leave the worker waiting in it
+    using namespace std::chrono_literals;
+    const BlockingLibrary library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    auto *scanner = new Scanner(library.path);
+    QSignalSpy finished(scanner, &Scanner::finished);
+    QSignalSpy cancelled(scanner, &Scanner::cancelled);
+    ASSERT_TRUE(scanner->acquire(0, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->workerPlace().call == Scanner::LibraryCall::Read; }, 10000));
+    scanner->cancel();
+    const vxtest::ScanWait wait = vxtest::waitForScanEnd(*scanner, finished, 10s);
+    EXPECT_EQ(library.cancelsWhileReading(), 1);
+    if (wait.end != vxtest::ScanEnd::Ended) {
+        // the worker still waits in the read: let it go, so that the scanner can end
+        library.release();
+        ASSERT_EQ(vxtest::waitForScanEnd(*scanner, finished, 10s).end, vxtest::ScanEnd::Ended);
+        delete scanner;
+        FAIL() << "the cancel did not reach the library: " << wait.why;
+    }
+    EXPECT_EQ(cancelled.count(), 1);
+    delete scanner;
 }
 
 TEST(Scanner, WithoutTheLibraryThereAreNoSources)

@@ -11,6 +11,8 @@ namespace {
 std::mutex gateLock;
 std::condition_variable gateChanged;
 SANE_Status gate = SANE_STATUS_GOOD; // what a waiting read returns; GOOD: it waits
+bool reading = false; // a read waits at the gate
+int cancelsWhileReading = 0;
 
 SANE_Device device{"blocking:0", "Varnex", "blocking source", "virtual device"};
 const SANE_Device *devices[] = {&device, nullptr};
@@ -33,6 +35,13 @@ extern "C" {
 void vxBlockingSaneRelease()
 {
     setGate(SANE_STATUS_EOF);
+}
+
+// How often the library was asked to cancel while a read waited.
+int vxBlockingSaneCancelsWhileReading()
+{
+    const std::lock_guard lock(gateLock);
+    return cancelsWhileReading;
 }
 
 SANE_Status sane_init(SANE_Int *version, SANE_Auth_Callback)
@@ -87,13 +96,17 @@ SANE_Status sane_read(SANE_Handle, SANE_Byte *, SANE_Int, SANE_Int *length)
 {
     *length = 0;
     std::unique_lock lock(gateLock);
+    reading = true;
     gateChanged.wait(lock, [] { return gate != SANE_STATUS_GOOD; });
+    reading = false;
     return gate;
 }
 
 void sane_cancel(SANE_Handle)
 {
     const std::lock_guard lock(gateLock);
+    if (reading)
+        ++cancelsWhileReading;
     if (gate == SANE_STATUS_GOOD) {
         gate = SANE_STATUS_CANCELLED;
         gateChanged.notify_all();
