@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -19,6 +20,10 @@
 namespace vx {
 
 namespace {
+
+// The end of a kept file's name (keptAsideName()): a marked name that ends otherwise is no name of
+// a temporary, so no sweep takes it for one.
+const QString kKeptSuffix = QStringLiteral(".kept");
 
 // Earlier versions held an open-file-description record lock on this byte of a temporary file
 // while they wrote it: far past the end of any file, so it stood in the way of no lock that the
@@ -178,8 +183,77 @@ void HeldTemporaryFile::removeLeftovers(const QString &folder, const QString &ta
     // every file temporary whose writer is gone, whatever its target: none of them is of use
     static const QRegularExpression anyFile(QStringLiteral("^\\..+\\.$"));
     RunTemporaries::removeLeftovers(folder, anyFile);
-    removeUnlockedFiles(folder, QRegularExpression(QStringLiteral("^\\.(?:%1)\\.(?:[a-z]+\\.)?[A-Za-z0-9]{6}(?:\\.old\\.[A-Za-z0-9]{6})?$")
-                                                       .arg(targets)));
+    // a file moved aside may be the only copy of its target: it goes only once a new file took
+    // the target's place (removeAside())
+    removeUnlockedFiles(folder, QRegularExpression(QStringLiteral("^\\.(?:%1)\\.(?:[a-z]+\\.)?[A-Za-z0-9]{6}$").arg(targets)));
+}
+
+// --- files moved aside ------------------------------------------------------------------------
+
+QString keptAsideName(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString base = RunTemporaries::unusedName(info.absolutePath(), QLatin1Char('.') + info.fileName() + QLatin1Char('.'));
+        if (base.isEmpty())
+            return QString();
+        const QString kept = base + kKeptSuffix;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(kept).constData(), &st) != 0)
+            return errno == ENOENT ? kept : QString();
+    }
+    return QString();
+}
+
+QStringList asideFiles(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    const QString name = QRegularExpression::escape(info.fileName());
+    // this version's kept files, of runs that are gone, and earlier versions' files moved aside
+    const QRegularExpression kept(QStringLiteral("^\\.%1\\.(.+)%2$").arg(name, QRegularExpression::escape(kKeptSuffix)));
+    const QRegularExpression earlier(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}\\.old\\.[A-Za-z0-9]{6}$").arg(name));
+    QList<QFileInfo> found;
+    const QDir folder(info.absolutePath());
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (file.isSymLink())
+            continue;
+        const QString entry = file.fileName();
+        const QRegularExpressionMatch m = kept.match(entry);
+        if (m.hasMatch() ? !RunTemporaries::makerRuns(m.captured(1))
+                         : earlier.match(entry).hasMatch())
+            found << file;
+    }
+    // the latest first
+    std::sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+    QStringList paths;
+    for (const QFileInfo &file : std::as_const(found))
+        paths << file.absoluteFilePath();
+    return paths;
+}
+
+bool putBackAside(const QString &path, const std::function<bool(const QString &)> &accepts)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT)
+        return false;
+    for (const QString &aside : asideFiles(path)) {
+        if (accepts && !accepts(aside))
+            continue;
+        // never over a file that took the name meanwhile
+        const QByteArray from = QFile::encodeName(aside);
+        const QByteArray to = QFile::encodeName(path);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        // a file system that cannot rename so: the name was missing a moment ago
+        return (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) && renameReplacing(aside, path, nullptr);
+    }
+    return false;
+}
+
+void removeAside(const QString &path)
+{
+    for (const QString &aside : asideFiles(path))
+        ::unlink(QFile::encodeName(aside).constData());
 }
 
 // --- FileReplacement --------------------------------------------------------------------------
@@ -244,6 +318,7 @@ bool FileReplacement::commit()
         return false;
     }
     m_temporary->release();
+    removeAside(m_target);
     return true;
 }
 
@@ -259,8 +334,10 @@ bool FileReplacement::commitAll(const QList<FileReplacement *> &files, QString *
     }
     if (!placeFiles(placements, error))
         return false;
-    for (FileReplacement *file : files)
+    for (FileReplacement *file : files) {
         file->m_temporary->release();
+        removeAside(file->m_target);
+    }
     return true;
 }
 
