@@ -298,7 +298,7 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         problem = interim.errorString();
     if (problem.isEmpty() && !target.commit()) {
         problem = target.errorString();
-        if (hadDigest) {
+        if (hadDigest && !earlierLine.isEmpty()) {
             // the earlier backup stays, with its digest alone again
             vx::FileReplacement again(digestFile);
             if (again.isValid() && again.device()->write(earlierLine) == earlierLine.size())

@@ -470,6 +470,11 @@ TEST_F(DatabaseBackupTest, ABackupKilledAtEachStepOfItsCommitLeavesABackupItsDig
     }
     ASSERT_TRUE(backUp(folder));
     EXPECT_EQ(filesIn(folder), whole);
+    QProcess check;
+    check.setWorkingDirectory(folder);
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("collection.fbk.sha256")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
 }
 
 // One flipped byte anywhere in a backup (its header, its middle, a picture it holds) is damage,

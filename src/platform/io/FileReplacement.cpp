@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,6 +26,8 @@ namespace {
 // The end of a kept file's name (keptAsideName()): a marked name that ends otherwise is no name of
 // a temporary, so no sweep takes it for one.
 const QString kKeptSuffix = QStringLiteral(".kept");
+
+void removeAsideOf(const QStringList &targets);
 
 // Earlier versions held an open-file-description record lock on this byte of a temporary file
 // while they wrote it: far past the end of any file, so it stood in the way of no lock that the
@@ -144,6 +148,10 @@ bool placeFiles(const QList<FilePlacement> &files, QString *error)
         step.placed = true;
     }
     dropPrevious();
+    QStringList targets;
+    for (const FilePlacement &file : files)
+        targets << file.target;
+    removeAsideOf(targets);
     return true;
 }
 
@@ -205,30 +213,53 @@ QString keptAsideName(const QString &path)
     return QString();
 }
 
-QStringList asideFiles(const QString &path)
+namespace {
+
+// The files that stand aside for targets of the names in folder, the latest first.
+QStringList asideFilesIn(const QString &folder, const QSet<QString> &names)
 {
-    const QFileInfo info(QFileInfo(path).absoluteFilePath());
-    const QString name = QRegularExpression::escape(info.fileName());
     // this version's kept files, of runs that are gone, and earlier versions' files moved aside
-    const QRegularExpression kept(QStringLiteral("^\\.%1\\.(.+)%2$").arg(name, QRegularExpression::escape(kKeptSuffix)));
-    const QRegularExpression earlier(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}\\.old\\.[A-Za-z0-9]{6}$").arg(name));
+    static const QRegularExpression kept(QStringLiteral("^\\.(.+)\\.(vx[0-9a-f]{4}-[0-9]+-[0-9]+-[A-Za-z0-9]{6})%1$")
+                                             .arg(QRegularExpression::escape(kKeptSuffix)));
+    static const QRegularExpression earlier(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.old\\.[A-Za-z0-9]{6}$"));
     QList<QFileInfo> found;
-    const QDir folder(info.absolutePath());
-    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (file.isSymLink())
             continue;
         const QString entry = file.fileName();
-        const QRegularExpressionMatch m = kept.match(entry);
-        if (m.hasMatch() ? !RunTemporaries::makerRuns(m.captured(1))
-                         : earlier.match(entry).hasMatch())
+        if (const QRegularExpressionMatch m = kept.match(entry); m.hasMatch()) {
+            if (names.contains(m.captured(1)) && !RunTemporaries::makerRuns(m.captured(2)))
+                found << file;
+        } else if (const QRegularExpressionMatch e = earlier.match(entry); e.hasMatch() && names.contains(e.captured(1))) {
             found << file;
+        }
     }
-    // the latest first
-    std::sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+    std::sort(found.begin(), found.end(), [](const QFileInfo &x, const QFileInfo &y) { return x.lastModified() > y.lastModified(); });
     QStringList paths;
     for (const QFileInfo &file : std::as_const(found))
         paths << file.absoluteFilePath();
     return paths;
+}
+
+// Removes the files that stand aside for the targets, with one look into each folder.
+void removeAsideOf(const QStringList &targets)
+{
+    QHash<QString, QSet<QString>> byFolder;
+    for (const QString &target : targets) {
+        const QFileInfo info(QFileInfo(target).absoluteFilePath());
+        byFolder[info.absolutePath()].insert(info.fileName());
+    }
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it)
+        for (const QString &aside : asideFilesIn(it.key(), it.value()))
+            ::unlink(QFile::encodeName(aside).constData());
+}
+
+} // namespace
+
+QStringList asideFiles(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    return asideFilesIn(info.absolutePath(), {info.fileName()});
 }
 
 bool putBackAside(const QString &path, const std::function<bool(const QString &)> &accepts)
@@ -252,8 +283,7 @@ bool putBackAside(const QString &path, const std::function<bool(const QString &)
 
 void removeAside(const QString &path)
 {
-    for (const QString &aside : asideFiles(path))
-        ::unlink(QFile::encodeName(aside).constData());
+    removeAsideOf({path});
 }
 
 // --- FileReplacement --------------------------------------------------------------------------
@@ -334,10 +364,8 @@ bool FileReplacement::commitAll(const QList<FileReplacement *> &files, QString *
     }
     if (!placeFiles(placements, error))
         return false;
-    for (FileReplacement *file : files) {
+    for (FileReplacement *file : files)
         file->m_temporary->release();
-        removeAside(file->m_target);
-    }
     return true;
 }
 

@@ -92,7 +92,8 @@ struct FilePlacement {
 // name (a hard link, a marked temporary beside the target) keeps each old file meanwhile: when a
 // step fails, the targets already placed get their old files back, so either all targets are new
 // or all are as they were (on a file system without hard links, those placed before the failure
-// stay new). False with *error saying why when a step failed.
+// stay new). Once all are placed, the files that stood aside for them go. False with *error saying
+// why when a step failed.
 bool placeFiles(const QList<FilePlacement> &files, QString *error);
 
 class FileReplacement
