@@ -1,5 +1,6 @@
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
+#include "data/DatabaseBackup.h"
 #include "data/DatabaseSchema.h"
 #include "data/VarnexDatabaseUpgrade.h"
 
@@ -173,6 +174,8 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
         if (path.isEmpty())
             return ADConnection1->Connected();
     }
+    // A restore killed while the file stood aside leaves it to be put back first.
+    recoverSetAsideDatabase(path);
     // A file that is not there opens nothing and changes nothing.
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())

@@ -15,7 +15,6 @@
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
-#include "platform/io/RunTemporaries.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCryptographicHash>
@@ -31,6 +30,8 @@
 #include <filesystem>
 
 namespace {
+
+bool g_restoreWithoutSwap = false;
 
 QString withDetails(const QString &text, const QString &details)
 {
@@ -123,6 +124,16 @@ int restoredVersion(vx::FbConnection &c)
 
 } // namespace
 
+void setRestoreWithoutSwap(bool on)
+{
+    g_restoreWithoutSwap = on;
+}
+
+bool recoverSetAsideDatabase(const QString &databaseFile)
+{
+    return vx::putBackAside(QFileInfo(databaseFile.trimmed()).absoluteFilePath());
+}
+
 bool mainDatabaseOpen()
 {
     const TDMVarnex *dm = vx::AppContext::current().DMVarnex;
@@ -166,6 +177,33 @@ QByteArray backupDigestLine(const QByteArray &sha256, const QString &backupName)
     return sha256.toHex() + "  " + backupName.toUtf8() + '\n';
 }
 
+namespace {
+
+// The digests in a digest file, one a line in the first word; none when the file cannot be read.
+QList<QByteArray> digestsIn(const QString &digestFile)
+{
+    QFile file(digestFile);
+    QList<QByteArray> digests;
+    if (!file.open(QIODevice::ReadOnly))
+        return digests;
+    for (const QByteArray &text : file.read(64 * 1024).split('\n')) {
+        const QByteArray word = text.trimmed().split(' ').value(0);
+        const QByteArray digest = QByteArray::fromHex(word);
+        if (digest.size() == 32 && digest.toHex() == word.toLower())
+            digests << digest;
+    }
+    return digests;
+}
+
+// Whether the file begins as the engine's backups do.
+bool looksLikeBackup(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() > 64 && file.read(3) == QByteArray("\x00\x02\x04", 3);
+}
+
+} // namespace
+
 BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message)
 {
     const QString digestFile = backupDigestFileName(backupFile);
@@ -175,15 +213,8 @@ BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message)
         *message = RS(SiLang::rsBackupNotChecked).arg(shownBackup);
         return BackupDigestCheck::NoDigest;
     }
-    QFile file(digestFile);
-    QByteArray expected;
-    if (file.open(QIODevice::ReadOnly)) {
-        // the first word of the first line: the digest in hexadecimal
-        const QByteArray line = file.read(4096).split('\n').value(0).trimmed();
-        expected = QByteArray::fromHex(line.split(' ').value(0));
-        if (expected.size() != 32 || expected.toHex() != line.split(' ').value(0).toLower())
-            expected.clear();
-    }
+    // While a backup takes its name, its digest file holds the earlier backup's digest and its own.
+    const QList<QByteArray> expected = digestsIn(digestFile);
     if (expected.isEmpty()) {
         *message = RS(SiLang::rsBackupChecksumUnreadable).arg(shownDigest);
         return BackupDigestCheck::Refused;
@@ -194,15 +225,7 @@ BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message)
         *message = withDetails(RS(SiLang::rsRestoreFailed), readError);
         return BackupDigestCheck::Refused;
     }
-    if (actual != expected) {
-        // A backup written after its digest may be a whole new one whose own digest never took its
-        // place (the backup takes its name first): the digest cannot tell, the restore must.
-        const QFileInfo backupInfo(backupFile);
-        const QFileInfo digestInfo(digestFile);
-        if (backupInfo.lastModified() > digestInfo.lastModified()) {
-            *message = RS(SiLang::rsBackupDigestOlder).arg(shownBackup, shownDigest);
-            return BackupDigestCheck::Older;
-        }
+    if (!expected.contains(actual)) {
         *message = RS(SiLang::rsBackupDamaged).arg(shownBackup, shownDigest);
         return BackupDigestCheck::Refused;
     }
@@ -221,17 +244,32 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
     }
     const QString database = dm.ADConnection1->database();
     const QString backupFile = backupFileName(folder, database);
+    const QString digestFile = backupDigestFileName(backupFile);
+    // A backup that an earlier version moved aside and never put back is the earlier backup: it
+    // takes its name again first, with its digest when that matches it.
+    if (vx::putBackAside(backupFile, looksLikeBackup)) {
+        vx::putBackAside(digestFile, [&](const QString &aside) {
+            QString ignored;
+            return digestsIn(aside).contains(fileSha256(backupFile, &ignored));
+        });
+    }
     // what killed backups of any collection left in the folder, earlier versions' names included
     vx::HeldTemporaryFile::removeLeftovers(QFileInfo(backupFile).absolutePath(), QStringLiteral(".+\\.fbk(?:\\.sha256)?"));
-    // The backup takes its name first, its digest right after.
+    const auto failed = [&](const QString &details) {
+        // only a backup that stands under the name stays as it was
+        const SiLang::Id text = QFileInfo(backupFile).isFile() ? SiLang::rsBackupFailed : SiLang::rsBackupNotCreated;
+        vx::Dialogs::error(parent, withDetails(RS(text), details));
+        return false;
+    };
+    // The digest file takes the new backup's digest beside the earlier one's (interim) before the
+    // backup takes its name, and the new one alone (digest) after it: at every moment the backup
+    // under the name matches its digest file.
     vx::FileReplacement target(backupFile);
-    vx::FileReplacement digest(backupDigestFileName(backupFile));
-    for (const vx::FileReplacement *file : {&target, &digest}) {
-        if (!file->isValid()) {
-            vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), QDir::toNativeSeparators(file->targetPath())
-                                                                         + QStringLiteral("\r\n") + file->errorString()));
-            return false;
-        }
+    vx::FileReplacement interim(digestFile);
+    vx::FileReplacement digest(digestFile);
+    for (const vx::FileReplacement *file : {&target, &interim, &digest}) {
+        if (!file->isValid())
+            return failed(QDir::toNativeSeparators(file->targetPath()) + QStringLiteral("\r\n") + file->errorString());
     }
     const vx::FbServices::Result result = vx::FbServices::backup(database, target.temporaryPath(), onLine);
     QString problem = result.ok ? QString() : serviceFailure(result, target.temporaryPath(), backupFile);
@@ -241,18 +279,41 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         if (written < 0 || written != QFileInfo(target.temporaryPath()).size())
             problem = RS(SiLang::rsBackupIncomplete);
     }
+    const bool hadDigest = QFileInfo::exists(digestFile);
+    QByteArray earlierLine;
     if (problem.isEmpty()) {
         const QByteArray sum = fileSha256(target.temporaryPath(), &problem);
-        if (!sum.isEmpty())
-            digest.device()->write(backupDigestLine(sum, QFileInfo(backupFile).fileName()));
+        const QByteArray line = backupDigestLine(sum, QFileInfo(backupFile).fileName());
+        QString ignored;
+        const QByteArray earlier = QFileInfo(backupFile).isFile() ? fileSha256(backupFile, &ignored) : QByteArray();
+        if (!earlier.isEmpty() && digestsIn(digestFile).contains(earlier))
+            earlierLine = backupDigestLine(earlier, QFileInfo(backupFile).fileName());
+        if (!sum.isEmpty()) {
+            interim.device()->write(earlierLine + line);
+            digest.device()->write(line);
+        }
     }
+    // Without a digest file the earlier backup matches none: the backup goes first then.
+    if (problem.isEmpty() && hadDigest && !interim.commit())
+        problem = interim.errorString();
+    if (problem.isEmpty() && !target.commit()) {
+        problem = target.errorString();
+        if (hadDigest && !earlierLine.isEmpty()) {
+            // the earlier backup stays, with its digest alone again
+            vx::FileReplacement again(digestFile);
+            if (again.isValid() && again.device()->write(earlierLine) == earlierLine.size())
+                again.commit();
+        }
+    }
+    // The new backup stands under its name now, and its digest file vouches for it: should the
+    // last rename fail, the file keeps the earlier digest beside the new one.
     if (problem.isEmpty())
-        vx::FileReplacement::commitAll({&target, &digest}, &problem);
+        digest.commit();
     if (!problem.isEmpty()) {
         target.discard();
+        interim.discard();
         digest.discard();
-        vx::Dialogs::error(parent, withDetails(RS(SiLang::rsBackupFailed), problem));
-        return false;
+        return failed(problem);
     }
     dm.InsertDatabaseInfoBackup(QDateTime::currentDateTime());
     vx::Dialogs::information(parent, RS(SiLang::rsBackupCreated));
@@ -312,11 +373,9 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     case BackupDigestCheck::NoDigest:
         vx::Dialogs::warning(parent, digestMessage);
         break;
-    case BackupDigestCheck::Older:
     case BackupDigestCheck::Matches:
         break;
     }
-    const bool unchecked = checked == BackupDigestCheck::Older;
 
     // 1. Into a new file beside the open one, which stays open meanwhile. The file carries this
     // process's mark while this restore runs; one that a killed restore left goes here.
@@ -324,20 +383,10 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     if (!restored.isValid())
         return fail(QDir::toNativeSeparators(QFileInfo(database).absolutePath()) + QStringLiteral("\r\n") + restored.errorString());
     const vx::FbServices::Result result = vx::FbServices::restore(source, restored.path(), onLine);
-    QString problem = result.ok ? restoredFileProblem(restored.path(), result.lines, source)
-                                : serviceFailure(result, restored.path(), database);
-    if (!problem.isEmpty() && unchecked && !vx::isFileSystemError(result.systemError)) {
-        // the digest did not match, and the engine cannot read the backup whole either: damaged
-        vx::Dialogs::error(parent, RS(SiLang::rsBackupDamaged)
-                                       .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(backupDigestFileName(source))));
-        return false;
-    }
+    const QString problem = result.ok ? restoredFileProblem(restored.path(), result.lines, source)
+                                      : serviceFailure(result, restored.path(), database);
     if (!problem.isEmpty())
         return fail(vx::withPathShownAs(problem, restored.path(), database));
-    // A backup that the engine restores whole but that its digest cannot vouch for: the user decides.
-    if (unchecked
-        && vx::Dialogs::confirm(parent, digestMessage, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
-        return false;
 
     // 2. Every attachment to the open file ends.
     dm.ADConnection2->Close();
@@ -367,13 +416,14 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     // 3. The new file and the old one change places in one step, so that the collection's name
     // never stands empty; the old file, under the temporary name, goes once the new one is open.
     QString error;
-    if (exchangePaths(restored.path(), database, &error)) {
+    if (!g_restoreWithoutSwap && exchangePaths(restored.path(), database, &error)) {
         if (!openNew(&error)) {
             exchangePaths(restored.path(), database);
             reopenOld();
             return fail(error);
         }
         restored.remove();
+        vx::removeAside(database);
         vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRestored));
         return true;
     }
@@ -383,8 +433,9 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     }
 
     // A file system that cannot swap two names: the old file goes aside, the new one takes its name.
-    const QString aside = vx::RunTemporaries::unusedName(QFileInfo(database).absolutePath(),
-                                                         QLatin1Char('.') + QFileInfo(database).fileName() + QStringLiteral(".old."));
+    // Aside, under a name that no sweep removes, the old file is the collection until the new one
+    // holds the name; a run killed meanwhile leaves it to be put back (recoverSetAsideDatabase()).
+    const QString aside = vx::keptAsideName(database);
     if (aside.isEmpty() || !renamePath(database, aside, &error)) {
         reopenOld();
         return fail(error);
@@ -398,12 +449,12 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
 
     // 4. Opened, upgraded and its lists prepared; else the old file comes back.
     if (!openNew(&error)) {
-        QFile::remove(database);
         renamePath(aside, database);
         reopenOld();
         return fail(error);
     }
     QFile::remove(aside);
+    vx::removeAside(database);
     vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRestored));
     return true;
 }

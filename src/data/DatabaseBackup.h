@@ -5,12 +5,13 @@
 //
 // A backup is written beside its target under a temporary name and takes the target's name only
 // when the service ended cleanly and the file holds every byte the service wrote: a failed backup
-// keeps the previous one. Its digest file (below) is written with it and takes its name right after
-// it, each with one rename, so the backup's name always holds a whole backup, the earlier or the
-// new one. A restore goes into a new file beside the open database while that stays open; only a
-// file that the service finished and that opens as a whole collection takes the open file's place,
-// and the old file is deleted only once the new one is open. When any step fails the old file is
-// put back and opened again.
+// keeps the previous one. Its digest file (below) is written with it: before the backup takes its
+// name the digest file takes the earlier backup's digest and the new one's, after it the new one's
+// alone, each with one rename, so the backup's name always holds a whole backup, the earlier or the
+// new one, that its digest file vouches for. A restore goes into a new file beside the open
+// database while that stays open; only a file that the service finished and that opens as a whole
+// collection takes the open file's place, and the old file is deleted only once the new one is
+// open. When any step fails the old file is put back and opened again.
 
 #include <QString>
 #include <QStringList>
@@ -41,29 +42,36 @@ QByteArray backupDigestLine(const QByteArray &sha256, const QString &backupName)
 // The SHA-256 sum of a file; empty, with *error saying why, when it cannot be read.
 QByteArray fileSha256(const QString &path, QString *error);
 
-// What the digest beside a backup says of it. Refused: the backup does not match (or the digest
-// file cannot be read, or the backup not either); *message says so and names the file. NoDigest:
-// there is none, *message is the warning that the backup cannot be checked. Older: the backup does
-// not match a digest older than itself, as when a backup run ended after the backup took its name
-// and before its digest did; *message asks whether to restore the backup unchecked.
-enum class BackupDigestCheck { Matches, NoDigest, Older, Refused };
+// What the digest file beside a backup says of it, by the content alone. Matches: the backup's sum
+// is one of the file's digests. Refused: it is none of them (or the digest file holds none, or the
+// backup cannot be read); *message says so and names the file. NoDigest: there is no digest file,
+// *message is the warning that the backup cannot be checked.
+enum class BackupDigestCheck { Matches, NoDigest, Refused };
 BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message);
 
 // Backs up the open database into folder, which must exist. On success the backup date is written
 // into the database and "Backup successfully created." is shown; true. On failure the user is told
-// why, the previous backup file stays as it was and no date is written; false. Nothing happens but
-// a message without an open database or with a blank folder.
+// why, the previous backup file stays as it was (the message says so only when there is one) and no
+// date is written; false. Nothing happens but a message without an open database or with a blank
+// folder. A backup that an earlier version left moved aside while the backup's name is missing is
+// put back under the name first; one beside a backup under the name goes once the new one took it.
 bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLineHandler &onLine = {});
 
 // Replaces the open database by the content of backupFile, as described above; "Database
 // successfully restored." on success. The digest beside the backup is checked first: a backup that
 // does not match it is refused before anything is touched, one without a digest is restored after
-// a warning. One that does not match an older digest is restored into a new file first: when the
-// engine cannot restore it whole it is refused as damaged, else the user is asked whether to go on.
-// The restored file is opened, brought to the current schema and its lookup lists are prepared
-// again. False, after a message, when the file is missing, is no
+// a warning. The restored file is opened, brought to the current schema and its lookup lists are
+// prepared again. False, after a message, when the file is missing, is no
 // backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
 bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});
+
+// Where the file system cannot swap two names in one step, a restore keeps the open database aside
+// under a name that no sweep removes while the restored file takes its name. When a run was killed
+// between the two, the database's name is missing: this puts the file kept aside back under it
+// (true when it did). Runs before a database is opened.
+bool recoverSetAsideDatabase(const QString &databaseFile);
+// Makes restores go the way of a file system that cannot swap two names (for tests).
+void setRestoreWithoutSwap(bool on);
 
 // Why the restored file at path is not a whole collection (empty when it is): it must open, hold
 // COM_DATABASE at a version this program knows and every table a file of that version has, and

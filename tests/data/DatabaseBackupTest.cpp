@@ -3,6 +3,7 @@
 #include "ChildRun.h"
 #include "ProgramContextTest.h"
 #include "SkipReasons.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -13,8 +14,10 @@
 #include "platform/db/FbServices.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileReplacement.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,7 +46,30 @@ extern "C" int rename(const char *from, const char *to) noexcept
     return real(from, to);
 }
 
+// And every removal of a file, for a child to stop right before a chosen one.
 namespace {
+std::function<void(const char *path)> g_beforeUnlink;
+}
+
+extern "C" int unlink(const char *path) noexcept
+{
+    using Unlink = int (*)(const char *);
+    static const Unlink real = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlink"));
+    if (g_beforeUnlink)
+        g_beforeUnlink(path);
+    return real(path);
+}
+
+namespace {
+
+// The child's sign that it reached the chosen point; it then waits to be killed.
+void signAndWait(const QString &sign)
+{
+    QSaveFile file(sign);
+    file.open(QIODevice::WriteOnly);
+    file.commit();
+    ::pause(); // until the test kills this process
+}
 
 class DatabaseBackupTest : public ProgramContextTest {
 protected:
@@ -383,11 +409,11 @@ TEST_F(DatabaseBackupTest, WhatAKilledBackupOrRestoreLeavesGoesWithTheNextOne)
     EXPECT_EQ(filesIn(collectionFolder).filter(QStringLiteral("collection")), QStringList{QStringLiteral("collection.fdb")});
 }
 
-// A backup killed right before the rename that places the backup, or the one that places its
-// digest: the backup's name holds a whole backup either way, the earlier one or the new one, and it
-// restores (the new one, whose digest is the earlier one's, after the user agreed). The next backup
-// leaves nothing hidden in the folder.
-TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThatRestores)
+// A backup killed right before each rename of its commit (the digest file with both digests, the
+// backup, the digest file with the new digest alone): the backup's name holds a whole backup at
+// every moment, the earlier one or the new one, that its digest file vouches for and that restores
+// without a question. The next backup leaves nothing hidden in the folder.
+TEST_F(DatabaseBackupTest, ABackupKilledAtEachStepOfItsCommitLeavesABackupItsDigestVouchesFor)
 {
     if (vxtest::childRole() == QLatin1String("commit")) {
         const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
@@ -396,12 +422,8 @@ TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThat
         const int stopAt = a.value(2).toInt();
         int renames = 0;
         g_beforeRename = [&](const char *to) {
-            if (!QFile::decodeName(to).startsWith(folder + QLatin1Char('/')) || ++renames != stopAt)
-                return;
-            QSaveFile sign(a.value(3));
-            sign.open(QIODevice::WriteOnly);
-            sign.commit();
-            ::pause(); // until the test kills this process
+            if (QFile::decodeName(to).startsWith(folder + QLatin1Char('/')) && ++renames == stopAt)
+                signAndWait(a.value(3));
         };
         backupOpenDatabase(folder, nullptr);
         ADD_FAILURE() << "the backup ended";
@@ -414,10 +436,11 @@ TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThat
     const QString backup = folder + QStringLiteral("/collection.fbk");
     ASSERT_TRUE(backUp(folder));
     const QStringList whole{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")};
+    qint64 earlier = 300;
     const struct {
-        int stopAt;                 // the rename the child is killed before: 1 the backup's, 2 the digest's
-        bool newBackup;             // the backup's name holds the new backup afterwards
-    } cases[] = {{1, false}, {2, true}};
+        int stopAt;     // the rename the child is killed before
+        bool newBackup; // the backup's name holds the new backup afterwards
+    } cases[] = {{1, false}, {2, false}, {3, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stopAt);
         addItems(700);
@@ -434,21 +457,72 @@ TEST_F(DatabaseBackupTest, ABackupKilledBeforeEitherRenameLeavesAWholeBackupThat
         }
         EXPECT_GT(filesIn(folder).size(), whole.size()) << "what the killed run left";
         ASSERT_TRUE(QFileInfo(backup).isFile());
+        QString message;
+        EXPECT_EQ(checkBackupDigest(backup, &message), BackupDigestCheck::Matches) << message.toStdString();
         ASSERT_TRUE(dm->SetConnection(path));
         list->SetDataSetApplicationStart();
         addItems(1);
-        if (c.newBackup)
-            dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
         dialogs.expectMessage(Dialogs::Kind::Information);
         ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
-        if (c.newBackup) {
-            EXPECT_EQ(dialogs.texts().at(dialogs.texts().size() - 2),
-                      RS(SiLang::rsBackupDigestOlder).arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(backup + QStringLiteral(".sha256"))));
-        }
-        EXPECT_EQ(items(), c.newBackup ? backedUp : 300);
+        EXPECT_EQ(items(), c.newBackup ? backedUp : earlier);
+        if (c.newBackup)
+            earlier = backedUp;
     }
     ASSERT_TRUE(backUp(folder));
     EXPECT_EQ(filesIn(folder), whole);
+    QProcess check;
+    check.setWorkingDirectory(folder);
+    check.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("collection.fbk.sha256")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+}
+
+// One flipped byte anywhere in a backup (its header, its middle, a picture it holds) is damage,
+// whatever the file times of the backup and its digest say: refused before anything changes.
+TEST_F(DatabaseBackupTest, ABackupWithOneFlippedByteIsRefusedAsDamagedWhateverItsFileTime)
+{
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(400);
+    const QByteArray picture = vxtest::pictureBytes(vxtest::quadrantPicture(64, 48), "PNG");
+    {
+        FbTransaction tr(*dm->ADConnection1);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", IMAGE_FRONT_LARGE) VALUES ('pictured', ?)"),
+                          {picture});
+        tr.commit();
+    }
+    const QString folder = backupFolder();
+    ASSERT_TRUE(backUp(folder));
+    const QString backup = folder + QStringLiteral("/collection.fbk");
+    const QString digest = backup + QStringLiteral(".sha256");
+    const QByteArray whole = vxtest::readFileBytes(backup);
+    const qsizetype inPicture = whole.indexOf(picture.mid(16, 24));
+    ASSERT_GE(inPicture, 0) << "the picture stands in the backup as it is";
+    addItems(1);
+    const qint64 n = items();
+    const int opening = dm->openingSerial();
+    const QDateTime digestTime = QFileInfo(digest).lastModified();
+    const struct {
+        const char *where;
+        qsizetype at;
+    } places[] = {{"header", 8}, {"middle", whole.size() / 2}, {"picture", inPicture + 4}};
+    for (const auto &place : places) {
+        for (const int seconds : {-3600, 3600}) { // older and newer than the digest
+            SCOPED_TRACE(std::string(place.where) + (seconds < 0 ? " older" : " newer"));
+            QByteArray damaged = whole;
+            damaged[place.at] = char(damaged[place.at] ^ 0x10);
+            ASSERT_TRUE(vxtest::writeFileBytes(backup, damaged));
+            QFile file(backup);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(digestTime.addSecs(seconds), QFileDevice::FileModificationTime));
+            file.close();
+            dialogs.expectMessage(Dialogs::Kind::Error);
+            EXPECT_FALSE(restoreOpenDatabase(backup, nullptr));
+            EXPECT_EQ(dialogs.texts().last(),
+                      RS(SiLang::rsBackupDamaged).arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(digest)));
+            EXPECT_EQ(dm->openingSerial(), opening) << "never closed";
+            EXPECT_EQ(items(), n);
+        }
+    }
 }
 
 // Killed backups of other collections leave their files in the folder, and earlier versions left
@@ -483,8 +557,8 @@ TEST_F(DatabaseBackupTest, ABackupRemovesWhatKilledBackupsOfAnyCollectionLeftBut
     ASSERT_TRUE(startBackup(killed, signs + QStringLiteral("/killed")));
     killed.kill();
     const QStringList liveFiles = filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.notes\\.fbk")));
-    EXPECT_EQ(liveFiles.size(), 2) << "the live backup's file and its digest's";
-    EXPECT_EQ(filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.album\\.fbk"))).size(), 2) << "what the killed one left";
+    EXPECT_EQ(liveFiles.size(), 3) << "the live backup's file and its digest file's two";
+    EXPECT_EQ(filesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.album\\.fbk"))).size(), 3) << "what the killed one left";
     // names of earlier versions: temporary files, and files moved aside while their replacement took their name
     for (const char *name : {".album.fbk.Ab12Cd", ".album.fbk.sha256.x9Y8z7", ".collection.fbk.Qw12Er.old.Ty56Ui",
                              ".collection.fbk.sha256.Qw12Er.old.Po09Iu"})
@@ -495,6 +569,74 @@ TEST_F(DatabaseBackupTest, ABackupRemovesWhatKilledBackupsOfAnyCollectionLeftBut
     live.kill();
     ASSERT_TRUE(backUp(folder));
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("collection.fbk"), QStringLiteral("collection.fbk.sha256")}));
+}
+
+// On a file system that cannot swap two names in one step, a restore moves the open collection
+// aside and then renames the restored file in. Killed before either rename or before the file
+// aside goes, the collection is under its own name, or under one that no sweep of temporary files
+// removes and that the next opening puts back; the next restore removes what stands aside.
+TEST_F(DatabaseBackupTest, ARestoreWithoutTheOneStepSwapKilledAtEachStepLeavesTheCollectionToTheNextRun)
+{
+    if (vxtest::childRole() == QLatin1String("fallback")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        setRestoreWithoutSwap(true);
+        ASSERT_TRUE(dm->SetConnection(a.value(0)));
+        const QString folder = QFileInfo(a.value(0)).absolutePath() + QLatin1Char('/');
+        const int stopAt = a.value(2).toInt();
+        int steps = 0;
+        const auto step = [&](const char *path) {
+            if (QFile::decodeName(path).startsWith(folder) && ++steps == stopAt)
+                signAndWait(a.value(3));
+        };
+        g_beforeRename = step;
+        // the file aside goes last
+        g_beforeUnlink = [&](const char *path) {
+            if (QFile::decodeName(path).endsWith(QStringLiteral(".kept")))
+                step(path);
+        };
+        restoreOpenDatabase(a.value(1), nullptr);
+        ADD_FAILURE() << "the restore ended";
+        return;
+    }
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    addItems(300);
+    const QString folder = backupFolder();
+    const QString backup = folder + QStringLiteral("/collection.fbk");
+    ASSERT_TRUE(backUp(folder));
+    const QString signs = backupFolder(QStringLiteral("signs"));
+    const QString collectionFolder = QFileInfo(path).absolutePath();
+    const QStringList before = filesIn(collectionFolder);
+    const struct {
+        int stopAt;       // 1 before the collection goes aside, 2 before the restored file takes its name,
+                          // 3 before the file aside goes
+        bool restored;    // the restored collection is open afterwards
+    } cases[] = {{1, false}, {2, false}, {3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        addItems(50);
+        const qint64 n = items();
+        dm->ADConnection2->Close();
+        dm->ADConnection1->Close();
+        const QString sign = signs + QStringLiteral("/fallback") + QString::number(c.stopAt);
+        {
+            vxtest::ChildRun child(QStringLiteral("fallback"), path + QLatin1Char('\n') + backup + QLatin1Char('\n')
+                                                                   + QString::number(c.stopAt) + QLatin1Char('\n') + sign);
+            child.start();
+            ASSERT_TRUE(child.waitForFile(sign));
+            child.kill();
+        }
+        // what the backups, restores and imports in the folder sweep
+        HeldTemporaryFile::removeLeftovers(collectionFolder, QStringLiteral(".+"));
+        HeldTemporaryFile(path, QStringLiteral("restore")).remove();
+        ASSERT_TRUE(dm->SetConnection(path)) << "the next opening finds the collection";
+        list->SetDataSetApplicationStart();
+        EXPECT_EQ(items(), c.restored ? 300 : n);
+        // the next restore leaves nothing beside the collection
+        dialogs.expectMessage(Dialogs::Kind::Information);
+        ASSERT_TRUE(restoreOpenDatabase(backup, nullptr));
+        EXPECT_EQ(items(), 300);
+        EXPECT_EQ(filesIn(collectionFolder), before);
+    }
 }
 
 // A backup onto a full disk, and a restore of a collection that stands on a full disk, say so in the
@@ -516,6 +658,10 @@ TEST_F(DatabaseBackupTest, ABackupOrRestoreOntoAFullDiskSaysSoInTheUsersLanguage
         ASSERT_TRUE(QFile::copy(path, database));
         ASSERT_TRUE(dm->SetConnection(database));
         const qint64 n = items();
+        // the backup of last week as an earlier version left it moved aside, copied while there is room
+        const QString lastWeek = small + QStringLiteral("/last-week.fbk");
+        ASSERT_TRUE(QFile::copy(backups + QStringLiteral("/collection.fbk"), lastWeek));
+        ASSERT_TRUE(QFile::copy(backups + QStringLiteral("/collection.fbk.sha256"), lastWeek + QStringLiteral(".sha256")));
         ASSERT_TRUE(vxtest::fillFileSystem(small, 256 * 1024));
         const auto fullDisk = [&](const QString &failed, const QString &file) {
             SCOPED_TRACE(file.toStdString());
@@ -526,13 +672,37 @@ TEST_F(DatabaseBackupTest, ABackupOrRestoreOntoAFullDiskSaysSoInTheUsersLanguage
             EXPECT_FALSE(text.contains(QStringLiteral("/.collection."))) << "names no temporary file: " << text.toStdString();
             EXPECT_EQ(items(), n);
         };
+        const QStringList before = filesIn(small);
+        // no earlier backup: the message claims none
         dialogs.expectMessage(Dialogs::Kind::Error);
         EXPECT_FALSE(backupOpenDatabase(small, nullptr));
-        fullDisk(RS(SiLang::rsBackupFailed), small + QStringLiteral("/collection.fbk"));
+        fullDisk(RS(SiLang::rsBackupNotCreated), small + QStringLiteral("/collection.fbk"));
         dialogs.expectMessage(Dialogs::Kind::Error);
         EXPECT_FALSE(restoreOpenDatabase(backups + QStringLiteral("/collection.fbk"), nullptr));
         fullDisk(RS(SiLang::rsRestoreFailed), database);
-        EXPECT_EQ(filesIn(small), (QStringList{QStringLiteral("collection.fdb"), QStringLiteral("filler")}));
+        EXPECT_EQ(filesIn(small), before);
+
+        // An earlier version's backup moved aside, with its digest, and the backup's name missing:
+        // it takes the name again before the new backup is written, and stays when that fails.
+        const QByteArray earlier = vxtest::readFileBytes(lastWeek);
+        ASSERT_TRUE(QFile::rename(lastWeek, small + QStringLiteral("/.collection.fbk.Qw12Er.old.Ty56Ui")));
+        ASSERT_TRUE(QFile::rename(lastWeek + QStringLiteral(".sha256"), small + QStringLiteral("/.collection.fbk.sha256.Qw12Er.old.Po09Iu")));
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(backupOpenDatabase(small, nullptr));
+        fullDisk(RS(SiLang::rsBackupFailed), small + QStringLiteral("/collection.fbk"));
+        const QString backup = small + QStringLiteral("/collection.fbk");
+        EXPECT_EQ(vxtest::readFileBytes(backup), earlier);
+        QString message;
+        EXPECT_EQ(checkBackupDigest(backup, &message), BackupDigestCheck::Matches) << message.toStdString();
+        // beside a backup under the name, one moved aside stays until a new backup took the name
+        ASSERT_EQ(::link(QFile::encodeName(backup).constData(), QFile::encodeName(small + QStringLiteral("/.collection.fbk.Zx98Cv.old.Bn76Mk")).constData()), 0);
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(backupOpenDatabase(small, nullptr));
+        fullDisk(RS(SiLang::rsBackupFailed), backup);
+        EXPECT_EQ(filesIn(small), (QStringList{QStringLiteral(".collection.fbk.Zx98Cv.old.Bn76Mk"), QStringLiteral("collection.fbk"),
+                                               QStringLiteral("collection.fbk.sha256"), QStringLiteral("collection.fdb"),
+                                               QStringLiteral("filler")}));
+        EXPECT_EQ(vxtest::readFileBytes(backup), earlier);
         return;
     }
     if (!vxtest::ChildRun::mountNamespacesWork())

@@ -19,7 +19,6 @@
     X(rsBackupChecksumUnreadable, "The checksum file %1 of the backup cannot be read. Nothing was restored.") \
     X(rsBackupCreated, "Backup successfully created.") \
     X(rsBackupDamaged, "The backup file %1 is damaged: it does not match its checksum file %2. Nothing was restored.") \
-    X(rsBackupDigestOlder, "The backup file %1 does not match its checksum file %2, which is older than the backup: it may belong to an earlier backup, so the backup cannot be checked for damage. Restore it anyway?") \
     X(rsBackupFailed, "The backup could not be created. An earlier backup file stays as it was.") \
     X(rsBackupFileNotExists, "The specified file does not exist.") \
     X(rsBackupFolderMissing, "The specified directory does not exist. Create?") \
@@ -28,6 +27,7 @@
     X(rsBackupNoDatabaseOpen, "No database is open.") \
     X(rsBackupNoTargetFolder, "Please enter the directory for the backup.") \
     X(rsBackupNotChecked, "The backup file %1 has no checksum file beside it, so it cannot be checked for damage. It is restored as it is.") \
+    X(rsBackupNotCreated, "The backup could not be created.") \
     X(rsCalculating, "Calculating...") \
     X(rsCancelAllChanges, "Are you sure that you want to cancel all changes?") \
     X(rsCancelImportQuestion, "Are you sure that you want to cancel the import?") \

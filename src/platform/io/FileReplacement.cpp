@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -19,6 +22,12 @@
 namespace vx {
 
 namespace {
+
+// The end of a kept file's name (keptAsideName()): a marked name that ends otherwise is no name of
+// a temporary, so no sweep takes it for one.
+const QString kKeptSuffix = QStringLiteral(".kept");
+
+void removeAsideOf(const QStringList &targets);
 
 // Earlier versions held an open-file-description record lock on this byte of a temporary file
 // while they wrote it: far past the end of any file, so it stood in the way of no lock that the
@@ -139,6 +148,10 @@ bool placeFiles(const QList<FilePlacement> &files, QString *error)
         step.placed = true;
     }
     dropPrevious();
+    QStringList targets;
+    for (const FilePlacement &file : files)
+        targets << file.target;
+    removeAsideOf(targets);
     return true;
 }
 
@@ -178,8 +191,99 @@ void HeldTemporaryFile::removeLeftovers(const QString &folder, const QString &ta
     // every file temporary whose writer is gone, whatever its target: none of them is of use
     static const QRegularExpression anyFile(QStringLiteral("^\\..+\\.$"));
     RunTemporaries::removeLeftovers(folder, anyFile);
-    removeUnlockedFiles(folder, QRegularExpression(QStringLiteral("^\\.(?:%1)\\.(?:[a-z]+\\.)?[A-Za-z0-9]{6}(?:\\.old\\.[A-Za-z0-9]{6})?$")
-                                                       .arg(targets)));
+    // a file moved aside may be the only copy of its target: it goes only once a new file took
+    // the target's place (removeAside())
+    removeUnlockedFiles(folder, QRegularExpression(QStringLiteral("^\\.(?:%1)\\.(?:[a-z]+\\.)?[A-Za-z0-9]{6}$").arg(targets)));
+}
+
+// --- files moved aside ------------------------------------------------------------------------
+
+QString keptAsideName(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString base = RunTemporaries::unusedName(info.absolutePath(), QLatin1Char('.') + info.fileName() + QLatin1Char('.'));
+        if (base.isEmpty())
+            return QString();
+        const QString kept = base + kKeptSuffix;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(kept).constData(), &st) != 0)
+            return errno == ENOENT ? kept : QString();
+    }
+    return QString();
+}
+
+namespace {
+
+// The files that stand aside for targets of the names in folder, the latest first.
+QStringList asideFilesIn(const QString &folder, const QSet<QString> &names)
+{
+    // this version's kept files, of runs that are gone, and earlier versions' files moved aside
+    static const QRegularExpression kept(QStringLiteral("^\\.(.+)\\.(vx[0-9a-f]{4}-[0-9]+-[0-9]+-[A-Za-z0-9]{6})%1$")
+                                             .arg(QRegularExpression::escape(kKeptSuffix)));
+    static const QRegularExpression earlier(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.old\\.[A-Za-z0-9]{6}$"));
+    QList<QFileInfo> found;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (file.isSymLink())
+            continue;
+        const QString entry = file.fileName();
+        if (const QRegularExpressionMatch m = kept.match(entry); m.hasMatch()) {
+            if (names.contains(m.captured(1)) && !RunTemporaries::makerRuns(m.captured(2)))
+                found << file;
+        } else if (const QRegularExpressionMatch e = earlier.match(entry); e.hasMatch() && names.contains(e.captured(1))) {
+            found << file;
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const QFileInfo &x, const QFileInfo &y) { return x.lastModified() > y.lastModified(); });
+    QStringList paths;
+    for (const QFileInfo &file : std::as_const(found))
+        paths << file.absoluteFilePath();
+    return paths;
+}
+
+// Removes the files that stand aside for the targets, with one look into each folder.
+void removeAsideOf(const QStringList &targets)
+{
+    QHash<QString, QSet<QString>> byFolder;
+    for (const QString &target : targets) {
+        const QFileInfo info(QFileInfo(target).absoluteFilePath());
+        byFolder[info.absolutePath()].insert(info.fileName());
+    }
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it)
+        for (const QString &aside : asideFilesIn(it.key(), it.value()))
+            ::unlink(QFile::encodeName(aside).constData());
+}
+
+} // namespace
+
+QStringList asideFiles(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    return asideFilesIn(info.absolutePath(), {info.fileName()});
+}
+
+bool putBackAside(const QString &path, const std::function<bool(const QString &)> &accepts)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT)
+        return false;
+    for (const QString &aside : asideFiles(path)) {
+        if (accepts && !accepts(aside))
+            continue;
+        // never over a file that took the name meanwhile
+        const QByteArray from = QFile::encodeName(aside);
+        const QByteArray to = QFile::encodeName(path);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        // a file system that cannot rename so: the name was missing a moment ago
+        return (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) && renameReplacing(aside, path, nullptr);
+    }
+    return false;
+}
+
+void removeAside(const QString &path)
+{
+    removeAsideOf({path});
 }
 
 // --- FileReplacement --------------------------------------------------------------------------
@@ -244,6 +348,7 @@ bool FileReplacement::commit()
         return false;
     }
     m_temporary->release();
+    removeAside(m_target);
     return true;
 }
 

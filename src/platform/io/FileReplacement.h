@@ -11,13 +11,18 @@
 // Temporary files are named "." + the target's name + "." + the mark of the process that writes
 // them (platform/io/RunTemporaries.h), beside the target. Every new replacement first removes the
 // temporary files in its folder whose writer no longer runs (a killed run's leftovers, whatever
-// target they were for), and never the file of a program that is still writing. Names of the
-// program's earlier versions ("." + name + "." + six letters, with ".old." + six letters for a file
-// moved aside) go with the next replacement of the same target when no program holds them.
+// target they were for), and never the file of a program that is still writing. Temporary names of
+// the program's earlier versions ("." + name + "." + six letters) go with the next replacement of
+// the same target when no program holds them. A file moved aside under the target's name (by an
+// earlier version: "." + name + "." + six letters + ".old." + six letters; by this one: see
+// keptAsideName()) may be the only copy of the target: no sweep removes it, it goes only once a new
+// file took the target's place, and putBackAside() puts it back when the target's name is missing.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -62,6 +67,20 @@ private:
 // failed write.
 bool syncFile(const QString &path, QString *error);
 
+// A new name beside path under which a run keeps path's file while another file takes path's name
+// (where the file system cannot swap two names in one step): "." + name + "." + the run's mark +
+// ".kept". It names its run, so that no other program takes it while that runs, and no sweep of
+// temporary files ever matches it. Empty when no such name can be had.
+QString keptAsideName(const QString &path);
+// The files that stand aside for path: kept ones of runs that are gone and earlier versions'
+// ".old." ones, the latest first.
+QStringList asideFiles(const QString &path);
+// When path's name is missing, puts the latest file that stands aside for it and that accepts()
+// takes (any when not given) back under it; true when one was put back.
+bool putBackAside(const QString &path, const std::function<bool(const QString &aside)> &accepts = {});
+// Removes the files that stand aside for path (once a file of its own holds the name).
+void removeAside(const QString &path);
+
 // A written file and the target whose place it takes.
 struct FilePlacement {
     QString from;
@@ -73,7 +92,8 @@ struct FilePlacement {
 // name (a hard link, a marked temporary beside the target) keeps each old file meanwhile: when a
 // step fails, the targets already placed get their old files back, so either all targets are new
 // or all are as they were (on a file system without hard links, those placed before the failure
-// stay new). False with *error saying why when a step failed.
+// stay new). Once all are placed, the files that stood aside for them go. False with *error saying
+// why when a step failed.
 bool placeFiles(const QList<FilePlacement> &files, QString *error);
 
 class FileReplacement
@@ -94,7 +114,7 @@ public:
     OutputFile *device();
 
     // Replaces the target by the temporary file once every write through device() succeeded and
-    // the file is on the disk. False, with the target unchanged, the temporary file removed and
+    // the file is on the disk; the files that stood aside for the target go then. False, with the target unchanged, the temporary file removed and
     // errorString() saying why (a full disk in the program's language), when any of that failed.
     bool commit();
     // Replaces several targets in their order, as placeFiles() does, once every file is written
