@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace vx {
 
@@ -171,7 +172,20 @@ const QImage &measuringDevice()
 
 QFontMetricsF measuringMetrics(const ReportFont &f)
 {
-    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
+    // A band's texts measure a few fonts over and over: the last ones are kept, for each thread.
+    struct Measured {
+        ReportFont font;
+        QFontMetricsF metrics;
+    };
+    thread_local std::vector<Measured> measured;
+    for (const Measured &m : measured)
+        if (m.font == f)
+            return m.metrics;
+    const QFontMetricsF metrics(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
+    if (measured.size() >= 8)
+        measured.erase(measured.begin());
+    measured.push_back(Measured{f, metrics});
+    return metrics;
 }
 
 // The lines of a text as textHeight measures it: each line below the one before with the font's
@@ -446,6 +460,42 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
     }
     fit.text = bounded.left(fitsUpTo);
     return fit;
+}
+
+bool PageRenderer::standsOnOneLine(const ReportFont &f, const QString &text, double itemWidth, double itemHeight)
+{
+    if (text.size() > 256)
+        return false;
+    for (const QChar c : text)
+        if (c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    const QFontMetricsF metrics = measuringMetrics(f);
+    // room to spare in height for letters of another script, which may come from a taller font
+    return metrics.height() / kMeasurePpm * 1.25 <= itemHeight && widestTextWidth(f, {text}) <= itemWidth;
+}
+
+double PageRenderer::fittingTypeSize(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+{
+    const double smallest = qMin(f.pointSize, SmallestTypeSize);
+    if (text.isEmpty() || text.size() > 256 || f.pointSize <= smallest)
+        return f.pointSize;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList pieces = wordWrap ? text.split(blanks, Qt::SkipEmptyParts) : text.split(QLatin1Char('\n'));
+    const double widest = widestTextWidth(f, pieces);
+    if (widest <= itemWidth)
+        return f.pointSize;
+    // A text's width grows with its type's size, less the item's padding: the size is reckoned from
+    // the width at full size, then set a step smaller while the text still does not fit.
+    const double padding = widestTextWidth(f, {QString()});
+    const double ratio = widest > padding ? qMax(0.0, itemWidth - padding) / (widest - padding) : 1.0;
+    double size = std::floor(f.pointSize * ratio / TypeSizeStep) * TypeSizeStep;
+    size = qBound(smallest, size, f.pointSize - TypeSizeStep);
+    for (ReportFont smaller = f; size > smallest; size -= TypeSizeStep) {
+        smaller.pointSize = size;
+        if (widestTextWidth(smaller, pieces) <= itemWidth)
+            break;
+    }
+    return qMax(size, smallest);
 }
 
 double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
