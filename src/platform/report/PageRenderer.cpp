@@ -3,6 +3,7 @@
 #include "platform/image/ImageFormat.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPageSize>
@@ -186,6 +187,53 @@ QFontMetricsF measuringMetrics(const ReportFont &f)
         measured.erase(measured.begin());
     measured.push_back(Measured{f, metrics});
     return metrics;
+}
+
+// Widths of single letters of a font, kept for each thread: the width of a text of Latin letters is
+// reckoned from them within a few per cent (the pairs a font kerns aside), without laying it out.
+struct LetterWidths {
+    ReportFont font;
+    QFontMetricsF metrics;
+    QHash<char16_t, double> widths;
+};
+
+// The sum of a text's letters' widths in measuring pixels; -1 for a text with letters whose shapes
+// depend on their neighbours (other scripts, combining marks) or control characters.
+double letterWidthSum(const ReportFont &f, QStringView text)
+{
+    thread_local std::vector<LetterWidths> fonts;
+    LetterWidths *letters = nullptr;
+    for (LetterWidths &l : fonts)
+        if (l.font == f)
+            letters = &l;
+    if (!letters) {
+        if (fonts.size() >= 8)
+            fonts.erase(fonts.begin());
+        fonts.push_back(LetterWidths{f, measuringMetrics(f), {}});
+        letters = &fonts.back();
+    }
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x0250)
+            return -1;
+        auto it = letters->widths.constFind(u);
+        if (it == letters->widths.cend())
+            it = letters->widths.insert(u, letters->metrics.horizontalAdvance(c));
+        sum += it.value();
+    }
+    return sum;
+}
+
+// Whether a text stands on one line of a text item of this width, reckoned from its letters where
+// that is sure by a margin wider than what kerning changes: 1 it does, 0 it does not, -1 not sure.
+int quickOnOneLine(const ReportFont &f, QStringView text, double itemWidth)
+{
+    const double sum = letterWidthSum(f, text);
+    const double room = (itemWidth - 2 * PageRenderer::TextPadding - 0.05) * kMeasurePpm;
+    if (sum < 0)
+        return -1;
+    return sum * 1.05 <= room ? 1 : sum * 0.95 > room ? 0 : -1;
 }
 
 // The lines of a text as textHeight measures it: each line below the one before with the font's
@@ -471,7 +519,10 @@ bool PageRenderer::standsOnOneLine(const ReportFont &f, const QString &text, dou
             return false;
     const QFontMetricsF metrics = measuringMetrics(f);
     // room to spare in height for letters of another script, which may come from a taller font
-    return metrics.height() / kMeasurePpm * 1.25 <= itemHeight && widestTextWidth(f, {text}) <= itemWidth;
+    if (metrics.height() / kMeasurePpm * 1.25 > itemHeight)
+        return false;
+    const int quick = quickOnOneLine(f, text, itemWidth);
+    return quick >= 0 ? quick == 1 : widestTextWidth(f, {text}) <= itemWidth;
 }
 
 double PageRenderer::fittingTypeSize(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
@@ -480,7 +531,11 @@ double PageRenderer::fittingTypeSize(const ReportFont &f, const QString &text, d
     if (text.isEmpty() || text.size() > 256 || f.pointSize <= smallest)
         return f.pointSize;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList pieces = wordWrap ? text.split(blanks, Qt::SkipEmptyParts) : text.split(QLatin1Char('\n'));
+    QStringList pieces = wordWrap ? text.split(blanks, Qt::SkipEmptyParts) : text.split(QLatin1Char('\n'));
+    // pieces sure to fit at the full size fit at every smaller one: only the others are measured
+    pieces.removeIf([&](const QString &piece) { return quickOnOneLine(f, piece, itemWidth) == 1; });
+    if (pieces.isEmpty())
+        return f.pointSize;
     const double widest = widestTextWidth(f, pieces);
     if (widest <= itemWidth)
         return f.pointSize;
