@@ -236,6 +236,65 @@ int quickOnOneLine(const ReportFont &f, QStringView text, double itemWidth)
     return sum * 1.05 <= room ? 1 : sum * 0.95 > room ? 0 : -1;
 }
 
+// The lines a text of Latin letters, digits, blanks and a few marks takes wrapped at its blanks in a
+// line of this width (measuring pixels), reckoned from its letters' widths; 0 when that is not sure
+// (the count differs at a few per cent more or less width, a word is wider than the line, or the
+// text holds a character the line may also break at or that changes its neighbours).
+int quickLineCount(const ReportFont &f, QStringView text, double lineWidth)
+{
+    static const QString marks = QStringLiteral(".,()&'\u2019:;#+");
+    QList<double> words;  // widths of the words
+    QList<double> blanks; // widths of the blanks before each word
+    double blank = 0;
+    qsizetype start = -1;
+    const double blankWidth = letterWidthSum(f, u" ");
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(u' ');
+        const bool isBlank = c == QLatin1Char(' ');
+        // a dash between blanks (as between two years) is a word of its own
+        const bool lonelyDash = c == QLatin1Char('-') && (i == 0 || text.at(i - 1) == QLatin1Char(' '))
+                                && (i + 1 >= text.size() || text.at(i + 1) == QLatin1Char(' '));
+        if (!isBlank && !c.isLetterOrNumber() && !marks.contains(c) && !lonelyDash)
+            return 0;
+        if (isBlank && start >= 0) {
+            const double width = letterWidthSum(f, text.mid(start, i - start));
+            if (width < 0)
+                return 0;
+            words << width;
+            start = -1;
+        }
+        if (isBlank)
+            blank += blankWidth;
+        else if (start < 0) {
+            blanks << blank;
+            blank = 0;
+            start = i;
+        }
+    }
+    if (words.isEmpty() || blankWidth < 0)
+        return 0;
+    const auto count = [&](double scale) {
+        int lines = 1;
+        double used = -1;
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const double word = words.at(w) * scale;
+            if (word > lineWidth)
+                return 0;
+            if (used < 0) {
+                used = word;
+            } else if (used + blanks.at(w) * scale + word <= lineWidth) {
+                used += blanks.at(w) * scale + word;
+            } else {
+                ++lines;
+                used = word;
+            }
+        }
+        return lines;
+    };
+    const int fewest = count(0.95);
+    return fewest == count(1.05) ? fewest : 0;
+}
+
 // The lines of a text as textHeight measures it: each line below the one before with the font's
 // leading between them and on a whole device pixel, as tall as its glyphs' ascent and descent;
 // wrapped at words, or anywhere once a word is wider than a line. The text is laid out a piece at
@@ -449,6 +508,21 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
     }
     const double ppm = kMeasurePpm;
     const auto fits = [ppm, maxHeight](double bottom) { return bottom / ppm <= maxHeight + 1e-9; };
+    // A short wrapped value whose lines are sure from its letters' widths takes their height, as a
+    // layout would give it: each line below the one before with the leading between them, on a
+    // whole pixel.
+    if (wordWrap && bounded.size() <= 256) {
+        if (const int lines = quickLineCount(f, bounded, qMax(0.0, itemWidth - 2 * TextPadding) * ppm)) {
+            const QFontMetricsF metrics = measuringMetrics(f);
+            double bottom = -metrics.leading();
+            for (int line = 0; line < lines; ++line)
+                bottom = std::ceil(bottom + metrics.leading()) + metrics.ascent() + metrics.descent();
+            if (fits(bottom)) {
+                fit.height = bottom / ppm;
+                return fit;
+            }
+        }
+    }
     const auto stopped = [&stopAsked] { return stopAsked && stopAsked(); };
     // laid out as textHeight lays it out, wrapped at words until a word wider than a line is seen
     // among the lines that fit

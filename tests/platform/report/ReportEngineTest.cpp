@@ -564,3 +564,21 @@ TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerDownToSixPoints)
         }
     }
 }
+
+// The height a value takes wrapped is the height its lines take laid out, whether its lines are
+// reckoned from its letters' widths or laid out, at widths where its lines break.
+TEST(ReportEngine, AWrappedValueTakesTheHeightOfItsLaidOutLines)
+{
+    const QString texts[] = {QStringLiteral("Gedenkausgabe zum Jubiläum der Unabhängigkeit 104  (1951 - 2002)"),
+                             QStringLiteral("Saint Vincent and the Grenadines"), QStringLiteral("100,000 Armenian Dram"),
+                             QStringLiteral("Schrank 12, Fach 101 (oben) & Mappe 3; Seite 4"),
+                             QStringLiteral("Mauritius-Rupie / Sonderausgabe"), QStringLiteral("جمهورية مصر العربية 1000")};
+    for (const ReportFont &font : {ReportFont{QStringLiteral("Arial"), 8}, ReportFont{QStringLiteral("Arial"), 10, true}})
+        for (const QString &text : texts)
+            for (double width = 20; width <= 90; width += 2.5) {
+                SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width) + " mm");
+                const PageRenderer::TextFit fit = PageRenderer::textFitting(font, text, width, true, 100);
+                ASSERT_FALSE(fit.cut);
+                EXPECT_NEAR(fit.height, PageRenderer::textHeight(font, text, width, true), 0.02);
+            }
+}
