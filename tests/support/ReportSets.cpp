@@ -9,7 +9,7 @@ using namespace vx;
 namespace vxtest {
 
 // The report sets as the report window publishes them, over every item in ID order.
-void addReportSets(SqlReportDataSource &source)
+void addReportSets(SqlReportDataSource &source, const QStringList &customCaptions)
 {
     const QString items = withSevenDigitValues(QStringLiteral(
         "SELECT COL.*, "
@@ -87,7 +87,10 @@ void addReportSets(SqlReportDataSource &source)
         column.name = QString::fromLatin1(name);
         captions.columns.append(column);
     }
-    source.addFixedSet(captions, {{QStringLiteral("Shelf"), QStringLiteral("Grade"), QString()}});
+    QVariantList row;
+    for (qsizetype i = 0; i < captions.columns.size(); ++i)
+        row << customCaptions.value(i);
+    source.addFixedSet(captions, {row});
 }
 
 } // namespace vxtest

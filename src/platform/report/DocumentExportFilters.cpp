@@ -751,7 +751,9 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
             "body { background: #e0e0e0; margin: 0; padding: 10px; }\n"
             ".page { position: relative; margin: 0 auto 10px auto; background: #fff; overflow: hidden; }\n"
             ".page > * { position: absolute; box-sizing: border-box; margin: 0; }\n"
-            ".t { overflow: hidden; white-space: pre; padding: 0 0.5mm; }\n"
+            // a browser's type may take a little more room than the page's: a text runs over its
+            // box rather than lose its end
+            ".t { overflow: visible; white-space: pre; padding: 0 0.5mm; }\n"
             ".w { white-space: pre-wrap; }\n"
             "</style>\n</head>\n<body>\n")
                                .arg(xmlEscaped(document.title()));

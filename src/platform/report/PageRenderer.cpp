@@ -3,6 +3,7 @@
 #include "platform/image/ImageFormat.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPageSize>
@@ -11,6 +12,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace vx {
 
@@ -171,7 +173,126 @@ const QImage &measuringDevice()
 
 QFontMetricsF measuringMetrics(const ReportFont &f)
 {
-    return QFontMetricsF(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
+    // A band's texts measure a few fonts over and over: the last ones are kept, for each thread.
+    struct Measured {
+        ReportFont font;
+        QFontMetricsF metrics;
+    };
+    thread_local std::vector<Measured> measured;
+    for (const Measured &m : measured)
+        if (m.font == f)
+            return m.metrics;
+    const QFontMetricsF metrics(PageRenderer::deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
+    if (measured.size() >= 8)
+        measured.erase(measured.begin());
+    measured.push_back(Measured{f, metrics});
+    return metrics;
+}
+
+// Widths of single letters of a font, kept for each thread: the width of a text of Latin letters is
+// reckoned from them within a few per cent (the pairs a font kerns aside), without laying it out.
+struct LetterWidths {
+    ReportFont font;
+    QFontMetricsF metrics;
+    QHash<char16_t, double> widths;
+};
+
+// The sum of a text's letters' widths in measuring pixels; -1 for a text with letters whose shapes
+// depend on their neighbours (other scripts, combining marks) or control characters.
+double letterWidthSum(const ReportFont &f, QStringView text)
+{
+    thread_local std::vector<LetterWidths> fonts;
+    LetterWidths *letters = nullptr;
+    for (LetterWidths &l : fonts)
+        if (l.font == f)
+            letters = &l;
+    if (!letters) {
+        if (fonts.size() >= 8)
+            fonts.erase(fonts.begin());
+        fonts.push_back(LetterWidths{f, measuringMetrics(f), {}});
+        letters = &fonts.back();
+    }
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x0250)
+            return -1;
+        auto it = letters->widths.constFind(u);
+        if (it == letters->widths.cend())
+            it = letters->widths.insert(u, letters->metrics.horizontalAdvance(c));
+        sum += it.value();
+    }
+    return sum;
+}
+
+// Whether a text stands on one line of a text item of this width, reckoned from its letters where
+// that is sure by a margin wider than what kerning changes: 1 it does, 0 it does not, -1 not sure.
+int quickOnOneLine(const ReportFont &f, QStringView text, double itemWidth)
+{
+    const double sum = letterWidthSum(f, text);
+    const double room = (itemWidth - 2 * PageRenderer::TextPadding - 0.05) * kMeasurePpm;
+    if (sum < 0)
+        return -1;
+    return sum * 1.05 <= room ? 1 : sum * 0.95 > room ? 0 : -1;
+}
+
+// The lines a text of Latin letters, digits, blanks and a few marks takes wrapped at its blanks in a
+// line of this width (measuring pixels), reckoned from its letters' widths; 0 when that is not sure
+// (the count differs at a few per cent more or less width, a word is wider than the line, or the
+// text holds a character the line may also break at or that changes its neighbours).
+int quickLineCount(const ReportFont &f, QStringView text, double lineWidth)
+{
+    static const QString marks = QStringLiteral(".,()&'\u2019:;#+");
+    QList<double> words;  // widths of the words
+    QList<double> blanks; // widths of the blanks before each word
+    double blank = 0;
+    qsizetype start = -1;
+    const double blankWidth = letterWidthSum(f, u" ");
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(u' ');
+        const bool isBlank = c == QLatin1Char(' ');
+        // a dash between blanks (as between two years) is a word of its own
+        const bool lonelyDash = c == QLatin1Char('-') && (i == 0 || text.at(i - 1) == QLatin1Char(' '))
+                                && (i + 1 >= text.size() || text.at(i + 1) == QLatin1Char(' '));
+        if (!isBlank && !c.isLetterOrNumber() && !marks.contains(c) && !lonelyDash)
+            return 0;
+        if (isBlank && start >= 0) {
+            const double width = letterWidthSum(f, text.mid(start, i - start));
+            if (width < 0)
+                return 0;
+            words << width;
+            start = -1;
+        }
+        if (isBlank)
+            blank += blankWidth;
+        else if (start < 0) {
+            blanks << blank;
+            blank = 0;
+            start = i;
+        }
+    }
+    if (words.isEmpty() || blankWidth < 0)
+        return 0;
+    const auto count = [&](double scale) {
+        int lines = 1;
+        double used = -1;
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            const double word = words.at(w) * scale;
+            if (word > lineWidth)
+                return 0;
+            if (used < 0) {
+                used = word;
+            } else if (used + blanks.at(w) * scale + word <= lineWidth) {
+                used += blanks.at(w) * scale + word;
+            } else {
+                ++lines;
+                used = word;
+            }
+        }
+        return lines;
+    };
+    const int fewest = count(0.95);
+    return fewest == count(1.05) ? fewest : 0;
 }
 
 // The lines of a text as textHeight measures it: each line below the one before with the font's
@@ -387,6 +508,21 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
     }
     const double ppm = kMeasurePpm;
     const auto fits = [ppm, maxHeight](double bottom) { return bottom / ppm <= maxHeight + 1e-9; };
+    // A short wrapped value whose lines are sure from its letters' widths takes their height, as a
+    // layout would give it: each line below the one before with the leading between them, on a
+    // whole pixel.
+    if (wordWrap && bounded.size() <= 256) {
+        if (const int lines = quickLineCount(f, bounded, qMax(0.0, itemWidth - 2 * TextPadding) * ppm)) {
+            const QFontMetricsF metrics = measuringMetrics(f);
+            double bottom = -metrics.leading();
+            for (int line = 0; line < lines; ++line)
+                bottom = std::ceil(bottom + metrics.leading()) + metrics.ascent() + metrics.descent();
+            if (fits(bottom)) {
+                fit.height = bottom / ppm;
+                return fit;
+            }
+        }
+    }
     const auto stopped = [&stopAsked] { return stopAsked && stopAsked(); };
     // laid out as textHeight lays it out, wrapped at words until a word wider than a line is seen
     // among the lines that fit
@@ -446,6 +582,49 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
     }
     fit.text = bounded.left(fitsUpTo);
     return fit;
+}
+
+bool PageRenderer::standsOnOneLine(const ReportFont &f, const QString &text, double itemWidth, double itemHeight)
+{
+    if (text.size() > 256)
+        return false;
+    for (const QChar c : text)
+        if (c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    const QFontMetricsF metrics = measuringMetrics(f);
+    // room to spare in height for letters of another script, which may come from a taller font
+    if (metrics.height() / kMeasurePpm * 1.25 > itemHeight)
+        return false;
+    const int quick = quickOnOneLine(f, text, itemWidth);
+    return quick >= 0 ? quick == 1 : widestTextWidth(f, {text}) <= itemWidth;
+}
+
+double PageRenderer::fittingTypeSize(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
+{
+    const double smallest = qMin(f.pointSize, SmallestTypeSize);
+    if (text.isEmpty() || text.size() > 256 || f.pointSize <= smallest)
+        return f.pointSize;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList pieces = wordWrap ? text.split(blanks, Qt::SkipEmptyParts) : text.split(QLatin1Char('\n'));
+    // pieces sure to fit at the full size fit at every smaller one: only the others are measured
+    pieces.removeIf([&](const QString &piece) { return quickOnOneLine(f, piece, itemWidth) == 1; });
+    if (pieces.isEmpty())
+        return f.pointSize;
+    const double widest = widestTextWidth(f, pieces);
+    if (widest <= itemWidth)
+        return f.pointSize;
+    // A text's width grows with its type's size, less the item's padding: the size is reckoned from
+    // the width at full size, then set a step smaller while the text still does not fit.
+    const double padding = widestTextWidth(f, {QString()});
+    const double ratio = widest > padding ? qMax(0.0, itemWidth - padding) / (widest - padding) : 1.0;
+    double size = std::floor(f.pointSize * ratio / TypeSizeStep) * TypeSizeStep;
+    size = qBound(smallest, size, f.pointSize - TypeSizeStep);
+    for (ReportFont smaller = f; size > smallest; size -= TypeSizeStep) {
+        smaller.pointSize = size;
+        if (widestTextWidth(smaller, pieces) <= itemWidth)
+            break;
+    }
+    return qMax(size, smallest);
 }
 
 double PageRenderer::textHeight(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)

@@ -78,6 +78,17 @@ public:
     // it at once (stopped, with the start that fits of what was laid out by then).
     static TextFit textFitting(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap, double maxHeight,
                                const std::function<bool()> &stopAsked = {});
+    // Whether a text stands whole on one line of a text item of this size at its font's size (the
+    // usual value, which then needs no fitting).
+    static bool standsOnOneLine(const ReportFont &font, const QString &text, double itemWidth, double itemHeight);
+    // The smallest type a value is set in to stand whole, and the steps on the way down to it.
+    static constexpr double SmallestTypeSize = 6;
+    static constexpr double TypeSizeStep = 0.25;
+    // The largest type size, from the font's own down to SmallestTypeSize (or the font's size when
+    // smaller), at which a text item of this width shows the text without cutting it: every line
+    // on one line unwrapped, every word on a line of its own width wrapped. The smallest size when
+    // even that does not hold; a text too long to be a value keeps its size.
+    static double fittingTypeSize(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap);
     // The font of a text item for a device of this resolution drawn at ppm pixels a millimetre.
     static QFont deviceFont(const ReportFont &font, double deviceDpi, double ppm);
 

@@ -495,6 +495,7 @@ private:
     QString evaluate(const CompiledText &text, const ReportFormat &format) const;
     bool visible(const CompiledCondition &condition) const;
     BandOutput layout(const CompiledBand &band);
+    void makeRoomForGrownTexts(BandOutput &out, const QList<QRectF> &designed, double bandHeight) const;
     void accumulate(int set);
     bool place(BandOutput output, const CompiledBand &band);
     bool printBand(CompiledBand &band);
@@ -768,6 +769,8 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
     BandOutput out;
     out.height = band.band->height;
     out.items.reserve(band.objects.size());
+    QList<QRectF> designed; // each item's rectangle as the template places it
+    designed.reserve(band.objects.size());
     const int row = m_bandRow++;
     for (const CompiledObject &o : band.objects) {
         if (!visible(o.visibility))
@@ -779,13 +782,18 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
             item = ReportItem::makeText(object.rect, evaluate(o.text, object.format), object.font, object.alignment,
                                         object.wordWrap);
             item.textColor = object.textColor;
+            // A value wider than its text (a word of it, when it wraps) is set smaller, as far as
+            // the smallest type, rather than cut at the text's side.
+            const bool oneLine = PageRenderer::standsOnOneLine(object.font, item.text, object.rect.width(), object.rect.height());
+            if (!oneLine)
+                item.font.pointSize = PageRenderer::fittingTypeSize(object.font, item.text, object.rect.width(), object.wordWrap);
             // A text grows at most to the page's end; what lies beyond is cut, as a band taller than
             // the page is. A text that does not grow keeps no more than its own height shows.
             const double room = object.grow ? qMax(object.rect.height(), m_bodyHeight - object.rect.top()) : object.rect.height();
-            item.text = PageRenderer::textBound(object.font, item.text, object.rect.width(), object.wordWrap, room);
-            if (object.grow && !item.text.isEmpty()) {
+            item.text = PageRenderer::textBound(item.font, item.text, object.rect.width(), object.wordWrap, room);
+            if (object.grow && !item.text.isEmpty() && !oneLine) {
                 // a Stop is seen while a long text is fitted; the band is then not placed
-                const PageRenderer::TextFit fit = PageRenderer::textFitting(object.font, item.text, object.rect.width(),
+                const PageRenderer::TextFit fit = PageRenderer::textFitting(item.font, item.text, object.rect.width(),
                                                                             object.wordWrap, room, [this] { return checkStop(); });
                 item.text = fit.text;
                 const double needed = fit.cut ? room : fit.height;
@@ -821,6 +829,7 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
             item = ReportItem::makeLine(object.rect.topLeft(), object.rect.bottomRight(), object.frameWidth,
                                         object.frameColor);
             out.items.append(std::move(item));
+            designed.append(object.rect.normalized());
             continue;
         case ReportObject::Kind::Rectangle:
             item = ReportItem::makeRectangle(object.rect, object.fill, object.frameSides);
@@ -831,11 +840,55 @@ BandOutput ReportEngine::Run::layout(const CompiledBand &band)
         item.frameColor = object.frameColor;
         item.fill = object.fill;
         item.bandRow = row;
-        if (band.band->canGrow)
-            out.height = qMax(out.height, item.rect.bottom());
         out.items.append(std::move(item));
+        designed.append(object.rect.normalized());
     }
+    makeRoomForGrownTexts(out, designed, band.band->height);
+    if (band.band->canGrow)
+        for (const ReportItem &item : std::as_const(out.items))
+            out.height = qMax(out.height, item.rect.normalized().bottom());
     return out;
+}
+
+// Texts that grew push down what stands below them across their width (and that what stands below
+// it), by as much as they grew, so that nothing prints over a longer text; the band grows by as much
+// as its lowest object went down, keeping the room the template leaves below it.
+void ReportEngine::Run::makeRoomForGrownTexts(BandOutput &out, const QList<QRectF> &designed, double bandHeight) const
+{
+    constexpr double Hair = 1e-6;
+    const qsizetype n = out.items.size();
+    bool grew = false;
+    for (qsizetype i = 0; i < n && !grew; ++i)
+        grew = out.items.at(i).rect.normalized().height() > designed.at(i).height() + Hair;
+    if (!grew)
+        return;
+    QList<qsizetype> order(n);
+    for (qsizetype i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return designed.at(a).top() < designed.at(b).top(); });
+    // how far each object's bottom went down: its own growth and the push it took
+    QList<double> down(n, 0.0);
+    QList<double> shift(n, 0.0);
+    double lowestDesigned = 0;
+    double lowest = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = order.at(k);
+        const QRectF &r = designed.at(i);
+        for (qsizetype m = 0; m < k; ++m) {
+            const qsizetype above = order.at(m);
+            const QRectF &a = designed.at(above);
+            const bool across = r.left() < a.right() - Hair && r.right() > a.left() + Hair;
+            if (down.at(above) > Hair && across && a.bottom() <= r.top() + Hair)
+                shift[i] = qMax(shift.at(i), down.at(above));
+        }
+        ReportItem &item = out.items[i];
+        down[i] = shift.at(i) + qMax(0.0, item.rect.normalized().height() - r.height());
+        item.rect.translate(0, shift.at(i));
+        lowestDesigned = qMax(lowestDesigned, r.bottom());
+        lowest = qMax(lowest, r.bottom() + down.at(i));
+    }
+    const double room = qMax(0.0, bandHeight - lowestDesigned);
+    out.height = qMax(out.height, qMin(lowest + room, qMax(lowest, m_bodyHeight)));
 }
 
 void ReportEngine::Run::accumulate(int set)

@@ -170,6 +170,14 @@ TEST(DocumentExport, SpreadsheetXmlAndHtmlReadBackWithPythonsParsers)
     EXPECT_TRUE(texts.contains(kArabic + QLatin1Char(' ') + kChinese)) << texts.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("img list_files/1.png"))) << texts.toStdString();
     EXPECT_TRUE(vxtest::readFileBytes(HtmlExportFilter::picturesFolder(htmlFile) + QStringLiteral("/1.png")).startsWith("\x89PNG"));
+    // a text whose letters take a little more room in the browser than on the page is not cut
+    const QString css = python(QStringLiteral(
+        "import sys, re\n"
+        "style = re.search(r'<style>(.*?)</style>', open(sys.argv[1], encoding='utf-8').read(), re.S).group(1)\n"
+        "for selector, body in re.findall(r'([^{}]+)\\{([^}]*)\\}', style):\n"
+        "    if re.search(r'\\.[tw]\\b', selector) and re.search(r'overflow\\s*:\\s*(hidden|clip)', body): print(selector.strip())\n"),
+        htmlFile);
+    EXPECT_TRUE(css.trimmed().isEmpty()) << "texts cut by " << css.toStdString();
 }
 
 TEST(DocumentExport, DbfReadsBackWithFieldNamesAndUtf8CutAtACharacter)

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -514,4 +515,70 @@ TEST(ReportEngine, StopKeepsThePagesOfTheBandsPrintedSoFar)
     EXPECT_EQ(texts.last(), QStringLiteral("Note 77"));
     EXPECT_EQ(started, 1);
     EXPECT_EQ(stopped, 1);
+}
+
+// A value wider than its text is set smaller, just enough to stand whole (every line unwrapped,
+// every word wrapped), down to 6 points; a value that fits, and one that does not even at 6 points,
+// keep their places in that order of sizes.
+TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerDownToSixPoints)
+{
+    const struct {
+        const char *name;
+        QString value;
+        bool wrap;
+        double width;
+        bool smaller; // set smaller than the font's 10 points
+        bool whole;   // stands whole at the size it is set in
+    } cases[] = {
+        {"fits", QStringLiteral("1 Pfund"), false, 25, false, true},
+        {"one line", QStringLiteral("1000 Syrisches Pfund"), false, 25, true, true},
+        {"number", QStringLiteral("1,234,567.89"), false, 18, true, true},
+        {"wrapped word", QStringLiteral("Mauritius-Rupie-Sonderausgabe"), true, 40, true, true},
+        {"wrapped words that fit", QStringLiteral("Saint Vincent and the Grenadines"), true, 25, false, true},
+        {"too wide at 6 points", QString(60, QLatin1Char('W')), false, 25, true, false},
+    };
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryReportDataSource data = source(itemsWithText(c.value));
+        ReportTemplate t;
+        ReportBand b = itemBand(12);
+        b.objects.first().rect = QRectF(0, 0, c.width, 12);
+        b.objects.first().wordWrap = c.wrap;
+        t.bands = {b};
+        ReportEngine engine;
+        engine.setDataSource(&data);
+        PreparedDocument document;
+        ASSERT_TRUE(engine.prepare(t, &document));
+        const ReportItem item = document.page(0).items().first();
+        ASSERT_EQ(item.text, c.value);
+        EXPECT_EQ(item.font.pointSize < 10, c.smaller) << item.font.pointSize;
+        EXPECT_GE(item.font.pointSize, PageRenderer::SmallestTypeSize);
+        const QStringList pieces = c.wrap ? item.text.split(blanks, Qt::SkipEmptyParts) : QStringList{item.text};
+        EXPECT_EQ(PageRenderer::widestTextWidth(item.font, pieces) <= c.width, c.whole);
+        if (c.smaller && c.whole) {
+            // no bigger than needed: a step larger would not stand whole
+            ReportFont larger = item.font;
+            larger.pointSize += PageRenderer::TypeSizeStep;
+            EXPECT_GT(PageRenderer::widestTextWidth(larger, pieces), c.width);
+        }
+    }
+}
+
+// The height a value takes wrapped is the height its lines take laid out, whether its lines are
+// reckoned from its letters' widths or laid out, at widths where its lines break.
+TEST(ReportEngine, AWrappedValueTakesTheHeightOfItsLaidOutLines)
+{
+    const QString texts[] = {QStringLiteral("Gedenkausgabe zum Jubiläum der Unabhängigkeit 104  (1951 - 2002)"),
+                             QStringLiteral("Saint Vincent and the Grenadines"), QStringLiteral("100,000 Armenian Dram"),
+                             QStringLiteral("Schrank 12, Fach 101 (oben) & Mappe 3; Seite 4"),
+                             QStringLiteral("Mauritius-Rupie / Sonderausgabe"), QStringLiteral("جمهورية مصر العربية 1000")};
+    for (const ReportFont &font : {ReportFont{QStringLiteral("Arial"), 8}, ReportFont{QStringLiteral("Arial"), 10, true}})
+        for (const QString &text : texts)
+            for (double width = 20; width <= 90; width += 2.5) {
+                SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width) + " mm");
+                const PageRenderer::TextFit fit = PageRenderer::textFitting(font, text, width, true, 100);
+                ASSERT_FALSE(fit.cut);
+                EXPECT_NEAR(fit.height, PageRenderer::textHeight(font, text, width, true), 0.02);
+            }
 }

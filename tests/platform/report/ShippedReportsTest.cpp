@@ -15,8 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QRegularExpression>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vx;
 
@@ -230,4 +234,187 @@ TEST_F(ShippedReports, CaptionsStandAboveTheValuesTheyNameAndNoLabelIsPrintedWit
     // a custom field without a caption of the settings goes by its own name
     EXPECT_TRUE(pictureTexts.contains(QStringLiteral("Shelf: Box 1")));
     EXPECT_TRUE(pictureTexts.contains(QStringLiteral("Custom 3: Drawer 4")));
+}
+
+namespace {
+
+// Fifty items with the longest values of a real collection: long names with their years, long
+// countries and currencies, each with a holding, a purchase and a sale.
+struct LongValues
+{
+    QStringList names; // as the reports show them, with the years
+    QStringList countries{QStringLiteral("Saint Vincent and the Grenadines"), QStringLiteral("Northern Mariana Islands"),
+                          QStringLiteral("Bosnien und Herzegowina"), QStringLiteral("República Dominicana")};
+    QStringList denominations{QStringLiteral("1000 Syrisches Pfund"), QStringLiteral("100,000 Armenian Dram"),
+                              QStringLiteral("100 Mauritius-Rupie"), QStringLiteral("1 Pfund")};
+    QString dealer = QStringLiteral("Münzhandlung Schulze & Söhne Inhaber Maximilian Oberhauser");
+
+    void write(FbConnection &connection)
+    {
+        FbTransaction tr(connection);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (7, ?)"), {dealer});
+        const QString stems[] = {QStringLiteral("Gedenkausgabe zum Jubiläum der Unabhängigkeit Sonderserie"),
+                                 QStringLiteral("Billete conmemorativo del Bicentenario de la Independencia"),
+                                 QStringLiteral("Commemorative Issue for the Golden Jubilee of the Central Bank")};
+        for (int id = 101; id <= 150; ++id) {
+            const int i = id - 101;
+            const QString name = stems[i % 3] + QStringLiteral(" %1").arg(id);
+            const int first = 1948 + i, last = 1999 + i % 20;
+            names << name + QStringLiteral("  (%1 - %2)").arg(first).arg(last);
+            const QString denomination = denominations.at(i % 4);
+            const qsizetype blank = denomination.indexOf(QLatin1Char(' '));
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (ID, NAME, COU_NAME, DENOMINATION, CURRENCY, FIRST_ISSUED_YEAR, "
+                                                 "LAST_ISSUED_YEAR, CATALOG_NUMBER, CUSTOM1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {id, name, countries.at(i % 4), denomination.left(blank), denomination.mid(blank + 1), first, last,
+                               QStringLiteral("P-%1ab Specimen").arg(1000 + id), QStringLiteral("Schrank 12, Fach %1").arg(id)});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, CERTIFIED_BY, QUANTITY_HAVE, "
+                                                 "QUANTITY_WISH, QUANTITY_TRADE, QUANTITY_SELL, VALUE_SELL, VALUE_PRICE, VALUE_ESTIMATE_VALUE, "
+                                                 "VALUE_CATALOG, VALUE_CATALOG_2, LOCATION_ALBUM, LOCATION_ALBUM_PAGE, LOCATION1) "
+                                                 "VALUES (?, 'Extremely Fine (EF/XF)', 'PMG 66 EPQ Gem Uncirculated', 2, 1, 1, 1, 99.5, "
+                                                 "130.25, 1234567.5, 1234567.5, 1234567.5, 'Europa Album Band 3', 123, "
+                                                 "'Bankschließfach Sparkasse Nord')"),
+                              {id});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_DATE, PURCHASE_VALUE, "
+                                                 "PURCHASE_QUANTITY, PURCHASE_SUM, PEO_ID) VALUES (?, '2024-03-01', 130.25, 2, 260.5, 7)"),
+                              {id});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_DATE, SALE_VALUE, SALE_QUANTITY, SALE_SUM, "
+                                                 "PEO_ID) VALUES (?, '2024-05-01', 150.75, 1, 150.75, 7)"),
+                              {id});
+        }
+        FbStatement::exec(tr, QStringLiteral("DELETE FROM BAN_COLLECTION WHERE ID < 101"));
+        tr.commit();
+    }
+};
+
+// The caption a value of a field stands under.
+QString captionOf(const QString &field)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("Index")}, {QStringLiteral("NAME_YEAR"), QStringLiteral("Name")},
+        {QStringLiteral("COU_NAME"), QStringLiteral("Country")}, {QStringLiteral("DENOMINATION_SHOW"), QStringLiteral("Denomination")},
+        {QStringLiteral("CATALOG_NUMBER"), QStringLiteral("Catalog No.")}, {QStringLiteral("CUSTOM1"), QStringLiteral("Custom 1")},
+        {QStringLiteral("CONDITION"), QStringLiteral("Condition")}, {QStringLiteral("CERTIFIED_BY"), QStringLiteral("Type")},
+        {QStringLiteral("QUANTITY_HAVE"), QStringLiteral("Have")}, {QStringLiteral("QUANTITY_WISH"), QStringLiteral("Wish")},
+        {QStringLiteral("QUANTITY_TRADE"), QStringLiteral("Trade")}, {QStringLiteral("VALUE_PRICE"), QStringLiteral("Price")},
+        {QStringLiteral("VALUE_ESTIMATE_VALUE"), QStringLiteral("Est. Value")}, {QStringLiteral("VALUE_SELL"), QStringLiteral("Selling Value")},
+        {QStringLiteral("VALUE_CATALOG"), QStringLiteral("Catalog Value")}, {QStringLiteral("VALUE_CATALOG_2"), QStringLiteral("Catalog Value 2")},
+        {QStringLiteral("LOCATION_ALBUM"), QStringLiteral("Album")}, {QStringLiteral("LOCATION_ALBUM_PAGE"), QStringLiteral("Album Page")},
+        {QStringLiteral("LOCATION1"), QStringLiteral("Location")}, {QStringLiteral("PEO_NAME"), QStringLiteral("From / To")},
+        {QStringLiteral("PURCHASE_DATE"), QStringLiteral("Date")}, {QStringLiteral("SALE_DATE"), QStringLiteral("Date")},
+        {QStringLiteral("PURCHASE_QUANTITY"), QStringLiteral("Quantity")}, {QStringLiteral("SALE_QUANTITY"), QStringLiteral("Quantity")},
+        {QStringLiteral("QUANTITY_SUM"), QStringLiteral("Quantity")}, {QStringLiteral("PURCHASE_VALUE"), QStringLiteral("Value")},
+        {QStringLiteral("SALE_VALUE"), QStringLiteral("Value")}, {QStringLiteral("PURCHASE_SUM"), QStringLiteral("Sum")},
+        {QStringLiteral("SALE_SUM"), QStringLiteral("Sum")}, {QStringLiteral("SUM_SUM"), QStringLiteral("Sum")},
+    };
+    return captions.value(field);
+}
+
+// The room a text's letters take: as wide as its longest line, where its alignment puts it, and as
+// tall as its lines.
+QRectF inked(const ReportItem &item)
+{
+    const QList<double> widths = PageRenderer::textWidths(item.font, PageRenderer::textLines(item.font, item.text, item.rect.width(), item.wordWrap));
+    const double width = qMin(item.rect.width(), *std::max_element(widths.begin(), widths.end()));
+    QRectF r = item.rect;
+    r.setHeight(PageRenderer::textHeight(item.font, item.text, r.width(), item.wordWrap));
+    if (item.alignment & Qt::AlignRight)
+        r.setLeft(r.right() - width);
+    else if (item.alignment & Qt::AlignHCenter)
+        r = QRectF(r.center().x() - width / 2, r.top(), width, r.height());
+    else
+        r.setWidth(width);
+    return r;
+}
+
+} // namespace
+
+// Every shipped template over fifty items of the longest values: each value stands whole (no line
+// or word wider than its text, no line below its text's bottom), no text prints over another or
+// over a rule, and each value of a list stands under the caption that names it, "Custom 1" where
+// the user has not named the field.
+TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPrintsOverThem)
+{
+    LongValues values;
+    values.write(connection);
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source, {QString(), QString(), QString()});
+    const QString folder = vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/");
+    const QStringList shipped = QDir(folder).entryList({QStringLiteral("*.fr3")}, QDir::Files);
+    ASSERT_EQ(shipped.size(), 8);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &file : shipped) {
+        SCOPED_TRACE(file.toStdString());
+        ReportTemplate t;
+        QString error;
+        ASSERT_TRUE(t.load(folder + file, &error)) << error.toStdString();
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        PreparedDocument document;
+        ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+        EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(QLatin1Char('\n')).toStdString();
+        const bool captioned = !t.bandsOf(ReportBand::Kind::ColumnHeader).isEmpty();
+        QStringList all;
+        int failures = 0;
+        for (int p = 0; p < document.pageCount() && failures < 10; ++p) {
+            const ReportPage page = document.page(p);
+            QList<const ReportItem *> texts, rules, captions;
+            for (const ReportItem &item : page.items()) {
+                if (item.kind == ReportItem::Kind::Line && qAbs(item.rect.height()) < 1e-6)
+                    rules << &item;
+                if (item.kind != ReportItem::Kind::Text || item.text.trimmed().isEmpty())
+                    continue;
+                texts << &item;
+                all << item.text;
+                if (item.field.isEmpty())
+                    captions << &item;
+            }
+            QHash<const ReportItem *, QRectF> ink;
+            for (const ReportItem *item : std::as_const(texts))
+                ink.insert(item, inked(*item));
+            for (const ReportItem *item : std::as_const(texts)) {
+                const std::string what = "page " + std::to_string(p + 1) + ": \"" + item->text.toStdString() + "\"";
+                const QStringList pieces = item->wordWrap ? item->text.split(blanks, Qt::SkipEmptyParts) : item->text.split(QLatin1Char('\n'));
+                const bool whole = PageRenderer::widestTextWidth(item->font, pieces) <= item->rect.width() + 1e-6
+                                   && PageRenderer::textHeight(item->font, item->text, item->rect.width(), item->wordWrap)
+                                          <= item->rect.height() + 1e-6;
+                EXPECT_TRUE(whole) << what << " is cut";
+                for (const ReportItem *other : std::as_const(texts)) {
+                    const QRectF both = ink.value(item).intersected(ink.value(other));
+                    if (other != item && both.width() > 0.05 && both.height() > 0.05) {
+                        ADD_FAILURE() << what << " prints over \"" << other->text.toStdString() << "\"";
+                        ++failures;
+                    }
+                }
+                for (const ReportItem *rule : std::as_const(rules)) {
+                    const QRectF r = rule->rect.normalized();
+                    const QRectF letters = ink.value(item);
+                    if (r.top() > letters.top() + 0.3 && r.top() < letters.bottom() - 0.3 && r.left() < letters.right()
+                        && r.right() > letters.left()) {
+                        ADD_FAILURE() << what << " is crossed by a rule at " << r.top();
+                        ++failures;
+                    }
+                }
+                const QString caption = captionOf(item->field);
+                if (!captioned || caption.isEmpty())
+                    continue;
+                bool under = false;
+                for (const ReportItem *head : std::as_const(captions)) {
+                    const double shared = qMin(item->rect.right(), head->rect.right()) - qMax(item->rect.left(), head->rect.left());
+                    under = under || (head->text == caption && head->rect.top() < item->rect.top()
+                                      && shared >= 0.5 * qMin(item->rect.width(), head->rect.width()));
+                }
+                if (!under) {
+                    ADD_FAILURE() << what << " of " << item->field.toStdString() << " stands under no caption \"" << caption.toStdString() << "\"";
+                    ++failures;
+                }
+            }
+        }
+        // every long value is printed whole in one text
+        const QString joined = all.join(QLatin1Char('|'));
+        for (const QString &value : values.names + values.countries + values.denominations)
+            EXPECT_TRUE(joined.contains(value)) << value.toStdString();
+        if (file.startsWith(QStringLiteral("Purchases"))) {
+            EXPECT_TRUE(joined.contains(values.dealer));
+        }
+    }
 }
