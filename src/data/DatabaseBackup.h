@@ -12,6 +12,7 @@
 // and the old file is deleted only once the new one is open. When any step fails the old file is
 // put back and opened again.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,9 +62,14 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
 // a warning. One that does not match an older digest is restored into a new file first: when the
 // engine cannot restore it whole it is refused as damaged, else the user is asked whether to go on.
 // The restored file is opened, brought to the current schema and its lookup lists are prepared
-// again. False, after a message, when the file is missing, is no
+// again; its last backup is the day of the backup restored. False, after a message, when the file is missing, is no
 // backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
 bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});
+
+// The day a backup was made: the time the engine wrote into the backup's head, else the day the
+// file last changed; invalid when there is no such file. A restored collection takes it as its
+// last backup.
+QDate backupFileDate(const QString &backupFile);
 
 // Why the restored file at path is not a whole collection (empty when it is): it must open, hold
 // COM_DATABASE at a version this program knows and every table a file of that version has, and
