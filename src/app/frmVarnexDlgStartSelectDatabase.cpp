@@ -101,7 +101,9 @@ TfrmVarnexDlgStartSelectDatabase::TfrmVarnexDlgStartSelectDatabase(QWidget *pare
     const TKvxImageList *flags = ctx.DMKovalt ? &ctx.DMKovalt->ImageListFlags16 : nullptr;
     for (const LanguageItem &item : LanguageItems())
         cbAplicationLanguage->addItem(flags ? flags->Icon(item.flag) : QIcon(), QLatin1String(item.description), item.language);
-    cbAplicationLanguage->setCurrentIndex(0);
+    // The language the program speaks already (the stored one): OK without a choice keeps it.
+    const vx::Translator *active = dispatcher();
+    cbAplicationLanguage->setCurrentIndex(qMax(0, active ? cbAplicationLanguage->findData(active->activeLanguage()) : 0));
 
     rbDatabaseCreate = new QRadioButton(QStringLiteral("Create New Database"), panel);
     rbDatabaseCreate->setObjectName(QStringLiteral("rbDatabaseCreate"));
@@ -293,6 +295,8 @@ void TfrmVarnexDlgStartSelectDatabase::btnOKClick()
         dbeNewDatabase->setText(QDir::toNativeSeparators(DefaultDatabaseFile()));
         return;
     }
+    // the language shown, chosen or kept: the collection's names follow it
+    vx::AppContext::current().settings().ApplicationLanguage = SelectedLanguage();
     updateLookupLanguage();
     FbOK = true;
     accept();

@@ -574,6 +574,9 @@ public:
     // Recomputes the current page row's quantity (tabQuantites), purchase (tabPurchases) or sale
     // (tabSales) sums from the item's rows and posts the row when one differs, stamping nothing.
     void RefreshRecordSums(const QString &ADetailName);
+    // After the item editor saved holdings of the current item: its holdings are read again and its
+    // row takes their sums.
+    void RefreshItemHoldings();
 
     // --- cumulative tab (frmVarnexCollection_cumulative.cpp) ----------------------------------------
     QComboBox *cbCumulativeBy = nullptr;

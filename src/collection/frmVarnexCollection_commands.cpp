@@ -267,8 +267,25 @@ void TfrmVarnexCollection::OpenItemEditor(EditorOpening AKind)
     // an edit that changed statuses refreshes both status lists and the current item's panel
     if (editor->FFinalStatusChanged)
         FStatusLists->reloadLists();
-    if (editor->FFinalQuantitesChanged || editor->FFinalPurchasesChanged || editor->FFinalSalesChanged)
+    if (editor->FFinalQuantitesChanged || editor->FFinalPurchasesChanged || editor->FFinalSalesChanged) {
+        RefreshItemHoldings();
         ManageCumulativeDataSet();
+    }
+}
+
+void TfrmVarnexCollection::RefreshItemHoldings()
+{
+    if (!tabCollectionList->isActive() || tabCollectionList->isEmpty() || tabCollectionList->isEditing())
+        return;
+    // The editor wrote the current item's holdings: what was read of them before (nothing, for a
+    // new item) is read again, and the row, the details and the footers take their sums.
+    for (vx::DataSet *set : {tabQuantites, tabPurchases, tabSales})
+        if (!set->isEditing())
+            set->close();
+    for (const QString &set : {QStringLiteral("tabQuantites"), QStringLiteral("tabPurchases"), QStringLiteral("tabSales")})
+        RefreshRecordSums(set);
+    if (!panBottomDetail->isHidden() && !FBottomCollapsed)
+        LoadVisibleBottomTab();
 }
 
 void TfrmVarnexCollection::ItemSaved(qint64 ID)

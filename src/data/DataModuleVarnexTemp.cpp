@@ -28,6 +28,9 @@ TDMVarnexTemp::TDMVarnexTemp(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DMVarnexTemp"));
     DataModuleCreate();
+    // the export fields' captions (an exported file's column names) follow a language switch
+    if (vx::Translator *translator = vx::Translator::current())
+        connect(translator, &vx::Translator::activeLanguageChanged, this, [this] { InsertExportFieldParameters(); });
 }
 
 TDMVarnexTemp::~TDMVarnexTemp()
@@ -45,12 +48,20 @@ void TDMVarnexTemp::DataModuleCreate()
     cdsFilterParameters = CreateParameterSet(QStringLiteral("cdsFilterParameters"), false);
     InsertFilterParameters();
     cdsExportFieldParametersMain = CreateParameterSet(QStringLiteral("cdsExportFieldParametersMain"), false);
-    InsertExportFieldParametersMain();
     cdsExportFieldParametersQuantites = CreateParameterSet(QStringLiteral("cdsExportFieldParametersQuantites"), false);
-    InsertExportFieldParametersQuantites();
     cdsExportFieldParametersPurchase = CreateParameterSet(QStringLiteral("cdsExportFieldParametersPurchase"), false);
-    InsertExportFieldParametersPurchase();
     cdsExportFieldParametersSales = CreateParameterSet(QStringLiteral("cdsExportFieldParametersSales"), false);
+    InsertExportFieldParameters();
+}
+
+void TDMVarnexTemp::InsertExportFieldParameters()
+{
+    for (DataSet *set : {cdsExportFieldParametersMain, cdsExportFieldParametersQuantites, cdsExportFieldParametersPurchase,
+                         cdsExportFieldParametersSales})
+        set->emptyDataSet();
+    InsertExportFieldParametersMain();
+    InsertExportFieldParametersQuantites();
+    InsertExportFieldParametersPurchase();
     InsertExportFieldParametersSales();
 }
 

@@ -55,6 +55,9 @@ public:
     // A catalogue field's caption in the active language by its two-digit number in
     // cdsImportBanknoteFields ("01" Name ... "15" Printer); empty for no such number.
     static QString ImportBanknoteFieldCaption(const QString &FieldIndex);
+    // Empties the four export field lists and adds them again with captions in the active language
+    // (at the start and after every language switch).
+    void InsertExportFieldParameters();
     void InsertExportFieldParametersMain();
     void InsertExportFieldParametersQuantites();
     void InsertExportFieldParametersPurchase();

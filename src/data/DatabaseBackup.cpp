@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <cerrno>
@@ -122,6 +123,15 @@ int restoredVersion(vx::FbConnection &c)
     return vx::FbStatement::scalar(tr, QStringLiteral("SELECT MAX(DATABASE_VERSION) FROM COM_DATABASE")).toInt();
 }
 
+// The restored collection is the backup, made before the backup's date was written into it: it
+// takes the date of the backup it came from.
+void setLastBackupOfRestored(TDMVarnex &dm, const QString &backupFile)
+{
+    const QDate made = backupFileDate(backupFile);
+    if (made.isValid())
+        dm.InsertDatabaseInfoBackup(made.startOfDay());
+}
+
 } // namespace
 
 void setRestoreWithoutSwap(bool on)
@@ -132,6 +142,32 @@ void setRestoreWithoutSwap(bool on)
 bool recoverSetAsideDatabase(const QString &databaseFile)
 {
     return vx::putBackAside(QFileInfo(databaseFile.trimmed()).absoluteFilePath());
+}
+
+QDate backupFileDate(const QString &backupFile)
+{
+    // The engine's backup begins with a record of attributes (code, length, value) up to a code 0;
+    // attribute 1 is the time of the backup as the C library's ctime writes it, in local time.
+    QFile file(backupFile);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(512) : QByteArray();
+    if (!head.isEmpty() && head.at(0) == 0) {
+        for (qsizetype at = 1; at + 1 < head.size() && head.at(at) != 0;) {
+            const int code = quint8(head.at(at));
+            const int length = quint8(head.at(at + 1));
+            if (at + 2 + length > head.size())
+                break;
+            if (code == 1) {
+                const QString text = QString::fromLatin1(head.mid(at + 2, length)).simplified();
+                const QDate date = QLocale::c().toDateTime(text, QStringLiteral("ddd MMM d HH:mm:ss yyyy")).date();
+                if (date.isValid())
+                    return date;
+                break;
+            }
+            at += 2 + length;
+        }
+    }
+    const QFileInfo info(backupFile);
+    return info.exists() ? info.lastModified().date() : QDate();
 }
 
 bool mainDatabaseOpen()
@@ -424,6 +460,7 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
         }
         restored.remove();
         vx::removeAside(database);
+        setLastBackupOfRestored(dm, source);
         vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRestored));
         return true;
     }
@@ -455,6 +492,7 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     }
     QFile::remove(aside);
     vx::removeAside(database);
+    setLastBackupOfRestored(dm, source);
     vx::Dialogs::information(parent, RS(SiLang::rsDatabaseRestored));
     return true;
 }

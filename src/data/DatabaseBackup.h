@@ -13,6 +13,7 @@
 // collection takes the open file's place, and the old file is deleted only once the new one is
 // open. When any step fails the old file is put back and opened again.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,8 +62,9 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
 // successfully restored." on success. The digest beside the backup is checked first: a backup that
 // does not match it is refused before anything is touched, one without a digest is restored after
 // a warning. The restored file is opened, brought to the current schema and its lookup lists are
-// prepared again. False, after a message, when the file is missing, is no
-// backup of a collection, is cut off, or any step fails; the open collection is then unchanged.
+// prepared again; its last backup is the day of the backup restored. False, after a message, when
+// the file is missing, is no backup of a collection, is cut off, or any step fails; the open
+// collection is then unchanged.
 bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const ServiceLineHandler &onLine = {});
 
 // Where the file system cannot swap two names in one step, a restore keeps the open database aside
@@ -72,6 +74,11 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
 bool recoverSetAsideDatabase(const QString &databaseFile);
 // Makes restores go the way of a file system that cannot swap two names (for tests).
 void setRestoreWithoutSwap(bool on);
+
+// The day a backup was made: the time the engine wrote into the backup's head, else the day the
+// file last changed; invalid when there is no such file. A restored collection takes it as its
+// last backup.
+QDate backupFileDate(const QString &backupFile);
 
 // Why the restored file at path is not a whole collection (empty when it is): it must open, hold
 // COM_DATABASE at a version this program knows and every table a file of that version has, and

@@ -19,6 +19,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -180,6 +181,8 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     dbeParDateFormat->setObjectName(QStringLiteral("dbeParDateFormat"));
     dbeParDateFormat->addItems({QStringLiteral("D.M.YYYY (31.1.2014)"), QStringLiteral("M.D.YYYY (1.31.2014)"),
                                 QStringLiteral("DD-MM-YYYY (31-01-2014)"), QStringLiteral("YYYY-MM-DD (2014-01-31)")});
+    // the order the program's language writes dates in, as its own export writes them
+    dbeParDateFormat->setCurrentIndex(DefaultDateFormat(QLocale()));
     grid->addWidget(dbeParDateFormat, 3, 1);
     p0->addLayout(grid);
     p0->addWidget(pageLabel(page0, "labImportantNote",
@@ -421,20 +424,35 @@ void TfrmVarnexImportDataFromTXT::aboutToClose()
     }
 }
 
+int TfrmVarnexImportDataFromTXT::DefaultDateFormat(const QLocale &locale)
+{
+    const QString format = vx::shortDateFormat(locale);
+    const qsizetype day = format.indexOf(u'd'), month = format.indexOf(u'M'), year = format.indexOf(u'y');
+    if (year >= 0 && year < month && year < day)
+        return 3;
+    return month >= 0 && month < day ? 1 : 0;
+}
+
 QDate TfrmVarnexImportDataFromTXT::ParseDate(const QString &text, int format)
 {
     const QString t = text.trimmed();
     if (t.size() <= 4)
         return {};
+    // the three numbers of a date apart by any signs (7/14/1872, 8. 11. 1915, 8.11.1915.,
+    // 1915/11/8), as the language's short form in the program's own export writes them; none with
+    // a letter or another count of numbers
+    const auto numbers = [&t] {
+        static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+        static const QRegularExpression signs(QStringLiteral("[^0-9]+"));
+        const QStringList parts = t.split(signs, Qt::SkipEmptyParts);
+        return t.contains(letter) || parts.size() != 3 ? QStringList() : parts;
+    };
     int d = 0, m = 0, y = 0;
     switch (format) {
     case 0:
     case 1: {
-        // day, month and year apart by points, as the choice shows, or by the signs of the
-        // language's short form (7/14/1872), as the program's own export writes them
-        static const QRegularExpression signs(QStringLiteral("[./-]"));
-        const QStringList parts = t.split(signs);
-        if (parts.size() != 3 || !allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]) || parts[2].size() != 4)
+        const QStringList parts = numbers();
+        if (parts.isEmpty() || parts[2].size() != 4)
             return {};
         d = parts[format == 0 ? 0 : 1].toInt();
         m = parts[format == 0 ? 1 : 0].toInt();
@@ -446,11 +464,19 @@ QDate TfrmVarnexImportDataFromTXT::ParseDate(const QString &text, int format)
         const QString ds = format == 2 ? t.mid(0, 2) : t.mid(8, 2);
         const QString ms = format == 2 ? t.mid(3, 2) : t.mid(5, 2);
         const QString ys = format == 2 ? t.mid(6, 4) : t.mid(0, 4);
-        if (!allDigits(ds.trimmed()) || !allDigits(ms.trimmed()) || !allDigits(ys.trimmed()))
+        if (allDigits(ds.trimmed()) && allDigits(ms.trimmed()) && allDigits(ys.trimmed())) {
+            d = ds.trimmed().toInt();
+            m = ms.trimmed().toInt();
+            y = ys.trimmed().toInt();
+            break;
+        }
+        // the year first with one-digit months and days, as a language that writes it first does
+        const QStringList parts = format == 3 ? numbers() : QStringList();
+        if (parts.isEmpty() || parts[0].size() != 4)
             return {};
-        d = ds.trimmed().toInt();
-        m = ms.trimmed().toInt();
-        y = ys.trimmed().toInt();
+        y = parts[0].toInt();
+        m = parts[1].toInt();
+        d = parts[2].toInt();
         break;
     }
     default:
@@ -772,7 +798,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                         jpeg.clear();
                     }
                     if (jpeg.isEmpty())
-                        noteUnreadable(k + 1, *t, text);
+                        noteUnreadable(reader.lineNumber(), *t, text);
                     continue; // a picture alone makes no item
                 }
                 case 4:
@@ -785,7 +811,7 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
                 if (stored)
                     (t->table == 1 ? itemMarked : t->table == 2 ? quantityMarked : purchaseMarked) = true;
                 else
-                    noteUnreadable(k + 1, *t, text);
+                    noteUnreadable(reader.lineNumber(), *t, text);
             }
             if (itemMarked) {
                 const QVariant id = item[0];

@@ -6,6 +6,7 @@
 // batch that fails is rolled back and reported, and the import goes on with the next lines.
 #include "exchange/WizardFrame.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -76,6 +77,9 @@ public:
 
     // Date text by the chosen format (the combo's index); an invalid date when it does not fit.
     static QDate ParseDate(const QString &text, int format);
+    // The date format the wizard starts at: the order of day, month and year of the locale's short
+    // form (1 with the month first, 3 with the year first, else 0).
+    static int DefaultDateFormat(const QLocale &locale);
     // Number text with the given separators (a null character: none); nothing when it is no number.
     static std::optional<double> ParseNumber(const QString &text, QChar decimalSeparator, QChar thousandSeparator);
 

@@ -58,8 +58,6 @@ constexpr int kDateLength = 10;           // yyyy-mm-dd
 constexpr int kSubmitNameLength = 100;    // the submitter's name on an item submission
 constexpr int kEMailLength = 254;         // the longest e-mail address there is
 constexpr int kAccountNameLength = 100;   // the collectors' service account name
-constexpr int kSortWordLength = 50;       // a word as the settings window takes it
-constexpr int kSortWordCount = 200;
 
 // The omitted words of the settings file: words longer than the settings window takes can match no
 // name's start and are dropped, and the list keeps its first words up to the count.
@@ -67,9 +65,9 @@ QStringList BoundSortOmitWords(const QStringList &Words)
 {
     QStringList kept;
     for (const QString &w : Words) {
-        if (kept.size() == kSortWordCount)
+        if (kept.size() == kSortOmitWordCount)
             break;
-        if (w.size() <= kSortWordLength)
+        if (w.size() <= kSortOmitWordLength)
             kept << w;
     }
     return kept;

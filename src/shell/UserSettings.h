@@ -37,6 +37,10 @@ QList<std::pair<QString, QStringList>> GeneralIniKeys();
 
 // Words dropped from the start of names and series for their sort keys (the factory list).
 QString DefaultSortOmitWordsText();
+// The longest omitted word and the most words the list keeps: the settings window takes no more,
+// and a settings file's list is cut to them when it is read.
+constexpr int kSortOmitWordLength = 50;
+constexpr int kSortOmitWordCount = 200;
 
 // ";"-delimited word lists as the settings file keeps them: a blank also separates words and double
 // quotes group a word (a doubled quote inside stands for one); composing quotes every word that holds

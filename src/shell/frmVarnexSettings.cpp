@@ -175,7 +175,7 @@ QWidget *TfrmVarnexSettings::makeSortingPage()
     layout->addWidget(named(new QLabel(QStringLiteral("Omit the following words when sorting:"), page), "labSortOmitWords"));
     auto *row = new QHBoxLayout;
     dbeSortOmitWords = named(new QLineEdit(page), "dbeSortOmitWords");
-    dbeSortOmitWords->setMaxLength(50);
+    dbeSortOmitWords->setMaxLength(kSortOmitWordLength);
     btnSortOmitWordsAdd = named(new QPushButton(QStringLiteral("Add"), page), "btnSortOmitWordsAdd");
     btnSortOmitWordsRemove = named(new QPushButton(QStringLiteral("Remove"), page), "btnSortOmitWordsRemove");
     row->addWidget(dbeSortOmitWords, 1);
@@ -335,6 +335,7 @@ void TfrmVarnexSettings::ManageSettingsControls(int AType)
         chkSortSeries->setChecked(s.SortSeries);
         lsSortOmitWords->clear();
         lsSortOmitWords->addItems(s.SortOmitWord.value_or(QStringList()));
+        showOmitWordRoom();
         chkSortCatalog->setChecked(s.SortCatalogNoAsInteger);
         dbeDatabaseFolder->setText(folderText(s.DatabaseFolder));
         dbeBackupFolder->setText(folderText(s.BackupFolder));
@@ -458,7 +459,7 @@ void TfrmVarnexSettings::ReloadLanguage()
 void TfrmVarnexSettings::btnSortOmitWordsAddClick()
 {
     const QString word = dbeSortOmitWords->text().trimmed();
-    if (!word.isEmpty()) {
+    if (!word.isEmpty() && lsSortOmitWords->count() < kSortOmitWordCount) {
         bool listed = false;
         for (int i = 0; i < lsSortOmitWords->count() && !listed; ++i)
             listed = lsSortOmitWords->item(i)->text().compare(word, Qt::CaseInsensitive) == 0;
@@ -469,10 +470,19 @@ void TfrmVarnexSettings::btnSortOmitWordsAddClick()
             vx::Dialogs::information(this, RS(SiLang::rsWordExists));
         }
     }
+    showOmitWordRoom();
     dbeSortOmitWords->setFocus();
     dbeSortOmitWords->selectAll();
     if (lsSortOmitWords->count() > 0)
         lsSortOmitWords->setCurrentRow(lsSortOmitWords->count() - 1);
+}
+
+void TfrmVarnexSettings::showOmitWordRoom()
+{
+    // a full list takes no further word: the settings file keeps no more
+    const bool room = lsSortOmitWords->count() < kSortOmitWordCount;
+    dbeSortOmitWords->setEnabled(room);
+    btnSortOmitWordsAdd->setEnabled(room);
 }
 
 void TfrmVarnexSettings::btnSortOmitWordsRemoveClick()
@@ -482,6 +492,7 @@ void TfrmVarnexSettings::btnSortOmitWordsRemoveClick()
         slOmitWordRemoved << item->text();
         delete item;
     }
+    showOmitWordRoom();
 }
 
 void TfrmVarnexSettings::SetOmitWordChanges()

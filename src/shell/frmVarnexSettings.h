@@ -41,6 +41,8 @@ public:
     void ReloadLanguage();
     void btnSortOmitWordsAddClick();
     void btnSortOmitWordsRemoveClick();
+    // The word box and Add are enabled while the list holds fewer words than the settings keep.
+    void showOmitWordRoom();
     void SetOmitWordChanges();
     // Recomputes the stored sort keys when omitted words were added or removed. False (after a
     // message) when that failed; the change lists are then kept for the next try.

@@ -9,6 +9,7 @@
 #include "core/KvxSettings.h"
 #include "core/Services.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vx;
 
@@ -69,6 +72,22 @@ protected:
     }
 
     TDMVarnex &dm() { return *ctx.DMVarnex; }
+
+    // The database list names the file as the current database.
+    void listDatabase(const QString &path)
+    {
+        ASSERT_TRUE(vxtest::writeFileBytes(ctx.settings().IniDatabaseUserSettings,
+                                           QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(path).toUtf8()));
+    }
+    // The start dialog the start runs is handed to answer, which gives its result.
+    void expectStartDialog(const std::function<int(TfrmVarnexDlgStartSelectDatabase *)> &answer)
+    {
+        dialogs.expectExec([answer](QDialog *dialog) {
+            auto *d = qobject_cast<TfrmVarnexDlgStartSelectDatabase *>(dialog);
+            EXPECT_NE(d, nullptr);
+            return d ? answer(d) : int(QDialog::Rejected);
+        });
+    }
 
     QString lookupLanguage() { return scalar(QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString().trimmed(); }
 
@@ -246,18 +265,13 @@ TEST_F(StartDialogTest, AMissingListedDatabaseIsNamedWithItsFolderAndLookedFor)
 {
     const QString missing = vxtest::tempPath(QStringLiteral("old place/Notes.fdb"));
     QDir().mkpath(QFileInfo(missing).path());
-    ASSERT_TRUE(vxtest::writeFileBytes(ctx.settings().IniDatabaseUserSettings,
-                                       QStringLiteral("[DatabaseMain]\nDatabaseName=%1\n").arg(missing).toUtf8()));
+    listDatabase(missing);
     const QString found = vxtest::copyTemplateDatabase(QStringLiteral("Notes found.fdb"));
 
     AppContext start;
     StartUpParts parts;
     parts.runStartDialog = RunStartSelectDatabaseDialog;
-    dialogs.expectExec([&](QDialog *dialog) {
-        auto *d = qobject_cast<TfrmVarnexDlgStartSelectDatabase *>(dialog);
-        EXPECT_NE(d, nullptr);
-        if (!d)
-            return int(QDialog::Rejected);
+    expectStartDialog([&](TfrmVarnexDlgStartSelectDatabase *d) {
         EXPECT_EQ(d->labThankYou->text(), QStringLiteral("Your database is missing"));
         EXPECT_TRUE(d->missingNotice->isVisible());
         EXPECT_TRUE(d->missingNotice->text().startsWith(
@@ -281,6 +295,40 @@ TEST_F(StartDialogTest, AMissingListedDatabaseIsNamedWithItsFolderAndLookedFor)
     EXPECT_TRUE(r.goOn);
     EXPECT_EQ(start.DMVarnex->ADConnection1->database(), found);
     EXPECT_EQ(ListedCurrentDatabase(), found);
+}
+
+// The dialog speaks the stored language and its box shows that one: OK without touching the box
+// keeps the language, for the program and for the collection's names.
+TEST_F(StartDialogTest, TheBoxShowsTheStoredLanguageWhichOKKeeps)
+{
+    vxtest::ShippedTexts texts(langEnglish);
+    ASSERT_TRUE(texts.loaded());
+    const QString folder = UserDocumentsFolder() + QStringLiteral("Varnex/");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("General.ini"),
+                                       QStringLiteral("[Main]\nAPPLICATION_LANGUAGE=%1\n").arg(langGerman).toUtf8()));
+    const QString missing = vxtest::tempPath(QStringLiteral("gone/Sammlung.fdb"));
+    listDatabase(missing);
+    const QString found = vxtest::copyTemplateDatabase(QStringLiteral("Sammlung.fdb"));
+
+    AppContext start;
+    StartUpParts parts;
+    parts.createListModule = [](AppContext &c) { c.DMVarnexList = c.own(new TDMVarnexList(*c.DMVarnex)); };
+    parts.runStartDialog = RunStartSelectDatabaseDialog;
+    expectStartDialog([&](TfrmVarnexDlgStartSelectDatabase *d) {
+        EXPECT_EQ(d->labThankYou->text(), QStringLiteral("Ihre Datenbank fehlt"));
+        EXPECT_EQ(d->SelectedLanguage(), langGerman);
+        d->dbeOpenDatabase->setText(found);
+        d->btnOK->click();
+        return d->result();
+    });
+    const StartUpResult r = RunStartUp(start, parts);
+    ASSERT_TRUE(r.goOn);
+    EXPECT_EQ(start.settings().ApplicationLanguage, langGerman);
+    EXPECT_EQ(texts.translator().activeLanguage(), langGerman);
+    FbTransaction tr(*start.DMVarnex->ADConnection1, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COLNECT_LOOKUP_LANGUAGE FROM COM_DATABASE")).toString().trimmed(),
+              QStringLiteral("de"));
 }
 
 TEST(DatabaseNotExistsDialog, EachButtonGivesItsAnswerAndClosingGivesCancel)

@@ -197,6 +197,15 @@ struct BrowserTest : ProgramContextTest, IModuleFrame {
         return editor;
     }
 
+    // One Fine (F) quantity row of every item, with the values given for the columns.
+    void quantityOfEachItem(const QString &columns, const QString &values)
+    {
+        FbTransaction tr(db());
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, %1) "
+                                             "SELECT ID, 'Fine (F)', %2 FROM BAN_COLLECTION").arg(columns, values));
+        tr.commit();
+    }
+
     static void settle()
     {
         for (int i = 0; i < 5; ++i)
@@ -998,6 +1007,53 @@ TEST_F(BrowserTest, AddCloneAndEditGoThroughTheItemEditorOnThePageRow)
     EXPECT_EQ(f->FRecCount, 5);
     EXPECT_EQ(f->tabCollectionList->recordCount(), rows);
     EXPECT_FALSE(f->tabCollectionList->isEditing());
+}
+
+// A new item saved with holdings shows them at once: its row, the details and the totals row hold
+// what the next reading of the list gives.
+TEST_F(BrowserTest, ANewItemsHoldingsShowAtOnceInItsRowAndTheTotals)
+{
+    addItems(2, 1000);
+    quantityOfEachItem(QStringLiteral("QUANTITY_HAVE, VALUE_PRICE"), QStringLiteral("3, 4"));
+    TfrmVarnexCollectionAddSingle *editor = openWithEditor();
+    TfrmVarnexCollection *f = form.get();
+    const QStringList fields = {QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("SUM_VALUE_PRICE")};
+    const auto shown = [&] {
+        QStringList out;
+        for (const QString &field : fields) {
+            const int column = f->tvListDetails->columnIndex(QStringLiteral("tvListDetails") + field);
+            out << f->tabCollectionList->value(field).toString() << f->tvListDetails->footerText(column)
+                << f->vgDetails->displayText(QStringLiteral("vgDetails") + field);
+        }
+        return out;
+    };
+
+    dialogs.expectExec([&](QDialog *) {
+        editor->dbeName->setText(QStringLiteral("Bought"));
+        emit editor->dbeName->textEdited(editor->dbeName->text());
+        DataSet *rows = editor->cdsQuantitesShow;
+        auto *model = qobject_cast<DataSetModel *>(editor->dbgQuantites->model());
+        EXPECT_TRUE(model && rows->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+        if (model) {
+            const int row = rows->position();
+            model->setData(model->index(row, model->columnOfField(QStringLiteral("QUANTITY_HAVE"))), 2);
+            model->setData(model->index(row, model->columnOfField(QStringLiteral("VALUE_PRICE"))), 10.0);
+            rows->post();
+        }
+        editor->acnSaveClose->trigger();
+        return int(QDialog::Accepted);
+    });
+    f->acnAddSingle->trigger();
+    ASSERT_EQ(f->tabCollectionList->value(QStringLiteral("NAME")).toString(), QStringLiteral("Bought"));
+    f->vgDetails->refresh();
+    const QStringList atOnce = shown();
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("SUM_QUANTITY_HAVE")).toInt(), 2);
+
+    // what the list read again shows
+    f->SetDataSetMain(true, -1);
+    ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), QStringLiteral("Bought")));
+    f->vgDetails->refresh();
+    EXPECT_EQ(atOnce, shown());
 }
 
 // The whole numbers of the details grid take digits only, as the item editor's: a letter is not typed.
@@ -1927,12 +1983,7 @@ TEST_F(BrowserTest, CumulativeSumsCountAnItemUnderEachKeywordAndOnceInTheTotals)
 TEST_F(BrowserTest, CumulativeSumsFollowTheRecountedFilterOnlyWhileTheirTabShows)
 {
     addItems(4, 0);
-    {
-        FbTransaction tr(db());
-        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE) "
-                                             "SELECT ID, 'Fine (F)', 1 FROM BAN_COLLECTION"));
-        tr.commit();
-    }
+    quantityOfEachItem(QStringLiteral("QUANTITY_HAVE"), QStringLiteral("1"));
     TfrmVarnexCollection *f = open();
     const auto have = [f] { return f->tabCumulativeTotal->value(QStringLiteral("SUM_QUANTITY_HAVE")).toInt(); };
     const auto search = [f](const QString &text) {

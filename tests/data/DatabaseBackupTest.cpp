@@ -190,11 +190,42 @@ TEST_F(DatabaseBackupTest, RestoreReplacesTheOpenCollectionAndReopensIt)
     EXPECT_EQ(dm->ADConnection1->database(), path);
     EXPECT_GT(dm->openingSerial(), openingBefore);
     EXPECT_EQ(items(), n);
+    // the backup was made before its date was written: the restored collection takes that date
+    EXPECT_EQ(lastBackup().toDate(), QDate::currentDate());
+    EXPECT_EQ(dm->tabDatabaseInfo->value(QStringLiteral("DATABASE_LAST_BACKUP")).toDate(), QDate::currentDate());
     EXPECT_EQ(scalar(QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS")).toLongLong(), n);
     EXPECT_TRUE(list->tabCountry->isActive());
     // neither the old file nor the restored one is left beside it
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()).filter(QStringLiteral("O'Brien")),
               QStringList{QStringLiteral("O'Brien Sammlung ä.fdb")});
+}
+
+// The day of a backup is the one the engine wrote into it, whatever the file's own time says; a file
+// without that head has the day it last changed.
+TEST_F(DatabaseBackupTest, TheDayOfABackupIsReadFromItsHead)
+{
+    ASSERT_TRUE(open(QStringLiteral("collection.fdb")));
+    const QString folder = backupFolder();
+    const QString made = folder + QStringLiteral("/made.fbk");
+    ASSERT_TRUE(FbServices::backup(path, made).ok);
+    const QDateTime longAgo(QDate(2003, 5, 6), QTime(12, 0));
+    const auto touch = [&](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(longAgo, QFileDevice::FileModificationTime);
+    };
+    ASSERT_TRUE(touch(made));
+    EXPECT_EQ(backupFileDate(made), QDate::currentDate());
+
+    // a head as the engine writes it, the day padded with a blank; and files without one
+    const QString padded = folder + QStringLiteral("/padded.fbk");
+    ASSERT_TRUE(vxtest::writeFileBytes(padded, QByteArray("\x00\x02\x04\x0a\x00\x00\x00\x07\x05t.fdb\x01\x18"
+                                                          "Thu Feb  4 09:05:01 2021\x00", 41)));
+    EXPECT_EQ(backupFileDate(padded), QDate(2021, 2, 4));
+    const QString text = folder + QStringLiteral("/text.fbk");
+    ASSERT_TRUE(vxtest::writeFileBytes(text, "no backup at all"));
+    ASSERT_TRUE(touch(text));
+    EXPECT_EQ(backupFileDate(text), longAgo.date());
+    EXPECT_FALSE(backupFileDate(folder + QStringLiteral("/missing.fbk")).isValid());
 }
 
 TEST_F(DatabaseBackupTest, ABackupThatIsNoWholeCollectionLeavesTheOpenOneAsItWas)

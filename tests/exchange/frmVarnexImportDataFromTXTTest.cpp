@@ -11,6 +11,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
+#include "platform/ui/DateText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -228,44 +229,74 @@ TEST_F(ImportFromTxtTest, DatesFollowThePatternOfTheChosenFormat)
     };
     const Case cases[] = {
         {"31.1.2014", 0, QDate(2014, 1, 31)}, {"1.31.2014", 1, QDate(2014, 1, 31)}, {"1.31.2014", 0, QDate()},
-        {"31-01-2014", 2, QDate(2014, 1, 31)}, {"2014-01-31", 3, QDate(2014, 1, 31)}, {"2014-1-31", 3, QDate()},
+        {"31-01-2014", 2, QDate(2014, 1, 31)}, {"2014-01-31", 3, QDate(2014, 1, 31)}, {"2014-1-31", 3, QDate(2014, 1, 31)},
+        {"2014-1-31-5", 3, QDate()}, {"14-1-31", 3, QDate()}, {"8. 11. 1915", 0, QDate(1915, 11, 8)},
+        {"08. 11. 1915.", 0, QDate(1915, 11, 8)}, {"8\u200f/11\u200f/1915", 0, QDate(1915, 11, 8)}, {"8. Nov. 1915", 0, QDate()},
         {"29-02-2015", 2, QDate()}, {"2014", 0, QDate()}, {"ab-01-2014", 2, QDate()},
         {"7/14/1872", 1, QDate(1872, 7, 14)}, {"14/7/1872", 0, QDate(1872, 7, 14)}, {"7/14/72", 1, QDate()},
         {"7/14/1872", 0, QDate()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TfrmVarnexImportDataFromTXT::ParseDate(QLatin1String(c.text), c.format), c.date) << c.text << ' ' << c.format;
+        EXPECT_EQ(TfrmVarnexImportDataFromTXT::ParseDate(QString::fromUtf8(c.text), c.format), c.date) << c.text << ' ' << c.format;
 }
 
-// A text export of dates far from today, imported again, gives the same dates.
+// In every language of the program the wizard starts at the order its short dates take, and reads
+// each date the way that language writes it.
+TEST_F(ImportFromTxtTest, TheDateFormatStartsAtTheLanguagesOrder)
+{
+    vx::Translator t;
+    ASSERT_TRUE(t.loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    const QDate dates[] = {QDate(1872, 7, 14), QDate(1915, 11, 8), QDate(2000, 2, 29), QDate(2031, 1, 1)};
+    for (int language = 1; language <= vx::kLanguageCount; ++language) {
+        t.setActiveLanguage(language);
+        const int format = TfrmVarnexImportDataFromTXT().dbeParDateFormat->currentIndex();
+        EXPECT_EQ(format, language == vx::kLanguageEnglish ? 1 : language == vx::kLanguageChinese ? 3 : 0) << language;
+        for (const QDate &d : dates)
+            EXPECT_EQ(TfrmVarnexImportDataFromTXT::ParseDate(vx::shortDateText(d), format), d)
+                << language << ' ' << vx::shortDateText(d).toStdString();
+    }
+    t.setActiveLanguage(vx::kLanguageEnglish);
+}
+
+// A text export of dates far from today, imported again with the wizard as it opens, gives the same
+// dates in English and in German; the file's column captions are those of the language at the time
+// of the export, also after a switch.
 TEST_F(ImportFromTxtTest, ExportedDatesOfAnyCenturyImportBackToTheSameDates)
 {
-    makeTempModule();
-    const QDate dates[] = {QDate(1872, 7, 14), QDate(1929, 12, 31), QDate(2030, 1, 1), QDate(2115, 11, 8)};
-    for (const QDate &d : dates)
-        exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, FIRST_ISSUED_DATE) VALUES ('%1', '%1')").arg(d.toString(Qt::ISODate)));
-    const QString file = vxtest::tempPath(QStringLiteral("dates"));
-    {
-        TfrmVarnexExportDataToTXT out;
-        out.setSources(dm->ADConnection1.get(), temp);
-        out.FiAllItems = int(std::size(dates));
-        out.show();
-        out.rbPar12->click();
-        out.FstExportFieldsCustom = {QStringLiteral("NAME"), QStringLiteral("FIRST_ISSUED_DATE")};
-        out.rbPar23->click();
-        out.dbeDestinationFile->setText(file);
-        dialogs.expectMessage(Dialogs::Kind::Information);
-        out.acnExport->trigger();
-    }
-    exec(QStringLiteral("DELETE FROM BAN_COLLECTION"));
+    vx::Translator t;
+    ASSERT_TRUE(t.loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    makeTempModule(); // its captions in English
+    const QDate dates[] = {QDate(1872, 7, 14), QDate(1915, 11, 8), QDate(1929, 12, 31), QDate(2000, 2, 29),
+                           QDate(2031, 1, 1), QDate(2115, 11, 8)};
+    for (const int language : {vx::kLanguageGerman, vx::kLanguageEnglish}) {
+        SCOPED_TRACE(language);
+        t.setActiveLanguage(language);
+        for (const QDate &d : dates)
+            exec(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, FIRST_ISSUED_DATE) VALUES ('%1', '%1')").arg(d.toString(Qt::ISODate)));
+        const QString file = vxtest::tempPath(QStringLiteral("dates%1").arg(language));
+        {
+            TfrmVarnexExportDataToTXT out;
+            out.setSources(dm->ADConnection1.get(), temp);
+            out.FiAllItems = int(std::size(dates));
+            out.show();
+            out.rbPar12->click();
+            out.FstExportFieldsCustom = {QStringLiteral("NAME"), QStringLiteral("FIRST_ISSUED_DATE")};
+            out.rbPar23->click();
+            out.dbeDestinationFile->setText(file);
+            dialogs.expectMessage(Dialogs::Kind::Information);
+            out.acnExport->trigger();
+        }
+        exec(QStringLiteral("DELETE FROM BAN_COLLECTION"));
 
-    auto w = wizardOn(file + QStringLiteral(".txt"));
-    w->dbeParDateFormat->setCurrentIndex(1); // the month first, as the language writes it
-    import(*w);
-    EXPECT_EQ(w->FiRecApplyCount, int(std::size(dates)));
-    for (const QDate &d : dates)
-        EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = ?"), {d.toString(Qt::ISODate)}).toDate(), d)
-            << d.toString(Qt::ISODate).toStdString();
+        auto w = wizardOn(file + QStringLiteral(".txt"));
+        import(*w);
+        EXPECT_EQ(w->FiRecApplyCount, int(std::size(dates)));
+        EXPECT_EQ(w->unreadableCount(), 0);
+        for (const QDate &d : dates)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = ?"), {d.toString(Qt::ISODate)}).toDate(), d)
+                << d.toString(Qt::ISODate).toStdString();
+        exec(QStringLiteral("DELETE FROM BAN_COLLECTION"));
+    }
 }
 
 // Values that cannot be stored leave their fields empty, the items are still stored, and the result
@@ -275,9 +306,10 @@ TEST_F(ImportFromTxtTest, TheResultNamesTheValuesThatCouldNotBeRead)
     auto w = wizardOn(writeText(QStringLiteral("unreadable.csv"), "Name;First Date of Issue;Price;Image (Front)\n"
                                                                   "A;31.2.1950;1.5;\n"
                                                                   "B;not a date;x;/no/such/picture.jpg\n"
-                                                                  "C;1.2.1950;2;\n"
+                                                                  "\"C\non two lines\";1.2.1950;2;\n"
                                                                   "D;32.1.2000;;\n"
                                                                   "E;;y;\n"));
+    w->dbeParDateFormat->setCurrentIndex(0); // the day first
     import(*w);
     EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
     EXPECT_EQ(w->labPage52->text(), QStringLiteral("5 Records updated"));
@@ -289,10 +321,10 @@ TEST_F(ImportFromTxtTest, TheResultNamesTheValuesThatCouldNotBeRead)
                            QStringLiteral("Line 3, column 2 (First Date of Issue): not a date"),
                            QStringLiteral("Line 3, column 3 (Price): x"),
                            QStringLiteral("Line 3, column 4 (Image (Front)): /no/such/picture.jpg"),
-                           QStringLiteral("Line 5, column 2 (First Date of Issue): 32.1.2000"), QStringLiteral("...")}));
+                           QStringLiteral("Line 6, column 2 (First Date of Issue): 32.1.2000"), QStringLiteral("...")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 5);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = 'A'")).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = 'C'")).toDate(), QDate(1950, 2, 1));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME LIKE 'C%'")).toDate(), QDate(1950, 2, 1));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT VALUE_PRICE FROM BAN_COLLECTION_QUANTITES Q JOIN BAN_COLLECTION C ON C.ID = Q.COL_ID "
                                            "WHERE C.NAME = 'A'")).toDouble(), 1.5);
 

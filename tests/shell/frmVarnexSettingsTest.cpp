@@ -118,6 +118,37 @@ TEST_F(SettingsTest, OmittedWordsChangeTheStoredSortKeysOfNamesThatBeginWithThem
     EXPECT_TRUE(reread.SortOmitWord->contains(QStringLiteral("l'a \"b\";c")));
 }
 
+// The window takes omitted words up to the count the settings file keeps, so that every word it
+// shows is there at the next start; a removal makes room again.
+TEST_F(SettingsTest, TheOmittedWordsTakeNoMoreThanTheFileKeeps)
+{
+    QStringList words;
+    for (int i = 1; i < kSortOmitWordCount; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    ctx.settings().SortOmitWord = words;
+    QStringList shown;
+    {
+        TfrmVarnexSettings w;
+        type(w, QStringLiteral("last"));
+        EXPECT_FALSE(w.btnSortOmitWordsAdd->isEnabled());
+        type(w, QStringLiteral("beyond"));
+        emit w.btnSortOmitWordsAdd->clicked(); // also when the button is pressed from code
+        EXPECT_EQ(w.lsSortOmitWords->count(), kSortOmitWordCount);
+        removeWord(w, QStringLiteral("w1"));
+        EXPECT_TRUE(w.btnSortOmitWordsAdd->isEnabled());
+        type(w, QStringLiteral("again"));
+        for (int i = 0; i < w.lsSortOmitWords->count(); ++i)
+            shown << w.lsSortOmitWords->item(i)->text();
+        w.btnOK->click();
+    }
+    TSettings reread;
+    reread.UserStuffPath = ctx.settings().UserStuffPath;
+    ASSERT_TRUE(ManageUserSettingsFile(reread, gaLoad, dm->FDatabasePath));
+    ASSERT_TRUE(reread.SortOmitWord.has_value());
+    EXPECT_EQ(*reread.SortOmitWord, shown);
+    EXPECT_FALSE(shown.contains(QStringLiteral("beyond")));
+}
+
 TEST_F(SettingsTest, AFailedSortKeyUpdateKeepsItsWordsForTheNextTry)
 {
     exec(QStringLiteral("CREATE EXCEPTION E_NO 'no updates now'"));
