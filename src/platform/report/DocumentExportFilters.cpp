@@ -725,6 +725,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                              const PageRenderer &renderer, const ExportProgress &progress, QString *error)
 {
     m_written.clear();
+    HtmlPictureSet::restoreEarlierFolders(QFileInfo(fileName).absolutePath());
     FileReplacement target(fileName);
     if (!target.isValid()) {
         *error = target.errorString();

@@ -43,6 +43,7 @@ std::unique_ptr<TemporaryFolder> makeExportPictureFolder()
 void removeExportLeftovers(const QString &fileName)
 {
     RunTemporaries::removeLeftovers(QDir::tempPath(), QRegularExpression(QLatin1Char('^') + kPictureFolderPrefix + QLatin1Char('$')));
+    HtmlPictureSet::restoreEarlierFolders(QFileInfo(fileName).absolutePath());
     HeldTemporaryFile::removeLeftovers(QFileInfo(fileName).absolutePath(), QRegularExpression::escape(QFileInfo(fileName).fileName()));
     HtmlPictureSet::removeLeftovers(QFileInfo(fileName).absolutePath());
 }

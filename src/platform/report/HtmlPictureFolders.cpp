@@ -12,6 +12,9 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,6 +176,35 @@ void HtmlPictureSet::removeLeftovers(const QString &folder)
     const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*_files")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries)
         removeUnused(entry.absolutePath() + QLatin1Char('/') + entry.fileName().chopped(int(qstrlen("_files"))) + QStringLiteral(".html"));
+}
+
+void HtmlPictureSet::restoreEarlierFolders(const QString &folder)
+{
+    static const QRegularExpression aside(QStringLiteral("^\\.(.+)_files\\.old\\.$"));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = aside.match(RunTemporaries::prefixOf(name));
+        if (!m.hasMatch() || RunTemporaries::makerRuns(name) || !QFileInfo(dir.filePath(name)).isDir())
+            continue;
+        // The page's temporary file of the same run ("." + page + "." + the same mark) still there:
+        // the page was not replaced, and the folder aside holds its pictures. Otherwise the new page
+        // took the name and the folder aside is of no use.
+        const QString runMark = name.mid(RunTemporaries::prefixOf(name).size()).chopped(6);
+        const QString pagePrefix = QLatin1Char('.') + m.captured(1) + QLatin1Char('.');
+        const bool pageKept = std::any_of(names.cbegin(), names.cend(), [&](const QString &other) {
+            return other.startsWith(pagePrefix) && !RunTemporaries::prefixOf(other).isEmpty()
+                && other.mid(RunTemporaries::prefixOf(other).size()).chopped(6) == runMark;
+        });
+        if (!pageKept)
+            continue;
+        const QString pictures = dir.filePath(m.captured(1) + QStringLiteral("_files"));
+        const QFileInfo current(pictures);
+        if (current.isDir() && !current.isSymLink())
+            QDir(pictures).removeRecursively();
+        if (!QFileInfo::exists(pictures))
+            ::rename(QFile::encodeName(dir.filePath(name)).constData(), QFile::encodeName(pictures).constData());
+    }
 }
 
 void HtmlPictureSet::removeUnused(const QString &pageFile, bool earlierPictures)

@@ -49,6 +49,11 @@ public:
     static void removeUnused(const QString &pageFile, bool earlierPictures = false);
     // The same for every pictures folder ("…_files") in folder: what killed exports left there.
     static void removeLeftovers(const QString &folder);
+    // Earlier versions moved a page's pictures folder aside (".list_files.old.<mark>") while they
+    // put a new one in its place, then the page: one killed before its page took the name left the
+    // page under it without its pictures. Such a folder goes back under its name in folder (in
+    // place of the killed export's pictures); called before any sweep would remove it.
+    static void restoreEarlierFolders(const QString &folder);
 
 private:
     QString m_page;

@@ -748,6 +748,47 @@ TEST(ReportExportTest, AnHtmlPageAndItsPicturesAreReplacedTogether)
     EXPECT_EQ(QDir(folder + QStringLiteral("/list_files")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
+// Earlier versions moved the pictures folder aside while they put the new one and then the page in
+// place; what an export killed there left is put right by the next export: the page under the name
+// gets its own pictures back.
+TEST(ReportExportTest, PicturesThatEarlierVersionsMovedAsideGoBackToTheirPage)
+{
+    const QString mark = RunTemporaries::processMark();
+    // no process has an id above the largest the system gives
+    const QString gone = QStringLiteral("vx%1-4194305-12345-").arg(mark.mid(2, 4));
+    struct Case {
+        const char *name;
+        const char *folder;
+        bool newFolder;   // the killed export's pictures took the folder's name
+        bool pageWaiting; // its page had not taken the name
+        QByteArray shown;
+    };
+    const Case cases[] = {
+        {"between the two folders", "aside-between", false, true, "old picture"},
+        {"before the page", "aside-before", true, true, "old picture"},
+        {"after the page", "aside-after", true, false, "new picture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = freshFolder(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/list.html"), "<img src=\"list_files/1.png\">"));
+        const QString aside = folder + QStringLiteral("/.list_files.old.") + gone + QStringLiteral("AbC123");
+        QDir().mkpath(aside);
+        ASSERT_TRUE(vxtest::writeFileBytes(aside + QStringLiteral("/1.png"), "old picture"));
+        if (c.newFolder) {
+            QDir().mkpath(folder + QStringLiteral("/list_files"));
+            ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/list_files/1.png"), "new picture"));
+        }
+        if (c.pageWaiting) {
+            ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/.list.html.") + gone + QStringLiteral("AbC124"), "new page"));
+        }
+        removeExportLeftovers(folder + QStringLiteral("/other.pdf"));
+        EXPECT_EQ(vxtest::readFileBytes(folder + QStringLiteral("/list_files/1.png")), c.shown);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{QStringLiteral("list.html"), QStringLiteral("list_files")}));
+    }
+}
+
 // Exports killed half-way leave their temporary files, their pictures folders beside the report and
 // their picture folders in the temporary folder; the next report export, of whatever format,
 // removes them all, but not those of an export another program is running.
