@@ -12,9 +12,11 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbFileError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ini/IniFile.h"
+#include "platform/io/FileErrors.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDebug>
@@ -38,6 +40,14 @@ QString openingErrorText(const std::exception_ptr &error, const QString &path)
     } catch (const vx::FbError &e) {
         if (e.gdsCode() == isc_already_opened)
             return heading + RS(SiLang::rsOpenInAnotherProgram).arg(QDir::toNativeSeparators(path));
+        // a file the engine cannot read as a database (text, empty, cut short): why, in the
+        // program's language, above the engine's own words
+        if (e.gdsCode() == isc_bad_db_format || e.gdsCode() == isc_io_error) {
+            const int systemError = vx::systemErrorOf(e);
+            const QString reason = systemError != 0 ? vx::fileErrorText(systemError)
+                                                    : RS(SiLang::rsFileNotADatabase).arg(QDir::toNativeSeparators(path));
+            return heading + reason + CRLF + RS(SiLang::rsErrorMessage) + e.message();
+        }
     } catch (...) {
     }
     return heading + RS(SiLang::rsErrorMessage) + vx::exceptionMessage(error);

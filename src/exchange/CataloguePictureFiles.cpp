@@ -1,11 +1,11 @@
 #include "exchange/CataloguePictureFiles.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/io/RunTemporaries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -23,7 +23,9 @@ QString CataloguePictureFiles::folder() const { return m_dir ? m_dir->path() : Q
 
 void CataloguePictureFiles::clear()
 {
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/varnex-search-XXXXXX"));
+    m_dir.reset();
+    // marked as a run's temporary folder: the folders of killed searches go when the next is made
+    m_dir = std::make_unique<vx::TemporaryFolder>(QDir::tempPath(), QStringLiteral("varnex-search-"));
     m_count = 0;
 }
 

@@ -2,7 +2,8 @@
 // The pictures of a catalogue search, kept in files of a temporary folder instead of memory: a row
 // of the scratch set holds a short reference, and reading the picture column gives the bytes.
 // Storing is safe from the search worker; emptying happens on the user-interface thread while no
-// worker runs. The folder goes with the object (at exit) and is emptied with the scratch set.
+// worker runs. The folder goes with the object (at exit) and is emptied with the scratch set; the
+// folders that killed runs left go when the next one is made.
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -10,10 +11,9 @@
 #include <atomic>
 #include <memory>
 
-class QTemporaryDir;
-
 namespace vx {
 class DataSet;
+class TemporaryFolder;
 }
 
 class CataloguePictureFiles {
@@ -38,7 +38,7 @@ public:
     static void attach(vx::DataSet &set);
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<vx::TemporaryFolder> m_dir;
     std::atomic<int> m_count {0};
     std::atomic<quint64> m_next {0};
 };

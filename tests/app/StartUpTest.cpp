@@ -252,6 +252,8 @@ TEST_F(StartUpTest, AListedFileIsRefusedInTheUsersLanguage)
     }
     const QString damaged = vxtest::tempPath(QStringLiteral("damaged.fdb"));
     ASSERT_TRUE(vxtest::writeFileBytes(damaged, QByteArray(20000, '\x7f')));
+    const QString empty = vxtest::tempPath(QStringLiteral("empty.fdb"));
+    ASSERT_TRUE(vxtest::writeFileBytes(empty, QByteArray()));
     struct Case {
         QString file;
         QString text;
@@ -259,7 +261,11 @@ TEST_F(StartUpTest, AListedFileIsRefusedInTheUsersLanguage)
     const Case cases[] = {
         {foreign, QStringLiteral("Fehler beim Öffnen der Datenbank.\r\nDie Datei %1 ist keine Sammlungsdatenbank. Sie wurde nicht verändert.")
                       .arg(foreign)},
-        {damaged, QStringLiteral("Fehler beim Öffnen der Datenbank.\r\nFehlermeldung: ")},
+        // no database at all: why in the user's language, the engine's own words below
+        {damaged, QStringLiteral("Fehler beim Öffnen der Datenbank.\r\nDie Datei %1 ist keine Datenbank des Programms oder sie ist "
+                                 "beschädigt.\r\nFehlermeldung: ").arg(damaged)},
+        {empty, QStringLiteral("Fehler beim Öffnen der Datenbank.\r\nDie Datei %1 ist keine Datenbank des Programms oder sie ist "
+                               "beschädigt.\r\nFehlermeldung: ").arg(empty)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());

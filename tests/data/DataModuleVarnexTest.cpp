@@ -409,18 +409,27 @@ TEST_F(DataModuleVarnexTest, ErrorTextsFollowTheActiveLanguage)
     Translator translator;
     for (const auto &[key, german] : {std::pair{"rsErrorAtOpeningDatabase", "Fehler beim Öffnen der Datenbank."},
                                       std::pair{"rsErrorMessage", "Fehlermeldung: "},
+                                      std::pair{"rsFileNotADatabase", "Die Datei %1 ist keine Datenbank des Programms oder sie ist beschädigt."},
                                       std::pair{"rsErrorAtApplyingData", "Fehler beim Übernehmen der Daten."},
                                       std::pair{"rsForm", "Formular: "},
                                       std::pair{"rsDataSet", "Datenmenge: "}})
         translator.file().setText(QString::fromLatin1(key), kLanguageGerman, QString::fromUtf8(german));
     translator.setActiveLanguage(kLanguageGerman);
 
-    const QString damaged = damagedFile();
-    dialogs.expectMessage(Dialogs::Kind::Error);
-    EXPECT_FALSE(dm->SetConnection(damaged));
-    EXPECT_TRUE(dialogs.requests().last().text.startsWith(
-        QString::fromUtf8("Fehler beim Öffnen der Datenbank.\r\nFehlermeldung: ")))
-        << dialogs.requests().last().text.toStdString();
+    // a file that is no database, with text or empty: the reason in the program's language, the
+    // engine's own words below it
+    const QString empty = vxtest::tempPath(QStringLiteral("empty.fdb"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    for (const QString &file : {damagedFile(), empty}) {
+        SCOPED_TRACE(file.toStdString());
+        dialogs.expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(dm->SetConnection(file));
+        const QString text = dialogs.requests().last().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("Fehler beim Öffnen der Datenbank.\r\nDie Datei %1 ist keine Datenbank des Programms "
+                                                      "oder sie ist beschädigt.\r\nFehlermeldung: ")
+                                        .arg(QDir::toNativeSeparators(file))))
+            << text.toStdString();
+    }
     EXPECT_EQ(TDMVarnex::ApplyFailedText(QStringLiteral("frmX"), QStringLiteral("tabY")),
               QString::fromUtf8("Fehler beim Übernehmen der Daten.\r\nFormular: frmX, Datenmenge: tabY"));
 }

@@ -3,9 +3,15 @@
 #include "data/DataModuleVarnexTemp.h"
 #include "platform/dataset/DataSet.h"
 
+#include "ChildRun.h"
+#include "TestSupport.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // The scratch set keeps a reference per picture and gives the bytes when read; emptying the
 // files removes them from disk.
@@ -33,4 +39,32 @@ TEST(CataloguePictureFilesTest, TheScratchSetReadsPicturesFromTheirFiles)
     EXPECT_FALSE(QDir(folder).exists());
     EXPECT_EQ(files.fileCount(), 0);
     EXPECT_TRUE(set.value(QStringLiteral("IMAGE_FRONT_LARGE")).toByteArray().isEmpty());
+}
+
+// A search killed while it holds pictures leaves their folder in the temporary folder; the next
+// search's folder takes its place.
+TEST(CataloguePictureFilesTest, TheNextSearchRemovesTheFolderOfAKilledOne)
+{
+    if (vxtest::childRole() == QLatin1String("search")) {
+        CataloguePictureFiles files;
+        files.store("picture bytes");
+        QSaveFile sign(vxtest::childArgument());
+        sign.open(QIODevice::WriteOnly);
+        sign.commit();
+        ::pause(); // until the test kills this process
+        return;
+    }
+    // the child's temporary folder (see ChildRun) is this test's too
+    qputenv("TMPDIR", QFile::encodeName(vxtest::testHome()));
+    const auto searchFolders = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-search-*")}, QDir::Dirs); };
+    const QString sign = vxtest::tempPath(QStringLiteral("search.sign"));
+    {
+        vxtest::ChildRun child(QStringLiteral("search"), sign);
+        child.start();
+        ASSERT_TRUE(child.waitForFile(sign));
+        child.kill();
+    }
+    ASSERT_EQ(searchFolders().size(), 1);
+    CataloguePictureFiles files;
+    EXPECT_EQ(searchFolders(), QStringList{QFileInfo(files.folder()).fileName()});
 }

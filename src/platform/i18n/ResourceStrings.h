@@ -299,6 +299,7 @@
     X(rsExportSuccessfullyCompleted, "Export successfully completed.") \
     X(rsExportTitle, "Export") \
     X(rsFile, "File") \
+    X(rsFileNotADatabase, "The file %1 is not a database of the program, or it is damaged.") \
     X(rsFileNotReadable, "The file could not be read: %1") \
     X(rsFilterActive, "(Filter Active)") \
     X(rsFilterAddCondition, "Add Condition") \

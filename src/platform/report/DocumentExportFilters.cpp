@@ -5,6 +5,7 @@
 #include "platform/io/FileReplacement.h"
 #include "platform/io/RunTemporaries.h"
 #include "platform/io/OutputFile.h"
+#include "platform/report/HtmlPictureFolders.h"
 #include "platform/report/MarkupBuffer.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
@@ -610,8 +611,7 @@ QString HtmlExportFilter::fileFilter() const
 
 QString HtmlExportFilter::picturesFolder(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_files");
+    return HtmlPictureSet::folderOf(fileName);
 }
 
 namespace {
@@ -725,20 +725,16 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                              const PageRenderer &renderer, const ExportProgress &progress, QString *error)
 {
     m_written.clear();
+    HtmlPictureSet::restoreEarlierFolders(QFileInfo(fileName).absolutePath());
     FileReplacement target(fileName);
     if (!target.isValid()) {
         *error = target.errorString();
         return false;
     }
-    const QString folder = picturesFolder(fileName);
-    const QString folderName = QFileInfo(folder).fileName();
-    // Pictures go to a folder of their own beside the target first, and take the folder's name only
-    // when everything was written.
-    TemporaryFolder pictures(QFileInfo(folder).absolutePath(), QLatin1Char('.') + folderName + QLatin1Char('.'));
-    if (!pictures.isValid()) {
-        *error = pictures.errorString();
-        return false;
-    }
+    // The pictures of killed exports go first; this export's go into a folder of their own, which
+    // the page alone refers to.
+    HtmlPictureSet::removeUnused(fileName);
+    HtmlPictureSet pictures(fileName);
     PngPictures pngs(renderer);
     {
         OutputFile &out = *target.device();
@@ -761,7 +757,7 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
             return false;
         MarkupBuffer html(&out);
         FontCss fontCss;
-        const QByteArray folderText = xmlEscaped(folderName).toUtf8();
+        QByteArray folderText;
         for (int i = 0; i < pages.size(); ++i) {
             const ReportPage page = document.page(pages[i]);
             const double fluid = m_fixedWidth ? 0 : page.size().width();
@@ -822,6 +818,11 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
                         break;
                     const QString name = QStringLiteral("%1.png").arg(picture.number);
                     if (isNew) {
+                        if (!pictures.isMade()) {
+                            if (!pictures.make(error))
+                                return false;
+                            folderText = xmlEscaped(pictures.relativePath()).toUtf8();
+                        }
                         OutputFile file(pictures.filePath(name));
                         if (!file.open(QIODevice::WriteOnly) || file.write(picture.png) != picture.png.size() || !file.finish()) {
                             *error = file.failureText();
@@ -856,36 +857,14 @@ bool HtmlExportFilter::write(const PreparedDocument &document, const QList<int> 
             return false;
         }
     }
-    // The pictures folder and the page: an older folder of the name is moved aside until both are in place.
-    QDir dir;
-    const QString aside = RunTemporaries::unusedName(QFileInfo(folder).absolutePath(), QLatin1Char('.') + folderName + QStringLiteral(".old."));
-    const bool hadFolder = QFileInfo::exists(folder);
-    if (pngs.count() > 0) {
-        QDir(folder + QStringLiteral(".old")).removeRecursively(); // where earlier versions moved it
-        if (hadFolder && !dir.rename(folder, aside)) {
-            *error = RS(SiLang::rsExportFolderBusy)
-                         .arg(QDir::toNativeSeparators(folder));
-            return false;
-        }
-        if (!dir.rename(pictures.path(), folder)) {
-            if (hadFolder)
-                dir.rename(aside, folder);
-            *error = RS(SiLang::rsExportFolderBusy)
-                         .arg(QDir::toNativeSeparators(folder));
-            return false;
-        }
-        pictures.keep();
-    }
+    // The pictures are on the disk before the page that shows them takes its name.
+    if (pictures.isMade() && !pictures.sync(error))
+        return false;
     if (!target.commit()) {
-        if (pngs.count() > 0) {
-            QDir(folder).removeRecursively();
-            if (hadFolder)
-                dir.rename(aside, folder);
-        }
         *error = target.errorString();
         return false;
     }
-    QDir(aside).removeRecursively();
+    pictures.placed();
     m_written << target.targetPath();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
 #include "platform/io/RunTemporaries.h"
+#include "platform/report/HtmlPictureFolders.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 
@@ -42,7 +43,9 @@ std::unique_ptr<TemporaryFolder> makeExportPictureFolder()
 void removeExportLeftovers(const QString &fileName)
 {
     RunTemporaries::removeLeftovers(QDir::tempPath(), QRegularExpression(QLatin1Char('^') + kPictureFolderPrefix + QLatin1Char('$')));
+    HtmlPictureSet::restoreEarlierFolders(QFileInfo(fileName).absolutePath());
     HeldTemporaryFile::removeLeftovers(QFileInfo(fileName).absolutePath(), QRegularExpression::escape(QFileInfo(fileName).fileName()));
+    HtmlPictureSet::removeLeftovers(QFileInfo(fileName).absolutePath());
 }
 
 // --- page ranges ------------------------------------------------------------------------------

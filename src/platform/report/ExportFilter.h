@@ -26,8 +26,9 @@ using ExportProgress = std::function<bool(int done, int total)>;
 // A folder in the temporary folder for the pictures a filter gathers while it writes; it goes when
 // the object goes, and the folders of killed exports go when the next one is made.
 std::unique_ptr<TemporaryFolder> makeExportPictureFolder();
-// Removes what killed report exports left: their picture folders in the temporary folder, and the
-// temporary files and folders beside fileName whose writer no longer runs.
+// Removes what killed report exports left: their picture folders in the temporary folder, the
+// temporary files and folders beside fileName whose writer no longer runs, and the pictures of HTML
+// exports beside it that no page refers to and no running export writes.
 void removeExportLeftovers(const QString &fileName);
 
 // Parses a page list such as "1-3,5" (numbers from 1, ranges, blanks allowed) against a page count.

@@ -2,6 +2,9 @@
 #include "platform/i18n/Translator.h"
 #include "platform/report/ReportPrinting.h"
 
+#include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
+#include "platform/report/ExportFilter.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/PreparedDocument.h"
 #include "platform/ui/Dialogs.h"
@@ -10,12 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vx {
 
@@ -27,6 +34,90 @@ QString pdfFileName(const QString &title)
     QString name = title.trimmed();
     name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])")), QStringLiteral("_"));
     return (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
+}
+
+// The way into a checked file for a printer's PDF engine, which opens its file by name and never
+// looks at what its writes return: the engine writes into a pipe, and a thread copies what comes
+// out of it into the file, every write checked. After a failed write the rest is read and dropped,
+// so the engine never waits on a full pipe.
+class PrinterPipe
+{
+public:
+    explicit PrinterPipe(OutputFile *out)
+    {
+        if (::pipe2(m_fds, O_CLOEXEC) != 0) {
+            m_fds[0] = m_fds[1] = -1;
+            return;
+        }
+        m_reader = std::thread([this, out] {
+            char block[64 * 1024];
+            for (;;) {
+                const ssize_t n = ::read(m_fds[0], block, sizeof block);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                if (!out->failed())
+                    out->write(block, n);
+            }
+        });
+    }
+    ~PrinterPipe() { close(); }
+    PrinterPipe(const PrinterPipe &) = delete;
+    PrinterPipe &operator=(const PrinterPipe &) = delete;
+
+    bool isValid() const { return m_fds[1] >= 0; }
+    // A name that opens the pipe's writing end.
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fds[1]); }
+    // Ends the pipe once the engine closed its own end, and waits until everything is copied.
+    void close()
+    {
+        if (m_fds[1] >= 0)
+            ::close(m_fds[1]);
+        m_fds[1] = -1;
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fds[0] >= 0)
+            ::close(m_fds[0]);
+        m_fds[0] = -1;
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+    std::thread m_reader;
+};
+
+// Prints into a PDF file the way the report exports write theirs: under a marked temporary name
+// beside it, every write checked, put in the file's place with one rename once whole and on the
+// disk. A file of that name that was there stays as it was until then. False, after one message
+// naming the file and why (a full disk, say), when the file was not written.
+bool printIntoFile(QWidget *parent, QPrinter &printer, const QString &file, const PreparedDocument &document,
+                   const PageRenderer &renderer, int fromPage = 0, int toPage = -1)
+{
+    removeExportLeftovers(file);
+    FileReplacement target(file);
+    QString error = target.errorString();
+    if (target.isValid()) {
+        OutputFile *out = target.device();
+        PrinterPipe pipe(out);
+        bool printed = false;
+        if (pipe.isValid() && !out->failed()) {
+            printer.setOutputFileName(pipe.path());
+            printed = printPages(printer, document, renderer, fromPage, toPage);
+            printer.setOutputFileName(file);
+        }
+        pipe.close();
+        if (out->failed())
+            error = out->failureText();
+        else if (!printed)
+            error = RS(SiLang::rsPrintCannotPrint);
+        else if (target.commit())
+            return true;
+        else
+            error = target.errorString();
+    }
+    Dialogs::error(parent, RS(SiLang::rsExportFileFailed).arg(QDir::toNativeSeparators(file), error));
+    return false;
 }
 
 } // namespace
@@ -71,24 +162,10 @@ bool printToPdfFile(QWidget *parent, const PreparedDocument &document, const Pag
         return false;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QLatin1String(".pdf");
-    // written beside the target and put in its place when whole: a failed print keeps the file there was
-    QTemporaryFile part(file + QStringLiteral(".XXXXXX"));
-    if (!part.open()) {
-        Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
-        return false;
-    }
-    part.close();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(part.fileName());
     printer.setDocName(document.title());
-    if (!printPages(printer, document, renderer)
-        || (QFile::exists(file) && !QFile::remove(file)) || !part.rename(file)) {
-        Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
-        return false;
-    }
-    part.setAutoRemove(false);
-    return true;
+    return printIntoFile(parent, printer, file, document, renderer);
 }
 
 bool printOnDefaultPrinter(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer)
@@ -127,6 +204,10 @@ bool printWithDialog(QWidget *parent, const PreparedDocument &document, const Pa
         from = printer.fromPage() - 1;
         to = printer.toPage() - 1;
     }
+    // "print to file": a PDF file, written as every other file of the program
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty())
+        return printIntoFile(parent, printer, file, document, renderer, from, to);
     if (!printer.isValid() || !printPages(printer, document, renderer, from, to)) {
         Dialogs::warning(parent, RS(SiLang::rsPrintCannotPrint));
         return false;

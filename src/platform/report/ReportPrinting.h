@@ -17,8 +17,10 @@ bool printPages(QPrinter &printer, const PreparedDocument &document, const PageR
                 int toPage = -1);
 
 // A PDF file the user names, after asking whether to print to one, for a computer without any
-// printer. False when the user declined or cancelled, or, after a message, when it was not written;
-// a file that was there stays as it was then.
+// printer. It is written under a marked temporary name beside it, every write checked, and takes
+// the name with one rename once whole. False when the user declined or cancelled, or, after one
+// message naming the file and why (a full disk, say), when it was not written; a file that was
+// there stays as it was then.
 bool printToPdfFile(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
 
 // The default printer without a dialog; without any printer installed, a PDF file instead
@@ -26,8 +28,9 @@ bool printToPdfFile(QWidget *parent, const PreparedDocument &document, const Pag
 // the printer cannot print.
 bool printOnDefaultPrinter(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
 
-// The print dialog (through vx::Dialogs) with the page range, then printing as chosen. False when
-// the user cancelled or printing failed (after a message).
+// The print dialog (through vx::Dialogs) with the page range, then printing as chosen; a print to
+// a file is written as printToPdfFile writes its file. False when the user cancelled or printing
+// failed (after a message).
 bool printWithDialog(QWidget *parent, const PreparedDocument &document, const PageRenderer &renderer);
 
 } // namespace vx

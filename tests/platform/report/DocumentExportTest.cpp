@@ -168,8 +168,10 @@ TEST(DocumentExport, SpreadsheetXmlAndHtmlReadBackWithPythonsParsers)
         htmlFile);
     EXPECT_TRUE(texts.contains(QStringLiteral("'semi;colon \"quoted\"\\nbreak'"))) << texts.toStdString();
     EXPECT_TRUE(texts.contains(kArabic + QLatin1Char(' ') + kChinese)) << texts.toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("img list_files/1.png"))) << texts.toStdString();
-    EXPECT_TRUE(vxtest::readFileBytes(HtmlExportFilter::picturesFolder(htmlFile) + QStringLiteral("/1.png")).startsWith("\x89PNG"));
+    // the picture in this export's own folder inside the page's pictures folder
+    const QRegularExpressionMatch img = QRegularExpression(QStringLiteral("img (list_files/pictures-[^/]+/1\\.png)")).match(texts);
+    ASSERT_TRUE(img.hasMatch()) << texts.toStdString();
+    EXPECT_TRUE(vxtest::readFileBytes(QFileInfo(htmlFile).dir().filePath(img.captured(1))).startsWith("\x89PNG"));
     // a text whose letters take a little more room in the browser than on the page is not cut
     const QString css = python(QStringLiteral(
         "import sys, re\n"
@@ -351,8 +353,10 @@ TEST(DocumentExport, APictureOnEveryPageIsStoredOnceAndPageTotalsCountAsPrinted)
 
     HtmlExportFilter html;
     const QString htmlFile = exportTo(html, document, QStringLiteral("shared.html"));
-    EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(htmlFile)).count(QStringLiteral("shared_files/1.png")), 3);
-    EXPECT_EQ(QDir(HtmlExportFilter::picturesFolder(htmlFile)).entryList(QDir::Files), QStringList{QStringLiteral("1.png")});
+    const QStringList sets = QDir(HtmlExportFilter::picturesFolder(htmlFile)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(vxtest::readFileBytes(htmlFile)).count(QStringLiteral("shared_files/%1/1.png").arg(sets.first())), 3);
+    EXPECT_EQ(QDir(HtmlExportFilter::picturesFolder(htmlFile) + QLatin1Char('/') + sets.first()).entryList(QDir::Files), QStringList{QStringLiteral("1.png")});
 
     const QString packagePictures = QStringLiteral("import sys, zipfile\n"
                                                    "z = zipfile.ZipFile(sys.argv[1])\n"

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -31,12 +32,31 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
 using namespace vx;
+
+// Every rename of this test program passes here, so that a child can stop (and be killed) right
+// before or right after a chosen one.
+namespace {
+std::function<void(const char *to, bool done)> g_aroundRename;
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    using Rename = int (*)(const char *, const char *);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (g_aroundRename)
+        g_aroundRename(to, false);
+    const int result = real(from, to);
+    if (g_aroundRename)
+        g_aroundRename(to, true);
+    return result;
+}
 
 namespace {
 
@@ -97,6 +117,17 @@ QString freshFolder(const QString &name)
     const QString folder = vxtest::tempPath(name);
     QDir().mkpath(folder);
     return folder;
+}
+
+// The print dialog answered with "print to file" into file.
+QueuedDialogResponder::ExecAnswer printingInto(const QString &file)
+{
+    return [file](QDialog *d) {
+        QPrinter *p = qobject_cast<QPrintDialog *>(d)->printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(file);
+        return QDialog::Accepted;
+    };
 }
 
 } // namespace
@@ -447,6 +478,119 @@ TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndOffersAPdfFileWhenThereIsNoPrin
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// Printing into a PDF file, without a printer and through the print dialog's "print to file", onto
+// a disk that fills up: one message naming the file and the full disk, the earlier file as it was,
+// nothing else left beside it.
+TEST(ReportPrintingTest, PrintingToAFileOnAFullDiskSaysSoAndKeepsTheEarlierFile)
+{
+    if (vxtest::childRole() == QLatin1String("full disk")) {
+        const QString folder = vxtest::childArgument();
+        PreparedDocument document;
+        fillDocument(document, 3);
+        PageRenderer renderer;
+        const QString list = QDir(folder).filePath(QStringLiteral("list.pdf"));
+        const QString chosen = QDir(folder).filePath(QStringLiteral("chosen.pdf"));
+        ASSERT_TRUE(vxtest::writeFileBytes(list, "earlier list"));
+        ASSERT_TRUE(vxtest::writeFileBytes(chosen, "earlier chosen"));
+        ASSERT_TRUE(vxtest::fillFileSystem(folder, 8 * 1024));
+        const QStringList before = filesIn(folder);
+        QStringList failures;
+        QueuedDialogResponder responder([&failures](const QString &m) { failures << m; });
+        // the one message: the file and the full disk
+        const auto toldOnce = [](const QueuedDialogResponder &told, const QString &file) {
+            QStringList errors;
+            for (const Dialogs::Request &r : told.requests())
+                if (r.kind == Dialogs::Kind::Error || r.kind == Dialogs::Kind::Warning)
+                    errors << r.text;
+            EXPECT_EQ(errors, QStringList{RS(SiLang::rsExportFileFailed).arg(QDir::toNativeSeparators(file), RS(SiLang::rsDiskFull))});
+        };
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes)
+                .expectPath(Dialogs::Kind::SaveFile, list)
+                .expectMessage(Dialogs::Kind::Error);
+            EXPECT_FALSE(printOnDefaultPrinter(nullptr, document, renderer));
+            toldOnce(responder, list);
+        }
+        QueuedDialogResponder dialogResponder([&failures](const QString &m) { failures << m; });
+        dialogResponder.expectExec(printingInto(chosen)).expectMessage(Dialogs::Kind::Error);
+        EXPECT_FALSE(printWithDialog(nullptr, document, renderer));
+        toldOnce(dialogResponder, chosen);
+        EXPECT_EQ(filesIn(folder), before);
+        EXPECT_EQ(vxtest::readFileBytes(list), "earlier list");
+        EXPECT_EQ(vxtest::readFileBytes(chosen), "earlier chosen");
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    if (!vxtest::ChildRun::mountNamespacesWork())
+        GTEST_SKIP() << vxtest::kNoMountNamespace;
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), freshFolder(QStringLiteral("full-print")), 2048));
+}
+
+namespace {
+
+// Pictures that stop the process that draws them, once it has said so in a file: a print killed
+// half-way.
+class StoppingPictures : public ReportPictureProvider
+{
+public:
+    explicit StoppingPictures(const QString &sign) : m_sign(sign) {}
+    QByteArray pictureBytes(const PictureKey &) override
+    {
+        QSaveFile sign(m_sign);
+        sign.open(QIODevice::WriteOnly);
+        sign.commit();
+        ::pause(); // until the test kills this process
+        return QByteArray();
+    }
+
+private:
+    QString m_sign;
+};
+
+} // namespace
+
+// A print into a PDF file killed half-way leaves its temporary file beside the file; the next print
+// removes it, and the earlier file stays as it was.
+TEST(ReportPrintingTest, TheNextPrintRemovesWhatAKilledPrintLeft)
+{
+    PreparedDocument document;
+    fillDocument(document, 2);
+    ReportPage keyed(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    keyed.addItem(ReportItem::makePicture(QRectF(20, 20, 30, 30), PictureKey{QStringLiteral("T"), 1, QStringLiteral("P")}));
+    document.appendPage(keyed);
+    if (vxtest::childRole() == QLatin1String("print")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        const QString list = a.value(0);
+        PageRenderer renderer;
+        StoppingPictures pictures(a.value(1));
+        renderer.setPictureProvider(&pictures);
+        QueuedDialogResponder responder;
+        responder.expectExec(printingInto(list));
+        printWithDialog(nullptr, document, renderer);
+        ADD_FAILURE() << "the print ended";
+        return;
+    }
+    const QString folder = freshFolder(QStringLiteral("killed-print"));
+    const QString list = folder + QStringLiteral("/list.pdf");
+    ASSERT_TRUE(vxtest::writeFileBytes(list, "earlier list"));
+    const QString sign = vxtest::tempPath(QStringLiteral("print.sign"));
+    {
+        vxtest::ChildRun child(QStringLiteral("print"), list + QLatin1Char('\n') + sign);
+        child.start();
+        ASSERT_TRUE(child.waitForFile(sign));
+        child.kill();
+    }
+    EXPECT_EQ(vxtest::readFileBytes(list), "earlier list");
+    EXPECT_EQ(filesIn(folder).size(), 2) << filesIn(folder).join(QLatin1Char(' ')).toStdString();
+
+    PageRenderer renderer;
+    QueuedDialogResponder responder;
+    responder.expectExec(printingInto(list));
+    EXPECT_TRUE(printWithDialog(nullptr, document, renderer));
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("list.pdf")});
+    EXPECT_EQ(pdfInfo(list, QStringLiteral("Pages")), QStringLiteral("3"));
+}
+
 // A disk that fills up while a report is exported: every format tells that the disk is full, and
 // the file of that name from before stays whole; nothing of the export is left.
 TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
@@ -515,6 +659,134 @@ TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
     if (!vxtest::ChildRun::mountNamespacesWork())
         GTEST_SKIP() << vxtest::kNoMountNamespace;
     EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), freshFolder(QStringLiteral("full")), 2048));
+}
+
+// An HTML report with pictures exported again and again, each export killed right before or right
+// after its page takes the name: at every moment the page under the name shows pictures of its own
+// export, all of them there, and no later export removes them while that page stands.
+TEST(ReportExportTest, AnHtmlPageAndItsPicturesAreReplacedTogether)
+{
+    // an export's pages name it, and its pictures are all of its colour
+    const auto fill = [](PreparedDocument &document, const QString &colour) {
+        for (int i = 0; i < 2; ++i) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(QColor(colour));
+            image.setPixelColor(0, 0, i == 0 ? QColor(Qt::white) : QColor(Qt::black)); // two pictures
+            ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+            page.addItem(ReportItem::makeText(QRectF(20, 20, 150, 10), QStringLiteral("export %1").arg(colour), kFont));
+            page.addItem(ReportItem::makePicture(QRectF(100, 40, 30, 30), vxtest::pictureBytes(image, "PNG")));
+            document.appendPage(page);
+        }
+    };
+    const auto exportTo = [&](const QString &page, const QString &colour) {
+        HtmlExportFilter html;
+        PreparedDocument document;
+        fill(document, colour);
+        QString error;
+        return html.write(document, {0, 1}, page, PageRenderer(), ExportProgress(), &error);
+    };
+    if (vxtest::childRole() == QLatin1String("export")) {
+        const QStringList a = vxtest::childArgument().split(QLatin1Char('\n'));
+        const QString page = a.value(0);
+        const bool after = a.value(2) == QLatin1String("after");
+        const QString sign = a.value(3);
+        g_aroundRename = [&](const char *to, bool done) {
+            if (done != after || QFile::decodeName(to) != page)
+                return;
+            g_aroundRename = nullptr;
+            QSaveFile file(sign);
+            file.open(QIODevice::WriteOnly);
+            file.commit();
+            ::pause(); // until the test kills this process
+        };
+        exportTo(page, a.value(1));
+        ADD_FAILURE() << "the export ended";
+        return;
+    }
+    const QString folder = freshFolder(QStringLiteral("html-pictures"));
+    const QString page = folder + QStringLiteral("/list.html");
+    // The export whose page stands under the name, once every picture it shows is there and of it.
+    const auto shown = [&]() -> QString {
+        const QString html = QString::fromUtf8(vxtest::readFileBytes(page));
+        const QString colour = QRegularExpression(QStringLiteral("export (\\w+)")).match(html).captured(1);
+        QRegularExpressionMatchIterator pictures = QRegularExpression(QStringLiteral("src=\"([^\"]+)\"")).globalMatch(html);
+        int count = 0;
+        for (; pictures.hasNext(); ++count) {
+            const QString picture = pictures.next().captured(1);
+            const QImage image(QDir(folder).filePath(picture));
+            EXPECT_FALSE(image.isNull()) << picture.toStdString();
+            if (!image.isNull()) {
+                EXPECT_EQ(image.pixelColor(4, 4), QColor(colour)) << picture.toStdString();
+            }
+        }
+        EXPECT_EQ(count, 2);
+        return colour;
+    };
+    ASSERT_TRUE(exportTo(page, QStringLiteral("red")));
+    EXPECT_EQ(shown(), QStringLiteral("red"));
+    struct Kill {
+        const char *colour;
+        const char *moment;
+        const char *shown;
+    };
+    // two exports killed before the page's rename (the second sweeps what the first left), one after it
+    for (const Kill &kill : {Kill{"blue", "before", "red"}, Kill{"green", "before", "red"}, Kill{"yellow", "after", "yellow"}}) {
+        SCOPED_TRACE(kill.colour);
+        const QString sign = vxtest::tempPath(QStringLiteral("html-%1.sign").arg(QLatin1String(kill.colour)));
+        vxtest::ChildRun child(QStringLiteral("export"), page + QLatin1Char('\n') + QLatin1String(kill.colour) + QLatin1Char('\n')
+                                                             + QLatin1String(kill.moment) + QLatin1Char('\n') + sign);
+        child.start();
+        ASSERT_TRUE(child.waitForFile(sign));
+        child.kill();
+        EXPECT_EQ(shown(), QLatin1String(kill.shown));
+    }
+    ASSERT_TRUE(exportTo(page, QStringLiteral("magenta")));
+    EXPECT_EQ(shown(), QStringLiteral("magenta"));
+    // nothing left of the others: the page and one folder of pictures in the page's pictures folder
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("list.html"), QStringLiteral("list_files")}));
+    EXPECT_EQ(QDir(folder + QStringLiteral("/list_files")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+}
+
+// Earlier versions moved the pictures folder aside while they put the new one and then the page in
+// place; what an export killed there left is put right by the next export: the page under the name
+// gets its own pictures back.
+TEST(ReportExportTest, PicturesThatEarlierVersionsMovedAsideGoBackToTheirPage)
+{
+    const QString mark = RunTemporaries::processMark();
+    // no process has an id above the largest the system gives
+    const QString gone = QStringLiteral("vx%1-4194305-12345-").arg(mark.mid(2, 4));
+    struct Case {
+        const char *name;
+        const char *folder;
+        bool newFolder;   // the killed export's pictures took the folder's name
+        bool pageWaiting; // its page had not taken the name
+        QByteArray shown;
+    };
+    const Case cases[] = {
+        {"between the two folders", "aside-between", false, true, "old picture"},
+        {"before the page", "aside-before", true, true, "old picture"},
+        {"after the page", "aside-after", true, false, "new picture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = freshFolder(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/list.html"), "<img src=\"list_files/1.png\">"));
+        const QString aside = folder + QStringLiteral("/.list_files.old.") + gone + QStringLiteral("AbC123");
+        QDir().mkpath(aside);
+        ASSERT_TRUE(vxtest::writeFileBytes(aside + QStringLiteral("/1.png"), "old picture"));
+        if (c.newFolder) {
+            QDir().mkpath(folder + QStringLiteral("/list_files"));
+            ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/list_files/1.png"), "new picture"));
+        }
+        if (c.pageWaiting) {
+            ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/.list.html.") + gone + QStringLiteral("AbC124"), "new page"));
+        }
+        removeExportLeftovers(folder + QStringLiteral("/other.pdf"));
+        EXPECT_EQ(vxtest::readFileBytes(folder + QStringLiteral("/list_files/1.png")), c.shown);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{QStringLiteral("list.html"), QStringLiteral("list_files")}));
+    }
 }
 
 // Exports killed half-way leave their temporary files, their pictures folders beside the report and
