@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <array>
+
 namespace vx {
 
 namespace {
@@ -61,8 +63,24 @@ InterfaceStyle::InterfaceStyle() : QProxyStyle(QStyleFactory::create(QStringLite
 
 namespace {
 
-// The contrast that makes a box's border stand out from its fill.
+// The contrast that makes a box's border stand out from its fill and from what surrounds it.
 constexpr double kBorderContrast = 3.0;
+
+// wanted, or the nearest colour towards white or black that stands out from both a and b.
+QColor readableOnBoth(const QColor &wanted, const QColor &a, const QColor &b)
+{
+    const auto readable = [&](const QColor &c) { return contrastRatio(c, a) >= kBorderContrast && contrastRatio(c, b) >= kBorderContrast; };
+    if (readable(wanted))
+        return wanted;
+    // the end the two backgrounds are darker than first
+    const bool dark = contrastRatio(QColor(Qt::white), a) + contrastRatio(QColor(Qt::white), b)
+                      >= contrastRatio(QColor(Qt::black), a) + contrastRatio(QColor(Qt::black), b);
+    for (const QColor &end : dark ? std::array{QColor(Qt::white), QColor(Qt::black)} : std::array{QColor(Qt::black), QColor(Qt::white)})
+        for (int step = 1; step <= 20; ++step)
+            if (const QColor c = blend(wanted, end, step / 20.0); readable(c))
+                return c;
+    return readableOn(wanted, a, kBorderContrast);
+}
 
 } // namespace
 
@@ -71,21 +89,24 @@ void InterfaceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // Fusion draws the border in the window colour darkened a little, which on a dark scheme's fill
-    // is all but the fill itself; the border is drawn again, over the same line, as far from the
-    // fill as it needs to be seen. (An item view's check is drawn as a check box.)
+    // and panels is all but the fill or the panel itself; the border is drawn again, over the same
+    // line, as far from the fill and from what surrounds the box (the window or panel it sits on) as
+    // it needs to be seen. (An item view's check is drawn as a check box.)
     if (element != PE_IndicatorCheckBox || !painter || !qstyleoption_cast<const QStyleOptionButton *>(option))
         return;
     if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
         return; // the focus colour marks it
     const QColor fill = option->palette.base().color();
-    const QColor fusionBorder = option->palette.window().color().darker(140).lighter(110);
-    if (contrastRatio(fusionBorder, fill) >= kBorderContrast)
+    const QColor around = option->palette.window().color();
+    const QColor fusionBorder = around.darker(140).lighter(110);
+    const QColor border = readableOnBoth(fusionBorder, fill, around);
+    if (border == fusionBorder)
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->translate(0.5, 0.5);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(readableOn(fusionBorder, fill, kBorderContrast)));
+    painter->setPen(QPen(border));
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();
 }
