@@ -317,9 +317,11 @@ TEST_F(LanguageSwitchTest, EveryRibbonTabStaysInSightAndHomeFollowsTheLanguage)
             if (!bar->isVisible())
                 continue;
             ++bars;
-            for (int i = 0; i < bar->count(); ++i)
-                if (bar->isTabVisible(i))
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i)) {
                     EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+                }
+            }
             for (QToolButton *scroll : bar->findChildren<QToolButton *>())
                 EXPECT_FALSE(scroll->isVisible()) << "scroll arrows on the ribbon";
         }
