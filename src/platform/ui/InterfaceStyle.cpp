@@ -2,7 +2,9 @@
 
 #include "platform/ui/SchemeColors.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -123,14 +125,74 @@ void InterfaceStyle::drawControl(ControlElement element, const QStyleOption *opt
             isolated = isolatedCopy(option, item, &QStyleOptionViewItem::text);
         else if (element == CE_HeaderLabel)
             isolated = isolatedCopy(option, header, &QStyleOptionHeader::text);
-        else if (element == CE_ComboBoxLabel)
+        else if (element == CE_ComboBoxLabel) {
             isolated = isolatedCopy(option, combo, &QStyleOptionComboBox::currentText);
+            // a Latin name too long for the box keeps its start and ends in an ellipsis, as in the
+            // box's list, instead of losing its start at the left edge
+            const auto *given = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+            if (isolated && given && !given->editable && combo.currentText != given->currentText) {
+                const int room = subControlRect(CC_ComboBox, &combo, SC_ComboBoxEditField, widget).width() - 2;
+                if (option->fontMetrics.horizontalAdvance(given->currentText) > room)
+                    combo.currentText = isolatedLeftToRight(option->fontMetrics.elidedText(given->currentText, Qt::ElideRight, room));
+            }
+        }
         if (isolated) {
             QProxyStyle::drawControl(element, isolated, painter, widget);
             return;
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+namespace {
+
+constexpr char kOwnDirection[] = "_vx_textDirection"; // the editor's direction is the style's choice
+
+// The direction of a line editor's text: left to right for a Latin text in a right-to-left
+// window, the window's otherwise.
+void followTextDirection(QLineEdit *edit)
+{
+    const QWidget *parent = edit->parentWidget();
+    const bool rightToLeftWindow = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    const QString text = edit->text();
+    const bool latin = isolatedLeftToRight(text) != text;
+    if (rightToLeftWindow && latin) {
+        if (edit->layoutDirection() != Qt::LeftToRight) {
+            edit->setProperty(kOwnDirection, true);
+            edit->setLayoutDirection(Qt::LeftToRight);
+        }
+    } else if (edit->property(kOwnDirection).toBool()) {
+        edit->setProperty(kOwnDirection, false);
+        edit->unsetLayoutDirection();
+    }
+}
+
+// Follows a change of the window's direction (an inherited direction arrives as this event).
+class TextDirectionFollower : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::ParentChange)
+            followTextDirection(static_cast<QLineEdit *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void InterfaceStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    // only plain editors: those of the program's own kinds lay out their buttons by their direction
+    if (!edit || edit->metaObject() != &QLineEdit::staticMetaObject || edit->property(kOwnDirection).isValid()
+        || edit->testAttribute(Qt::WA_SetLayoutDirection))
+        return;
+    edit->setProperty(kOwnDirection, false);
+    edit->installEventFilter(new TextDirectionFollower(edit));
+    connect(edit, &QLineEdit::textChanged, edit, [edit] { followTextDirection(edit); });
+    followTextDirection(edit);
 }
 
 void InterfaceStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
