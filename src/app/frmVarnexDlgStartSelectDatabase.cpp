@@ -157,6 +157,10 @@ TfrmVarnexDlgStartSelectDatabase::TfrmVarnexDlgStartSelectDatabase(QWidget *pare
     connect(btnClose, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexDlgStartSelectDatabase::btnCloseClick));
 
     vx::translateForm(this);
+    QStringList languages;
+    for (const LanguageItem &item : LanguageItems())
+        languages << QLatin1String(item.description);
+    vx::nameLanguagesInTheirOwn(cbAplicationLanguage, QStringLiteral("frmVarnexDlgStartSelectDatabase.cbAplicationLanguage.Items."), languages);
 }
 
 int TfrmVarnexDlgStartSelectDatabase::SelectedLanguage() const

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QToolButton>
@@ -174,11 +175,24 @@ void CollectionTradeDialog::PeopleButtonClick(int AButtonIndex)
 {
     if (AButtonIndex != 1)
         return;
+    QSet<qint64> known;
+    for (int i = 1; i < personBox->count(); ++i)
+        known.insert(personBox->itemData(i).toLongLong());
     TfrmVarnexListPeople window(this);
     vx::Dialogs::exec(&window);
-    // a person added there can be chosen at once
+    // a person added there can be chosen at once, and the one added last is chosen
     if (TDMVarnexList *lists = listModule(); lists && lists->tabPeople)
         fillKeyedList(personBox, lists->tabPeople);
+    int added = -1;
+    for (int i = 1; i < personBox->count(); ++i)
+        if (const qint64 id = personBox->itemData(i).toLongLong(); !known.contains(id))
+            if (added < 0 || id > personBox->itemData(added).toLongLong())
+                added = i;
+    if (added < 0)
+        return;
+    personBox->setCurrentIndex(added);
+    if (FLink)
+        FLink->notifyEdited(personBox);
 }
 
 void CollectionTradeDialog::btnOKClick()

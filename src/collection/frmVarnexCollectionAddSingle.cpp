@@ -1022,18 +1022,21 @@ void TfrmVarnexCollectionAddSingle::loadPurchasesSales(const QString &ID)
 void TfrmVarnexCollectionAddSingle::CalculateSums()
 {
     tmrCalculateSum->stop();
-    auto total = [](DataSet *set, const char *field) {
+    // a column's total, each value as read (the sums) or as it counts (the quantities)
+    const auto asRead = [](const QVariant &v) { return v.toDouble(); };
+    auto total = [](DataSet *set, const char *field, double (*count)(const QVariant &)) {
         double sum = 0;
         if (!set->isActive())
             return sum;
         const int f = set->fieldIndex(QString::fromLatin1(field));
         for (int r = 0; r < set->recordCount(); ++r)
-            sum += set->valueAt(r, f).toDouble();
+            sum += count(set->valueAt(r, f));
         return sum;
     };
-    const double sp = total(tabPurchases, "PURCHASE_SUM"), ss = total(tabSales, "SALE_SUM");
-    const double qp = std::round(total(tabPurchases, "PURCHASE_QUANTITY"));
-    const double qs = std::round(total(tabSales, "SALE_QUANTITY"));
+    const double sp = total(tabPurchases, "PURCHASE_SUM", asRead), ss = total(tabSales, "SALE_SUM", asRead);
+    // a row without a quantity counts as 1, as in its sum
+    const double qp = std::round(total(tabPurchases, "PURCHASE_QUANTITY", CollectionRecordRules::HoldingRowQuantity));
+    const double qs = std::round(total(tabSales, "SALE_QUANTITY", CollectionRecordRules::HoldingRowQuantity));
     const QLocale loc;
     auto money = [&loc](double v) { return loc.toString(v, 'f', 2); };
     dbePurchaseSUM->setText(money(sp));

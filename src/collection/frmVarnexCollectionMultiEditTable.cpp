@@ -32,9 +32,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -218,6 +220,36 @@ public:
     QToolButton *const button;
 };
 
+// Enter in a cell's value list ends the edit as a spreadsheet does, also while the values that begin
+// with the typed text are listed below the cell: the list closes, the cell takes what the line
+// shows and the table has the keys again (Down goes to the next row). The list's own handling of
+// Enter would close the list alone and leave the cell in editing.
+class EnterEndsEdit : public QObject {
+public:
+    EnterEndsEdit(QAbstractItemDelegate *delegate, QComboBox *box, QWidget *list)
+        : QObject(box), m_delegate(delegate), m_box(box), m_list(list)
+    {
+        list->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_list->hide();
+        emit m_delegate->commitData(m_box);
+        emit m_delegate->closeEditor(m_box, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+
+private:
+    QAbstractItemDelegate *m_delegate;
+    QComboBox *m_box;
+    QWidget *m_list;
+};
+
 } // namespace
 
 // The editors of the look-up columns: the country (a fixed list with a button that opens the
@@ -256,6 +288,8 @@ public:
                     if (const QString v = s->valueAt(r, f).toString(); !v.isEmpty())
                         box->addItem(v);
             }
+            if (auto *suggestions = box->findChild<QCompleter *>(QStringLiteral("freeTextSuggestions")))
+                new EnterEndsEdit(const_cast<LookupDelegate *>(this), box, suggestions->popup());
             return box;
         }
         if (c->editor == EditorKind::Date) {
@@ -970,9 +1004,10 @@ void TfrmVarnexCollectionMultiEditTable::acnSaveCloseExecute()
 
 void TfrmVarnexCollectionMultiEditTable::acnCancelCloseExecute()
 {
+    // a question that gives up work falls back to No: a key pressed by mistake keeps the edits
     if (changesPending() &&
-        vx::Dialogs::confirm(this, RS(SiLang::rsCancelAllChanges),
-                             vx::Dialogs::Buttons::YesNo) != vx::DialogButton::Yes)
+        vx::Dialogs::confirm(this, RS(SiLang::rsCancelAllChanges), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) !=
+            vx::DialogButton::Yes)
         return;
     // nothing is left in the caller's set for a later save to write
     cancelChanges();
@@ -986,8 +1021,8 @@ void TfrmVarnexCollectionMultiEditTable::reject()
 
 void TfrmVarnexCollectionMultiEditTable::acnCancelChangesExecute()
 {
-    if (vx::Dialogs::confirm(this, RS(SiLang::rsCancelAllChanges),
-                             vx::Dialogs::Buttons::YesNo) != vx::DialogButton::Yes)
+    if (vx::Dialogs::confirm(this, RS(SiLang::rsCancelAllChanges), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) !=
+        vx::DialogButton::Yes)
         return;
     cancelChanges();
 }

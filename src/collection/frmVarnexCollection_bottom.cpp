@@ -7,6 +7,7 @@
 #include "collection/CollectionQuantityTable.h"
 #include "core/BusyWindows.h"
 #include "core/KvxSettings.h"
+#include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
 #include "forms/CollectionFilterPanel.h"
 #include "forms/frmVarnexListPeople.h"
@@ -349,14 +350,24 @@ double footerSum(const vx::GridView *grid, const QString &column)
     return c < 0 ? 0.0 : grid->footerValue(c).toDouble();
 }
 
+// The quantity of the rows as their sums count it: a row without a quantity counts as 1.
+double countedQuantity(const DataSet *set, const QString &field)
+{
+    const int f = set->isActive() ? set->fieldIndex(field) : -1;
+    double quantity = 0;
+    for (int r = 0; f >= 0 && r < set->recordCount(); ++r)
+        quantity += CollectionRecordRules::HoldingRowQuantity(set->valueAt(r, f));
+    return quantity;
+}
+
 } // namespace
 
 void TfrmVarnexCollection::SetPurchaseSaleSums()
 {
     const double purchaseSum = footerSum(dbgPurchased, QStringLiteral("tvPurchasedPURCHASE_SUM"));
-    const double purchaseQuantity = footerSum(dbgPurchased, QStringLiteral("tvPurchasedPURCHASE_QUANTITY"));
+    const double purchaseQuantity = countedQuantity(tabPurchases, QStringLiteral("PURCHASE_QUANTITY"));
     const double saleSum = footerSum(dbgSales, QStringLiteral("tvSalesSALE_SUM"));
-    const double saleQuantity = footerSum(dbgSales, QStringLiteral("tvSalesSALE_QUANTITY"));
+    const double saleQuantity = countedQuantity(tabSales, QStringLiteral("SALE_QUANTITY"));
     const double values[5] = {purchaseSum, saleSum, saleSum - purchaseSum,
                               purchaseQuantity <= 0 ? 0.0 : purchaseSum / purchaseQuantity,
                               saleQuantity <= 0 ? 0.0 : saleSum / saleQuantity};

@@ -396,8 +396,13 @@ void TfrmVarnexCollection::acnImportDataFromTXTExecute()
 
 void TfrmVarnexCollection::RefreshAfterDataChange()
 {
-    // new names and countries in the value lists first, then the lists and the page that count them
-    DMVarnexList().SetDataSetTagsDoDefault();
+    // new names and countries in the value lists first, then the lists and the page that count them;
+    // the whole country and people lists too, so that their windows show what the import made
+    TDMVarnexList &lists = DMVarnexList();
+    lists.SetDataSetTagsDoDefault();
+    for (vx::DataSet *list : {lists.tabCountry, lists.tabPeople})
+        if (list->isActive())
+            list->refresh();
     KvxBusyGuard busy(vx::dialogParent(), this);
     FStatusLists->SetDataSetFilteredBy(true);
     FStatusLists->statusLists->SetViewByStatusGrid(true);

@@ -639,6 +639,8 @@ void TfrmVarnexCollection::acnEditMultiTableExecute()
             f->FMultiEditTable = false;
             f->dblNameYear->show();
             f->MngGridEvents(true);
+            // the dialog moved the row: the caption and pictures of the details follow their fields
+            vx::runGuarded([this] { f->tmrDetailsTimer(); });
         }
     } finally{this, page};
 

@@ -81,16 +81,27 @@ QString NameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant
            + QLatin1Char(')');
 }
 
+namespace {
+
+double holdingNumber(const QVariant &v)
+{
+    bool ok = false;
+    const double d = (v.isNull() || v.toString().trimmed().isEmpty()) ? 0.0 : v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+} // namespace
+
+double HoldingRowQuantity(const QVariant &Quantity)
+{
+    const double quantity = holdingNumber(Quantity);
+    return quantity != 0.0 ? quantity : 1.0;
+}
+
 double HoldingRowSum(const QVariant &Quantity, const QVariant &Value)
 {
-    const auto number = [](const QVariant &v) {
-        bool ok = false;
-        const double d = (v.isNull() || v.toString().trimmed().isEmpty()) ? 0.0 : v.toDouble(&ok);
-        return ok ? d : 0.0;
-    };
-    const double quantity = number(Quantity) != 0.0 ? number(Quantity) : 1.0;
-    const double value = number(Value);
-    return value > 0 ? value * quantity : 0.0;
+    const double value = holdingNumber(Value);
+    return value > 0 ? value * HoldingRowQuantity(Quantity) : 0.0;
 }
 
 QString NewGuidText()

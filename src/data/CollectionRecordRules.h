@@ -37,6 +37,9 @@ QString NameYear(const QVariant &Name, const QVariant &FirstYear, const QVariant
 // The sum of a purchase or sale row: value times quantity, where an empty or zero quantity counts
 // as 1 and an empty value as 0; 0 when the value is not above 0.
 double HoldingRowSum(const QVariant &Quantity, const QVariant &Value);
+// The quantity a purchase or sale row counts for, in its sum as in an average: an empty or zero
+// quantity counts as 1.
+double HoldingRowQuantity(const QVariant &Quantity);
 
 // A new GUID in its 38-character registry form: braces, upper-case hexadecimal digits.
 QString NewGuidText();

@@ -358,20 +358,26 @@ void ImportLookup::read(vx::FbTransaction &tr, const QString &sql)
         insert(st.value(0).toInt(), st.value(1).toString(), st.columnCount() > 2 ? st.value(2) : QVariant());
 }
 
+QString ImportLookup::key(const QString &name) const
+{
+    return m_loose ? name.trimmed().toCaseFolded() : name;
+}
+
 void ImportLookup::insert(int id, const QString &name, const QVariant &number)
 {
     const Entry e{id, name};
     // the first row of a name or number is the one found, as a search from the top finds it
-    if (!m_byName.contains(name))
-        m_byName.insert(name, e);
+    const QString k = key(name);
+    if (!m_byName.contains(k))
+        m_byName.insert(k, e);
     if (!number.isNull() && number.isValid() && !m_byNumber.contains(number.toLongLong()))
         m_byNumber.insert(number.toLongLong(), e);
 }
 
 void ImportLookup::insertPending(int id, const QString &name, const QVariant &number)
 {
-    if (!m_byName.contains(name))
-        m_pendingNames << name;
+    if (const QString k = key(name); !m_byName.contains(k))
+        m_pendingNames << k;
     if (!number.isNull() && number.isValid() && !m_byNumber.contains(number.toLongLong()))
         m_pendingNumbers << number.toLongLong();
     insert(id, name, number);
@@ -379,13 +385,14 @@ void ImportLookup::insertPending(int id, const QString &name, const QVariant &nu
 
 void ImportLookup::insertAlias(const QString &alias, int id, const QString &name)
 {
-    if (!alias.isEmpty() && !m_byName.contains(alias))
-        m_byName.insert(alias, Entry{id, name});
+    const QString k = key(alias);
+    if (!k.isEmpty() && !m_byName.contains(k))
+        m_byName.insert(k, Entry{id, name});
 }
 
 const ImportLookup::Entry *ImportLookup::byName(const QString &name) const
 {
-    const auto it = m_byName.constFind(name);
+    const auto it = m_byName.constFind(key(name));
     return it == m_byName.constEnd() ? nullptr : &*it;
 }
 

@@ -149,6 +149,8 @@ public:
         QString name;
     };
     void clear();
+    // Names are found as people write them: surrounding blanks and letter case do not count.
+    void setLooseNames(bool loose) { m_loose = loose; }
     // The rows of a statement of ID, name and (optionally) number.
     void read(vx::FbTransaction &tr, const QString &sql);
     void insert(int id, const QString &name, const QVariant &number = QVariant());
@@ -165,6 +167,9 @@ public:
     int size() const { return int(m_byName.size()); }
 
 private:
+    QString key(const QString &name) const;
+
+    bool m_loose = false;
     QHash<QString, Entry> m_byName;
     QHash<qint64, Entry> m_byNumber;
     QStringList m_pendingNames;

@@ -146,7 +146,7 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     // parameters
     QVBoxLayout *p0 = addPage("tabParameters", "labParametersHeading", QStringLiteral("Import Parameters"));
     QWidget *page0 = page(ParametersPage);
-    dbeDestinationFile = addFileBox(p0, "labImportFile", QStringLiteral("Import File: "), QStringLiteral("Text File (*.txt *.csv)"));
+    dbeDestinationFile = addFileBox(p0, "labImportFile", QStringLiteral("Import File: "), RS(SiLang::rsImportTextFileFilter));
     auto *groups = new QHBoxLayout;
     QGroupBox *g4 = optionGroup(page0, "grpDelimeters", QStringLiteral("Delimeters"));
     rbPar41 = optionRadio(g4, "rbPar41", QStringLiteral("Semicolon (;)"));
@@ -212,6 +212,11 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
     labUnreadable->setTextFormat(Qt::PlainText);
     qobject_cast<QVBoxLayout *>(page(ResultPage)->layout())->insertWidget(3, labUnreadable);
     labUnreadable->hide();
+    labNewCountries = pageLabel(page(ResultPage), "labNewCountries", QString());
+    labNewCountries->setTextFormat(Qt::PlainText);
+    labNewCountries->setWordWrap(true);
+    qobject_cast<QVBoxLayout *>(page(ResultPage)->layout())->insertWidget(3, labNewCountries);
+    labNewCountries->hide();
     vx::translateForm(this);
 
     InitWizard();
@@ -396,6 +401,7 @@ void TfrmVarnexImportDataFromTXT::nextClicked()
     showPage(ImportingPage);
     m_failedBatch = false;
     m_failure.clear();
+    m_newCountries.clear();
     run([this] {
         struct Finish {
             TfrmVarnexImportDataFromTXT *w;
@@ -403,6 +409,7 @@ void TfrmVarnexImportDataFromTXT::nextClicked()
             {
                 w->showResult(!w->m_failure.isEmpty(), w->m_failedBatch, w->FiRecApplyCount, SiLang::rsRecordsUpdated);
                 w->showUnreadable();
+                w->showNewCountries();
             }
         } finish{this};
         try {
@@ -512,6 +519,7 @@ struct TfrmVarnexImportDataFromTXT::Run {
     int countryTable = -1, peopleTable = -1;
     int itemTable = -1, quantityTable = -1, purchaseTable = -1;
     ImportLookup countries, people;
+    QStringList newCountries; // made by the batch being written
     QStringList sortOmitWords;
 };
 
@@ -543,6 +551,14 @@ void TfrmVarnexImportDataFromTXT::showUnreadable()
     labUnreadable->setText(lines.join(QLatin1Char('\n')));
 }
 
+void TfrmVarnexImportDataFromTXT::showNewCountries()
+{
+    labNewCountries->setVisible(!m_newCountries.isEmpty());
+    labNewCountries->setText(m_newCountries.isEmpty() ? QString()
+                                                      : RS(SiLang::rsNewCountries).arg(QString::number(m_newCountries.size()),
+                                                                                       m_newCountries.join(QStringLiteral(", "))));
+}
+
 void TfrmVarnexImportDataFromTXT::ImportRecords()
 {
     FiRecInsertCount = 0;
@@ -566,7 +582,9 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         vx::Dialogs::error(this, m_failure);
         return;
     }
-    setProgress(0, lineCount);
+    // the progress counts the data lines, not the header or the lines before the first data row
+    const int dataLines = std::max(0, lineCount - firstDataRow);
+    setProgress(0, dataLines);
 
     vx::FbConnection &conn = connection();
     conn.ensureOpen();
@@ -578,9 +596,11 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         r.purchaseColumns = ImportColumns::read(tr, QStringLiteral("BAN_COLLECTION_PURCHASES"));
         r.countryColumns = ImportColumns::read(tr, QStringLiteral("BAN_COUNTRY"));
         r.peopleColumns = ImportColumns::read(tr, QStringLiteral("BAN_PEOPLE"));
+        // a known country's name in any of the program's languages is that country, with blanks
+        // around it and in any letter case: the English name is kept on the country itself, the
+        // others in the language table
+        r.countries.setLooseNames(true);
         r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
-        // a known country's name in any of the program's languages is that country: the English
-        // name is kept on the country itself, the others in the language table
         for (const char *sql : {"SELECT ID, NAME, NAME_EN FROM BAN_COUNTRY WHERE NAME_EN IS NOT NULL ORDER BY ID",
                                 "SELECT C.ID, C.NAME, L.NAME FROM BAN_COUNTRY_LANGUAGE L "
                                 "INNER JOIN BAN_COUNTRY C ON (C.UNIQUE_NUMBER = L.UNIQUE_NUMBER) ORDER BY C.ID, L.ID"}) {
@@ -666,10 +686,14 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
     const int dateFormat = dbeParDateFormat->currentIndex();
     const QDateTime today = QDate::currentDate().startOfDay();
 
-    // A reference list entry by exact name, made (pending) when missing.
-    const auto lookupId = [&r](ImportLookup &list, int table, const QString &name) {
-        if (const ImportLookup::Entry *e = list.byName(name))
+    // A reference list entry by name, made (pending) when missing; a new country takes its name
+    // without the blanks around it.
+    const auto lookupId = [&r](ImportLookup &list, int table, const QString &text) {
+        if (const ImportLookup::Entry *e = list.byName(text))
             return e->id;
+        const QString name = table == r.countryTable ? text.trimmed() : text;
+        if (table == r.countryTable)
+            r.newCountries << name;
         QVariantList row = r.lookups.newRow(table);
         const int id = row[0].toInt();
         row[1] = (table == r.countryTable ? r.countryColumns : r.peopleColumns).fit(QStringLiteral("NAME"), name).value_or(name);
@@ -702,7 +726,10 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
         if (lookupError.isEmpty()) {
             r.countries.acceptPending(r.lookups);
             r.people.acceptPending(r.lookups);
+            m_newCountries << r.newCountries;
+            r.newCountries.clear();
         } else {
+            r.newCountries.clear();
             error = lookupError;
             r.lookups.discard();
             r.countries.dropPending();
@@ -847,8 +874,8 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             if (fileSystemFailed)
                 break;
         }
-        done = k + 1;
-        advance(done, lineCount);
+        done = std::max(0, k + 1 - firstDataRow);
+        advance(done, dataLines);
         if (pollStop())
             break;
     }
@@ -865,5 +892,5 @@ void TfrmVarnexImportDataFromTXT::ImportRecords()
             r.lookups.refreshStatistics();
             r.items.refreshStatistics();
         });
-    setProgress(done, lineCount);
+    setProgress(done, dataLines);
 }

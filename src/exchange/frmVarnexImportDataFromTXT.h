@@ -73,6 +73,9 @@ public:
     QTableWidget *dbeList = nullptr;
     // On the result page: how many values of the file could not be read, and the first of them.
     QLabel *labUnreadable = nullptr;
+    // On the result page: the countries the import made, named.
+    QLabel *labNewCountries = nullptr;
+    const QStringList &newCountries() const { return m_newCountries; }
 
 
     // Date text by the chosen format (the combo's index); an invalid date when it does not fit.
@@ -110,6 +113,8 @@ private:
     // A value of the file that was not stored: counted, and the first few kept for the result page.
     void noteUnreadable(int line, const TargetField &target, const QString &text);
     void showUnreadable();
+    void showNewCountries();
+    QStringList m_newCountries;
 
     struct Unreadable {
         int line = 0;

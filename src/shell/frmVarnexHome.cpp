@@ -144,6 +144,15 @@ TfrmVarnexHome::TfrmVarnexHome(QWidget *parent) : QWidget(parent)
     connect(tmrFormActive, &QTimer::timeout, this, vx::guard(this, &TfrmVarnexHome::tmrFormActiveTimer));
 
     vx::translateForm(this);
+    // the texts put together at run time (the counts, the date of the last backup) follow a change
+    // of language at once, as the translated ones do
+    if (vx::Translator *t = vx::Translator::current())
+        connect(t, &vx::Translator::activeLanguageChanged, this, vx::guard([this](int) {
+                    if (!FFormShow)
+                        return;
+                    SetDatabaseLabels();
+                    SetStatistics();
+                }));
     FormCreate();
 }
 

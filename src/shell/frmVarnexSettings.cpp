@@ -131,6 +131,10 @@ TfrmVarnexSettings::TfrmVarnexSettings(QWidget *parent) : QDialog(parent)
     connect(btnApply, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexSettings::btnApplyClick));
 
     vx::translateForm(this);
+    QStringList languages;
+    for (const LanguageItem &item : LanguageItems())
+        languages << QString::fromLatin1(item.caption);
+    vx::nameLanguagesInTheirOwn(cbAplicationLanguage, QStringLiteral("frmVarnexSettings.cbAplicationLanguage.Items."), languages);
     FormCreate();
 }
 

@@ -1027,7 +1027,7 @@ TEST_F(ItemEditorTest, PurchasesThroughTheirDialogsGiveRowSumsTotalsAndAverages)
     form->CalculateSums();
     const QLocale loc;
     EXPECT_EQ(form->dbePurchaseSUM->text(), loc.toString(25.0, 'f', 2));
-    EXPECT_EQ(form->dbePurchaseAVG->text(), loc.toString(12.5, 'f', 2)); // the empty quantity counts 0
+    EXPECT_EQ(form->dbePurchaseAVG->text(), loc.toString(25.0 / 3, 'f', 2)); // the empty quantity counts 1, as in its sum
     EXPECT_EQ(form->dbeSUM->text(), loc.toString(-25.0, 'f', 2));
 
     // an edit that is cancelled keeps the row; an edit with OK gives it its new sum

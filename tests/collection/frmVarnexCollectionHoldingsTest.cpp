@@ -266,7 +266,8 @@ TEST_F(HoldingsTest, PurchasesThroughTheDialogFillTheSidePanelsAndAnUntouchedRow
     purchase(QStringLiteral("0"), QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SUM(PURCHASE_SUM) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = ?"), {item}).toDouble(), 21.5);
     EXPECT_DOUBLE_EQ(f->dbePurchaseSUM->property("value").toDouble(), 21.5);
-    EXPECT_NEAR(f->dbePurchaseAVG2->property("value").toDouble(), 7.1667, 1e-4); // 21.5 / footer quantity 3
+    // 21.5 over 5 pieces: the empty and the 0 quantity count 1, as in their row sums
+    EXPECT_DOUBLE_EQ(f->dbePurchaseAVG2->property("value").toDouble(), 4.3);
     EXPECT_DOUBLE_EQ(pageValue("SUM_PURCHASE_SUM"), 21.5);
 
     // OK on a new row nobody filled in keeps the dialog open
@@ -326,6 +327,34 @@ TEST_F(HoldingsTest, ThePersonOfARowEditedInPlaceIsPickedByName)
         EXPECT_EQ(scalar(QStringLiteral("SELECT PEO_ID FROM %1").arg(QLatin1String(table))).toInt(), 302) << table;
         EXPECT_EQ(grid->cellText(0, grid->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Ann Buyer")) << table;
     }
+}
+
+// A person added in the people list opened from the dialog's "..." button is the row's person.
+TEST_F(HoldingsTest, APersonAddedFromThePurchaseDialogIsChosen)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed Seller')"));
+    list->SetDataSetPeople(true);
+    TfrmVarnexCollection *f = open();
+    f->PC2->setCurrentWidget(f->tsPurchases);
+    QString shown;
+    dialogs.expectExec([&shown](QDialog *d) {
+        auto *p = static_cast<TfrmVarnexCollectionAddPurchase *>(d);
+        type(p->dbeQuantity, QStringLiteral("1"));
+        p->btnPeople->click();
+        shown = p->dbePurchasedFromName->currentText();
+        p->btnOK->click();
+        return p->result();
+    });
+    dialogs.expectExec([this](QDialog *) {
+        // what the people list stores when a person is added there
+        exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (302, 'Ann Buyer')"));
+        list->SetDataSetPeople(true);
+        return int(QDialog::Accepted);
+    });
+    f->acnPurchaseAdd->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Ann Buyer"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PEO_ID FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = ?"), {item}).toInt(), 302);
 }
 
 TEST_F(HoldingsTest, EditAndDeleteOfATradeTabAreOfferedWhileItHasARow)

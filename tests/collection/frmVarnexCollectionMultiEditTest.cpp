@@ -998,3 +998,74 @@ TEST_F(MultiEditTest, AFailedTableSaveKeepsTheDialogOpenWithTheChanges)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME IN ('First', 'Second')")).toInt(), 0);
     EXPECT_FALSE(f->tabCollectionList->updatesPending());
 }
+
+// Keys as a spreadsheet takes them: a value typed into a drop-down cell, Enter and Down lands in
+// that cell alone, also while the list of values beginning with the typed text is open. Escape's
+// question, which would give up the changes, falls back to No; after Save and Close the browser's
+// details name and show the same item.
+TEST_F(MultiEditTest, TheTableTakesTypeEnterDownAsASpreadsheetDoesAndKeepsEditsOnEscape)
+{
+    addItems(12);
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COMPOSITION = 'Cotton paper' WHERE ID = %1").arg(items[11]));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COMPOSITION = 'Cotton paper blend' WHERE ID = %1").arg(items[10]));
+    TfrmVarnexCollection *f = open();
+    QStringList stored;
+    QVariant movedTo;
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        QTableView *table = w.tvListDetailsPicture->tableView();
+        // where a key goes: the open list of values, else the cell's editor, else the table
+        const auto target = [table]() -> QWidget * {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                return popup;
+            for (auto *box : table->viewport()->findChildren<QComboBox *>())
+                if (box->isVisible())
+                    return box;
+            return table;
+        };
+        int composition = -1;
+        for (int c = 0; c < w.tvListDetailsPicture->columnCount(); ++c)
+            if (w.tvListDetailsPicture->column(c).field == QLatin1String("COMPOSITION"))
+                composition = c;
+        EXPECT_GE(composition, 0);
+        w.activateWindow();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, composition));
+        for (int row = 0; row < 10; ++row) {
+            for (const QChar ch : QStringLiteral("Cotton paper")) {
+                QTest::keyClick(target(), ch.toLatin1());
+                QApplication::processEvents();
+            }
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Down}) {
+                QTest::keyClick(target(), key);
+                QApplication::processEvents();
+            }
+        }
+        EXPECT_EQ(table->currentIndex().row(), 10);
+        w.CollectionList()->post();
+        DataSet &rows = *w.CollectionList();
+        for (int r = 0; r < rows.recordCount(); ++r)
+            stored << rows.valueAt(r, rows.fieldIndex(QStringLiteral("COMPOSITION"))).toString();
+        // Escape asks, the default keeps the changes
+        QTest::keyClick(target(), Qt::Key_Escape);
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.CollectionList()->changeCount(), 10);
+        rows.locate(QStringLiteral("ID"), items[4]);
+        movedTo = rows.value(QStringLiteral("NAME_YEAR"));
+        w.acnSaveClose->trigger();
+        return w.result();
+    });
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    f->acnEditMultiTable->trigger();
+    QStringList expected(10, QStringLiteral("Cotton paper"));
+    expected << QStringLiteral("Cotton paper blend") << QStringLiteral("Cotton paper");
+    EXPECT_EQ(stored, expected);
+    ASSERT_FALSE(dialogs.requests().isEmpty());
+    const Dialogs::Request &asked = dialogs.requests().constLast();
+    EXPECT_EQ(asked.kind, Dialogs::Kind::Confirmation);
+    EXPECT_EQ(asked.defaultButton, DialogButton::No);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE COMPOSITION = 'Cotton paper'")).toInt(), 11);
+    // one item in the details: the caption names the row the fields show
+    EXPECT_EQ(f->tabCollectionList->value(QStringLiteral("NAME_YEAR")), movedTo);
+    EXPECT_EQ(f->dblNameYear->text(), movedTo.toString());
+}

@@ -302,12 +302,17 @@ TEST_F(BrowserTest, SelectionListAndTextExportHandOff)
 }
 
 // The text import opens from the main window's menu entry; the browser reloads only when the
-// import stored items (the new item shows in the count then, not before).
+// import stored items (the new item shows in the count then, not before), and so does the country
+// list that the Country window shows.
 TEST_F(BrowserTest, TextImportHandOffReloadsAfterStoredItems)
 {
     addItems(3);
     if (!ctx.DMVarnexList)
         makeListModule();
+    ctx.DMVarnexList->SetDataSetCountry(true);
+    const auto listed = [this](const char *country) {
+        return ctx.DMVarnexList->tabCountry->lookup(QStringLiteral("NAME"), {QString::fromLatin1(country)}, QStringLiteral("ID")).isValid();
+    };
     RibbonItem menuEntry(QStringLiteral("btnImportDataFromTXT"), QStringLiteral("From Text File (CSV)"));
     menuEntry.setOwnCaption(true);
     menuEntry.setEnabled(false);
@@ -317,7 +322,9 @@ TEST_F(BrowserTest, TextImportHandOffReloadsAfterStoredItems)
     const struct {
         int applied;
         int countAfter;
-    } cases[] = {{0, 3}, {1, 5}};
+        const char *country;
+        bool listed;
+    } cases[] = {{0, 3, "Lemuria", false}, {1, 5, "Atlantis", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.applied);
         bool shown = false;
@@ -330,6 +337,7 @@ TEST_F(BrowserTest, TextImportHandOffReloadsAfterStoredItems)
             // what the import would have written
             FbTransaction tr(db());
             FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (NAME, NAME_SORT) VALUES ('imported', 'imported')"));
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COUNTRY (NAME) VALUES (?)"), {QString::fromLatin1(c.country)});
             tr.commit();
             w->FiRecApplyCount = c.applied;
             return int(QDialog::Accepted);
@@ -337,6 +345,7 @@ TEST_F(BrowserTest, TextImportHandOffReloadsAfterStoredItems)
         menuEntry.trigger();
         EXPECT_TRUE(shown);
         EXPECT_EQ(f->FRecCount, c.countAfter);
+        EXPECT_EQ(listed(c.country), c.listed);
     }
     ribbonItems.remove(CollectionRibbonButton::btnImportDataFromTXT);
 }

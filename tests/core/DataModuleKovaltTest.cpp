@@ -76,36 +76,47 @@ TEST(DataModuleKovalt, SkinsAreFusionWithOnePalettePerScheme)
     dm->SetSkinName(QStringLiteral("Office2010Blue"));
 }
 
-// An unticked check box shows on every colour scheme: its border stands out from its fill at a
-// contrast of at least 3:1 all around, as a box in a window and as the check of a list's row (the
-// navigation lists, the column chooser, the status lists).
+// An unticked check box shows on every colour scheme: its border stands out at a contrast of at
+// least 3:1 all around from its fill and from what surrounds it, as a box in a window, as a box on a
+// panel of another colour and as the check of a list's row (the navigation lists, the column
+// chooser, the status lists).
 TEST(DataModuleKovalt, EverySchemeShowsTheBorderOfAnUntickedCheckBox)
 {
     vx::InterfaceStyle style;
     const QRect box(3, 3, 13, 13);
     for (const QString &name : TDMKovalt::ColorSchemeNames()) {
         const QPalette scheme = TDMKovalt::SchemePalette(name);
-        QStyleOptionButton button;
+        QPalette panel = scheme; // a panel of the dark schemes' grey
+        panel.setColor(QPalette::Window, QColor(97, 97, 97));
+        QStyleOptionButton button, onPanel;
         QStyleOptionViewItem item;
         item.features = QStyleOptionViewItem::HasCheckIndicator;
         item.checkState = Qt::Unchecked;
-        const std::pair<QStyle::PrimitiveElement, QStyleOption *> checks[] = {
-            {QStyle::PE_IndicatorCheckBox, &button}, {QStyle::PE_IndicatorItemViewItemCheck, &item}};
-        for (const auto &[element, option] : checks) {
-            SCOPED_TRACE(name.toStdString() + (element == QStyle::PE_IndicatorCheckBox ? " box" : " list"));
-            option->rect = box;
-            option->palette = scheme;
-            option->state = QStyle::State_Enabled | QStyle::State_Off;
+        const struct {
+            const char *where;
+            QStyle::PrimitiveElement element;
+            QStyleOption *option;
+            QPalette palette;
+            QColor around;
+        } checks[] = {
+            {" box", QStyle::PE_IndicatorCheckBox, &button, scheme, scheme.color(QPalette::Window)},
+            {" box on a panel", QStyle::PE_IndicatorCheckBox, &onPanel, panel, panel.color(QPalette::Window)},
+            {" list", QStyle::PE_IndicatorItemViewItemCheck, &item, scheme, scheme.color(QPalette::Base)}};
+        for (const auto &c : checks) {
+            SCOPED_TRACE(name.toStdString() + c.where);
+            c.option->rect = box;
+            c.option->palette = c.palette;
+            c.option->state = QStyle::State_Enabled | QStyle::State_Off;
             QImage image(20, 20, QImage::Format_RGB32);
-            image.fill(scheme.color(element == QStyle::PE_IndicatorCheckBox ? QPalette::Window : QPalette::Base));
+            image.fill(c.around);
             QPainter painter(&image);
-            style.drawPrimitive(element, option, &painter);
+            style.drawPrimitive(c.element, c.option, &painter);
             painter.end();
             const QColor fill = scheme.color(QPalette::Base);
             double least = 21;
             for (int i = box.top() + 2; i <= box.bottom() - 2; ++i)
                 for (const QPoint at : {QPoint(box.left(), i), QPoint(box.right(), i), QPoint(i, box.top()), QPoint(i, box.bottom())})
-                    least = std::min(least, vx::contrastRatio(image.pixelColor(at), fill));
+                    least = std::min({least, vx::contrastRatio(image.pixelColor(at), fill), vx::contrastRatio(image.pixelColor(at), c.around)});
             EXPECT_GE(least, 3.0);
             EXPECT_EQ(image.pixelColor(box.center()), fill) << "the box is filled with the list's base";
         }

@@ -12,6 +12,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/DateText.h"
+#include "platform/ui/DateTextEdit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,6 +92,7 @@ TEST_F(ImportFromTxtTest, HeaderColumnsAreMappedAndItemsAreWrittenInBatchesOf501
     w->btnNext->click();
 
     EXPECT_EQ(batches, (QList<int>{501, 501, 198}));
+    EXPECT_EQ(w->labPage4A->text(), QStringLiteral("1200/1200")) << "the progress counts data lines, not the header";
     EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
     EXPECT_EQ(w->labPage52->text(), QStringLiteral("1200 Records updated"));
     EXPECT_EQ(w->FiRecApplyCount, 1200);
@@ -167,6 +169,46 @@ TEST_F(ImportFromTxtTest, ACountryNamedInAnotherLanguageIsTheKnownCountry)
                   1)
             << c.item;
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY")), countriesBefore + 1) << "only the unknown name is new";
+}
+
+// A known country is found as people write it: blanks around it and letter case do not count, in
+// any of the program's languages. Names in a language the program does not have make countries,
+// which the result page names.
+TEST_F(ImportFromTxtTest, ACountryIsFoundWhateverItsBlanksAndLetterCase)
+{
+    const int countriesBefore = count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY"));
+    const QByteArray text = "Name;Country\n"
+                            "A;Germany \nB; Italy\nC;FRANCE\nD;japan\nE;  deutschland\nF;ALEMANIA\n"
+                            "G;\xd0\x93\xd0\xb5\xd1\x80\xd0\xbc\xd0\xb0\xd0\xbd\xd0\xb8\xd1\x8f \n" // Russian: Germany
+                            "H;\xd0\xb3\xd0\xb5\xd1\x80\xd0\xbc\xd0\xb0\xd0\xbd\xd0\xb8\xd1\x8f\n"
+                            "I;\xd0\xaf\xd0\xbf\xd0\xbe\xd0\xbd\xd0\xb8\xd1\x8f\n"; // Russian: Japan
+    auto w = wizardOn(writeText(QStringLiteral("spellings.csv"), text));
+    import(*w);
+    EXPECT_EQ(w->FiRecApplyCount, 9);
+    const struct {
+        const char *item, *english;
+    } known[] = {{"A", "Germany"}, {"B", "Italy"}, {"C", "France"}, {"D", "Japan"}, {"E", "Germany"}, {"F", "Germany"}};
+    for (const auto &c : known)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID "
+                                       "WHERE C.NAME = '%1' AND K.NAME_EN = '%2' AND C.COU_NAME = K.NAME")
+                            .arg(QLatin1String(c.item), QLatin1String(c.english))),
+                  1)
+            << c.item;
+    const QString germany = QString::fromUtf8("\xd0\x93\xd0\xb5\xd1\x80\xd0\xbc\xd0\xb0\xd0\xbd\xd0\xb8\xd1\x8f");
+    const QString japan = QString::fromUtf8("\xd0\xaf\xd0\xbf\xd0\xbe\xd0\xbd\xd0\xb8\xd1\x8f");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY")), countriesBefore + 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT C.COU_ID) FROM BAN_COLLECTION C JOIN BAN_COUNTRY K ON K.ID = C.COU_ID "
+                                    "WHERE C.NAME IN ('G', 'H') AND K.NAME = '%1' AND C.COU_NAME = K.NAME").arg(germany)).toInt(), 1);
+    EXPECT_EQ(w->newCountries(), (QStringList{germany, japan}));
+    EXPECT_FALSE(w->labNewCountries->isHidden());
+    EXPECT_EQ(w->labNewCountries->text(), QStringLiteral("Countries added (2): %1, %2").arg(germany, japan));
+
+    // a file of known countries only names none
+    auto again = wizardOn(writeText(QStringLiteral("known.csv"), "Name;Country\nJ;GERMANY\n"));
+    import(*again);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY")), countriesBefore + 2);
+    EXPECT_TRUE(again->newCountries().isEmpty());
+    EXPECT_TRUE(again->labNewCountries->isHidden());
 }
 
 TEST_F(ImportFromTxtTest, ValuesAreStoredByTheirTypeAndAValueThatDoesNotFitIsPassedOver)
@@ -447,6 +489,31 @@ TEST_F(ImportFromTxtTest, TheBrowseButtonPicksATextFileInTheBackupFolder)
     ASSERT_EQ(dialogs.requests().size(), 1);
     EXPECT_EQ(dialogs.requests().first().directory, ctx.settings().BackupFolder);
     EXPECT_TRUE(dialogs.requests().first().filter.contains(QStringLiteral("*.csv")));
+}
+
+// The browse button's file filter, the date formats and a date box's placeholder in the program's
+// language.
+TEST_F(ImportFromTxtTest, TheFileFilterAndDateFormsAreInTheProgramsLanguage)
+{
+    vx::Translator t;
+    ASSERT_TRUE(t.loadFile(vxtest::binDir() + QStringLiteral("/Varnex.sil")));
+    t.setActiveLanguage(3); // Spanish
+    {
+        TfrmVarnexImportDataFromTXT w;
+        dialogs.expectPath(Dialogs::Kind::OpenFile, QString());
+        w.dbeDestinationFile->clickButton(0);
+        ASSERT_FALSE(dialogs.requests().isEmpty());
+        EXPECT_EQ(dialogs.requests().constLast().filter, QStringLiteral("Archivo de texto (*.txt *.csv)"));
+    }
+    t.setActiveLanguage(vx::kLanguageArabic);
+    {
+        TfrmVarnexImportDataFromTXT w;
+        EXPECT_EQ(w.dbeParDateFormat->itemText(3), QString::fromUtf8("\u0633\u0633\u0633\u0633-\u0634\u0634-\u064a\u064a (2014-01-31)"));
+        vx::DateTextEdit date;
+        date.setCalendarEnabled(true);
+        EXPECT_EQ(date.placeholderText(), QString::fromUtf8("\u0633\u0633\u0633\u0633-\u0634\u0634-\u064a\u064a"));
+    }
+    t.setActiveLanguage(vx::kLanguageEnglish);
 }
 
 TEST(DelimitedTextReader, SplitsByDelimiterAndQualifier)

@@ -17,6 +17,7 @@
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/TabHost.h"
+#include "shell/frmVarnexHome.h"
 #include "shell/frmVarnexMain.h"
 #include "shell/frmVarnexSettings.h"
 #include "statistics/frmVarnexStatistics.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -295,4 +297,60 @@ TEST_F(LanguageSwitchTest, NumbersDatesAndCountsFollowTheLanguage)
     translator->setActiveLanguage(kLanguageEnglish);
     EXPECT_EQ(RSCount(SiLang::rsPreviewPageOf, 1).arg(1).arg(1), QStringLiteral("Page: 1 of 1 Page"));
     EXPECT_EQ(RSCount(SiLang::rsPreviewPageOf, 3).arg(1).arg(3), QStringLiteral("Page: 1 of 3 Pages"));
+}
+
+// On a window 1,920 pixels wide the ribbon shows every tab whole after each change of language, in
+// Home as in the collection's module, and Home's counts and dates are in the new language at once.
+TEST_F(LanguageSwitchTest, EveryRibbonTabStaysInSightAndHomeFollowsTheLanguage)
+{
+    main->resize(1920, 1040);
+    main->acnModuleHome->trigger();
+    settle();
+    auto *home = qobject_cast<TfrmVarnexHome *>(main->FfrmVarnexHome.data());
+    ASSERT_TRUE(home);
+    home->tmrFormShowTimer(); // the counts and dates in English
+    ASSERT_FALSE(home->labStatiscticsRecordCount->text().isEmpty());
+    const auto everyTabInSight = [this](const char *module) {
+        SCOPED_TRACE(module);
+        int bars = 0;
+        for (QTabBar *bar : main->findChildren<QTabBar *>(QStringLiteral("ribbonTabBar"))) {
+            if (!bar->isVisible())
+                continue;
+            ++bars;
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i)) {
+                    EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+                }
+            }
+            for (QToolButton *scroll : bar->findChildren<QToolButton *>())
+                EXPECT_FALSE(scroll->isVisible()) << "scroll arrows on the ribbon";
+        }
+        EXPECT_EQ(bars, 1);
+    };
+    for (int language : {3, kLanguageArabic, kLanguageEnglish}) { // Spanish, Arabic, back to English
+        SCOPED_TRACE(language);
+        chooseInSettings(language);
+        everyTabInSight("home");
+        const QString counts = home->labStatiscticsRecordCount->text(), backup = home->labLastBackup->text();
+        home->SetStatistics();
+        home->SetDatabaseLabels();
+        EXPECT_EQ(counts, home->labStatiscticsRecordCount->text());
+        EXPECT_EQ(backup, home->labLastBackup->text());
+        // the language list names each language in its own language too
+        {
+            TfrmVarnexSettings settings(main);
+            QComboBox *list = settings.cbAplicationLanguage;
+            const QString english = list->itemText(list->findData(kLanguageEnglish));
+            EXPECT_EQ(english, language == kLanguageEnglish ? QStringLiteral("English")
+                                                            : translator->translate(QStringLiteral("frmVarnexSettings.cbAplicationLanguage.Items.0"),
+                                                                                    QStringLiteral("English"))
+                                                                  + QStringLiteral(" (English)"));
+            EXPECT_FALSE(list->itemText(list->findData(language)).contains(QLatin1Char('('))) << "the active language once";
+        }
+        main->acnModuleCollection->trigger();
+        settle();
+        everyTabInSight("collection");
+        main->acnModuleHome->trigger();
+        settle();
+    }
 }

@@ -76,6 +76,7 @@
     X(rsDatabaseRestored, "Database successfully restored.") \
     X(rsDatabaseTooNew, "The database %1 has version %2, made by a newer edition of the program. This program knows versions up to %3 and leaves the file as it is.") \
     X(rsDataSet, "DataSet: ") \
+    X(rsDatePlaceholder, "yyyy-mm-dd") \
     X(rsDefaultValuesSkipped, "These default values do not fit their columns and were not used:") \
     X(rsDeleteSelectedGroup, "Are you sure that you want to delete the selected group?") \
     X(rsDeleteSelectedRecord, "Are you sure that you want to delete the selected record?") \
@@ -361,6 +362,7 @@
     X(rsImportNotUpgraded, "The file %1 could not be brought to the current version and was not read.") \
     X(rsImportStoppedFileSystem, "The import was stopped because the database file cannot be written. %1\nItems stored: %2") \
     X(rsImportSuccessfullyFinished, "Import successfully finished") \
+    X(rsImportTextFileFilter, "Text File (*.txt *.csv)") \
     X(rsInsertGroup, "Insert Group") \
     X(rsInsertingRecords, "Inserting Records...") \
     X(rsInsertingSampleData, "Inserting Sample Data") \
@@ -385,6 +387,7 @@
     X(rsModuleStatistics, "Statistics") \
     X(rsNarrowDownSearch, "Please narrow down search parameters.") \
     X(rsNever, "Never") \
+    X(rsNewCountries, "Countries added (%1): %2") \
     X(rsNewerVersionAvailable, "A newer version is available") \
     X(rsNewerVersionQuestion, "A newer version of Varnex is available, would you like more information?") \
     X(rsNoLockFolder, "The database engine needs a folder with a few megabytes of free room for its lock files, and none of these can be used:\n%1\nFree some room on one of these drives and start the program again.") \

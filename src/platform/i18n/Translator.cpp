@@ -451,4 +451,20 @@ int activeLanguage()
     return t ? t->activeLanguage() : kLanguageEnglish;
 }
 
+void nameLanguagesInTheirOwn(QComboBox *box, const QString &keyPrefix, const QStringList &english)
+{
+    const auto name = [box, keyPrefix, english] {
+        const Translator *t = Translator::current();
+        for (int i = 0; i < box->count() && i < english.size(); ++i) {
+            const QString key = keyPrefix + QString::number(i);
+            const QString shown = t ? t->translate(key, english[i]) : english[i];
+            const QString own = t ? t->translate(key, english[i], box->itemData(i).toInt()) : english[i];
+            box->setItemText(i, own == shown ? shown : shown + QStringLiteral(" (") + own + QLatin1Char(')'));
+        }
+    };
+    name();
+    if (Translator *t = Translator::current())
+        QObject::connect(t, &Translator::activeLanguageChanged, box, name);
+}
+
 } // namespace vx

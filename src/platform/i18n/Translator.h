@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+class QComboBox;
 class QTranslator;
 class QWidget;
 
@@ -102,5 +104,11 @@ private:
 QString translate(const QString &key, const QString &english);
 void translateForm(QWidget *form);
 int activeLanguage();
+
+// A list of languages (item i: the language number as its data, its text the key keyPrefix + i
+// with the English name english[i]): each language is named in the active language and, where
+// its own name differs, in its own as well, so that whoever cannot read the active language still
+// finds theirs. The names follow every later change of language.
+void nameLanguagesInTheirOwn(QComboBox *box, const QString &keyPrefix, const QStringList &english);
 
 } // namespace vx

@@ -31,7 +31,7 @@ void DateTextEdit::setCalendarEnabled(bool on)
 {
     m_calendarEnabled = on;
     setButtonVisible(m_button, on);
-    setPlaceholder(on ? QStringLiteral("yyyy-mm-dd") : QString());
+    setPlaceholder(on ? RS(SiLang::rsDatePlaceholder) : QString());
     if (!on && m_popup)
         m_popup->close();
 }

@@ -2,10 +2,14 @@
 
 #include "platform/ui/SchemeColors.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include <array>
 
 namespace vx {
 
@@ -61,8 +65,24 @@ InterfaceStyle::InterfaceStyle() : QProxyStyle(QStyleFactory::create(QStringLite
 
 namespace {
 
-// The contrast that makes a box's border stand out from its fill.
+// The contrast that makes a box's border stand out from its fill and from what surrounds it.
 constexpr double kBorderContrast = 3.0;
+
+// wanted, or the nearest colour towards white or black that stands out from both a and b.
+QColor readableOnBoth(const QColor &wanted, const QColor &a, const QColor &b)
+{
+    const auto readable = [&](const QColor &c) { return contrastRatio(c, a) >= kBorderContrast && contrastRatio(c, b) >= kBorderContrast; };
+    if (readable(wanted))
+        return wanted;
+    // the end the two backgrounds are darker than first
+    const bool dark = contrastRatio(QColor(Qt::white), a) + contrastRatio(QColor(Qt::white), b)
+                      >= contrastRatio(QColor(Qt::black), a) + contrastRatio(QColor(Qt::black), b);
+    for (const QColor &end : dark ? std::array{QColor(Qt::white), QColor(Qt::black)} : std::array{QColor(Qt::black), QColor(Qt::white)})
+        for (int step = 1; step <= 20; ++step)
+            if (const QColor c = blend(wanted, end, step / 20.0); readable(c))
+                return c;
+    return readableOn(wanted, a, kBorderContrast);
+}
 
 } // namespace
 
@@ -71,21 +91,24 @@ void InterfaceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // Fusion draws the border in the window colour darkened a little, which on a dark scheme's fill
-    // is all but the fill itself; the border is drawn again, over the same line, as far from the
-    // fill as it needs to be seen. (An item view's check is drawn as a check box.)
+    // and panels is all but the fill or the panel itself; the border is drawn again, over the same
+    // line, as far from the fill and from what surrounds the box (the window or panel it sits on) as
+    // it needs to be seen. (An item view's check is drawn as a check box.)
     if (element != PE_IndicatorCheckBox || !painter || !qstyleoption_cast<const QStyleOptionButton *>(option))
         return;
     if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
         return; // the focus colour marks it
     const QColor fill = option->palette.base().color();
-    const QColor fusionBorder = option->palette.window().color().darker(140).lighter(110);
-    if (contrastRatio(fusionBorder, fill) >= kBorderContrast)
+    const QColor around = option->palette.window().color();
+    const QColor fusionBorder = around.darker(140).lighter(110);
+    const QColor border = readableOnBoth(fusionBorder, fill, around);
+    if (border == fusionBorder)
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->translate(0.5, 0.5);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(readableOn(fusionBorder, fill, kBorderContrast)));
+    painter->setPen(QPen(border));
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
     painter->restore();
 }
@@ -102,14 +125,74 @@ void InterfaceStyle::drawControl(ControlElement element, const QStyleOption *opt
             isolated = isolatedCopy(option, item, &QStyleOptionViewItem::text);
         else if (element == CE_HeaderLabel)
             isolated = isolatedCopy(option, header, &QStyleOptionHeader::text);
-        else if (element == CE_ComboBoxLabel)
+        else if (element == CE_ComboBoxLabel) {
             isolated = isolatedCopy(option, combo, &QStyleOptionComboBox::currentText);
+            // a Latin name too long for the box keeps its start and ends in an ellipsis, as in the
+            // box's list, instead of losing its start at the left edge
+            const auto *given = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+            if (isolated && given && !given->editable && combo.currentText != given->currentText) {
+                const int room = subControlRect(CC_ComboBox, &combo, SC_ComboBoxEditField, widget).width() - 2;
+                if (option->fontMetrics.horizontalAdvance(given->currentText) > room)
+                    combo.currentText = isolatedLeftToRight(option->fontMetrics.elidedText(given->currentText, Qt::ElideRight, room));
+            }
+        }
         if (isolated) {
             QProxyStyle::drawControl(element, isolated, painter, widget);
             return;
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+namespace {
+
+constexpr char kOwnDirection[] = "_vx_textDirection"; // the editor's direction is the style's choice
+
+// The direction of a line editor's text: left to right for a Latin text in a right-to-left
+// window, the window's otherwise.
+void followTextDirection(QLineEdit *edit)
+{
+    const QWidget *parent = edit->parentWidget();
+    const bool rightToLeftWindow = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    const QString text = edit->text();
+    const bool latin = isolatedLeftToRight(text) != text;
+    if (rightToLeftWindow && latin) {
+        if (edit->layoutDirection() != Qt::LeftToRight) {
+            edit->setProperty(kOwnDirection, true);
+            edit->setLayoutDirection(Qt::LeftToRight);
+        }
+    } else if (edit->property(kOwnDirection).toBool()) {
+        edit->setProperty(kOwnDirection, false);
+        edit->unsetLayoutDirection();
+    }
+}
+
+// Follows a change of the window's direction (an inherited direction arrives as this event).
+class TextDirectionFollower : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::ParentChange)
+            followTextDirection(static_cast<QLineEdit *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void InterfaceStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    // only plain editors: those of the program's own kinds lay out their buttons by their direction
+    if (!edit || edit->metaObject() != &QLineEdit::staticMetaObject || edit->property(kOwnDirection).isValid()
+        || edit->testAttribute(Qt::WA_SetLayoutDirection))
+        return;
+    edit->setProperty(kOwnDirection, false);
+    edit->installEventFilter(new TextDirectionFollower(edit));
+    connect(edit, &QLineEdit::textChanged, edit, [edit] { followTextDirection(edit); });
+    followTextDirection(edit);
 }
 
 void InterfaceStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,

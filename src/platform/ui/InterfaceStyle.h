@@ -24,6 +24,11 @@ public:
                      const QWidget *widget = nullptr) const override;
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
                       const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+    // A plain line editor (an editable list's line among them) in a window laid out from right to
+    // left runs a text that begins with Latin letters from left to right, as the other texts are
+    // drawn ("VF+" stays "VF+"); an editor whose direction code has set keeps it.
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
 };
 
 } // namespace vx

@@ -408,6 +408,7 @@ void Ribbon::setTabVisible(RibbonTab *tab, bool visible)
         return;
     const bool wasActive = index == m_tabBar->currentIndex();
     m_tabBar->setTabVisible(index, visible);
+    m_tabBar->updateGeometry();
     if (!visible && wasActive) {
         // The active tab went away: the nearest visible tab takes its place.
         for (int step = 1; step < m_tabs.size(); ++step) {
@@ -502,8 +503,10 @@ void Ribbon::setLook(const QString &colorSchemeName, const QString &ribbonStyleN
 void Ribbon::tabCaptionChanged(RibbonTab *tab)
 {
     const int index = m_tabs.indexOf(tab);
-    if (index >= 0)
+    if (index >= 0) {
         m_tabBar->setTabText(index, tab->caption());
+        m_tabBar->updateGeometry();
+    }
 }
 
 void Ribbon::onCurrentChanged(int index)

@@ -1,7 +1,10 @@
 #include "platform/ui/InterfaceStyle.h"
 
 #include <QImage>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QStyleOptionComboBox>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
 
@@ -68,4 +71,69 @@ TEST(InterfaceStyle, ALatinCellInARightToLeftWindowKeepsItsTrailingPoint)
     EXPECT_TRUE(pointAtEnd(glyphs(Qt::RightToLeft, &ours)));
     EXPECT_TRUE(pointAtEnd(glyphs(Qt::LeftToRight, &ours)));
     delete plain;
+}
+
+// A Latin name too long for a list box in a right-to-left window shows its start and ends in an
+// ellipsis, as the box's list shows it, instead of losing its start at the box's left edge.
+TEST(InterfaceStyle, ALongLatinNameInARightToLeftListBoxKeepsItsStart)
+{
+    vx::InterfaceStyle ours;
+    const auto shot = [&ours](const QString &text, QString *fitting) {
+        QComboBox box;
+        box.setStyle(&ours);
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.addItem(text);
+        box.resize(120, 26);
+        box.show();
+        if (fitting) {
+            QStyleOptionComboBox option;
+            option.initFrom(&box);
+            option.rect = box.rect();
+            const int room = ours.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box).width() - 2;
+            *fitting = box.fontMetrics().elidedText(text, Qt::ElideRight, room);
+        }
+        return box.grab().toImage();
+    };
+    QString elided;
+    const QImage whole = shot(QStringLiteral("Bosnia and Herzegovina Federation"), &elided);
+    ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+    EXPECT_EQ(whole, shot(elided, nullptr));
+}
+
+// A plain line editor in a right-to-left window runs a Latin text from left to right, as the style
+// draws the other texts ("VF+" does not become "+VF"); other texts and other windows keep the
+// window's direction, and an editor of the program's own kinds keeps its own.
+TEST(InterfaceStyle, APlainLineEditorRunsALatinTextFromLeftToRight)
+{
+    vx::InterfaceStyle ours;
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto *edit = new QLineEdit(&window);
+    edit->setStyle(&ours);
+    window.show();
+    const struct {
+        QString text;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {QStringLiteral("VF+"), Qt::LeftToRight},
+        {QString::fromUtf8("\u062c\u064a\u062f \u062c\u062f\u064b\u0627"), Qt::RightToLeft},
+        {QStringLiteral("12.50"), Qt::RightToLeft},
+        {QStringLiteral("Very Fine (VF+)"), Qt::LeftToRight},
+        {QString(), Qt::RightToLeft},
+    };
+    for (const auto &c : cases) {
+        edit->setText(c.text);
+        EXPECT_EQ(edit->layoutDirection(), c.direction) << c.text.toStdString();
+    }
+    // the window turned: its direction, and a Latin text again from left to right when it turns back
+    edit->setText(QStringLiteral("VF+"));
+    window.setLayoutDirection(Qt::LeftToRight);
+    edit->setText(QString::fromUtf8("\u062c\u064a\u062f"));
+    EXPECT_EQ(edit->layoutDirection(), Qt::LeftToRight);
+    window.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(edit->layoutDirection(), Qt::RightToLeft);
+    edit->setText(QStringLiteral("VF+"));
+    window.setLayoutDirection(Qt::LeftToRight);
+    window.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(edit->layoutDirection(), Qt::LeftToRight);
 }
