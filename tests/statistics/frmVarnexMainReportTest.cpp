@@ -3,6 +3,7 @@
 #include "StatusOrderCases.h"
 #include "TestSupport.h"
 
+#include "data/CollectionCondition.h"
 #include "data/CollectionStatements.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
@@ -500,6 +501,70 @@ TEST_F(ReportWindowTest, AStopWhileTheRestOfTheKeysIsReadAheadKeepsTheFirstRowsA
         EXPECT_EQ(printed, 3120);
         EXPECT_EQ(document.page(0).items().first().text, names.first());
     }
+}
+
+// "Inventory by Country" under three sorts of the browser: each country's group once (a name that
+// differs only in its case a group of its own), the items of a group in the browser's order, and
+// the same pages.
+TEST_F(ReportWindowTest, AReportInGroupsPrintsEachGroupOnceWhateverTheBrowsersSort)
+{
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = CASE MOD(ID, 5) WHEN 0 THEN 'Aruba' WHEN 1 THEN "
+                        "'Northern Mariana Islands' WHEN 2 THEN 'ARUBA' WHEN 3 THEN 'Chile' ELSE NULL END"));
+    const QString where = QStringLiteral(" WHERE COL.ID <= 80");
+    ReportTemplate t;
+    QString error;
+    ASSERT_TRUE(t.load(vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/Inventory by Country.fr3"), &error))
+        << error.toStdString();
+    const struct {
+        QStringList sort, descending;
+    } sorts[] = {{{QStringLiteral("NAME")}, {}},
+                 {{QStringLiteral("COU_NAME"), QStringLiteral("NAME")}, {QStringLiteral("COU_NAME")}},
+                 {{QStringLiteral("SUM_QUANTITY_HAVE")}, {QStringLiteral("SUM_QUANTITY_HAVE")}}};
+    QList<int> pages;
+    for (const auto &sort : sorts) {
+        SCOPED_TRACE(sort.sort.join(QLatin1Char(',')).toStdString());
+        SqlReportDataSource source(*dm->ADConnection1);
+        ReportWindowSets::addTo(source, where, BuildCollectionSortOrder(sort.sort, sort.descending), {}, 5);
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        PreparedDocument document;
+        ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+        pages << document.pageCount();
+        QStringList totals;
+        QStringList indexes; // of the items, as printed
+        for (int p = 0; p < document.pageCount(); ++p) {
+            const ReportPage page = document.page(p);
+            for (const ReportItem &item : page.items()) {
+                if (item.kind != ReportItem::Kind::Text)
+                    continue;
+                if (item.text.startsWith(QLatin1String("Total ")))
+                    totals << item.text;
+                else if (item.text.size() == 7 && item.text.toInt() > 0)
+                    indexes << QString::number(item.text.toInt());
+            }
+        }
+        totals.sort();
+        EXPECT_EQ(totals.join(QLatin1Char('|')).toStdString(),
+                  "Total |Total ARUBA|Total Aruba|Total Chile|Total Northern Mariana Islands");
+        // within a country, the browser's order
+        const QStringList browser = browserOrder(where, sort.sort, sort.descending);
+        ASSERT_EQ(indexes.size(), browser.size());
+        QStringList chile;
+        for (int id : vxtest::integerColumn(*dm->ADConnection1, QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE ID <= 80 "
+                                                                               "AND COU_NAME = 'Chile'")))
+            chile << QString::number(id);
+        QStringList chileInBrowser, chilePrinted;
+        for (const QString &id : browser)
+            if (chile.contains(id))
+                chileInBrowser << id;
+        for (const QString &id : std::as_const(indexes))
+            if (chile.contains(id))
+                chilePrinted << id;
+        EXPECT_EQ(chilePrinted.size(), 16);
+        EXPECT_EQ(chilePrinted.join(QLatin1Char(',')).toStdString(), chileInBrowser.join(QLatin1Char(',')).toStdString());
+    }
+    EXPECT_EQ(pages.at(1), pages.at(0));
+    EXPECT_EQ(pages.at(2), pages.at(0));
 }
 
 TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)

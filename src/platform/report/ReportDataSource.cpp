@@ -6,8 +6,12 @@
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/GridFormat.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +93,54 @@ std::unique_ptr<ReportRowCursor> MemoryReportDataSource::rows(const QString &set
     return std::make_unique<MemoryCursor>(m_rows.value(set));
 }
 
+namespace {
+
+// An order of group values in which equal values stand together: nulls first, numbers by value,
+// dates and texts as they read, other kinds apart after them.
+int compareGroupValues(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    const bool aNumber = isNumericValue(a) && a.typeId() != QMetaType::QString;
+    const bool bNumber = isNumericValue(b) && b.typeId() != QMetaType::QString;
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1;
+    if (aNumber) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() != b.typeId())
+        return a.typeId() < b.typeId() ? -1 : 1;
+    if (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+std::unique_ptr<ReportRowCursor> MemoryReportDataSource::groupedRows(const QString &set, const QVector<bool> &used,
+                                                                     const QList<int> &groupBy, QString *error)
+{
+    Q_UNUSED(used);
+    if (!m_rows.contains(set)) {
+        if (error)
+            *error = unknownSet(set);
+        return nullptr;
+    }
+    ++m_opened[set];
+    QList<QVariantList> rows = m_rows.value(set);
+    std::stable_sort(rows.begin(), rows.end(), [&groupBy](const QVariantList &a, const QVariantList &b) {
+        for (int column : groupBy)
+            if (const int order = compareGroupValues(a.value(column), b.value(column)))
+                return order < 0;
+        return false;
+    });
+    return std::make_unique<MemoryCursor>(std::move(rows));
+}
+
 QByteArray MemoryReportDataSource::pictureBytes(const PictureKey &key)
 {
     for (const auto &[k, bytes] : std::as_const(m_pictures))
@@ -113,6 +165,7 @@ struct SqlReportDataSource::SqlSet
     QString keyExpression;
     int keyChunk = 500;
     NextKeyPart keyParts;
+    std::function<KeyOrder(const QList<ReportColumn> &)> groupedKeyOrder;
     std::function<QString(const QStringList &)> narrowing;
     struct Lists {
         QString keyColumn;
@@ -657,6 +710,13 @@ void SqlReportDataSource::setKeyParts(const QString &set, NextKeyPart next)
             s->keyParts = next;
 }
 
+void SqlReportDataSource::setGroupedKeyOrder(const QString &set, std::function<KeyOrder(const QList<ReportColumn> &)> order)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set)
+            s->groupedKeyOrder = order;
+}
+
 void SqlReportDataSource::setNarrowing(const QString &set, std::function<QString(const QStringList &)> statement)
 {
     for (const auto &s : std::as_const(m_sets))
@@ -753,6 +813,18 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, Q
 
 std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, const QVector<bool> &used, QString *error)
 {
+    return read(set, used, {}, error);
+}
+
+std::unique_ptr<ReportRowCursor> SqlReportDataSource::groupedRows(const QString &set, const QVector<bool> &used,
+                                                                  const QList<int> &groupBy, QString *error)
+{
+    return read(set, used, groupBy, error);
+}
+
+std::unique_ptr<ReportRowCursor> SqlReportDataSource::read(const QString &set, const QVector<bool> &used, const QList<int> &groupBy,
+                                                           QString *error)
+{
     std::shared_ptr<SqlSet> found;
     for (const auto &s : std::as_const(m_sets))
         if (s->name == set)
@@ -806,7 +878,15 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
             const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
-            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, found->keyParts, sql, found->keyExpression,
+            // a reader of groups: the keys in the order of the group columns first
+            KeyOrder order{found->keySql, found->keyParts};
+            QList<ReportColumn> groupColumns;
+            for (int c : groupBy)
+                if (c >= 0 && c < info.columns.size())
+                    groupColumns << info.columns.at(c);
+            if (!groupColumns.isEmpty() && found->groupedKeyOrder)
+                order = found->groupedKeyOrder(groupColumns);
+            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, order.keySql, order.parts, sql, found->keyExpression,
                                                        found->keyChunk, columns, key, [this] { return stopAsked(); },
                                                        [this](std::shared_ptr<AheadRead> read) { m_leftAside.push_back(std::move(read)); });
             if (lists.empty())
