@@ -30,6 +30,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace vx;
 
@@ -501,6 +506,62 @@ TEST_F(ReportWindowTest, AStopWhileTheRestOfTheKeysIsReadAheadKeepsTheFirstRowsA
         EXPECT_EQ(printed, 3120);
         EXPECT_EQ(document.page(0).items().first().text, names.first());
     }
+}
+
+// A first part of the keys that is slow to find (a file not in the cache) is waited for: the rest
+// of the keys is read ahead beside the first rows, and no key statement is read whole before the
+// first page.
+TEST_F(ReportWindowTest, AFirstPartOfTheKeysSlowToFindIsWaitedForAndTheRestIsReadAheadBeforeTheFirstPage)
+{
+    addExtraItems();
+    const QString order = QStringLiteral(" ORDER BY COL.NAME, COL.ID");
+    SqlReportDataSource source(*dm->ADConnection1);
+    ReportWindowSets::addTo(source, QString(), order, {}, 40);
+    std::mutex mutex;
+    std::condition_variable found;
+    bool slowDiskDone = false;
+    std::atomic<bool> restAsked{false};
+    source.setKeyParts(QStringLiteral("frDBDataset"), [&](FbTransaction &tr, const SqlReportDataSource::KeyPart *previous) {
+        if (!previous) {
+            // reads of a slow disk, until the window has waited longer than half a second
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    if (found.wait_for(lock, std::chrono::milliseconds(5), [&] { return slowDiskDone; }))
+                        break;
+                }
+                if (std::chrono::steady_clock::now() > deadline)
+                    break;
+                FbStatement read(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION"));
+                read.execute();
+                read.fetch();
+            }
+        } else {
+            restAsked = true;
+        }
+        return ReportWindowSets::nextKeyPart(tr, QString(), order, 40, previous);
+    });
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    bool restAskedBeforeTheFirstRow = false;
+    QObject::connect(&engine, &ReportEngine::bandPrinted, &engine, [&](int count) {
+        if (count == 1)
+            restAskedBeforeTheFirstRow = restAsked;
+    });
+    QTimer::singleShot(800, &engine, [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        slowDiskDone = true;
+        found.notify_all();
+    });
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(namesTemplate(), &document)) << engine.errorString().toStdString();
+    EXPECT_TRUE(slowDiskDone);
+    EXPECT_TRUE(restAskedBeforeTheFirstRow);
+    int printed = 0;
+    for (int i = 0; i < document.pageCount(); ++i)
+        printed += int(document.page(i).items().size());
+    EXPECT_EQ(printed, 3120);
 }
 
 // "Inventory by Country" under three sorts of the browser: each country's group once (a name that

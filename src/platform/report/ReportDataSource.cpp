@@ -258,11 +258,10 @@ private:
 };
 
 // How work run beside the window ended.
-enum class Beside { Done, Stopped, OutOfTime };
+enum class Beside { Done, Stopped };
 
 // Work on a thread of its own, begun when made; wait() lets this thread ask stopAsked meanwhile
-// (which keeps the window answering). A Stop, the time given running out, or the end of the object
-// cancels the statement the work runs on the connection; the work sees the cancel between rows
+// (which keeps the window answering). A Stop or the end of the object cancels the statement the work runs on the connection; the work sees the cancel between rows
 // through its flag. An error the work raises is thrown by wait(), unless it was cancelled.
 class BesideWork
 {
@@ -279,17 +278,13 @@ public:
         }
     }
     // leaveRunning: a cancelled work is not waited for here (its end is, when this object ends).
-    Beside wait(const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero(),
-                bool leaveRunning = false)
+    Beside wait(const std::function<bool()> &stopAsked, bool leaveRunning = false)
     {
-        const auto started = std::chrono::steady_clock::now();
         Beside outcome = Beside::Done;
         for (;;) {
             if (!m_cancelled) {
                 if (stopAsked())
                     outcome = Beside::Stopped;
-                else if (budget.count() > 0 && std::chrono::steady_clock::now() - started >= budget)
-                    outcome = Beside::OutOfTime;
                 m_cancelled = outcome != Beside::Done;
             }
             if (m_cancelled)
@@ -358,10 +353,10 @@ private:
 };
 
 Beside runBeside(FbConnection &connection, std::function<void(const std::atomic<bool> &cancelled)> work,
-                 const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero())
+                 const std::function<bool()> &stopAsked)
 {
     BesideWork beside(connection, std::move(work));
-    return beside.wait(stopAsked, budget);
+    return beside.wait(stopAsked);
 }
 
 // Keys read ahead on an attachment of their own. A read given up (a Stop) is cancelled and left to
@@ -471,7 +466,7 @@ private:
         m_keys.clear();
         m_nextKey = 0;
         if (m_ahead && m_ahead->work) {
-            const Beside outcome = m_ahead->work->wait(m_stopAsked, std::chrono::milliseconds::zero(), true);
+            const Beside outcome = m_ahead->work->wait(m_stopAsked, true);
             m_finished = m_finished || outcome != Beside::Done;
             if (outcome != Beside::Done) {
                 m_leaveAside(std::move(m_ahead)); // stopped: the cancelled read ends beside
@@ -487,9 +482,10 @@ private:
             return false;
         std::optional<SqlReportDataSource::KeyPart> part;
         if (m_parts) {
+            // Waited for however long it takes on a file not in the cache: every key read whole and
+            // sorted before the first row would take longer still.
             const Beside outcome = runBeside(
-                m_tr.connection(), [&](const std::atomic<bool> &) { part = m_parts(m_tr, nullptr); }, m_stopAsked,
-                std::chrono::milliseconds(500));
+                m_tr.connection(), [&](const std::atomic<bool> &) { part = m_parts(m_tr, nullptr); }, m_stopAsked);
             if (outcome == Beside::Stopped) {
                 m_finished = true;
                 return false;

@@ -151,8 +151,8 @@ public:
     // The keys of a set with a key order in parts, read one after the other as the rows are given:
     // next is asked, on the preparation's transaction, for the part after previous (nullptr: the
     // first), a statement with its parameters, and gives none after the last. The parts' keys one
-    // after another are the keys of keySql in its order. None for the first part (or none within
-    // half a second) reads keySql whole. A first part that the engine gives at once lets the first
+    // after another are the keys of keySql in its order. None for the first part reads keySql
+    // whole; a first part that is slow to find is waited for all the same. A first part that the engine gives at once lets the first
     // rows come before its sort of all the keys; the parts after it are read ahead on an
     // attachment of their own, so that the rows' statements need not wait for their sort, and a
     // Stop meanwhile cancels that read without waiting for the engine to end it.
