@@ -29,8 +29,8 @@ QString detailStatement(const QString &name, const QString &where);
 QStringList detailSets();
 
 // The order of a report that groups the items by the named columns of the main set: by those
-// columns first (each ascending; a text that differs from another only in its case after it), then
-// in orderBy's order. Names that are neither the item's columns nor the set's own are left out.
+// columns first (each ascending; texts that differ only in their case apart from each other),
+// then in orderBy's order. Names that are neither the item's columns nor the set's own are left out.
 QString groupedOrder(const QStringList &groupBy, const QString &orderBy);
 
 // The key statement in two parts where the engine gives the items in the order of the first sort
@@ -43,11 +43,10 @@ std::optional<vx::SqlReportDataSource::KeyPart> nextKeyPart(vx::FbTransaction &t
                                                            int firstKeys, const vx::SqlReportDataSource::KeyPart *previous);
 
 // Every set into the source; captions: the three custom field captions; firstKeys: see nextKeyPart.
-// With an order, a template in groups reads the items in groupedOrder (without one, in the order
-// the statement gives them).
 // Its default gives the first pages from as few items read in the order of the index as can be
 // (on a file not in the cache each is a read of its own), and no fewer than the statuses and
-// keywords are read for at a time, which wait for that many items.
+// keywords are read for at a time, which wait for that many items. With an order, a template in
+// groups reads the items in groupedOrder (without one, in the order the statement gives them).
 void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions,
            int firstKeys = 500);
 
