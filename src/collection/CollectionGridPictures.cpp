@@ -86,14 +86,19 @@ QString CollectionGridPictures::cacheKey(qint64 id, const QString &column, const
         .arg(size.height());
 }
 
-QPixmap CollectionGridPictures::picture(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size)
+QPixmap CollectionGridPictures::picture(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size, bool *none)
 {
+    if (none)
+        *none = false;
     const QString upper = column.toUpper();
     if (id <= 0 || !size.isValid() || size.isEmpty() || !isPictureColumn(upper))
         return QPixmap();
     const QString key = cacheKey(id, upper, lastEdit, size);
-    if (const QPixmap *pm = m_cache.object(key))
+    if (const QPixmap *pm = m_cache.object(key)) {
+        if (none)
+            *none = m_none.contains(key);
         return *pm;
+    }
     if (!m_pending.contains(key) && !m_decoding.contains(key)) {
         m_pending.insert(key, Request{id, upper, lastEdit, size});
         schedule();
@@ -143,9 +148,23 @@ QPixmap *CollectionGridPictures::noPicture(const QSize &size)
     return new QPixmap(placeholder(size));
 }
 
+void CollectionGridPictures::cache(const QString &key, QPixmap *pixmap, bool none)
+{
+    if (none) {
+        // keys the cache let go of are forgotten now and then
+        if (m_none.size() > 2 * m_cache.count() + 1024)
+            m_none.removeIf([this](const QString &k) { return !m_cache.contains(k); });
+        m_none.insert(key);
+    } else {
+        m_none.remove(key);
+    }
+    m_cache.insert(key, pixmap, cacheCost(*pixmap));
+}
+
 void CollectionGridPictures::clear()
 {
     m_cache.clear();
+    m_none.clear();
     m_pending.clear();
     for (const Decoding &d : std::as_const(m_decoding))
         d.cancelled->store(true);
@@ -159,6 +178,7 @@ void CollectionGridPictures::forget(qint64 id)
     for (const QString &key : keys)
         if (key.startsWith(prefix))
             m_cache.remove(key);
+    m_none.removeIf([&prefix](const QString &key) { return key.startsWith(prefix); });
     m_pending.removeIf([id](const auto &request) { return request.value().id == id; });
     m_decoding.removeIf([id](const auto &decoding) {
         if (decoding.value().request.id != id)
@@ -205,8 +225,10 @@ void CollectionGridPictures::store(const QString &key, const QImage &image, quin
         emit picturesReady();
         return;
     }
-    QPixmap *pm = image.isNull() ? noPicture(d.request.size) : new QPixmap(QPixmap::fromImage(image));
-    m_cache.insert(key, pm, cacheCost(*pm));
+    if (image.isNull())
+        cache(key, noPicture(d.request.size), true);
+    else
+        cache(key, new QPixmap(QPixmap::fromImage(image)), false);
     emit picturesReady();
 }
 
@@ -246,7 +268,7 @@ int CollectionGridPictures::fetchPending(int budgetMs)
     int read = 0;
     bool stored = false;
     const auto remember = [&](const QString &key, QPixmap *pm) {
-        m_cache.insert(key, pm, cacheCost(*pm));
+        cache(key, pm, true);
         served.insert(key);
         stored = true;
     };

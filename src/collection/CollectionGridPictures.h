@@ -44,7 +44,9 @@ public:
     // no-picture image (null when none is set) while it is queued or decoded. Columns other than
     // the four picture columns of the collection give null; IMAGE_FRONT and IMAGE_BACK stand for
     // the large picture of that side, or its small one when the item has no large one.
-    QPixmap picture(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size);
+    // none, when given, tells whether what is given stands for an item found to have no picture
+    // (or one that cannot be decoded), as a printed view, which leaves such a cell empty, asks.
+    QPixmap picture(qint64 id, const QString &column, const QDateTime &lastEdit, const QSize &size, bool *none = nullptr);
 
     // What an item without a picture (or with one that cannot be decoded) shows, at the size shown;
     // null: nothing.
@@ -106,6 +108,8 @@ private:
     void schedule();
     void decode(const QString &key, const Request &request, const QByteArray &bytes);
     void store(const QString &key, const QImage &image, quint64 sequence);
+    // Into the cache: a decoded picture, or the no-picture image for an item without one.
+    void cache(const QString &key, QPixmap *pixmap, bool none);
 
     // The placeholder at a size: shared while waiting, and a copy for the cache.
     QPixmap placeholder(const QSize &size);
@@ -115,6 +119,7 @@ private:
     QImage m_noPicture;
     QHash<QString, QPixmap> m_placeholders; // by size
     QCache<QString, QPixmap> m_cache;
+    QSet<QString> m_none; // keys of the cache that stand for no picture (some may have left it)
     QHash<QString, Request> m_pending;   // by cache key
     QHash<QString, Decoding> m_decoding; // by cache key
     quint64 m_decodeSequence = 0;

@@ -678,7 +678,8 @@ private:
     void ConnectView(vx::GridView *View);
     // Changes every column of a kind in a view.
     void ChangeColumnsOfKind(int View, vx::GridColumnKind Kind, const std::function<void(vx::GridColumn &)> &Change);
-    QPixmap GridPicture(int View, int Row, int Column, const QSize &Size);
+    // ANone, when given: whether the item was found to have no picture there (see CollectionGridPictures).
+    QPixmap GridPicture(int View, int Row, int Column, const QSize &Size, bool *ANone = nullptr);
     // The items of the rows the active view shows now (none while it is hidden).
     QSet<qint64> idsOnScreen() const;
     // The main window's ribbon button (null without one).

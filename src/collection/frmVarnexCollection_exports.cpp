@@ -346,14 +346,16 @@ void TfrmVarnexCollection::PrintGridView(vx::GridView *AView, const vx::GridPrin
     // quiet meanwhile, so nothing drops the rows off screen or repaints the view
     const QSignalBlocker quiet(FPictures);
     const auto onScreen = [this, shown](int row, int column, const QSize &size) { return GridPicture(shown, row, column, size); };
-    AView->setPictureProvider([this, onScreen](int row, int column, const QSize &size) {
-        QPixmap picture = onScreen(row, column, size);
+    // an item without a picture leaves its cell empty on paper: no no-picture image, no height
+    AView->setPictureProvider([this, shown](int row, int column, const QSize &size) {
+        bool none = false;
+        QPixmap picture = GridPicture(shown, row, column, size, &none);
         if (FPictures->hasPending() || FPictures->decodingCount() > 0) {
             FPictures->fetchPending();
             FPictures->waitForDecoded();
-            picture = onScreen(row, column, size);
+            picture = GridPicture(shown, row, column, size, &none);
         }
-        return picture;
+        return none ? QPixmap() : picture;
     });
     printer.print(ADocument);
     AView->setPictureProvider(onScreen);

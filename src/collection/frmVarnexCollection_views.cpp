@@ -84,8 +84,10 @@ void TfrmVarnexCollection::ConnectView(vx::GridView *View)
             }));
 }
 
-QPixmap TfrmVarnexCollection::GridPicture(int View, int Row, int Column, const QSize &Size)
+QPixmap TfrmVarnexCollection::GridPicture(int View, int Row, int Column, const QSize &Size, bool *ANone)
 {
+    if (ANone)
+        *ANone = false;
     vx::GridView *view = GridView(View);
     if (!view || !tabCollectionList->isActive() || Row < 0 || Row >= tabCollectionList->recordCount())
         return QPixmap();
@@ -97,7 +99,7 @@ QPixmap TfrmVarnexCollection::GridPicture(int View, int Row, int Column, const Q
         return QPixmap();
     return FPictures->picture(tabCollectionList->valueAt(Row, idField).toLongLong(), view->column(Column).field,
                               editField < 0 ? QDateTime() : tabCollectionList->valueAt(Row, editField).toDateTime(),
-                              Size);
+                              Size, ANone);
 }
 
 QSet<qint64> TfrmVarnexCollection::idsOnScreen() const

@@ -1,6 +1,7 @@
 #include "statistics/ReportWindowSets.h"
 
 #include "data/CollectionStatements.h"
+#include "data/DatabaseSchema.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -221,6 +222,35 @@ QString detailStatement(const QString &name, const QString &where)
     return QString();
 }
 
+QString groupedOrder(const QStringList &groupBy, const QString &orderBy)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    QStringList terms;
+    for (const QString &given : groupBy) {
+        const QString name = given.toUpper();
+        if (!plainName.match(name).hasMatch())
+            continue;
+        bool shown = false;
+        for (const ShownColumn &c : kShown)
+            shown = shown || name == QLatin1String(c.name);
+        if (shown) {
+            terms << name; // the key statement gives it under its name
+            continue;
+        }
+        for (const DatabaseSchema::ColumnDef &c : DatabaseSchema::columns(QStringLiteral("BAN_COLLECTION")))
+            if (c.name == name) {
+                terms << QStringLiteral("COL.") + name;
+                // texts equal but for their case sort together; each is a group of its own
+                if (c.type.contains(QLatin1String("COLLATE UNICODE_CI")))
+                    terms << QStringLiteral("COL.%1 COLLATE UNICODE").arg(name);
+            }
+    }
+    QString order = orderBy.trimmed();
+    if (order.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive))
+        terms << order.mid(9).trimmed();
+    return terms.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
 std::optional<vx::SqlReportDataSource::KeyPart> nextKeyPart(vx::FbTransaction &tr, const QString &where, const QString &orderBy,
                                                            int firstKeys, const vx::SqlReportDataSource::KeyPart *previous)
 {
@@ -282,6 +312,17 @@ void addTo(vx::SqlReportDataSource &source, const QString &where, const QString 
             return nextKeyPart(tr, where, orderBy, firstKeys, previous);
         });
         source.setNarrowing(kMain, [](const QStringList &columns) { return mainStatement(QString(), QString(), columns); });
+        // a template in groups: the items of a group together, in the browser's order within it
+        source.setGroupedKeyOrder(kMain, [where, orderBy, firstKeys](const QList<vx::ReportColumn> &groupBy) {
+            QStringList names;
+            for (const vx::ReportColumn &c : groupBy)
+                names << c.name;
+            const QString order = groupedOrder(names, orderBy);
+            return vx::SqlReportDataSource::KeyOrder{
+                keyStatement(where, order), [where, order, firstKeys](vx::FbTransaction &tr, const vx::SqlReportDataSource::KeyPart *previous) {
+                    return nextKeyPart(tr, where, order, firstKeys, previous);
+                }};
+        });
     }
     // An item's statuses and keywords, read for a chunk of items at a time (the statuses in the
     // order of their digits, as the browser shows them; the keywords in the order their links were

@@ -28,6 +28,11 @@ QString detailStatement(const QString &name, const QString &where);
 // The names of the detail sets, in the order they are opened.
 QStringList detailSets();
 
+// The order of a report that groups the items by the named columns of the main set: by those
+// columns first (each ascending; texts that differ only in their case apart from each other),
+// then in orderBy's order. Names that are neither the item's columns nor the set's own are left out.
+QString groupedOrder(const QStringList &groupBy, const QString &orderBy);
+
 // The key statement in two parts where the engine gives the items in the order of the first sort
 // column at once (an index in that order, ascending): the items up to the firstKeys-th value of
 // that column, then the rest. Each part is sorted by the whole order, and every item of the first
@@ -40,7 +45,8 @@ std::optional<vx::SqlReportDataSource::KeyPart> nextKeyPart(vx::FbTransaction &t
 // Every set into the source; captions: the three custom field captions; firstKeys: see nextKeyPart.
 // Its default gives the first pages from as few items read in the order of the index as can be
 // (on a file not in the cache each is a read of its own), and no fewer than the statuses and
-// keywords are read for at a time, which wait for that many items.
+// keywords are read for at a time, which wait for that many items. With an order, a template in
+// groups reads the items in groupedOrder (without one, in the order the statement gives them).
 void addTo(vx::SqlReportDataSource &source, const QString &where, const QString &orderBy, const QStringList &captions,
            int firstKeys = 500);
 

@@ -4,6 +4,7 @@
 #include "BrowserTestSettings.h"
 #include "ProgramContextTest.h"
 #include "SkipReasons.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -31,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <functional>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -234,6 +236,17 @@ struct BrowserExportsTest : ProgramContextTest {
         EXPECT_EQ(dialogs.pending(), 0);
     }
     QStringList filesIn(const QString &dir) const { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // The next print preview shows its document to look, then is closed.
+    void expectPrintPreview(const std::function<void(const PreparedDocument &)> &look)
+    {
+        dialogs.expectExec([look](QDialog *d) {
+            auto *preview = qobject_cast<PrintPreviewDialog *>(d);
+            EXPECT_NE(preview, nullptr);
+            if (preview)
+                look(*preview->preview()->document());
+            return int(QDialog::Rejected);
+        });
+    }
 };
 
 TEST_F(BrowserExportsTest, TableViewAsWorkbookXmlAndHtmlHoldsTheCaptionsAndDisplayTextsOfEveryRow)
@@ -393,6 +406,60 @@ TEST_F(BrowserExportsTest, PagePicturesAreOneFilePerPageNamedByThePatternAndAskO
     ASSERT_EQ(bmps.size(), pages);
     EXPECT_TRUE(bmps.contains(QStringLiteral("p1.bmp 100%d1.bmp")));
     EXPECT_TRUE(vxtest::readFileBytes(QDir(bmpFolder).filePath(bmps.first())).startsWith("BM"));
+}
+
+// A thousand items of which one has a picture, printed from the picture table whose first columns
+// are the front and the back picture: a row without a picture is as high as its texts, with no
+// no-picture image, so the rows fill 25 to 40 pages, in the printed view as in the page pictures;
+// the one picture is printed in a row as high as the grid's.
+TEST_F(BrowserExportsTest, RowsWithoutPicturesPrintAsTextRowsInThePictureTable)
+{
+    QStringList names;
+    for (int i = 0; i < 1000; ++i)
+        names << QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0'));
+    const QList<qint64> ids = addItems(names);
+    {
+        FbTransaction tr(*dm->ADConnection1);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET IMAGE_FRONT_LARGE = ? WHERE ID = ?"),
+                          {vxtest::pictureBytes(vxtest::quadrantPicture(40, 30), "JPG"), ids.at(2)});
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open(TfrmVarnexCollection::gvDetailsPicture);
+    GridView *grid = f->tvListDetailsPicture;
+    ASSERT_EQ(grid->rowCount(), 1000);
+    ASSERT_GE(grid->visibleColumns().size(), 2);
+    EXPECT_EQ(grid->column(grid->visibleColumns().at(0)).kind, GridColumnKind::Picture);
+    EXPECT_EQ(grid->column(grid->visibleColumns().at(1)).kind, GridColumnKind::Picture);
+
+    int pages = 0, pictures = 0;
+    double pictureRow = 0, textRow = 1000;
+    expectPrintPreview([&](const PreparedDocument &document) {
+        pages = document.pageCount();
+        for (int p = 0; p < pages; ++p) {
+            const ReportPage page = document.page(p);
+            for (const ReportItem &item : page.items()) {
+                if (item.kind == ReportItem::Kind::Picture) {
+                    ++pictures;
+                    EXPECT_FALSE(item.pictureBytes.isEmpty());
+                } else if (item.kind == ReportItem::Kind::Text && item.field == QLatin1String("NAME")) {
+                    if (item.text == names.at(2))
+                        pictureRow = item.rect.height();
+                    else
+                        textRow = qMin(textRow, item.rect.height());
+                }
+            }
+        }
+    });
+    f->acnPrintCurrentView->trigger();
+    EXPECT_GE(pages, 25);
+    EXPECT_LE(pages, 40);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_GT(pictureRow, 2 * textRow);
+
+    exportView(f->acnExportViewJPG, QDir(folder).filePath(QStringLiteral("view.jpg")));
+    const qsizetype files = filesIn(folder).size();
+    EXPECT_GE(files, 25);
+    EXPECT_LE(files, 40);
 }
 
 TEST_F(BrowserExportsTest, AFailedWriteIsReportedAndLeavesTheEarlierFileAlone)
@@ -618,15 +685,10 @@ TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoText
         translator->setActiveLanguage(language);
         int pages = 0, moneyValues = 0;
         QStringList broken; // captions and texts with a line break inside a word
-        dialogs.expectExec([&](QDialog *d) {
-            auto *preview = qobject_cast<PrintPreviewDialog *>(d);
-            EXPECT_NE(preview, nullptr);
-            if (!preview)
-                return int(QDialog::Rejected);
-            const PreparedDocument *document = preview->preview()->document();
-            pages = document->pageCount();
+        expectPrintPreview([&](const PreparedDocument &document) {
+            pages = document.pageCount();
             for (int p = 0; p < pages; ++p) {
-                const ReportPage page = document->page(p);
+                const ReportPage page = document.page(p);
                 for (const ReportItem &cell : page.items()) {
                     if (cell.kind != ReportItem::Kind::Text || cell.text.isEmpty())
                         continue;
@@ -645,7 +707,6 @@ TEST_F(BrowserExportsTest, AThousandItemsPrintOnTwentyFiveToFortyPagesWithNoText
                     }
                 }
             }
-            return int(QDialog::Rejected);
         });
         f->acnPrintCurrentView->trigger();
         EXPECT_GE(pages, 25);

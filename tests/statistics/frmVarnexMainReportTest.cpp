@@ -3,6 +3,7 @@
 #include "StatusOrderCases.h"
 #include "TestSupport.h"
 
+#include "data/CollectionCondition.h"
 #include "data/CollectionStatements.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
@@ -29,6 +30,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace vx;
 
@@ -500,6 +506,126 @@ TEST_F(ReportWindowTest, AStopWhileTheRestOfTheKeysIsReadAheadKeepsTheFirstRowsA
         EXPECT_EQ(printed, 3120);
         EXPECT_EQ(document.page(0).items().first().text, names.first());
     }
+}
+
+// A first part of the keys that is slow to find (a file not in the cache) is waited for: the rest
+// of the keys is read ahead beside the first rows, and no key statement is read whole before the
+// first page.
+TEST_F(ReportWindowTest, AFirstPartOfTheKeysSlowToFindIsWaitedForAndTheRestIsReadAheadBeforeTheFirstPage)
+{
+    addExtraItems();
+    const QString order = QStringLiteral(" ORDER BY COL.NAME, COL.ID");
+    SqlReportDataSource source(*dm->ADConnection1);
+    ReportWindowSets::addTo(source, QString(), order, {}, 40);
+    std::mutex mutex;
+    std::condition_variable found;
+    bool slowDiskDone = false;
+    std::atomic<bool> restAsked{false};
+    source.setKeyParts(QStringLiteral("frDBDataset"), [&](FbTransaction &tr, const SqlReportDataSource::KeyPart *previous) {
+        if (!previous) {
+            // reads of a slow disk, until the window has waited longer than half a second
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    if (found.wait_for(lock, std::chrono::milliseconds(5), [&] { return slowDiskDone; }))
+                        break;
+                }
+                if (std::chrono::steady_clock::now() > deadline)
+                    break;
+                FbStatement read(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION"));
+                read.execute();
+                read.fetch();
+            }
+        } else {
+            restAsked = true;
+        }
+        return ReportWindowSets::nextKeyPart(tr, QString(), order, 40, previous);
+    });
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    bool restAskedBeforeTheFirstRow = false;
+    QObject::connect(&engine, &ReportEngine::bandPrinted, &engine, [&](int count) {
+        if (count == 1)
+            restAskedBeforeTheFirstRow = restAsked;
+    });
+    QTimer::singleShot(800, &engine, [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        slowDiskDone = true;
+        found.notify_all();
+    });
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(namesTemplate(), &document)) << engine.errorString().toStdString();
+    EXPECT_TRUE(slowDiskDone);
+    EXPECT_TRUE(restAskedBeforeTheFirstRow);
+    int printed = 0;
+    for (int i = 0; i < document.pageCount(); ++i)
+        printed += int(document.page(i).items().size());
+    EXPECT_EQ(printed, 3120);
+}
+
+// "Inventory by Country" under three sorts of the browser: each country's group once (a name that
+// differs only in its case a group of its own), the items of a group in the browser's order, and
+// the same pages.
+TEST_F(ReportWindowTest, AReportInGroupsPrintsEachGroupOnceWhateverTheBrowsersSort)
+{
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = CASE MOD(ID, 5) WHEN 0 THEN 'Aruba' WHEN 1 THEN "
+                        "'Northern Mariana Islands' WHEN 2 THEN 'ARUBA' WHEN 3 THEN 'Chile' ELSE NULL END"));
+    const QString where = QStringLiteral(" WHERE COL.ID <= 80");
+    ReportTemplate t;
+    QString error;
+    ASSERT_TRUE(t.load(vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/Inventory by Country.fr3"), &error))
+        << error.toStdString();
+    const struct {
+        QStringList sort, descending;
+    } sorts[] = {{{QStringLiteral("NAME")}, {}},
+                 {{QStringLiteral("COU_NAME"), QStringLiteral("NAME")}, {QStringLiteral("COU_NAME")}},
+                 {{QStringLiteral("SUM_QUANTITY_HAVE")}, {QStringLiteral("SUM_QUANTITY_HAVE")}}};
+    QList<int> pages;
+    for (const auto &sort : sorts) {
+        SCOPED_TRACE(sort.sort.join(QLatin1Char(',')).toStdString());
+        SqlReportDataSource source(*dm->ADConnection1);
+        ReportWindowSets::addTo(source, where, BuildCollectionSortOrder(sort.sort, sort.descending), {}, 5);
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        PreparedDocument document;
+        ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+        pages << document.pageCount();
+        QStringList totals;
+        QStringList indexes; // of the items, as printed
+        for (int p = 0; p < document.pageCount(); ++p) {
+            const ReportPage page = document.page(p);
+            for (const ReportItem &item : page.items()) {
+                if (item.kind != ReportItem::Kind::Text)
+                    continue;
+                if (item.text.startsWith(QLatin1String("Total ")))
+                    totals << item.text;
+                else if (item.text.size() == 7 && item.text.toInt() > 0)
+                    indexes << QString::number(item.text.toInt());
+            }
+        }
+        totals.sort();
+        EXPECT_EQ(totals.join(QLatin1Char('|')).toStdString(),
+                  "Total |Total ARUBA|Total Aruba|Total Chile|Total Northern Mariana Islands");
+        // within a country, the browser's order
+        const QStringList browser = browserOrder(where, sort.sort, sort.descending);
+        ASSERT_EQ(indexes.size(), browser.size());
+        QStringList chile;
+        for (int id : vxtest::integerColumn(*dm->ADConnection1, QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE ID <= 80 "
+                                                                               "AND COU_NAME = 'Chile'")))
+            chile << QString::number(id);
+        QStringList chileInBrowser, chilePrinted;
+        for (const QString &id : browser)
+            if (chile.contains(id))
+                chileInBrowser << id;
+        for (const QString &id : std::as_const(indexes))
+            if (chile.contains(id))
+                chilePrinted << id;
+        EXPECT_EQ(chilePrinted.size(), 16);
+        EXPECT_EQ(chilePrinted.join(QLatin1Char(',')).toStdString(), chileInBrowser.join(QLatin1Char(',')).toStdString());
+    }
+    EXPECT_EQ(pages.at(1), pages.at(0));
+    EXPECT_EQ(pages.at(2), pages.at(0));
 }
 
 TEST_F(ReportWindowTest, EveryMatchingItemReachesTheExportInTheBrowsersOrder)

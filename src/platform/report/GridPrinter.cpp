@@ -529,31 +529,37 @@ QList<GridPrinter::Column> GridPrinter::tableColumns(double bodyWidth)
 BandOutput GridPrinter::tableRow(int row, const QList<Column> &columns)
 {
     BandOutput band;
+    // A row takes a picture's height only when it has a picture: an empty picture cell is as high
+    // as the row's texts. The pictures are asked for at the size a picture row gives them.
+    const double pictureHeight = qMax(8.0, m_grid.rowHeight() * MmPerPixel);
     bool hasPicture = false;
     QStringList texts;
+    QList<QByteArray> pictures;
     for (const Column &c : columns) {
         if (m_grid.column(c.index).kind == GridColumnKind::Picture) {
-            hasPicture = true;
+            const QSizeF inner(qMax(0.0, c.width - 2 * CellPadding), pictureHeight - 2 * CellPadding);
+            pictures << pictureBytes(row, c.index, inner);
+            hasPicture = hasPicture || !pictures.last().isEmpty();
             texts << QString();
             continue;
         }
+        pictures << QByteArray();
         const QString text = cellText(row, c.index);
         texts << text;
         band.height = qMax(band.height, PageRenderer::textHeight(m_font, text, c.width, c.wrap));
     }
+    if (band.height <= 0) // only picture columns: an empty row is one line high
+        band.height = PageRenderer::textHeight(m_font, QString(), 10, false);
     band.height += 2 * CellPadding;
     if (hasPicture)
-        band.height = qMax(band.height, qMax(8.0, m_grid.rowHeight() * MmPerPixel));
+        band.height = qMax(band.height, pictureHeight);
     for (int i = 0; i < columns.size(); ++i) {
         const Column &c = columns[i];
         const QRectF rect(c.left, 0, c.width, band.height);
         if (m_grid.column(c.index).kind == GridColumnKind::Picture) {
-            ReportItem frame = cellItem(rect, QString(), c.index, row);
-            band.items << frame;
-            const QRectF inner = rect.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding);
-            const QByteArray bytes = pictureBytes(row, c.index, inner.size());
-            if (!bytes.isEmpty())
-                band.items << ReportItem::makePicture(inner, bytes);
+            band.items << cellItem(rect, QString(), c.index, row);
+            if (!pictures.at(i).isEmpty())
+                band.items << ReportItem::makePicture(rect.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding), pictures.at(i));
             continue;
         }
         band.items << cellItem(rect, texts[i], c.index, row, c.wrap);
@@ -620,6 +626,7 @@ BandOutput GridPrinter::card(int row, double width)
         const GridColumn &column = m_grid.column(c);
         const bool spansRow = column.kind == GridColumnKind::StatusIcons && m_statusText;
         if (column.kind == GridColumnKind::Picture) {
+            // the picture's lines when there is a picture, else the one line of its caption
             const double height = qMax(1, column.pictureLines) * (lineHeight + 2 * CellPadding);
             if (captionWidth > 0)
                 band.items << ReportItem::makeText(QRectF(0, y, captionWidth, lineHeight + 2 * CellPadding), column.caption,
@@ -629,7 +636,7 @@ BandOutput GridPrinter::card(int row, double width)
             const QByteArray bytes = pictureBytes(row, c, inner.size());
             if (!bytes.isEmpty())
                 band.items << ReportItem::makePicture(inner, bytes);
-            y += height;
+            y += bytes.isEmpty() ? lineHeight + 2 * CellPadding : height;
             continue;
         }
         const QString text = cellText(row, c);

@@ -6,8 +6,12 @@
 #include "platform/db/FbError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/ui/GridFormat.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +93,54 @@ std::unique_ptr<ReportRowCursor> MemoryReportDataSource::rows(const QString &set
     return std::make_unique<MemoryCursor>(m_rows.value(set));
 }
 
+namespace {
+
+// An order of group values in which equal values stand together: nulls first, numbers by value,
+// dates and texts as they read, other kinds apart after them.
+int compareGroupValues(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    const bool aNumber = isNumericValue(a) && a.typeId() != QMetaType::QString;
+    const bool bNumber = isNumericValue(b) && b.typeId() != QMetaType::QString;
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1;
+    if (aNumber) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() != b.typeId())
+        return a.typeId() < b.typeId() ? -1 : 1;
+    if (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+std::unique_ptr<ReportRowCursor> MemoryReportDataSource::groupedRows(const QString &set, const QVector<bool> &used,
+                                                                     const QList<int> &groupBy, QString *error)
+{
+    Q_UNUSED(used);
+    if (!m_rows.contains(set)) {
+        if (error)
+            *error = unknownSet(set);
+        return nullptr;
+    }
+    ++m_opened[set];
+    QList<QVariantList> rows = m_rows.value(set);
+    std::stable_sort(rows.begin(), rows.end(), [&groupBy](const QVariantList &a, const QVariantList &b) {
+        for (int column : groupBy)
+            if (const int order = compareGroupValues(a.value(column), b.value(column)))
+                return order < 0;
+        return false;
+    });
+    return std::make_unique<MemoryCursor>(std::move(rows));
+}
+
 QByteArray MemoryReportDataSource::pictureBytes(const PictureKey &key)
 {
     for (const auto &[k, bytes] : std::as_const(m_pictures))
@@ -113,6 +165,7 @@ struct SqlReportDataSource::SqlSet
     QString keyExpression;
     int keyChunk = 500;
     NextKeyPart keyParts;
+    std::function<KeyOrder(const QList<ReportColumn> &)> groupedKeyOrder;
     std::function<QString(const QStringList &)> narrowing;
     struct Lists {
         QString keyColumn;
@@ -205,11 +258,10 @@ private:
 };
 
 // How work run beside the window ended.
-enum class Beside { Done, Stopped, OutOfTime };
+enum class Beside { Done, Stopped };
 
 // Work on a thread of its own, begun when made; wait() lets this thread ask stopAsked meanwhile
-// (which keeps the window answering). A Stop, the time given running out, or the end of the object
-// cancels the statement the work runs on the connection; the work sees the cancel between rows
+// (which keeps the window answering). A Stop or the end of the object cancels the statement the work runs on the connection; the work sees the cancel between rows
 // through its flag. An error the work raises is thrown by wait(), unless it was cancelled.
 class BesideWork
 {
@@ -226,17 +278,13 @@ public:
         }
     }
     // leaveRunning: a cancelled work is not waited for here (its end is, when this object ends).
-    Beside wait(const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero(),
-                bool leaveRunning = false)
+    Beside wait(const std::function<bool()> &stopAsked, bool leaveRunning = false)
     {
-        const auto started = std::chrono::steady_clock::now();
         Beside outcome = Beside::Done;
         for (;;) {
             if (!m_cancelled) {
                 if (stopAsked())
                     outcome = Beside::Stopped;
-                else if (budget.count() > 0 && std::chrono::steady_clock::now() - started >= budget)
-                    outcome = Beside::OutOfTime;
                 m_cancelled = outcome != Beside::Done;
             }
             if (m_cancelled)
@@ -305,10 +353,10 @@ private:
 };
 
 Beside runBeside(FbConnection &connection, std::function<void(const std::atomic<bool> &cancelled)> work,
-                 const std::function<bool()> &stopAsked, std::chrono::milliseconds budget = std::chrono::milliseconds::zero())
+                 const std::function<bool()> &stopAsked)
 {
     BesideWork beside(connection, std::move(work));
-    return beside.wait(stopAsked, budget);
+    return beside.wait(stopAsked);
 }
 
 // Keys read ahead on an attachment of their own. A read given up (a Stop) is cancelled and left to
@@ -418,7 +466,7 @@ private:
         m_keys.clear();
         m_nextKey = 0;
         if (m_ahead && m_ahead->work) {
-            const Beside outcome = m_ahead->work->wait(m_stopAsked, std::chrono::milliseconds::zero(), true);
+            const Beside outcome = m_ahead->work->wait(m_stopAsked, true);
             m_finished = m_finished || outcome != Beside::Done;
             if (outcome != Beside::Done) {
                 m_leaveAside(std::move(m_ahead)); // stopped: the cancelled read ends beside
@@ -434,9 +482,10 @@ private:
             return false;
         std::optional<SqlReportDataSource::KeyPart> part;
         if (m_parts) {
+            // Waited for however long it takes on a file not in the cache: every key read whole and
+            // sorted before the first row would take longer still.
             const Beside outcome = runBeside(
-                m_tr.connection(), [&](const std::atomic<bool> &) { part = m_parts(m_tr, nullptr); }, m_stopAsked,
-                std::chrono::milliseconds(500));
+                m_tr.connection(), [&](const std::atomic<bool> &) { part = m_parts(m_tr, nullptr); }, m_stopAsked);
             if (outcome == Beside::Stopped) {
                 m_finished = true;
                 return false;
@@ -657,6 +706,13 @@ void SqlReportDataSource::setKeyParts(const QString &set, NextKeyPart next)
             s->keyParts = next;
 }
 
+void SqlReportDataSource::setGroupedKeyOrder(const QString &set, std::function<KeyOrder(const QList<ReportColumn> &)> order)
+{
+    for (const auto &s : std::as_const(m_sets))
+        if (s->name == set)
+            s->groupedKeyOrder = order;
+}
+
 void SqlReportDataSource::setNarrowing(const QString &set, std::function<QString(const QStringList &)> statement)
 {
     for (const auto &s : std::as_const(m_sets))
@@ -753,6 +809,18 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, Q
 
 std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, const QVector<bool> &used, QString *error)
 {
+    return read(set, used, {}, error);
+}
+
+std::unique_ptr<ReportRowCursor> SqlReportDataSource::groupedRows(const QString &set, const QVector<bool> &used,
+                                                                  const QList<int> &groupBy, QString *error)
+{
+    return read(set, used, groupBy, error);
+}
+
+std::unique_ptr<ReportRowCursor> SqlReportDataSource::read(const QString &set, const QVector<bool> &used, const QList<int> &groupBy,
+                                                           QString *error)
+{
     std::shared_ptr<SqlSet> found;
     for (const auto &s : std::as_const(m_sets))
         if (s->name == set)
@@ -806,7 +874,15 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::rows(const QString &set, c
             const int key = probe.columnIndex(found->keyExpression.section(QLatin1Char('.'), -1));
             if (key < 0)
                 throw FbError(QStringLiteral("The set \"%1\" does not give its key %2.").arg(set, found->keyExpression));
-            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, found->keySql, found->keyParts, sql, found->keyExpression,
+            // a reader of groups: the keys in the order of the group columns first
+            KeyOrder order{found->keySql, found->keyParts};
+            QList<ReportColumn> groupColumns;
+            for (int c : groupBy)
+                if (c >= 0 && c < info.columns.size())
+                    groupColumns << info.columns.at(c);
+            if (!groupColumns.isEmpty() && found->groupedKeyOrder)
+                order = found->groupedKeyOrder(groupColumns);
+            auto keyed = std::make_unique<KeyedCursor>(*m_transaction, order.keySql, order.parts, sql, found->keyExpression,
                                                        found->keyChunk, columns, key, [this] { return stopAsked(); },
                                                        [this](std::shared_ptr<AheadRead> read) { m_leftAside.push_back(std::move(read)); });
             if (lists.empty())

@@ -82,6 +82,16 @@ public:
         Q_UNUSED(used);
         return rows(set, error);
     }
+    // The same rows for a reader that prints them in groups of equal values of the set's columns
+    // groupBy (the outermost group's first): ordered by those columns first, each ascending, and in
+    // the set's own order within equal values, so that each group comes once. A source that cannot
+    // order a set so gives it in its own order.
+    virtual std::unique_ptr<ReportRowCursor> groupedRows(const QString &set, const QVector<bool> &used, const QList<int> &groupBy,
+                                                         QString *error)
+    {
+        Q_UNUSED(groupBy);
+        return rows(set, used, error);
+    }
 
     // Asked now and then by reads that take long before their first row (all the keys of a set
     // read in order): true ends the read early, and its cursor gives only what was read by then.
@@ -105,6 +115,8 @@ public:
 
     QList<ReportSetInfo> sets() const override { return m_infos; }
     std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) override;
+    std::unique_ptr<ReportRowCursor> groupedRows(const QString &set, const QVector<bool> &used, const QList<int> &groupBy,
+                                                 QString *error) override;
     QByteArray pictureBytes(const PictureKey &key) override;
 
     // How often each set was opened (tests check that a detail set is read once).
@@ -139,8 +151,8 @@ public:
     // The keys of a set with a key order in parts, read one after the other as the rows are given:
     // next is asked, on the preparation's transaction, for the part after previous (nullptr: the
     // first), a statement with its parameters, and gives none after the last. The parts' keys one
-    // after another are the keys of keySql in its order. None for the first part (or none within
-    // half a second) reads keySql whole. A first part that the engine gives at once lets the first
+    // after another are the keys of keySql in its order. None for the first part reads keySql
+    // whole; a first part that is slow to find is waited for all the same. A first part that the engine gives at once lets the first
     // rows come before its sort of all the keys; the parts after it are read ahead on an
     // attachment of their own, so that the rows' statements need not wait for their sort, and a
     // Stop meanwhile cancels that read without waiting for the engine to end it.
@@ -151,6 +163,13 @@ public:
     };
     using NextKeyPart = std::function<std::optional<KeyPart>(FbTransaction &, const KeyPart *previous)>;
     void setKeyParts(const QString &set, NextKeyPart next);
+    // For a reader of a set with a key order that groups its rows (groupedRows): the key statement
+    // and its parts for the rows ordered by the columns given first (see groupedRows).
+    struct KeyOrder {
+        QString keySql;
+        NextKeyPart parts;
+    };
+    void setGroupedKeyOrder(const QString &set, std::function<KeyOrder(const QList<ReportColumn> &groupBy)> order);
     // A statement for the set that gives the same rows with at least the named columns, for a
     // reader of no others (a costly column it need not compute).
     void setNarrowing(const QString &set, std::function<QString(const QStringList &columns)> statement);
@@ -170,6 +189,8 @@ public:
     void end() override;
     std::unique_ptr<ReportRowCursor> rows(const QString &set, QString *error) override;
     std::unique_ptr<ReportRowCursor> rows(const QString &set, const QVector<bool> &used, QString *error) override;
+    std::unique_ptr<ReportRowCursor> groupedRows(const QString &set, const QVector<bool> &used, const QList<int> &groupBy,
+                                                 QString *error) override;
 
     QByteArray pictureBytes(const PictureKey &key) override;
     void preparePictures(const QList<PictureKey> &keys) override;
@@ -177,6 +198,7 @@ public:
 private:
     struct SqlSet;
     QList<ReportSetInfo> describe() const;
+    std::unique_ptr<ReportRowCursor> read(const QString &set, const QVector<bool> &used, const QList<int> &groupBy, QString *error);
 
     FbConnection &m_connection;
     QList<std::shared_ptr<SqlSet>> m_sets;

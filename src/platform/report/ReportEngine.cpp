@@ -1125,7 +1125,15 @@ bool ReportEngine::Run::execute()
             if (column >= 0)
                 main.used[column] = true;
         }
-        auto cursor = source->rows(main.info.name, main.used, &error);
+        // Rows in groups come ordered by the main set's fields the groups name (the outermost
+        // group's first), so that each group is printed once whatever the set's own order.
+        QList<int> groupBy;
+        for (const CompiledBand *g : std::as_const(groupHeaders))
+            for (const Token &t : g->groupCondition.tokens)
+                if (t.kind == Token::Kind::Field && t.set == master->set && !groupBy.contains(t.column))
+                    groupBy << t.column;
+        auto cursor = groupBy.isEmpty() ? source->rows(main.info.name, main.used, &error)
+                                        : source->groupedRows(main.info.name, main.used, groupBy, &error);
         if (!cursor) {
             e.m_error = error;
             finish();

@@ -277,12 +277,42 @@ TEST(ReportEngine, GroupsBreakOnTheValueItselfWithFooterSums)
     engine.setDataSource(&data);
     PreparedDocument document;
     ASSERT_TRUE(engine.prepare(t, &document));
+    // the groups in the order of their values: NULL first
     EXPECT_EQ(allTexts(document),
-              (QStringList{QStringLiteral("<US>"), QStringLiteral("a"), QStringLiteral("b"),
-                           QStringLiteral("sum 3.0 avg 1.5 n 2 of US"),
-                           QStringLiteral("<>"), QStringLiteral("c"), QStringLiteral("sum 4.0 avg 4.0 n 1 of "),
+              (QStringList{QStringLiteral("<>"), QStringLiteral("c"), QStringLiteral("sum 4.0 avg 4.0 n 1 of "),
                            QStringLiteral("<>"), QStringLiteral("d"), QStringLiteral("e"),
-                           QStringLiteral("sum 8.0 avg 8.0 n 2 of "), QStringLiteral("total 15.00")}));
+                           QStringLiteral("sum 8.0 avg 8.0 n 2 of "),
+                           QStringLiteral("<US>"), QStringLiteral("a"), QStringLiteral("b"),
+                           QStringLiteral("sum 3.0 avg 1.5 n 2 of US"), QStringLiteral("total 15.00")}));
+}
+
+// Rows whose groups come apart in the set's own order (sorted by name, say) are printed in groups
+// that each come once, in the set's order within a group; a text that differs only in its case
+// is a group of its own, and the groups nest.
+TEST(ReportEngine, EachGroupComesOnceWhateverTheOrderOfTheRows)
+{
+    MemoryReportDataSource data = source({{1, QStringLiteral("a"), QStringLiteral("Chile"), 2.0, QVariant()},
+                                          {2, QStringLiteral("b"), QStringLiteral("Aruba"), 1.0, QVariant()},
+                                          {3, QStringLiteral("c"), QStringLiteral("Chile"), 1.0, QVariant()},
+                                          {4, QStringLiteral("d"), QStringLiteral("ARUBA"), 1.0, QVariant()},
+                                          {5, QStringLiteral("e"), QStringLiteral("Aruba"), 1.0, QVariant()},
+                                          {6, QStringLiteral("f"), QStringLiteral("Chile"), 2.0, QVariant()}});
+    ReportTemplate t;
+    ReportBand country = band(ReportBand::Kind::GroupHeader, 6, {textObject(QStringLiteral("<[items.\"COUNTRY\"]>"))});
+    country.condition = QStringLiteral("[items.\"COUNTRY\"]");
+    ReportBand price = band(ReportBand::Kind::GroupHeader, 6, {textObject(QStringLiteral("p=[items.\"PRICE\"]"))});
+    price.condition = QStringLiteral("[items.\"PRICE\"]");
+    t.bands = {country, price, itemBand(),
+               band(ReportBand::Kind::GroupFooter, 6, {textObject(QStringLiteral("n [COUNT(items)]"))}),
+               band(ReportBand::Kind::GroupFooter, 6, {textObject(QStringLiteral("total [items.\"COUNTRY\"]"))})};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(allTexts(document).join(QLatin1Char(' ')),
+              QStringLiteral("<ARUBA> p=1 d n 1 total ARUBA "
+                             "<Aruba> p=1 b e n 2 total Aruba "
+                             "<Chile> p=1 c n 1 p=2 a f n 2 total Chile"));
 }
 
 TEST(ReportEngine, PageNumbersOfTheTotalAndOnePageWhenThereAreNoRows)

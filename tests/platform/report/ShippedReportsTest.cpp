@@ -418,3 +418,61 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
         }
     }
 }
+
+// The totals of values are the value of the pieces held, price times quantity, as the grid's sums
+// give it: two pieces at 130.25 and one at 10.25 are worth 270.75, not 140.50.
+TEST_F(ShippedReports, TotalsOfValuesAreTheValueOfThePiecesHeld)
+{
+    {
+        FbTransaction tr(connection);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, VALUE_PRICE, "
+                                             "VALUE_ESTIMATE_VALUE) VALUES (2, 'UNC', 2, 130.25, 150.5)"));
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, VALUE_PRICE, "
+                                             "VALUE_ESTIMATE_VALUE) VALUES (2, 'VF', 1, 10.25, 12)"));
+        tr.commit();
+    }
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source);
+    // the texts printed on the line of a label, right of it
+    const auto lineOf = [](const PreparedDocument &document, const QString &label) {
+        QList<ReportItem> line;
+        for (int p = 0; p < document.pageCount(); ++p) {
+            const ReportPage page = document.page(p);
+            for (const ReportItem &head : page.items())
+                if (head.kind == ReportItem::Kind::Text && head.text == label)
+                    for (const ReportItem &i : page.items())
+                        if (i.kind == ReportItem::Kind::Text && qAbs(i.rect.top() - head.rect.top()) < 0.01 && i.rect.left() > head.rect.left())
+                            line << i;
+        }
+        std::sort(line.begin(), line.end(), [](const ReportItem &a, const ReportItem &b) { return a.rect.left() < b.rect.left(); });
+        QStringList texts;
+        for (const ReportItem &i : std::as_const(line))
+            texts << i.text;
+        return texts;
+    };
+    // Item 1 holds 2 at 3 (estimate 4), item 2 holds 2 at 130.25 (150.5) and 1 at 10.25 (12), item 3
+    // one piece without values: the grid's sums are 276.75 and 321.00.
+    const struct {
+        const char *file;
+        const char *label;
+        QStringList line;
+    } cases[] = {
+        {"Inventory by Country", "Total Mexico", {QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("270.75"), QStringLiteral("313.00")}},
+        {"Inventory by Country", "Items: 3", {QStringLiteral("6"), QStringLiteral("0"), QStringLiteral("276.75"), QStringLiteral("321.00")}},
+        {"Personal Values", "Items: 3", {QStringLiteral("5"), QStringLiteral("276.75"), QStringLiteral("321.00")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.label);
+        ReportTemplate t;
+        QString error;
+        ASSERT_TRUE(t.load(vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/") + QString::fromUtf8(c.file) +
+                               QStringLiteral(".fr3"),
+                           &error))
+            << error.toStdString();
+        ReportEngine engine;
+        engine.setDataSource(&source);
+        PreparedDocument document;
+        ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+        EXPECT_EQ(lineOf(document, QString::fromUtf8(c.label)).join(QLatin1Char('|')).toStdString(), c.line.join(QLatin1Char('|')).toStdString());
+    }
+}
