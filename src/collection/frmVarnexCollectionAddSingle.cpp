@@ -31,7 +31,6 @@
 #include "platform/ui/RibbonButton.h"
 
 #include <QAction>
-#include <QLocale>
 #include <QTextCursor>
 #include <cmath>
 #include <QApplication>
