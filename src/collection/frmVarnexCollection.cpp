@@ -421,11 +421,6 @@ QString TfrmVarnexCollection::CurrencyDisplayFormat(const QString &Currency)
     return QStringLiteral(",0.00## ") + Currency + QStringLiteral(";-,0.00## ") + Currency;
 }
 
-QString TfrmVarnexCollection::CurrencySumFormat(const QString &Currency)
-{
-    return QStringLiteral(",0.00 ") + Currency + QStringLiteral(";-,0.00 ") + Currency;
-}
-
 QString TfrmVarnexCollection::CurrencyEditFormat()
 {
     return QStringLiteral(",0.00##;-,0.00##");
@@ -433,12 +428,12 @@ QString TfrmVarnexCollection::CurrencyEditFormat()
 
 void TfrmVarnexCollection::SetCurrencyFormat()
 {
+    // every money value and sum in the cells' format: values, footers, totals and the details alike
     FMoneyFormat = CurrencyDisplayFormat(Settings().Currency);
-    const QString sumFormat = CurrencySumFormat(Settings().Currency);
     for (int v = 0; v < 4; ++v)
-        ChangeColumnsOfKind(v, vx::GridColumnKind::Money, [this, &sumFormat](vx::GridColumn &col) {
+        ChangeColumnsOfKind(v, vx::GridColumnKind::Money, [this](vx::GridColumn &col) {
             col.format = FMoneyFormat;
-            col.summaryFormat = sumFormat;
+            col.summaryFormat = FMoneyFormat;
         });
     // the holdings and the cumulative sums
     for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales, dbgCumulative}) {
@@ -450,14 +445,18 @@ void TfrmVarnexCollection::SetCurrencyFormat()
                 continue;
             col.format = FMoneyFormat;
             if (col.summary != vx::GridSummaryKind::None)
-                col.summaryFormat = sumFormat;
+                col.summaryFormat = FMoneyFormat;
             grid->setColumn(c, col);
         }
     }
     if (vgCumulativeTotal)
         for (int r = 0; r < vgCumulativeTotal->rowCount(); ++r)
             if (!vgCumulativeTotal->row(r).field.startsWith(QLatin1String("SUM_QUANTITY_")))
-                vgCumulativeTotal->setRowFormat(vgCumulativeTotal->row(r).name, sumFormat);
+                vgCumulativeTotal->setRowFormat(vgCumulativeTotal->row(r).name, FMoneyFormat);
+    if (vgDetails)
+        for (int r = 0; r < vgDetails->rowCount(); ++r)
+            if (IsDetailsMoneyRow(vgDetails->row(r).field))
+                vgDetails->setRowFormat(vgDetails->row(r).name, FMoneyFormat);
 }
 
 QString TfrmVarnexCollection::CustomCaption(int n) const

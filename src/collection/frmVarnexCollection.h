@@ -113,8 +113,8 @@ public:
     void SetCustomFieldName() override;
     // The display format of money values for a currency text.
     static QString CurrencyDisplayFormat(const QString &Currency);
-    // The footer sums of money columns: the currency's two decimals, without the cells' extra ones.
-    static QString CurrencySumFormat(const QString &Currency);
+    // The details pane's rows of money sums (SUM_VALUE_PRICE, SUM_PURCHASE_SUM ...).
+    static bool IsDetailsMoneyRow(const QString &Field);
     static QString CurrencyEditFormat();
 
     // --- the page -------------------------------------------------------------------------------

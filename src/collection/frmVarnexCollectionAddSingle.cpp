@@ -4,6 +4,7 @@
 #include "collection/CollectionHoldingEditors.h"
 #include "collection/CollectionQuantityTable.h"
 #include "collection/CollectionRecordEvents.h"
+#include "collection/frmVarnexCollection.h"
 #include "core/KvxFunctions.h"
 #include "core/KvxSettings.h"
 #include "core/WebLinks.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Icons.h"
+#include "platform/ui/GridFormat.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/StatusBar.h"
@@ -29,7 +31,6 @@
 #include "platform/ui/RibbonButton.h"
 
 #include <QAction>
-#include <QLocale>
 #include <QTextCursor>
 #include <cmath>
 #include <QApplication>
@@ -860,8 +861,7 @@ void TfrmVarnexCollectionAddSingle::SetFormDefaults()
 
 void TfrmVarnexCollectionAddSingle::SetCurrencyFormat()
 {
-    const QString c = Settings().Currency;
-    const QString format = QStringLiteral(",0.00## ") + c + QStringLiteral(";-,0.00## ") + c;
+    const QString format = TfrmVarnexCollection::CurrencyDisplayFormat(Settings().Currency);
     for (vx::GridView *g : {dbgQuantites, dbgPurchased, dbeSales})
         for (int i = 0; i < g->columnCount(); ++i)
             if (g->column(i).kind == vx::GridColumnKind::Money) {
@@ -1037,8 +1037,8 @@ void TfrmVarnexCollectionAddSingle::CalculateSums()
     // a row without a quantity counts as 1, as in its sum
     const double qp = std::round(total(tabPurchases, "PURCHASE_QUANTITY", CollectionRecordRules::HoldingRowQuantity));
     const double qs = std::round(total(tabSales, "SALE_QUANTITY", CollectionRecordRules::HoldingRowQuantity));
-    const QLocale loc;
-    auto money = [&loc](double v) { return loc.toString(v, 'f', 2); };
+    const QString format = TfrmVarnexCollection::CurrencyDisplayFormat(Settings().Currency);
+    auto money = [&format](double v) { return vx::formatNumber(v, format); };
     dbePurchaseSUM->setText(money(sp));
     dbeSaleSUM->setText(money(ss));
     dbeSUM->setText(money(ss - sp));

@@ -61,8 +61,7 @@ GridColumn column(const char *view, const char *field, const char *caption, Grid
 }
 
 // The purchase or sale columns, the quantity and the sum with a footer sum.
-QList<GridColumn> holdingColumns(const char *view, const char *prefix, const char *person, const QString &moneyFormat,
-                                 const QString &sumFormat)
+QList<GridColumn> holdingColumns(const char *view, const char *prefix, const char *person, const QString &moneyFormat)
 {
     const QByteArray p(prefix);
     QList<GridColumn> cols;
@@ -75,7 +74,7 @@ QList<GridColumn> holdingColumns(const char *view, const char *prefix, const cha
     GridColumn sum = column(view, QByteArray(p + "_SUM").constData(), "Sum", GridColumnKind::Money);
     sum.format = moneyFormat;
     sum.summary = vx::GridSummaryKind::Sum;
-    sum.summaryFormat = sumFormat;
+    sum.summaryFormat = moneyFormat;
     cols << quantity << value << sum << column(view, "PEO_ID", person, GridColumnKind::Text, 150)
          << column(view, "NOTE", "Note", GridColumnKind::Text, 200);
     return cols;
@@ -267,7 +266,6 @@ void TfrmVarnexCollection::CreateBottomPanels()
     dbgQuantites->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Purchases and sales with their footers.
-    const QString sumFormat = CurrencySumFormat(Settings().Currency);
     const QString moneyFormat = CurrencyDisplayFormat(Settings().Currency);
     FPurchasesModel = new vx::DataSetModel(tabPurchases, this);
     FPurchasesModel->setReadOnly(true);
@@ -297,9 +295,9 @@ void TfrmVarnexCollection::CreateBottomPanels()
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     };
     dbgPurchased = gridOver(tsPurchases, "dbgPurchased", FPurchasesModel,
-                            holdingColumns("tvPurchased", "PURCHASE", "Purchased from", moneyFormat, sumFormat));
+                            holdingColumns("tvPurchased", "PURCHASE", "Purchased from", moneyFormat));
     holdingsTab(tsPurchases, dbgPurchased, "", {&dbePurchaseSUM, &dbeSaleSUM, &dbeSUM, &dbePurchaseAVG, &dbeSaleAVG});
-    dbgSales = gridOver(tsSales, "dbgSales", FSalesModel, holdingColumns("tvSales", "SALE", "Sold to", moneyFormat, sumFormat));
+    dbgSales = gridOver(tsSales, "dbgSales", FSalesModel, holdingColumns("tvSales", "SALE", "Sold to", moneyFormat));
     holdingsTab(tsSales, dbgSales, "2", {&dbePurchaseSUM2, &dbeSaleSUM2, &dbeSUM2, &dbePurchaseAVG2, &dbeSaleAVG2});
     commands(tsPurchases, dbgPurchased, {acnPurchaseAdd, acnPurchaseEdit, acnPurchaseDelete, acnPurchaseDefault});
     commands(tsSales, dbgSales, {acnSaleAdd, acnSaleEdit, acnSaleDelete, acnSalesDefault});

@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/BusyWindows.h"
 #include "core/KvxPictures.h"
+#include "core/KvxSettings.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "forms/CollectionStatusLists.h"
@@ -296,6 +297,8 @@ void TfrmVarnexCollection::CreateDetailsGrid()
         }
         else if (name.endsWith("ISSUED_YEAR"))
             row.pattern = QStringLiteral("-?\\d{0,4}");
+        else if (IsDetailsMoneyRow(row.field))
+            row.format = CurrencyDisplayFormat(Settings().Currency); // as the grid's cells show them
         row.neverEditable = name == "INDEX_AUTO_SHOW" || name == "UNIQUE_NUMBER" || name.startsWith("SUM_");
         g->addRow(row);
     }
@@ -321,6 +324,12 @@ void TfrmVarnexCollection::CreateDetailsGrid()
                 else if (row == QLatin1String("vgDetailsWEB_LINK2"))
                     WebLink2ButtonClick();
             }));
+}
+
+bool TfrmVarnexCollection::IsDetailsMoneyRow(const QString &Field)
+{
+    return Field.startsWith(QLatin1String("SUM_VALUE_")) || Field == QLatin1String("SUM_PURCHASE_SUM")
+        || Field == QLatin1String("SUM_SALE_SUM");
 }
 
 // --- details grid editing ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +101,15 @@ std::optional<QVariant> ImportColumns::fit(const ImportColumn &c, const QVariant
         const double d = value.toDouble(&ok);
         if (!ok || !std::isfinite(d) || (c.type == 10 && std::fabs(d) > double(std::numeric_limits<float>::max())))
             return std::nullopt;
+        if (c.type == 10) {
+            // the single-precision number the decimal reads back to, rounded once from the decimal
+            // itself: a value read from a single-precision column is stored again bit for bit
+            char text[32];
+            const char *end = std::to_chars(text, text + sizeof text, d).ptr;
+            float single = float(d);
+            std::from_chars(text, end, single);
+            return QVariant(double(single));
+        }
         return QVariant(d);
     }
     case 12: {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "collection/frmVarnexAddPictureFromDevice.h"
+#include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddSingle.h"
 #include "collection/frmVarnexDlgImageQuestion.h"
 #include "forms/frmVarnexMultiSelectKeywords.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PictureView.h"
+#include "platform/ui/GridFormat.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/StatusBar.h"
 
@@ -47,6 +49,12 @@
 using namespace vx;
 
 namespace {
+
+// A money value or sum as the grids' cells show it, with the currency.
+QString money(double value)
+{
+    return formatNumber(value, TfrmVarnexCollection::CurrencyDisplayFormat(Settings().Currency));
+}
 
 // Three items: 1 with a keyword, two statuses, quantities, a purchase and a picture; 2 plain; 3 plain.
 void fillItems(TADConnection &c)
@@ -177,7 +185,7 @@ TEST_F(ItemEditorTest, OpeningLoadsTheItemWithEveryDetail)
     EXPECT_EQ(form->tabKeywordsAlready->value(QStringLiteral("KEY_NAME")).toString(), QStringLiteral("Ships"));
     EXPECT_EQ(form->tabImages->recordCount(), 1);
     EXPECT_EQ(form->tabPurchases->recordCount(), 1);
-    EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(20.0, 'f', 2));
+    EXPECT_EQ(form->dbePurchaseSUM->text(), money(20.0));
     EXPECT_EQ(form->dbgPurchased->cellText(0, form->dbgPurchased->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Zed"));
     EXPECT_EQ(form->dxStatusBar1->panelText(0), QStringLiteral("Record Added: 5/6/2019"));
     EXPECT_EQ(form->dxStatusBar1->panelText(1), QString());
@@ -689,7 +697,7 @@ TEST_F(ItemEditorTest, RowSumsFollowTypedQuantitiesAndValuesAndStoredSumsStay)
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 20").toInt(), 1);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2 AND PURCHASE_SUM = 6").toInt(), 1);
     EXPECT_DOUBLE_EQ(sql("SELECT SALE_SUM FROM BAN_COLLECTION_SALES WHERE COL_ID = 2").toDouble(), 4.0);
-    EXPECT_EQ(form->dbePurchaseSUM->text(), QLocale().toString(26.0, 'f', 2));
+    EXPECT_EQ(form->dbePurchaseSUM->text(), money(26.0));
 }
 
 TEST_F(ItemEditorTest, WebLinkButtonsOpenOnlyWebAndMailAddresses)
@@ -1025,10 +1033,9 @@ TEST_F(ItemEditorTest, PurchasesThroughTheirDialogsGiveRowSumsTotalsAndAverages)
     form->acnPurchaseAdd->trigger();
     EXPECT_TRUE(form->FbPurchasesChanged);
     form->CalculateSums();
-    const QLocale loc;
-    EXPECT_EQ(form->dbePurchaseSUM->text(), loc.toString(25.0, 'f', 2));
-    EXPECT_EQ(form->dbePurchaseAVG->text(), loc.toString(25.0 / 3, 'f', 2)); // the empty quantity counts 1, as in its sum
-    EXPECT_EQ(form->dbeSUM->text(), loc.toString(-25.0, 'f', 2));
+    EXPECT_EQ(form->dbePurchaseSUM->text(), money(25.0));
+    EXPECT_EQ(form->dbePurchaseAVG->text(), money(25.0 / 3)); // the empty quantity counts 1, as in its sum
+    EXPECT_EQ(form->dbeSUM->text(), money(-25.0));
 
     // an edit that is cancelled keeps the row; an edit with OK gives it its new sum
     dialogs.expectExec([p](QDialog *) {
@@ -1046,8 +1053,8 @@ TEST_F(ItemEditorTest, PurchasesThroughTheirDialogsGiveRowSumsTotalsAndAverages)
     form->acnSaleAdd->trigger();
     EXPECT_TRUE(form->acnSaleDelete->isEnabled());
     form->acnPurchaseDelete->trigger();
-    EXPECT_EQ(form->dbePurchaseSUM->text(), loc.toString(20.0, 'f', 2));
-    EXPECT_EQ(form->dbeSUM->text(), loc.toString(20.0, 'f', 2));
+    EXPECT_EQ(form->dbePurchaseSUM->text(), money(20.0));
+    EXPECT_EQ(form->dbeSUM->text(), money(20.0));
     form->acnSave->trigger();
     EXPECT_EQ(sql("SELECT SUM(PURCHASE_SUM) FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 3").toDouble(), 20.0);
     EXPECT_EQ(sql("SELECT SALE_SUM FROM BAN_COLLECTION_SALES WHERE COL_ID = 3").toDouble(), 40.0);

@@ -821,7 +821,7 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
     GridView *g = f->tvListDetails;
     const int sum = g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE"));
     EXPECT_EQ(g->cellText(0, sum), QStringLiteral("1,234.50 EUR"));
-    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.568 EUR")); // the seven digits single precision holds
+    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.5679 EUR")); // the shortest decimal of the stored 1234.56787109375
     EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM1"))).caption, QStringLiteral("Box"));
     EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM2"))).caption, QStringLiteral("Custom 2"));
     EXPECT_EQ(f->tvListCardPicture->column(f->tvListCardPicture->columnIndex(QStringLiteral("tvListCardPictureCUSTOM1")))
@@ -832,8 +832,8 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
     const GridColumn price = g->column(g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE")));
     EXPECT_EQ(price.format, format);
     EXPECT_EQ(price.summary, GridSummaryKind::Sum);
-    // the footer sum shows the currency's two decimals, rounded
-    EXPECT_EQ(g->footerText(sum), QStringLiteral("2,469.07 EUR"));
+    // the footer sum in the cells' format
+    EXPECT_EQ(g->footerText(sum), QStringLiteral("2,469.0679 EUR"));
 }
 
 // Money is what was entered, times the pieces, to the cent: in the rows and footer of the grid, in
@@ -898,6 +898,66 @@ TEST_F(BrowserTest, MoneyShowsTheValuesAsEnteredInRowsSumsAndTotals)
               (QStringList{QStringLiteral("7,829.24"), QStringLiteral("8,489.60"), QStringLiteral("123,456.70")}));
     EXPECT_EQ(read(ReportWindowSets::detailStatement(QStringLiteral("frDBDatasetSum"), QString()), "SUM_SUM"),
               QStringList{QStringLiteral("1,510.31")});
+}
+
+
+// Prices as typed come back as typed wherever the browser shows them: every row's cell and its
+// details, footers and totals in the cells' format, each total the sum of its rows to the cent.
+TEST_F(BrowserTest, PricesComeBackAsTypedInCellsDetailsFootersAndTotals)
+{
+    const struct {
+        double price;
+        int quantity;
+        const char *shown; // price x quantity
+    } cases[] = {{123456.78, 1, "123,456.78 EUR"}, {99999.99, 1, "99,999.99 EUR"},      {250000.50, 1, "250,000.50 EUR"},
+                 {1234567, 1, "1,234,567.00 EUR"}, {12345678, 1, "12,345,678.00 EUR"}, {10000001, 1, "10,000,001.00 EUR"},
+                 {0.0025, 1, "0.0025 EUR"},        {1957.31, 4, "7,829.24 EUR"}};
+    const int n = int(std::size(cases));
+    addItems(n, 0);
+    {
+        FbTransaction tr(db());
+        for (int i = 0; i < n; ++i) {
+            const QVariant id = FbStatement::scalar(tr, QStringLiteral("SELECT ID FROM BAN_COLLECTION WHERE NAME = ?"),
+                                                    {QStringLiteral("Item %1").arg(i, 3, 10, QChar(u'0'))});
+            // two small values beside: 0.125 + 0.25 sum to 0.375, not 0.38
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, QUANTITY_HAVE, VALUE_PRICE, QUANTITY_SELL, VALUE_SELL) "
+                                                 "VALUES (?, ?, ?, 1, ?)"),
+                              {id, cases[i].quantity, cases[i].price, i < 2 ? QVariant(i == 0 ? 0.125 : 0.25) : QVariant()});
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PURCHASE_VALUE, PURCHASE_SUM) "
+                                                 "VALUES (?, ?, ?, ?)"),
+                              {id, cases[i].quantity, cases[i].price, cases[i].price * cases[i].quantity});
+        }
+        tr.commit();
+    }
+    TfrmVarnexCollection *f = open();
+    GridView *g = f->tvListDetails;
+    const int name = g->columnIndex(QStringLiteral("tvListDetailsNAME"));
+    ASSERT_EQ(g->rowCount(), n);
+    for (const char *field : {"SUM_VALUE_PRICE", "SUM_PURCHASE_SUM"}) {
+        const int c = g->columnIndex(QStringLiteral("tvListDetails") + QLatin1String(field));
+        for (int r = 0; r < n; ++r) {
+            const int i = g->cellText(r, name).right(3).toInt();
+            EXPECT_EQ(g->cellText(r, c), QLatin1String(cases[i].shown)) << field << " " << cases[i].price;
+            ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("NAME"), g->cellText(r, name)));
+            f->vgDetails->refresh();
+            EXPECT_EQ(f->vgDetails->displayText(QStringLiteral("vgDetails") + QLatin1String(field)), QLatin1String(cases[i].shown))
+                << "details " << field << " " << cases[i].price;
+        }
+        EXPECT_EQ(g->footerText(c), QStringLiteral("24,061,532.5125 EUR")) << field;
+    }
+    EXPECT_EQ(g->footerText(g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_SELL"))), QStringLiteral("0.375 EUR"));
+
+    f->PC2->setCurrentWidget(f->tsCumulative);
+    f->tmrCumulativeTimer();
+    ASSERT_TRUE(f->tabCumulativeTotal->isActive());
+    for (const char *field : {"SUM_VALUE_PRICE", "SUM_PURCHASE_SUM"}) {
+        const int c = f->dbgCumulative->columnIndex(QStringLiteral("tvCumulative") + QLatin1String(field));
+        EXPECT_EQ(f->dbgCumulative->footerText(c), QStringLiteral("24,061,532.5125 EUR")) << field;
+        EXPECT_EQ(f->vgCumulativeTotal->displayText(QStringLiteral("vgCumulativeTotal") + QLatin1String(field)),
+                  QStringLiteral("24,061,532.5125 EUR"))
+            << field;
+    }
+    EXPECT_EQ(f->vgCumulativeTotal->displayText(QStringLiteral("vgCumulativeTotalSUM_VALUE_SELL")), QStringLiteral("0.375 EUR"));
 }
 
 } // namespace

@@ -165,6 +165,52 @@ TEST_F(ImportFromDatabaseTest, OnlyNewItemsAreCopiedWithTheirListsAndSystemStatu
                                    "('BAN_COLLECTION', 'BAN_COL_KEY_LINK', 'BAN_COL_STA_LINK', 'BAN_COLLECTION_PURCHASES')")), 0);
 }
 
+// Prices copied from another collection keep the stored number bit for bit, and a purchase's sum is
+// its quantity times the price as typed, not a rounded product.
+TEST_F(ImportFromDatabaseTest, PricesAreCopiedBitForBitAndSumsAreThoseOfTheTypedPrices)
+{
+    const struct {
+        double price;
+        int quantity;
+    } cases[] = {{123456.78, 1}, {99999.99, 1}, {250000.50, 1}, {1234567, 1}, {12345678, 1}, {10000001, 1},
+                 {0.0025, 1},    {1957.31, 4},  {200000.01, 1}, {0.1, 3},     {123456.78, 2}};
+    {
+        Source s(sourcePath);
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const int id = s.insert(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES (?)"), {QStringLiteral("Priced %1").arg(i)});
+            s.exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, QUANTITY_HAVE, VALUE_PRICE) VALUES (?, 1, ?)"),
+                   {id, cases[i].price});
+            s.exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_VALUE, PURCHASE_QUANTITY) VALUES (?, ?, ?)"),
+                   {id, cases[i].price, cases[i].quantity});
+        }
+    }
+    auto w = wizardOn(sourcePath);
+    w->btnNext->click();
+    ASSERT_EQ(w->labPage51->text(), QStringLiteral("Import successfully finished"));
+    // the stored numbers, widened without rounding: price, purchase value, purchase sum
+    const auto stored = [](FbConnection &db, const QString &name) {
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, QStringLiteral("SELECT CAST(Q.VALUE_PRICE AS DOUBLE PRECISION), CAST(P.PURCHASE_VALUE AS DOUBLE PRECISION), "
+                                          "CAST(P.PURCHASE_SUM AS DOUBLE PRECISION) FROM BAN_COLLECTION C JOIN BAN_COLLECTION_QUANTITES Q "
+                                          "ON Q.COL_ID = C.ID JOIN BAN_COLLECTION_PURCHASES P ON P.COL_ID = C.ID WHERE C.NAME = ?"));
+        st.bind(0, name);
+        st.execute();
+        QList<double> values;
+        if (st.fetch())
+            values = {st.value(0).toDouble(), st.value(1).toDouble(), st.value(2).toDouble()};
+        return values;
+    };
+    Source source(sourcePath);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QString name = QStringLiteral("Priced %1").arg(i);
+        const double price = double(float(cases[i].price));
+        const QList<double> copied = stored(*dm->ADConnection1, name);
+        EXPECT_EQ(stored(source.db, name).mid(0, 2), (QList<double>{price, price})) << cases[i].price;
+        EXPECT_EQ(copied, (QList<double>{price, price, double(float(cases[i].price * cases[i].quantity))}))
+            << cases[i].price << " x " << cases[i].quantity;
+    }
+}
+
 // Every row the import stores, with its lists and links, takes the next number of its table's
 // generator: the numbers drawn are exactly the rows stored, and the next item by hand follows.
 TEST_F(ImportFromDatabaseTest, TheRowsCopiedTakeEveryNumberDrawnAndTheNextItemByHandFollowsThem)

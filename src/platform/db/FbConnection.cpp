@@ -72,9 +72,22 @@ QString sqlQuoted(const QString &text)
 
 QString sqlSingleValue(const QString &column)
 {
-    // rounded to the decimal place of its seventh significant digit; 0 has no such place
-    return QStringLiteral("COALESCE(ROUND(CAST(%1 AS DOUBLE PRECISION), 6 - CAST(FLOOR(LOG10(ABS(NULLIF(%1, 0)))) AS INTEGER)), 0)")
-        .arg(column);
+    // The shortest decimal that reads back to the stored number, as the program reads it: a whole
+    // number below a billion as it is (its digits are no longer than any other decimal's); else
+    // seven significant digits where they read back, else eight, else nine (nine always do), and a
+    // value halfway between two decimals of that length takes the even one. Null is 0.
+    const QString x = QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(column);
+    const QString magnitude = QStringLiteral("FLOOR(LOG10(ABS(NULLIF(%1, 0))))").arg(column);
+    const auto readsBack = [&](int digits) {
+        return QStringLiteral("CAST(ROUND(%1, %2 - %3) AS FLOAT) = %4").arg(x, QString::number(digits - 1), magnitude, column);
+    };
+    // decimal places of the shortest length (below zero for tens, hundreds ...)
+    const QString places = QStringLiteral("(CASE WHEN %1 THEN 6 WHEN %2 THEN 7 ELSE 8 END - %3)").arg(readsBack(7), readsBack(8), magnitude);
+    const QString rounded = QStringLiteral("ROUND(%1, %2)").arg(x, places); // a half away from zero
+    const QString halfway = QStringLiteral("ABS(ABS(%1 - %2) * POWER(10, %3) * 2 - 1) < 1E-6").arg(x, rounded, places);
+    const QString odd = QStringLiteral("MOD(CAST(ROUND(ABS(%1) * POWER(10, %2), 0) AS BIGINT), 2) = 1").arg(rounded, places);
+    return QStringLiteral("COALESCE(IIF(%1 = TRUNC(%1) AND ABS(%1) < 1E9, %1, IIF(%2 AND %3, TRUNC(%1, %4), %5)), 0)")
+        .arg(x, halfway, odd, places, rounded);
 }
 
 FbConnection::FbConnection(const QString &databasePath) : m_path(databasePath) {}

@@ -95,9 +95,11 @@ private:
 // Quotes a text as an SQL string literal: 'O''Brien'.
 QString sqlQuoted(const QString &text);
 
-// The value of a single-precision column (or expression) as the seven significant digits it holds,
-// in double precision, and 0 for null: 1957.31, not 1957.31005859375. Products and sums the engine
-// computes from it are then those of the values as they were entered (4 x 1957.31 = 7829.24).
+// The value of a single-precision column (or expression) as the shortest decimal that reads back
+// to the same single-precision number, in double precision, and 0 for null: 1957.31, not
+// 1957.31005859375; 123456.78 and 12345678 as they were typed. The program reads such a column the
+// same way, so products and sums the engine computes from it are those of the values the rows show
+// (4 x 1957.31 = 7829.24).
 QString sqlSingleValue(const QString &column);
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 
 namespace vx::fbdetail {
@@ -47,9 +48,14 @@ QVariant decodeValue(const ValueLayout &layout, const char *p)
     case SQL_INT64:
         return scaled(*reinterpret_cast<const ISC_INT64 *>(p));
     case SQL_FLOAT: {
-        // Single precision: give back the value as it was meant (0.1, not 0.100000001).
+        // Single precision: the shortest decimal that reads back to the same number, which is what
+        // was typed wherever single precision holds it (0.1, not 0.100000001; 123456.78, 12345678).
         const float f = *reinterpret_cast<const float *>(p);
-        return QString::number(double(f), 'g', 7).toDouble();
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, f).ptr;
+        double shortest = double(f);
+        std::from_chars(text, end, shortest);
+        return shortest;
     }
     case SQL_DOUBLE:
     case SQL_D_FLOAT:

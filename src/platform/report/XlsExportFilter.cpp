@@ -386,7 +386,10 @@ bool XlsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QStri
         qToLittleEndian<quint64>(bits, bytes);
         cells.append(bytes, 8);
     };
+    // Day numbers count from 30 December 1899 (day 61 is 1 March 1900); spreadsheet programs show
+    // none below zero and take 1900 for a leap year, so an earlier date is written as its text.
     static const QDate dayZero(1899, 12, 30);
+    static const QDate firstCountedDay(1900, 3, 1);
     for (const LayoutRow &row : rows) {
         if (m_row >= RowsPerSheet) {
             if (!cells.isEmpty() && m_sheets->write(cells) != cells.size()) {
@@ -401,7 +404,8 @@ bool XlsExportFilter::writeRows(QIODevice &, const QList<LayoutRow> &rows, QStri
             const LayoutCell &cell = row.at(c);
             if (cell.isEmpty())
                 continue;
-            switch (cell.type) {
+            const bool countable = cell.type != LayoutCell::Type::Date || cell.value.toDate() >= firstCountedDay;
+            switch (countable ? cell.type : LayoutCell::Type::Text) {
             case LayoutCell::Type::Number:
                 cellRecord(NUMBER, quint16(m_row), quint16(c), cell.bold ? XfBold : XfPlain, 8);
                 number(cell.value.toDouble());

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -189,6 +190,62 @@ TEST_F(FbStatementTest, EngineErrorsCarryTheEngineMessage)
     ins.bind(1, QStringLiteral("ok"));
     ins.execute();
     EXPECT_THROW(ins.execute(), FbError); // duplicate key
+}
+
+TEST_F(FbStatementTest, SinglePrecisionReadsAsTheShortestDecimalInTheProgramAndInStatements)
+{
+    // typed -> what a read gives: every value single precision holds comes back as typed; one it
+    // cannot hold (200000.01 is stored as 200000.015625) as the shortest decimal of what is stored
+    const struct {
+        double typed;
+        double read;
+    } cases[] = {{123456.78, 123456.78}, {99999.99, 99999.99}, {250000.50, 250000.5}, {120000.52, 120000.52},
+                 {1234567, 1234567},     {12345678, 12345678}, {10000001, 10000001},  {16777216, 16777216},
+                 {0.0025, 0.0025},       {1957.31, 1957.31},   {0.1, 0.1},            {-4711.08, -4711.08},
+                 {200000.01, 200000.02}, {0, 0},
+                 // stored halfway between two shortest decimals (250000.125): the even one
+                 {250000.13, 250000.12}, {-250000.13, -250000.12}, {250000.375, 250000.38}};
+    {
+        FbTransaction tr(*db);
+        for (const auto &c : cases)
+            FbStatement::exec(tr, QStringLiteral("INSERT INTO T (F, D) VALUES (?, ?)"), {c.typed, c.typed});
+        tr.commit();
+    }
+    FbTransaction tr(*db, FbTransaction::Mode::ReadOnly);
+    FbStatement sel(tr, QStringLiteral("SELECT F, %1 FROM T WHERE D = ?").arg(sqlSingleValue(QStringLiteral("F"))));
+    for (const auto &c : cases) {
+        sel.bind(0, c.typed);
+        sel.execute();
+        ASSERT_TRUE(sel.fetch()) << c.typed;
+        EXPECT_EQ(sel.value(0).toDouble(), c.read) << "program, typed " << c.typed;
+        EXPECT_DOUBLE_EQ(sel.value(1).toDouble(), c.read) << "statement, typed " << c.typed;
+        sel.closeCursor();
+    }
+    // the engine's reading equals the program's across the range of prices, and sums stay to the cent
+    {
+        FbTransaction w(*db);
+        FbStatement::exec(w, QStringLiteral("DELETE FROM T"));
+        FbStatement ins(w, QStringLiteral("INSERT INTO T (F) VALUES (?)"));
+        for (int i = 0; i < 2000; ++i) {
+            ins.bind(0, double(float(std::ldexp(1.0 + i / 2000.0, i % 40 - 12))));
+            ins.execute();
+        }
+        for (int i = 0; i < 4; ++i)
+            FbStatement::exec(w, QStringLiteral("INSERT INTO T (ID, F) VALUES (?, 1957.31)"), {-1 - i});
+        w.commit();
+    }
+    FbTransaction r(*db, FbTransaction::Mode::ReadOnly);
+    FbStatement all(r, QStringLiteral("SELECT F, %1 FROM T WHERE ID > 0").arg(sqlSingleValue(QStringLiteral("F"))));
+    all.execute();
+    int rows = 0;
+    while (all.fetch()) {
+        ++rows;
+        EXPECT_DOUBLE_EQ(all.value(1).toDouble(), all.value(0).toDouble())
+            << "stored " << QString::number(double(float(all.value(0).toDouble())), 'g', 17).toStdString();
+    }
+    EXPECT_EQ(rows, 2000);
+    EXPECT_EQ(FbStatement::scalar(r, QStringLiteral("SELECT SUM(%1) FROM T WHERE ID < 0").arg(sqlSingleValue(QStringLiteral("F")))).toDouble(),
+              4 * 1957.31);
 }
 
 TEST(FbNamedParameters, TranslatedOutsideQuotesAndComments)

@@ -426,6 +426,38 @@ TEST(DocumentExport, WorkbookReadsBackWithXlrdAndGoesOnToANewSheetPastTheRowLimi
               QStringLiteral("[('Report', 65536), ('Report 2', 4464)]\nitem 69999 ünïcödé 69999.0\n"));
 }
 
+// A spreadsheet counts days from the start of 1900 and takes 1900 for a leap year: a date it cannot
+// hold as a day number is written as the text the report shows.
+TEST(DocumentExport, WorkbookWritesDatesASpreadsheetCannotCountAsTheirText)
+{
+    const struct {
+        QDate date;
+        const char *read; // 1: text, 3: date
+    } cases[] = {{QDate(1872, 7, 14), "1:14.07.1872"}, {QDate(1899, 12, 31), "1:31.12.1899"}, {QDate(1900, 1, 1), "1:01.01.1900"},
+                 {QDate(1900, 2, 28), "1:28.02.1900"}, {QDate(1900, 3, 1), "3:1900-03-01"},  {QDate(1915, 11, 8), "3:1915-11-08"}};
+    PreparedDocument document;
+    ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+    std::string expected;
+    int r = 0;
+    for (const auto &c : cases) {
+        page.addItem(cell(10, 10 + r * 6, r, c.date.toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("PURCHASE_DATE"), c.date));
+        expected += std::string(c.read) + "\n";
+        ++r;
+    }
+    document.appendPage(page);
+    XlsExportFilter xls;
+    EXPECT_EQ(python(QStringLiteral("import sys, xlrd\n"
+                                    "b = xlrd.open_workbook(sys.argv[1])\n"
+                                    "s = b.sheets()[0]\n"
+                                    "for r in range(s.nrows):\n"
+                                    "    c = s.cell(r, 0); v = c.value\n"
+                                    "    if c.ctype == xlrd.XL_CELL_DATE: v = '%04d-%02d-%02d' % xlrd.xldate_as_tuple(v, b.datemode)[:3]\n"
+                                    "    print(str(c.ctype) + ':' + str(v))\n"),
+                     exportTo(xls, document, QStringLiteral("early.xls")))
+                  .toStdString(),
+              expected);
+}
+
 TEST(DocumentExport, EachFormatsOptionsStartAsStoredReachItsFileAndAreKeptForTheNextExport)
 {
     PreparedDocument document;
