@@ -86,8 +86,14 @@ QString sqlSingleValue(const QString &column)
     const QString rounded = QStringLiteral("ROUND(%1, %2)").arg(x, places); // a half away from zero
     const QString halfway = QStringLiteral("ABS(ABS(%1 - %2) * POWER(10, %3) * 2 - 1) < 1E-6").arg(x, rounded, places);
     const QString odd = QStringLiteral("MOD(CAST(ROUND(ABS(%1) * POWER(10, %2), 0) AS BIGINT), 2) = 1").arg(rounded, places);
-    return QStringLiteral("COALESCE(IIF(%1 = TRUNC(%1) AND ABS(%1) < 1E9, %1, IIF(%2 AND %3, TRUNC(%1, %4), %5)), 0)")
-        .arg(x, halfway, odd, places, rounded);
+    const QString shortest = QStringLiteral("IIF(%1 = TRUNC(%1) AND ABS(%1) < 1E9, %1, IIF(%2 AND %3, TRUNC(%1, %4), %5))")
+                                 .arg(x, halfway, odd, places, rounded);
+    // Most prices are below 2^17 with cents at most: there a float's neighbours lie less than a cent
+    // apart, so one decimal of two places at most reads back to it, and when the cents read back
+    // they are the shortest decimal. That test takes less than half the time of the long way, which
+    // is left for what the cents do not hold.
+    const QString cents = QStringLiteral("ROUND(%1, 2)").arg(x);
+    return QStringLiteral("COALESCE(IIF(ABS(%1) < 131072 AND CAST(%2 AS FLOAT) = %3, %2, %4), 0)").arg(x, cents, column, shortest);
 }
 
 FbConnection::FbConnection(const QString &databasePath) : m_path(databasePath) {}
