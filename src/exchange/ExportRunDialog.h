@@ -1,7 +1,11 @@
 #pragma once
 // A window that runs an export: while it runs, "Cancel and Close", Escape and the window's close
 // button stop the run after the current item and leave the window open; otherwise they close it.
+// A run that reads beside the window (m_beside) is cancelled in the engine at once.
+#include "exchange/ExportBesideRun.h"
+
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -42,6 +46,7 @@ protected:
 
     bool m_running = false;
     bool m_stopRequested = false;
+    QPointer<ExportBesideRun> m_beside; // the run's reading beside the window, while there is one
 
 private:
     static constexpr qint64 kMessagesMs = 40;
@@ -53,6 +58,8 @@ private:
         if (!m_running)
             return false;
         m_stopRequested = true;
+        if (m_beside)
+            m_beside->cancel();
         return true;
     }
 };
