@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -42,6 +44,27 @@ protected:
             return false;
         m_sinceMessages.start();
         return true;
+    }
+
+    // Runs the reading work of a run beside the window on an attachment of its own to the file at
+    // database, the bar following the count of items the work has written, and returns when it has
+    // ended; what the work raised is raised here, unless the run was stopped.
+    void runBeside(const QString &database, const ExportBesideRun::Work &work, const std::atomic<int> &written, QProgressBar *bar)
+    {
+        ExportBesideRun run(database, work);
+        m_beside = &run;
+        if (m_stopRequested)
+            run.cancel();
+        QTimer progress;
+        progress.setInterval(int(kMessagesMs));
+        connect(&progress, &QTimer::timeout, bar, [bar, &written] { bar->setValue(qMin(written.load(), bar->maximum())); });
+        progress.start();
+        run.waitAnswering();
+        m_beside = nullptr;
+        if (!m_stopRequested)
+            bar->setValue(qMin(written.load(), bar->maximum()));
+        if (const std::exception_ptr failure = run.failure(); failure && !m_stopRequested)
+            std::rethrow_exception(failure);
     }
 
     bool m_running = false;

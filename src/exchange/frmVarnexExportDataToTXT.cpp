@@ -58,8 +58,6 @@ const QStringList kDefaultSales = {QStringLiteral("SALE_DATE"), QStringLiteral("
 const QStringList kDefaultSort = {QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")};
 
 constexpr int kPreviewItems = 15;
-// how often the progress of a run follows its count
-constexpr int kProgressMs = 40;
 
 // Every column name of a parameter set, in its order.
 void fillWhenEmpty(QStringList &list, const QStringList &with)
@@ -542,42 +540,35 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
         return;
     }
     // the file is written on the reading thread, the progress shown here from its count
-    auto written = std::make_shared<std::atomic<int>>(0);
-    ExportBesideRun run(database, [lines, setUpQuery, out, written](vx::FbConnection &c, const std::atomic<bool> &cancelled) {
-        auto write = [out](const QStringList &lines) {
-            for (const QString &line : lines)
-                out->write(line.toUtf8() + "\r\n");
-        };
-        ExportItemQuery query(c);
-        setUpQuery(query);
-        write(lines->headerLines());
-        query.open();
-        while (!cancelled && !out->failed() && query.next()) {
-            write(lines->itemLines(query));
-            ++*written;
-        }
-    });
-    m_beside = &run;
-    QTimer progress;
-    progress.setInterval(kProgressMs);
-    connect(&progress, &QTimer::timeout, this, [this, written] { ProgressBar->setValue(qMin(written->load(), ProgressBar->maximum())); });
-    progress.start();
-    run.waitAnswering();
-    progress.stop();
-    m_beside = nullptr;
+    std::atomic<int> written{0};
+    try {
+        runBeside(database, [&lines, &setUpQuery, out, &written](vx::FbConnection &c, const std::atomic<bool> &cancelled) {
+            auto write = [out](const QStringList &lines) {
+                for (const QString &line : lines)
+                    out->write(line.toUtf8() + "\r\n");
+            };
+            ExportItemQuery query(c);
+            setUpQuery(query);
+            write(lines->headerLines());
+            query.open();
+            while (!cancelled && !out->failed() && query.next()) {
+                write(lines->itemLines(query));
+                ++written;
+            }
+        }, written, ProgressBar);
+    } catch (...) {
+        file.discard();
+        throw;
+    }
     if (m_stopRequested) {
         file.discard();
         return;
-    }
-    if (const std::exception_ptr failure = run.failure()) {
-        file.discard();
-        std::rethrow_exception(failure);
     }
     if (!file.commit()) {
         vx::Dialogs::warning(this, couldNotCreateFileText(destination, file.errorString()));
         return;
     }
-    vx::Dialogs::information(this, QString::number(written->load()) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)
+    vx::Dialogs::information(this, QString::number(written.load()) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)
                                        + QStringLiteral(" \"") + destination + QLatin1Char('"'));
     QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
 }
