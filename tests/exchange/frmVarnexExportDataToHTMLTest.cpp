@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -255,6 +256,31 @@ TEST_F(ExportHtmlTest, PictureExportOfSelectedItemsReadsOnlyThoseItems)
 }
 
 // The closing message of a run finds the progress bar full, however few repaints the run allowed.
+TEST_F(ExportHtmlTest, ACancelAtTheFirstRoundKeepsTheEarlierIndex)
+{
+    // the items are read beside the window: its first round after the start comes before an item
+    // is written, and a cancel there ends the run with the earlier index as it was
+    for (int i = 0; i < 20; ++i)
+        addItem(QStringLiteral("N%1").arg(i), kFront, kBack);
+    auto w = htmlWindow(20);
+    const QString out = folder + QStringLiteral("/out");
+    QDir().mkpath(out);
+    ASSERT_TRUE(vxtest::writeFileBytes(out + QStringLiteral("/index.html"), "earlier"));
+    w->dbeDestinationPath->setText(out);
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    int writtenAtFirstRound = -1;
+    QTimer::singleShot(0, w.get(), [&] {
+        writtenAtFirstRound = w->isRunning() ? w->ProgressBar->value() : -1;
+        w->acnCancelClose->trigger();
+    });
+    w->acnExport->trigger();
+    EXPECT_EQ(writtenAtFirstRound, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_EQ(vxtest::readFileBytes(out + QStringLiteral("/index.html")), "earlier");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("index.html")});
+}
+
 TEST_F(ExportHtmlTest, AFinishedRunShowsTheProgressFull)
 {
     struct ProgressAtMessage : vx::QueuedDialogResponder {
