@@ -67,6 +67,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
@@ -788,7 +789,11 @@ int copyCancel(int items, int presses)
         });
         w.btnNext->click();
         const double s = pressed.isValid() ? seconds(pressed) : -1;
-        const int copies = QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden).size();
+        // the import's copies, not this benchmark's own folders
+        const int copies = int(QDir(QDir::tempPath())
+                                   .entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden)
+                                   .filter(QRegularExpression(QStringLiteral("^varnex-import-(?!bench-)")))
+                                   .size());
         left += copies;
         latencies << s;
         std::printf("  press at %d MiB: %.3f s to the end, %d copies left, %s\n", at, s, copies, qPrintable(w.labPage51->text()));
