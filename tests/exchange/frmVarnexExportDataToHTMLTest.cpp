@@ -256,27 +256,37 @@ TEST_F(ExportHtmlTest, PictureExportOfSelectedItemsReadsOnlyThoseItems)
 }
 
 // The closing message of a run finds the progress bar full, however few repaints the run allowed.
-TEST_F(ExportHtmlTest, ACancelAtTheFirstRoundKeepsTheEarlierIndex)
+TEST_F(ExportHtmlTest, ACancelAtTheFirstRoundEndsTheRunBeforeAnItemIsWritten)
 {
     // the items are read beside the window: its first round after the start comes before an item
-    // is written, and a cancel there ends the run with the earlier index as it was
+    // is written, and a cancel there ends the run; the HTML export keeps the earlier index
     for (int i = 0; i < 20; ++i)
         addItem(QStringLiteral("N%1").arg(i), kFront, kBack);
-    auto w = htmlWindow(20);
     const QString out = folder + QStringLiteral("/out");
     QDir().mkpath(out);
     ASSERT_TRUE(vxtest::writeFileBytes(out + QStringLiteral("/index.html"), "earlier"));
-    w->dbeDestinationPath->setText(out);
+    auto html = htmlWindow(20);
+    auto images = imagesWindow(20);
+    html->dbeDestinationPath->setText(out);
+    images->dbeDestinationPath->setText(folder + QStringLiteral("/pictures"));
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
-    int writtenAtFirstRound = -1;
-    QTimer::singleShot(0, w.get(), [&] {
-        writtenAtFirstRound = w->isRunning() ? w->ProgressBar->value() : -1;
-        w->acnCancelClose->trigger();
-    });
-    w->acnExport->trigger();
-    EXPECT_EQ(writtenAtFirstRound, 0);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->isRunning());
+    struct Case {
+        ExportRunDialog *window;
+        QProgressBar *bar;
+        QAction *exportAction, *cancel;
+    } cases[] = {{html.get(), html->ProgressBar, html->acnExport, html->acnCancelClose},
+                 {images.get(), images->ProgressBar, images->acnExport, images->acnCancelClose}};
+    for (const Case &c : cases) {
+        int writtenAtFirstRound = -1;
+        QTimer::singleShot(0, c.window, [&] {
+            writtenAtFirstRound = c.window->isRunning() ? c.bar->value() : -1;
+            c.cancel->trigger();
+        });
+        c.exportAction->trigger();
+        EXPECT_EQ(writtenAtFirstRound, 0) << c.window->objectName().toStdString();
+        EXPECT_TRUE(c.window->isVisible());
+        EXPECT_FALSE(c.window->isRunning());
+    }
     EXPECT_EQ(vxtest::readFileBytes(out + QStringLiteral("/index.html")), "earlier");
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("index.html")});
 }
