@@ -41,6 +41,7 @@
 #include "CollectionFiller.h"
 
 #include "core/AppContext.h"
+#include "platform/io/RunTemporaries.h"
 #include "core/KvxSettings.h"
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
@@ -67,7 +68,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
@@ -789,10 +789,10 @@ int copyCancel(int items, int presses)
         });
         w.btnNext->click();
         const double s = pressed.isValid() ? seconds(pressed) : -1;
-        // the import's copies, not this benchmark's own folders
+        // the copies this process made (other programs may import beside it)
         const int copies = int(QDir(QDir::tempPath())
-                                   .entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden)
-                                   .filter(QRegularExpression(QStringLiteral("^varnex-import-(?!bench-)")))
+                                   .entryList({QStringLiteral("varnex-import-") + RunTemporaries::processMark() + QLatin1Char('*')},
+                                              QDir::Dirs | QDir::Hidden)
                                    .size());
         left += copies;
         latencies << s;
