@@ -18,7 +18,18 @@
 // identifiers and picture columns (and, for the HTML, of the item statements) plus plain writes of
 // the same files. Targets: program / bare <= 1.3; 200,000 items at most 4.5 x the time of 50,000;
 // the added memory the same at both sizes (within 20%): pictures stream one row at a time.
+//
+//   bench_export --window [items] [presses]   (default: 200000 items, 5 presses)
+//
+// The text export's window at the size given, with the custom order (whose statement sorts every
+// item before its first row): the seconds from opening until the window is painted and has
+// answered a round, the seconds a change of the order holds the window and until its preview is
+// shown (beside the engine's own time to the first row of that statement), and "Cancel and Close"
+// pressed at random moments of the export's reading, each from the press until the run has ended,
+// against the engine's own cancel of the same statement (median, worst, ratio, load). Targets: the
+// window painted and answering within 0.3 s; the Cancel within 0.3 s or within the engine's own.
 #include "BenchSql.h"
+#include "BenchStop.h"
 #include "CollectionFiller.h"
 
 #include "data/DataModuleVarnexTemp.h"
@@ -37,6 +48,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -296,6 +309,90 @@ int runOne(int items, bool filesOnly)
     return 0;
 }
 
+// The text export's window beside the engine (see the head of the file).
+int runWindow(int items, int presses)
+{
+    const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
+    FbConnection db(path);
+    db.open();
+    TDMVarnexTemp temp;
+    QTemporaryDir dir;
+    vx::QueuedDialogResponder dialogs([](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); });
+
+    // the window painted and answering a round
+    QElapsedTimer t;
+    t.start();
+    TfrmVarnexExportDataToTXT w;
+    w.setSources(&db, &temp);
+    w.FiAllItems = items;
+    w.FiMainFormItems = items;
+    w.show();
+    w.grab();
+    bool answered = false;
+    QTimer::singleShot(0, &w, [&answered] { answered = true; });
+    while (!answered)
+        QCoreApplication::processEvents();
+    const double opened = seconds(t);
+
+    // the custom order: the click returns, the preview comes beside the window
+    t.restart();
+    w.rbPar32->click();
+    w.grab();
+    const double clicked = seconds(t);
+    {
+        QEventLoop loop;
+        QObject::connect(&w, &TfrmVarnexExportDataToTXT::previewShown, &loop, &QEventLoop::quit);
+        if (w.previewPending())
+            loop.exec();
+    }
+    const double preview = seconds(t);
+    ExportItemQuery query(db);
+    query.setRecords(ExportItemQuery::Records::All, QString(), {});
+    query.setOrder(ExportItemQuery::customOrderText({QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")}));
+    const QString statement = query.statement();
+    t.restart();
+    {
+        FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+        FbStatement st(tr, statement);
+        st.execute();
+        st.fetch();
+    }
+    const double firstRow = seconds(t);
+    std::printf("%7d  window painted and answering %.3f s (target 0.3); order changed: held %.3f s, preview shown after %.2f s, "
+                "engine's first row %.2f s; load %s\n",
+                items, opened, clicked, preview, firstRow, qPrintable(vxbench::machineLoad()));
+    std::fflush(stdout);
+
+    double whole = 0;
+    const vxbench::Latencies engine = vxbench::engineCancel(path, statement, presses, &whole);
+    w.rbPar12->click();
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    QFile earlier(out);
+    if (earlier.open(QIODevice::WriteOnly))
+        earlier.write("earlier\r\n");
+    earlier.close();
+    w.dbeDestinationFile->setText(out);
+    vxbench::Latencies cancels;
+    int kept = 0;
+    for (int i = 0; i < presses; ++i) {
+        dialogs.expectMessage(vx::Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
+        QElapsedTimer pressed;
+        QTimer::singleShot(int(vxbench::randomMoment(0.05, 0.9) * whole * 1000), &w, [&] {
+            pressed.start();
+            w.acnCancelClose->trigger();
+        });
+        w.acnExport->trigger();
+        cancels.seconds << (pressed.isValid() ? seconds(pressed) : -1);
+        QFile f(out);
+        kept += f.open(QIODevice::ReadOnly) && f.readAll() == "earlier\r\n";
+    }
+    std::printf("%7d  statement whole %.2f s; earlier file kept after %d of %d cancels\n", items, whole, kept, presses);
+    vxbench::printLatencies("text export Cancel", cancels, engine, 0.3);
+    std::fflush(stdout);
+    db.close();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -307,7 +404,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const bool filesOnly = args.contains(QStringLiteral("--files"));
     const QStringList sizes = QStringList(args).filter(QRegularExpression(QStringLiteral("^\\d+$")));
-    if (!sizes.isEmpty()) {
+    if (args.contains(QStringLiteral("--window"))) {
+        rc = runWindow(sizes.value(0, QStringLiteral("200000")).toInt(), sizes.value(1, QStringLiteral("5")).toInt());
+    } else if (!sizes.isEmpty()) {
         rc = runOne(sizes.first().toInt(), filesOnly);
     } else {
         std::printf("%7s  %-30s %9s %9s %7s %9s %9s %9s\n", "items", "case", "program s", "engine s", "ratio", "+MiB peak",

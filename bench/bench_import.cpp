@@ -17,6 +17,12 @@
 //       the engine's own cancel: a bare loop writing the same rows in batches of 501 items on a
 //       thread, cancelled by fb_cancel_operation at a random moment, from the first cancel to the
 //       rolled-back batch (the same number of presses).
+//   bench_import --copy-cancel [items] [presses]   (default 200000 items, 5 presses)
+//       the database import's copy of the chosen file, with that file out of the page cache (caches
+//       dropped when permitted, the file's pages let go otherwise): Cancel pressed once the copy
+//       has reached a random part of the file, the seconds from the press to the end of the run
+//       (target 0.3 s) and whether any copy stayed behind, beside a bare copy of the same file
+//       from a cold cache in blocks of the same size (its whole time and its slowest block)
 //
 // Text: a file of that many lines (300 countries, 2,000 people, a quantity and a purchase each),
 // imported into a new database. Database: the browsing benchmark's collection of that many items
@@ -35,6 +41,7 @@
 #include "CollectionFiller.h"
 
 #include "core/AppContext.h"
+#include "platform/io/RunTemporaries.h"
 #include "core/KvxSettings.h"
 #include "data/CollectionRecordRules.h"
 #include "data/DataModuleVarnex.h"
@@ -60,7 +67,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -69,6 +79,8 @@
 #include <thread>
 #include <cstdio>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vx;
 using vxbench::seconds;
@@ -707,6 +719,92 @@ int cancelLatency(int items, int presses)
     return failed > 0 ? 1 : 0;
 }
 
+// The file's pages out of the page cache: every cache dropped where permitted, the file's own
+// pages let go in any case. Says which.
+const char *coldCache(const QString &path)
+{
+    bool dropped = false;
+    {
+        QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+        ::sync();
+        if (drop.open(QIODevice::WriteOnly))
+            dropped = drop.write("3") == 1;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    return dropped ? "caches dropped" : "file's pages let go";
+}
+
+// Cancel pressed during the database import's copy of its source (see the head of the file).
+int copyCancel(int items, int presses)
+{
+    const QString source = sourceCollection(items);
+    const qint64 size = QFileInfo(source).size();
+    constexpr qint64 kMiB = 1024 * 1024;
+    // the bare copy, cold, in the program's blocks
+    double bare = 0, slowestBlock = 0;
+    const char *how = coldCache(source);
+    {
+        QTemporaryDir dir(benchDir() + QStringLiteral("/varnex-import-bench-XXXXXX"));
+        QFile in(source), out(dir.filePath(QStringLiteral("copy.fdb")));
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        QByteArray block(256 * 1024, Qt::Uninitialized);
+        QElapsedTimer whole, one;
+        whole.start();
+        for (;;) {
+            one.start();
+            const qint64 n = in.read(block.data(), block.size());
+            if (n <= 0)
+                break;
+            out.write(block.constData(), n);
+            slowestBlock = std::max(slowestBlock, seconds(one));
+        }
+        out.close();
+        bare = seconds(whole);
+    }
+    std::printf("source %lld MiB; bare cold copy %.2f s, slowest block %.3f s (%s); load %s\n", (long long)(size / kMiB), bare, slowestBlock,
+                how, qPrintable(loadAverages()));
+    QList<double> latencies;
+    int left = 0;
+    for (int i = 0; i < presses; ++i) {
+        QTemporaryDir dir(benchDir() + QStringLiteral("/varnex-import-bench-XXXXXX"));
+        const QString database = dir.filePath(QStringLiteral("new.fdb"));
+        DatabaseSchema::createDatabaseFile(database);
+        Program p(database);
+        TfrmVarnexImportDataFromDatabase w;
+        w.dbeDestinationFile->setText(source);
+        coldCache(source);
+        // pressed once the copy has reached a random part of the file
+        const int at = int(QRandomGenerator::global()->bounded(qMax<qint64>(1, size * 9 / 10 / kMiB))) + 1;
+        QElapsedTimer pressed;
+        QObject::connect(w.ProgressBar, &QProgressBar::valueChanged, &w, [&](int mib) {
+            if (pressed.isValid() || mib < at || w.ProgressBar->maximum() != int(size / kMiB))
+                return;
+            pressed.start();
+            w.btnCancel->click();
+        });
+        w.btnNext->click();
+        const double s = pressed.isValid() ? seconds(pressed) : -1;
+        // the copies this process made (other programs may import beside it)
+        const int copies = int(QDir(QDir::tempPath())
+                                   .entryList({QStringLiteral("varnex-import-") + RunTemporaries::processMark() + QLatin1Char('*')},
+                                              QDir::Dirs | QDir::Hidden)
+                                   .size());
+        left += copies;
+        latencies << s;
+        std::printf("  press at %d MiB: %.3f s to the end, %d copies left, %s\n", at, s, copies, qPrintable(w.labPage51->text()));
+        std::fflush(stdout);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("database import Cancel while copying: median %.3f s, worst %.3f s (target 0.3 s); copies left %d; load %s\n",
+                latencies.value(latencies.size() / 2), latencies.last(), left, qPrintable(loadAverages()));
+    return 0;
+}
+
 // --- one measurement in this process -----------------------------------------------------------
 
 int runOne(const QString &kind, int items, int delayMs)
@@ -798,6 +896,8 @@ int main(int argc, char **argv)
             rc = runOne(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), argc == 5 ? QByteArray(argv[4]).toInt() : 0);
         } else if (argc >= 2 && QByteArray(argv[1]) == "--cancel") {
             rc = cancelLatency(argc >= 3 ? QByteArray(argv[2]).toInt() : 200000, argc >= 4 ? std::max(1, QByteArray(argv[3]).toInt()) : 10);
+        } else if (argc >= 2 && QByteArray(argv[1]) == "--copy-cancel") {
+            rc = copyCancel(argc >= 3 ? QByteArray(argv[2]).toInt() : 200000, argc >= 4 ? std::max(1, QByteArray(argv[3]).toInt()) : 5);
         } else if (argc >= 2 && QByteArray(argv[1]) == "--wide") {
             rc = wideFile(argc >= 3 ? QByteArray(argv[2]).toInt() : 10000);
         } else {

@@ -5,6 +5,9 @@
 //   (target <= 0.3 s; any template prepares or is stopped within 1 s), median and worst of N
 //   presses, against the engine's own cancel of the key statement of every item of the report
 //   benchmark's collection; each with the machine's load.
+// The same presses once more for the words with a preview shown beside the preparation (800 x 1100
+// pixels, at the page's width), which draws the pages as they come: a Stop must not wait for a
+// page being drawn (target <= 0.3 s), and the seconds a page's drawing took beside the window.
 //
 // Usage: bench_report_fitting [--presses N] [items]   (N 10 unless told; the collection of items
 //        (200,000 unless told) is made once in /tmp and reused, as bench_report does)
@@ -12,6 +15,7 @@
 #include "platform/report/PreparedDocument.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 
 #include "BenchSql.h"
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QEventLoop>
 
 #include <cstdio>
 
@@ -74,11 +79,21 @@ ReportTemplate notesTemplate()
 // Prepares the template; with stopAfter > 0 a Stop is pressed that many seconds after preparing
 // began (scheduled on the clock, so time the engine spent deaf counts). Gives the seconds from the
 // start, or from the press, to the end of preparing.
-double prepare(ReportDataSource &source, const ReportTemplate &t, double stopAfter, int *pages)
+double prepare(ReportDataSource &source, const ReportTemplate &t, double stopAfter, int *pages, ReportPreview *preview = nullptr)
 {
     ReportEngine engine;
     engine.setDataSource(&source);
     PreparedDocument document;
+    if (preview)
+        preview->setDocument(&document);
+    struct Unset {
+        ReportPreview *preview;
+        ~Unset()
+        {
+            if (preview)
+                preview->setDocument(nullptr);
+        }
+    } unset{preview};
     QElapsedTimer clock;
     QObject::connect(&engine, &ReportEngine::progressStarted, [&] {
         clock.start();
@@ -148,6 +163,39 @@ int main(int argc, char **argv)
             vxbench::printLatencies(qPrintable(QStringLiteral("%1, Stop while fitted").arg(QString::fromUtf8(text.name))), latencies,
                                     engine, 0.3);
             std::printf("  %-46s each press (moment: latency): %s\n", "", qPrintable(each.join(QStringLiteral(", "))));
+        }
+        {
+            // the words again, with a preview drawing the pages as they come
+            MemoryReportDataSource source = itemsWithNotes(texts[0].text);
+            ReportPreview preview;
+            preview.resize(800, 1100);
+            preview.setZoomMode(PageView::ZoomMode::PageWidth);
+            preview.show();
+            QElapsedTimer drawing;
+            double slowestDrawing = 0;
+            QObject::connect(preview.pageView(), &PageView::pageDrawn, [&] {
+                if (drawing.isValid())
+                    slowestDrawing = qMax(slowestDrawing, vxbench::seconds(drawing));
+            });
+            drawing.start();
+            int pages = 0;
+            const double whole = prepare(source, t, 0, &pages, &preview);
+            while (preview.pageView()->drawingPending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            std::printf("2 MB of words at 1 pt with the preview: prepared in %.2f s (%d pages), the last page drawing "
+                        "came %.2f s after the start; load %s\n",
+                        whole, pages, slowestDrawing, qPrintable(vxbench::machineLoad()));
+            vxbench::Latencies latencies;
+            for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
+                const double latency = prepare(source, t, vxbench::randomMoment(0.05, whole), nullptr, &preview);
+                while (preview.pageView()->drawingPending())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                if (latency < 0)
+                    continue;
+                ++i;
+                latencies.seconds << latency;
+            }
+            vxbench::printLatencies("2 MB of words, Stop with the preview drawing", latencies, engine, 0.3);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -387,17 +387,13 @@ void TfrmVarnexExportDataToHTML::ExportData()
         }
     } cleanUp{this};
 
-    ExportItemQuery query(connection());
-    query.setRecords(records, FsMainFormFilter, FstItemsIDs);
-    query.setOrder(rbPar32->isChecked() ? ExportItemQuery::customOrderText(FstCustomSortFields) : FsMainFormSortOrder);
+    const QString order = rbPar32->isChecked() ? ExportItemQuery::customOrderText(FstCustomSortFields) : FsMainFormSortOrder;
     bool keywords = false;
     for (const QString &n : fields)
         keywords = keywords || isKeywords(n.trimmed());
-    query.setKeywords(keywords);
     // the pictures come with their item, a few items at a time
     const QString pictureColumns[2] = {large ? QStringLiteral("IMAGE_FRONT_LARGE") : QStringLiteral("IMAGE_FRONT_SMALL"),
                                        large ? QStringLiteral("IMAGE_BACK_LARGE") : QStringLiteral("IMAGE_BACK_SMALL")};
-    query.setPictureColumns({pictureColumns[0], pictureColumns[1]});
 
     const QString cellStart = (large ? QStringLiteral("  <td valign=\"top\" width=\"150\">") : QStringLiteral("  <td valign=\"top\" width=\"100\">")) + kEol;
     const QString width = large ? QStringLiteral("200") : QStringLiteral("150");
@@ -410,7 +406,7 @@ void TfrmVarnexExportDataToHTML::ExportData()
         bool keywords = false;
     };
     QVector<Field> plan;
-    const auto planFields = [&] {
+    const auto planFields = [&](const ExportItemQuery &query) {
         for (const QString &entry : fields) {
             const QString name = entry.trimmed();
             if (name.isEmpty() || isPicture(name))
@@ -430,16 +426,23 @@ void TfrmVarnexExportDataToHTML::ExportData()
         if (out->write(text.toUtf8()) < 0)
             throw std::runtime_error(couldNotCreateFileText(indexPath, out->failureText()).toStdString());
     };
-    int written = 0;
-    int inTable = 0;
-    int rowCounter = 0;
-    try {
+    // the items are read and written beside the window, on an attachment of its own; the window
+    // shows the progress from the count written
+    std::atomic<int> written{0};
+    const auto work = [&](vx::FbConnection &c, const std::atomic<bool> &cancelled) {
+        ExportItemQuery query(c);
+        query.setRecords(records, FsMainFormFilter, FstItemsIDs);
+        query.setOrder(order);
+        query.setKeywords(keywords);
+        query.setPictureColumns({pictureColumns[0], pictureColumns[1]});
+        int inTable = 0;
+        int rowCounter = 0;
         query.open();
-        planFields();
+        planFields(query);
         // the picture sources of the folder, encoded once
         const QString pictureSource = htmlFileSource(pictures);
         QString block;
-        while (query.next()) {
+        while (!cancelled && query.next()) {
             if (inTable == 0) {
                 write(QStringLiteral("<table border=\"0\">") + kEol);
                 rowCounter = 0;
@@ -485,21 +488,17 @@ void TfrmVarnexExportDataToHTML::ExportData()
                 inTable = 0;
             }
             ++written;
-            // the bar follows every item, so a finished run shows it full; only the repaint waits
-            ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
-            if (messagesDue())
-                QCoreApplication::processEvents();
-            if (m_stopRequested)
-                break;
         }
-        if (inTable > 0 && !m_stopRequested)
+        if (inTable > 0 && !cancelled)
             write(QStringLiteral("</table>") + kEol);
+    };
+    try {
+        runBeside(connection().database(), work, written, ProgressBar);
     } catch (...) {
         index.discard();
         throw;
     }
     if (m_stopRequested) {
-        query.close();
         index.discard();
         return;
     }

@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <atomic>
 
 namespace {
 
@@ -56,7 +58,6 @@ const QStringList kDefaultSales = {QStringLiteral("SALE_DATE"), QStringLiteral("
 const QStringList kDefaultSort = {QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME")};
 
 constexpr int kPreviewItems = 15;
-constexpr int kMessagesEvery = 30;
 
 // Every column name of a parameter set, in its order.
 void fillWhenEmpty(QStringList &list, const QStringList &with)
@@ -185,7 +186,11 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     vx::translateForm(this);
 }
 
-TfrmVarnexExportDataToTXT::~TfrmVarnexExportDataToTXT() = default;
+TfrmVarnexExportDataToTXT::~TfrmVarnexExportDataToTXT()
+{
+    // a preview still being read is cancelled and waited for here
+    delete m_preview.data();
+}
 
 void TfrmVarnexExportDataToTXT::setSources(vx::FbConnection *connection, TDMVarnexTemp *parameters)
 {
@@ -454,6 +459,52 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
             options.details[2] = FstExportFieldsSalesMainForm;
     }
 
+    TDMVarnexTemp &p = parameters();
+    const QHash<QString, QString> captions[4] = {exportCaptions(*p.cdsExportFieldParametersMain),
+                                                 exportCaptions(*p.cdsExportFieldParametersQuantites),
+                                                 exportCaptions(*p.cdsExportFieldParametersPurchase),
+                                                 exportCaptions(*p.cdsExportFieldParametersSales)};
+    const auto lines = std::make_shared<const ExportTextLines>(options, captions);
+    bool keywords = false;
+    for (const QString &n : std::as_const(options.main))
+        keywords = keywords || n.trimmed().compare(QLatin1String("KEYWORDS"), Qt::CaseInsensitive) == 0;
+    // the query is made on the reading thread, with that thread's attachment
+    const auto setUpQuery = [records, filter = FsMainFormFilter, ids = FstItemsIDs,
+                             order = rbPar32->isChecked() ? ExportItemQuery::customOrderText(FstSortFieldsCustom) : FsMainFormSortOrder,
+                             keywords, details = std::array<bool, 3>{!options.details[0].isEmpty(), !options.details[1].isEmpty(),
+                                                                     !options.details[2].isEmpty()},
+                             preview](ExportItemQuery &query) {
+        query.setRecords(records, filter, ids);
+        query.setOrder(order);
+        query.setLimit(preview ? kPreviewItems : 0);
+        query.setKeywords(keywords);
+        query.setDetails(details[0], details[1], details[2]);
+    };
+    const QString database = connection().database();
+
+    if (preview) {
+        // a preview of earlier options is of no more use
+        if (m_preview)
+            m_preview->cancel();
+        auto text = std::make_shared<QString>();
+        auto *run = new ExportBesideRun(database, [lines, setUpQuery, text](vx::FbConnection &c, const std::atomic<bool> &cancelled) {
+            ExportItemQuery query(c);
+            setUpQuery(query);
+            QStringList out = lines->headerLines();
+            query.open();
+            while (!cancelled && query.next())
+                out << lines->itemLines(query);
+            *text = out.join(QLatin1Char('\n'));
+        }, this);
+        m_preview = run;
+        connect(run, &ExportBesideRun::ended, this, [this, run, text] { showPreview(run, text); });
+        return;
+    }
+    if (m_preview) {
+        m_preview->cancel();
+        m_preview = nullptr;
+    }
+
     // busy
     m_running = true;
     m_stopRequested = false;
@@ -464,10 +515,8 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
     acnExport->setEnabled(false);
     StatusBar->setEnabled(true);
     memPreview->moveCursor(QTextCursor::Start);
-    if (!preview) {
-        SetStatusText(RS(SiLang::rsExportingRecords));
-        SetProgress(true, count);
-    }
+    SetStatusText(RS(SiLang::rsExportingRecords));
+    SetProgress(true, count);
     struct CleanUp {
         TfrmVarnexExportDataToTXT *w;
         ~CleanUp()
@@ -482,32 +531,6 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
         }
     } cleanUp{this};
 
-    TDMVarnexTemp &p = parameters();
-    const QHash<QString, QString> captions[4] = {exportCaptions(*p.cdsExportFieldParametersMain),
-                                                 exportCaptions(*p.cdsExportFieldParametersQuantites),
-                                                 exportCaptions(*p.cdsExportFieldParametersPurchase),
-                                                 exportCaptions(*p.cdsExportFieldParametersSales)};
-    const ExportTextLines lines(options, captions);
-    ExportItemQuery query(connection());
-    query.setRecords(records, FsMainFormFilter, FstItemsIDs);
-    query.setOrder(rbPar32->isChecked() ? ExportItemQuery::customOrderText(FstSortFieldsCustom) : FsMainFormSortOrder);
-    query.setLimit(preview ? kPreviewItems : 0);
-    bool keywords = false;
-    for (const QString &n : std::as_const(options.main))
-        keywords = keywords || n.trimmed().compare(QLatin1String("KEYWORDS"), Qt::CaseInsensitive) == 0;
-    query.setKeywords(keywords);
-    query.setDetails(!options.details[0].isEmpty(), !options.details[1].isEmpty(), !options.details[2].isEmpty());
-
-    if (preview) {
-        memPreview->clear();
-        QStringList out = lines.headerLines();
-        query.open();
-        while (query.next())
-            out << lines.itemLines(query);
-        memPreview->setPlainText(out.join(QLatin1Char('\n')));
-        return;
-    }
-
     // Every write is checked; a disk that takes no more ends the run at once and keeps the file
     // that was there.
     vx::FileReplacement file(destination);
@@ -516,38 +539,55 @@ void TfrmVarnexExportDataToTXT::ExportData(int mode)
         vx::Dialogs::warning(this, couldNotCreateFileText(destination, out ? out->failureText() : file.errorString()));
         return;
     }
-    auto write = [out](const QStringList &lines) {
-        for (const QString &line : lines)
-            out->write(line.toUtf8() + "\r\n");
-    };
-    int written = 0;
+    // the file is written on the reading thread, the progress shown here from its count
+    std::atomic<int> written{0};
     try {
-        write(lines.headerLines());
-        query.open();
-        while (!out->failed() && query.next()) {
-            write(lines.itemLines(query));
-            ++written;
-            ProgressBar->setValue(qMin(written, ProgressBar->maximum()));
-            if (written % kMessagesEvery == 0)
-                QCoreApplication::processEvents();
-            if (m_stopRequested)
-                break;
-        }
+        runBeside(database, [&lines, &setUpQuery, out, &written](vx::FbConnection &c, const std::atomic<bool> &cancelled) {
+            auto write = [out](const QStringList &lines) {
+                for (const QString &line : lines)
+                    out->write(line.toUtf8() + "\r\n");
+            };
+            ExportItemQuery query(c);
+            setUpQuery(query);
+            write(lines->headerLines());
+            query.open();
+            while (!cancelled && !out->failed() && query.next()) {
+                write(lines->itemLines(query));
+                ++written;
+            }
+        }, written, ProgressBar);
     } catch (...) {
         file.discard();
         throw;
     }
     if (m_stopRequested) {
-        query.close();
         file.discard();
         return;
     }
     if (!file.commit()) {
-        query.close();
         vx::Dialogs::warning(this, couldNotCreateFileText(destination, file.errorString()));
         return;
     }
-    vx::Dialogs::information(this, QString::number(written) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)
+    vx::Dialogs::information(this, QString::number(written.load()) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)
                                        + QStringLiteral(" \"") + destination + QLatin1Char('"'));
     QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
+}
+
+void TfrmVarnexExportDataToTXT::showPreview(ExportBesideRun *run, const std::shared_ptr<QString> &text)
+{
+    // a run that was cancelled or followed by another shows nothing
+    const bool current = run == m_preview && !run->isCancelled();
+    const std::exception_ptr failure = run->failure();
+    run->deleteLater();
+    if (!current)
+        return;
+    m_preview = nullptr;
+    if (failure) {
+        memPreview->clear();
+        vx::guard([failure] { std::rethrow_exception(failure); })();
+        return;
+    }
+    memPreview->setPlainText(*text);
+    memPreview->moveCursor(QTextCursor::Start);
+    emit previewShown();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // "Export to Text File": writes the chosen items to one delimited text file (UTF-8), with an
 // optional line of captions and optional blocks of each item's quantities, purchases and sales.
-// A preview of the first 15 items, in the form of the file, follows every option change. The file
-// is written beside the destination and renamed over it when complete: a failed or stopped
-// export keeps the earlier file.
+// A preview of the first 15 items, in the form of the file, follows every option change; it is read
+// beside the window, as is the export itself, so that the window answers while the engine works
+// through the collection. The file is written beside the destination and renamed over it when
+// complete: a failed or stopped export keeps the earlier file.
 #include "exchange/ExportRunDialog.h"
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -93,12 +96,18 @@ public:
     void SetStatusText(const QString &text);
     void SetProgress(bool show, int maximum);
 
-    // A run is under way (the preview or the export).
+    // The preview of the options shown last is still being read.
+    bool previewPending() const { return !m_preview.isNull(); }
+
+signals:
+    // The preview holds the items of the options shown last.
+    void previewShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showPreview(ExportBesideRun *run, const std::shared_ptr<QString> &text);
     void connectOptionHandlers();
     void runExport();
     vx::FbConnection &connection() const;
@@ -107,6 +116,7 @@ private:
     vx::FbConnection *m_connection = nullptr;
     TDMVarnexTemp *m_parameters = nullptr;
     QList<QMetaObject::Connection> m_optionConnections;
+    QPointer<ExportBesideRun> m_preview;
     bool m_shown = false;
     QString m_captions[3];
 };

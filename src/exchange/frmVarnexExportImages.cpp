@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 
 TfrmVarnexExportImages::TfrmVarnexExportImages(QWidget *parent)
     : ExportRunDialog(parent)
@@ -213,32 +214,37 @@ void TfrmVarnexExportImages::ExportImages()
         }
     } cleanUp{this};
 
-    vx::FbTransaction tr(connection(), vx::FbTransaction::Mode::ReadOnly);
-    int exported = 0;
-    for (const QString &condition : std::as_const(conditions)) {
-        if (m_stopRequested)
-            break;
-        vx::FbStatement st(tr, QStringLiteral("SELECT COL.ID, ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + condition
-                                   + QStringLiteral(" ORDER BY COL.ID"));
-        st.execute();
-        while (!m_stopRequested && st.fetch()) {
-            const qint64 id = st.value(0).toLongLong();
-            for (int side = 0; side < 2; ++side) {
-                if (st.isNull(side + 1))
-                    continue;
-                const QString path = folder + exportPictureStem(id) + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg"));
-                if (!mayWrite(path))
-                    continue;
-                if (int failure = 0; !writeWholeFile(path, st.value(side + 1).toByteArray(), &failure))
-                    throw std::runtime_error(couldNotCreateFileText(path, vx::fileErrorText(failure)).toStdString());
+    // the pictures are read and written beside the window, on an attachment of its own; a file
+    // that is there already is asked about here, on the window's thread
+    std::atomic<int> exported{0};
+    const auto work = [&](vx::FbConnection &c, const std::atomic<bool> &cancelled) {
+        vx::FbTransaction tr(c, vx::FbTransaction::Mode::ReadOnly);
+        for (const QString &condition : std::as_const(conditions)) {
+            if (cancelled)
+                break;
+            vx::FbStatement st(tr, QStringLiteral("SELECT COL.ID, ") + columns + QStringLiteral(" FROM BAN_COLLECTION COL") + condition
+                                       + QStringLiteral(" ORDER BY COL.ID"));
+            st.execute();
+            while (!cancelled && st.fetch()) {
+                const qint64 id = st.value(0).toLongLong();
+                for (int side = 0; side < 2; ++side) {
+                    if (st.isNull(side + 1))
+                        continue;
+                    const QString path = folder + exportPictureStem(id) + (side == 0 ? QStringLiteral("_F.jpg") : QStringLiteral("_B.jpg"));
+                    bool write = true;
+                    if (QFileInfo::exists(path))
+                        QMetaObject::invokeMethod(this, [this, &write, &path] { write = mayWrite(path); }, Qt::BlockingQueuedConnection);
+                    if (!write)
+                        continue;
+                    if (int failure = 0; !writeWholeFile(path, st.value(side + 1).toByteArray(), &failure))
+                        throw std::runtime_error(couldNotCreateFileText(path, vx::fileErrorText(failure)).toStdString());
+                }
+                ++exported;
             }
-            ++exported;
-            ProgressBar->setValue(qMin(exported, ProgressBar->maximum()));
-            if (messagesDue())
-                QCoreApplication::processEvents();
+            st.closeCursor();
         }
-        st.closeCursor();
-    }
+    };
+    runBeside(connection().database(), work, exported, ProgressBar);
     if (m_stopRequested)
         return;
     vx::Dialogs::information(this, QString::number(count) + QLatin1Char(' ') + RS(SiLang::rsRecordsExportedTo)

@@ -32,6 +32,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
+#include <QTimer>
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -39,6 +42,8 @@ namespace {
 
 enum Page { ParametersPage, ImportingPage, ResultPage };
 constexpr int kPageItems = 100;
+// how often the progress of the source file's copy is shown
+constexpr int kCopyProgressMs = 50;
 
 QCheckBox *check(QGroupBox *group, const char *name, const QString &caption)
 {
@@ -76,8 +81,9 @@ QString noRoomForCopyText(const QString &folder, const QString &path)
     return RS(SiLang::rsImportNoRoomForCopy).arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path));
 }
 
-// Copies the chosen file to copy; why not, naming the user's file, when that fails.
-QString copyForReading(const QString &path, const QString &copy)
+// Copies the chosen file to copy, a block at a time, counting the bytes copied and ending after the
+// block under way once stop is set; why not, naming the user's file, when that fails.
+QString copyForReading(const QString &path, const QString &copy, const std::atomic<bool> &stop, std::atomic<qint64> &copied)
 {
     const auto failed = [&path](const QString &why) {
         return RS(SiLang::rsImportCopyFailed).arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + why;
@@ -87,16 +93,18 @@ QString copyForReading(const QString &path, const QString &copy)
         return failed(in.errorString());
     vx::OutputFile out(copy);
     out.open(QIODevice::WriteOnly);
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    while (!out.failed()) {
+    // small enough that a Cancel is seen soon when the file comes from the disk
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    while (!out.failed() && !stop) {
         const qint64 n = in.read(block.data(), block.size());
         if (n < 0)
             return failed(in.errorString());
         if (n == 0)
             break;
         out.write(block.constData(), n);
+        copied += n;
     }
-    if (out.finish())
+    if (out.finish() || stop)
         return QString();
     if (vx::isDiskFull(out.systemError()))
         return noRoomForCopyText(QDir::tempPath(), path);
@@ -106,8 +114,10 @@ QString copyForReading(const QString &path, const QString &copy)
 // Attaches c to a copy of the chosen file, made in copyDir, and never to the file itself: an
 // attachment rewrites a file's header even when nothing is read. A copy of an older collection
 // file is brought to the current version first. An error text when it cannot be read; it names
-// the user's file, never the copy.
-QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx::TemporaryFolder> &copyDir)
+// the user's file, never the copy. copyFile makes the copy (copyForReading beside the window); it
+// sets stopped when the user stopped it, and nothing more is done then.
+QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx::TemporaryFolder> &copyDir,
+                   const std::function<QString(const QString &path, const QString &copy, bool &stopped)> &copyFile)
 {
     // the copies that killed imports left go first
     copyDir = std::make_unique<vx::TemporaryFolder>(QDir::tempPath(), QStringLiteral("varnex-import-"));
@@ -115,7 +125,8 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx:
     if (!copyDir->isValid())
         return RS(SiLang::rsImportCopyFailed)
             .arg(QDir::toNativeSeparators(path));
-    if (const QString failure = copyForReading(path, copy); !failure.isEmpty())
+    bool stopped = false;
+    if (const QString failure = copyFile(path, copy, stopped); !failure.isEmpty() || stopped)
         return failure;
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int version = 0;
@@ -356,11 +367,31 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     Restore restore{source, openDatabase};
     source.close();
     QString error;
+    // the copy is made beside the window, which shows its progress and answers a Cancel at once
+    const auto copyAside = [this](const QString &from, const QString &to, bool &stopped) {
+        std::atomic<qint64> copied{0};
+        const qint64 size = QFileInfo(from).size();
+        constexpr qint64 kMiB = 1024 * 1024;
+        const auto show = [&] { setProgress(int(copied / kMiB), int(size / kMiB)); };
+        ProgressBar->reset(); // the copy's progress starts anew
+        show();
+        std::atomic<bool> stop{stopRequested()};
+        QTimer progress;
+        progress.setInterval(kCopyProgressMs);
+        connect(&progress, &QTimer::timeout, this, show);
+        progress.start();
+        QString failure;
+        runAside([&] { failure = copyForReading(from, to, stop, copied); }, [&stop] { stop = true; });
+        stopped = stop;
+        return stopped ? QString() : failure;
+    };
     try {
-        error = openSource(source, dbeDestinationFile->text().trimmed(), copyDir);
+        error = openSource(source, dbeDestinationFile->text().trimmed(), copyDir, copyAside);
     } catch (...) {
         error = vx::exceptionMessage(std::current_exception());
     }
+    if (error.isEmpty() && !source.isOpen())
+        return; // stopped while copying: the copy goes with its folder
     if (!error.isEmpty()) {
         m_failure = error;
         vx::Dialogs::error(this, error);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -255,6 +256,41 @@ TEST_F(ExportHtmlTest, PictureExportOfSelectedItemsReadsOnlyThoseItems)
 }
 
 // The closing message of a run finds the progress bar full, however few repaints the run allowed.
+TEST_F(ExportHtmlTest, ACancelAtTheFirstRoundEndsTheRunBeforeAnItemIsWritten)
+{
+    // the items are read beside the window: its first round after the start comes before an item
+    // is written, and a cancel there ends the run; the HTML export keeps the earlier index
+    for (int i = 0; i < 20; ++i)
+        addItem(QStringLiteral("N%1").arg(i), kFront, kBack);
+    const QString out = folder + QStringLiteral("/out");
+    QDir().mkpath(out);
+    ASSERT_TRUE(vxtest::writeFileBytes(out + QStringLiteral("/index.html"), "earlier"));
+    auto html = htmlWindow(20);
+    auto images = imagesWindow(20);
+    html->dbeDestinationPath->setText(out);
+    images->dbeDestinationPath->setText(folder + QStringLiteral("/pictures"));
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    struct Case {
+        ExportRunDialog *window;
+        QProgressBar *bar;
+        QAction *exportAction, *cancel;
+    } cases[] = {{html.get(), html->ProgressBar, html->acnExport, html->acnCancelClose},
+                 {images.get(), images->ProgressBar, images->acnExport, images->acnCancelClose}};
+    for (const Case &c : cases) {
+        int writtenAtFirstRound = -1;
+        QTimer::singleShot(0, c.window, [&] {
+            writtenAtFirstRound = c.window->isRunning() ? c.bar->value() : -1;
+            c.cancel->trigger();
+        });
+        c.exportAction->trigger();
+        EXPECT_EQ(writtenAtFirstRound, 0) << c.window->objectName().toStdString();
+        EXPECT_TRUE(c.window->isVisible());
+        EXPECT_FALSE(c.window->isRunning());
+    }
+    EXPECT_EQ(vxtest::readFileBytes(out + QStringLiteral("/index.html")), "earlier");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("index.html")});
+}
+
 TEST_F(ExportHtmlTest, AFinishedRunShowsTheProgressFull)
 {
     struct ProgressAtMessage : vx::QueuedDialogResponder {

@@ -21,9 +21,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
 #include <cerrno>
@@ -65,6 +67,18 @@ protected:
         return w;
     }
 
+    // Waits until the preview of the options shown last is filled (a deadline against a fault).
+    static bool waitForPreview(TfrmVarnexExportDataToTXT &w)
+    {
+        if (!w.previewPending())
+            return true;
+        QEventLoop loop;
+        QObject::connect(&w, &TfrmVarnexExportDataToTXT::previewShown, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !w.previewPending();
+    }
+
     FbConnection db;
     TDMVarnexTemp temp;
     QString folder;
@@ -95,13 +109,19 @@ TEST_F(ExportDataToTXTTest, PreviewShowsFifteenItemsAndFollowsTheOptions)
 {
     vxtest::fillCollection(db, {40, 2, false});
     auto w = window(40);
+    // the window is shown before its preview is read: that is read beside it
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->previewPending());
+    EXPECT_EQ(w->memPreview->toPlainText(), QString());
     w->rbPar23->click();
+    ASSERT_TRUE(waitForPreview(*w));
     QStringList lines = w->memPreview->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 16);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Name\";\"Country\";")));
     w->rbPar43->click();
     w->rbPar53->click();
     w->chkFieldNames->click();
+    ASSERT_TRUE(waitForPreview(*w));
     lines = w->memPreview->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 15);
     EXPECT_EQ(lines[0].count(QLatin1Char('\t')), 9);
@@ -149,15 +169,19 @@ TEST_F(ExportDataToTXTTest, AStoppedExportKeepsTheEarlierFile)
     w->rbPar12->click();
     w->dbeDestinationFile->setText(path);
     dialogs.expectMessage(Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
-    // "Cancel and Close" pressed while the export runs: it ends after the current item
+    // "Cancel and Close" pressed at the window's first round after the start, before an item is
+    // written: the items are read beside the window, and the cancel ends their statement
     bool wasRunning = false;
+    int writtenAtFirstRound = -1;
     QTimer::singleShot(0, w.get(), [&] {
         wasRunning = w->isRunning();
+        writtenAtFirstRound = w->ProgressBar->isVisible() ? w->ProgressBar->value() : -1;
         EXPECT_TRUE(w->acnCancelClose->isEnabled());
         w->acnCancelClose->trigger();
     });
     w->acnExport->trigger();
     EXPECT_TRUE(wasRunning);
+    EXPECT_EQ(writtenAtFirstRound, 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(vxtest::readFileBytes(path), QByteArray("earlier\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.txt")});

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProgressBar>
 #include <QSaveFile>
 
 #include <unistd.h>
@@ -293,6 +296,45 @@ TEST_F(ImportFromDatabaseTest, CancelKeepsTheStoredPagesAndWritesNothingOfThePag
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 100);
     EXPECT_EQ(w->currentPage(), 2);
     expectConnectionsBack();
+}
+
+TEST_F(ImportFromDatabaseTest, ACancelWhileTheFileIsCopiedEndsTheCopyAndLeavesNoCopy)
+{
+    fillSource();
+    // the copies are made in this test's home
+    const bool hadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(vxtest::testHome()));
+    const auto copiedBytes = [] {
+        qint64 bytes = 0;
+        const QDir temporary(QDir::tempPath());
+        for (const QString &copy : temporary.entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden)) {
+            QDirIterator it(temporary.filePath(copy), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                bytes += QFileInfo(it.next()).size();
+        }
+        return bytes;
+    };
+    auto w = wizardOn(sourcePath);
+    // the copy shows its progress from its start, beside the window; Cancel is pressed there
+    qint64 copiedAtFirstProgress = -1;
+    QObject::connect(w->ProgressBar, &QProgressBar::valueChanged, w.get(), [&] {
+        if (copiedAtFirstProgress >= 0)
+            return;
+        copiedAtFirstProgress = copiedBytes();
+        w->btnCancel->click();
+    });
+    w->btnNext->click();
+    EXPECT_EQ(copiedAtFirstProgress, 0);
+    EXPECT_EQ(w->labPage51->text(), QStringLiteral("Importing Cancelled"));
+    EXPECT_EQ(pages, QList<int>());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+    expectConnectionsBack();
+    if (hadTemporaryFolder)
+        qputenv("TMPDIR", temporaryFolder);
+    else
+        qunsetenv("TMPDIR");
 }
 
 TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesNothing)

@@ -438,13 +438,20 @@ TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
 {
     TfrmVarnexMainReport w;
     w.engine()->setEventInterval(0);
-    QObject::connect(w.engine(), &ReportEngine::bandPrinted, &w, [&w](int count) {
+    // the Stop window stays above the window whose work it stops: a window of its own, owned by
+    // that window and transient for it
+    bool stopWindowAbove = false;
+    QObject::connect(w.engine(), &ReportEngine::bandPrinted, &w, [&w, &stopWindowAbove](int count) {
         if (count == 5)
-            if (auto *progress = w.findChild<TfrmVarnexDlgMsgWithStopButton *>())
+            if (auto *progress = w.findChild<TfrmVarnexDlgMsgWithStopButton *>()) {
+                stopWindowAbove = progress->isWindow() && progress->isVisible() && progress->windowHandle()
+                                  && progress->windowHandle()->transientParent() == w.windowHandle();
                 progress->btnStop->click();
+            }
     });
     w.show();
     ASSERT_TRUE(waitFor([&] { return !w.tmrFormShow->isActive() && w.dxRibbon1->isEnabled() && w.report().bands.size() > 0; }));
+    EXPECT_TRUE(stopWindowAbove);
     EXPECT_TRUE(w.engine()->wasStopped());
     EXPECT_EQ(w.findChild<TfrmVarnexDlgMsgWithStopButton *>(), nullptr);
     EXPECT_TRUE(w.dxRibbon1->isEnabled());

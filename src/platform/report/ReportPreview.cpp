@@ -2,12 +2,16 @@
 
 #include "platform/report/PreparedDocument.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <memory>
 
 namespace vx {
 
@@ -28,6 +32,7 @@ void PageView::setDocument(PreparedDocument *document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
     m_cache.clear();
+    forgetDrawings();
     m_topMm.assign(1, 0);
     m_maxWidthMm = 0;
     m_current = 0;
@@ -44,6 +49,7 @@ void PageView::setDocument(PreparedDocument *document)
 void PageView::onCleared()
 {
     m_cache.clear();
+    forgetDrawings();
     m_topMm.assign(1, 0);
     m_maxWidthMm = 0;
     setCurrent(0);
@@ -242,18 +248,72 @@ void PageView::mousePressEvent(QMouseEvent *event)
     QAbstractScrollArea::mousePressEvent(event);
 }
 
+void PageView::forgetDrawings()
+{
+    m_drawing.clear();
+    ++m_generation;
+}
+
+namespace {
+
+// The pictures of one page, fetched on the window's thread (their source belongs to it) for a
+// drawing made beside it.
+class FetchedPictures : public ReportPictureProvider
+{
+public:
+    QByteArray pictureBytes(const PictureKey &key) override
+    {
+        for (const auto &[k, bytes] : std::as_const(pictures))
+            if (k == key)
+                return bytes;
+        return QByteArray();
+    }
+    QList<QPair<PictureKey, QByteArray>> pictures;
+};
+
+} // namespace
+
 QImage PageView::pageImage(int index)
 {
     const double ppm = pixelsPerMm();
     const QString key = QStringLiteral("%1@%2").arg(index).arg(qRound(ppm * 1000));
     if (const QImage *cached = m_cache.object(key))
         return *cached;
-    if (!m_renderer || !m_document)
+    if (!m_renderer || !m_document || m_drawing.contains(key))
         return QImage();
-    QImage image = m_renderer->renderImage(m_document->page(index), ppm * 25.4);
-    ++m_pagesDrawn;
-    m_cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
-    return image;
+    // The page is drawn on a thread of the pool, from a copy of it and of its pictures, so that
+    // a page that takes long to draw (much small text) never holds the window, nor a Stop.
+    const ReportPage page = m_document->page(index);
+    auto pictures = std::make_shared<FetchedPictures>();
+    if (ReportPictureProvider *provider = m_renderer->pictureProvider()) {
+        QList<PictureKey> keys;
+        for (const ReportItem &item : page.items())
+            if (item.kind == ReportItem::Kind::Picture && item.pictureBytes.isEmpty() && !item.pictureKey.isNull())
+                keys.append(item.pictureKey);
+        if (!keys.isEmpty()) {
+            provider->preparePictures(keys);
+            for (const PictureKey &k : std::as_const(keys))
+                pictures->pictures.append({k, provider->pictureBytes(k)});
+        }
+    }
+    m_drawing.insert(key);
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    const int generation = m_generation;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, index, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation || !m_drawing.remove(key))
+            return;
+        const QImage image = watcher->result();
+        ++m_pagesDrawn;
+        m_cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+        viewport()->update();
+        emit pageDrawn(index);
+    });
+    watcher->setFuture(QtConcurrent::run([page, pictures, dpi = ppm * 25.4] {
+        const PageRenderer renderer(pictures.get());
+        return renderer.renderImage(page, dpi);
+    }));
+    return QImage();
 }
 
 void PageView::paintEvent(QPaintEvent *)

@@ -11,6 +11,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCache>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,6 +52,9 @@ public:
     qint64 cacheBytes() const { return m_cache.totalCost(); }
     // Page images drawn since the view was made (a measure for tests and the benchmark).
     int pagesDrawn() const { return m_pagesDrawn; }
+    // Pages are drawn beside the window, which shows a blank sheet until the drawing is there:
+    // whether a drawing asked for is still under way.
+    bool drawingPending() const { return !m_drawing.isEmpty(); }
 
     // Gap between pages and around them, in pixels.
     static constexpr int Gap = 10;
@@ -58,6 +62,8 @@ public:
 signals:
     void currentPageChanged(int index);
     void pageClicked(int index);
+    // A page's drawing has come and is shown.
+    void pageDrawn(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,6 +82,7 @@ private:
     QSize pageSizePx(int index) const;
     int pageAt(int y) const;        // content pixels
     void setCurrent(int index);
+    void forgetDrawings();
     QImage pageImage(int index);
 
     QPointer<PreparedDocument> m_document;
@@ -89,6 +96,8 @@ private:
     bool m_scrolling = false; // a scroll made by the view itself
     QCache<QString, QImage> m_cache{64 * 1024 * 1024};
     int m_pagesDrawn = 0;
+    QSet<QString> m_drawing; // cache keys of the drawings under way
+    int m_generation = 0;    // a drawing asked for under an earlier document or zoom is not kept
 };
 
 class ReportPreview : public QWidget

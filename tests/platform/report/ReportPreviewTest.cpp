@@ -2,6 +2,9 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QScrollBar>
+#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -121,20 +124,35 @@ TEST_F(PreviewFixture, PageChangesAreSignalledWithTheCountAndThumbnailsFollow)
     EXPECT_EQ(last(), qMakePair(0, 0));
 }
 
+// Shows the view and waits until the drawings it asked for have come (a deadline against a fault).
+bool shownAndDrawn(ReportPreview &preview)
+{
+    preview.grab();
+    PageView *pages = preview.pageView();
+    QElapsedTimer deadline;
+    deadline.start();
+    while (pages->drawingPending() && deadline.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !pages->drawingPending();
+}
+
 TEST_F(PreviewFixture, OnlyPagesOnScreenAreDrawnAndTheCacheStaysBounded)
 {
     addPages(document, 94); // 100 pages
     preview.setZoom(1.0);
     preview.goToPage(60);
-    preview.grab();
     PageView *pages = preview.pageView();
-    EXPECT_GE(pages->pagesDrawn(), 1);
+    // the page is drawn beside the window: the paint that asks for it does not wait for it
+    preview.grab();
+    EXPECT_TRUE(pages->drawingPending());
+    EXPECT_EQ(pages->pagesDrawn(), 0);
+    ASSERT_TRUE(shownAndDrawn(preview));
     EXPECT_EQ(pages->pagesDrawn(), 1);
     // Paging back and forth draws again only what fell out of the cache, which keeps its bound.
     pages->setCacheLimit(3 * 800 * 1200 * 4);
     for (int i = 0; i < 20; ++i) {
         preview.goToPage(i % 2 ? 10 : 90);
-        preview.grab();
+        ASSERT_TRUE(shownAndDrawn(preview));
     }
     EXPECT_LE(pages->cacheBytes(), 3 * 800 * 1200 * 4);
     EXPECT_EQ(pages->pagesDrawn(), 3);
