@@ -37,6 +37,16 @@ TfrmVarnexDlgBusyBase::TfrmVarnexDlgBusyBase(const QString &formName, QWidget *o
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setCursor(Qt::WaitCursor);
+    m_keepAbove = new QTimer(this);
+    m_keepAbove->setInterval(200);
+    connect(m_keepAbove, &QTimer::timeout, this, &TfrmVarnexDlgBusyBase::keepAbove);
+}
+
+void TfrmVarnexDlgBusyBase::keepAbove()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (isVisible() && active && (active == this || (parentWidget() && active == parentWidget()->window())))
+        raise();
 }
 
 QProgressBar *TfrmVarnexDlgBusyBase::makeProgressBar()
@@ -115,6 +125,14 @@ void TfrmVarnexDlgBusyBase::showEvent(QShowEvent *event)
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
     QWidget::showEvent(event);
+    raise();
+    m_keepAbove->start();
+}
+
+void TfrmVarnexDlgBusyBase::hideEvent(QHideEvent *event)
+{
+    m_keepAbove->stop();
+    QWidget::hideEvent(event);
 }
 
 void TfrmVarnexDlgBusyBase::FormShow()

@@ -4,6 +4,7 @@
 #include "core/Services.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -27,11 +28,19 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     QLabel *makeStatusLabel(const QString &name);
     QProgressBar *makeProgressBar();
 
     QPointer<QWidget> FOwner;
+
+private:
+    // Raises the window above the window it belongs to whenever that one is the active window:
+    // some window managers stack a window shown without being activated below the active one,
+    // and put the active one above it again when the user clicks it.
+    void keepAbove();
+    QTimer *m_keepAbove = nullptr;
 };
 
 // The loading window: the fixed text "Loading ...".
