@@ -253,14 +253,29 @@ void runPictureCases(FbConnection &db, TDMVarnexTemp &temp, int items, const QTe
     }
 }
 
-int runOne(int items, bool filesOnly)
-{
-    const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
-    FbConnection db(path);
-    db.open();
+// What every case works on: the collection of the size given (made once and kept in /tmp), the
+// scratch data module the windows take their field lists from, a folder for the files written,
+// and a responder that answers the windows' questions as the case asks.
+struct Bench {
+    explicit Bench(int items)
+        : db(vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items))
+    {
+        db.open();
+    }
+    ~Bench() { db.close(); }
+    FbConnection db;
     TDMVarnexTemp temp;
     QTemporaryDir dir;
-    vx::QueuedDialogResponder dialogs([](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); });
+    vx::QueuedDialogResponder dialogs{[](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); }};
+};
+
+int runOne(int items, bool filesOnly)
+{
+    Bench bench(items);
+    FbConnection &db = bench.db;
+    TDMVarnexTemp &temp = bench.temp;
+    QTemporaryDir &dir = bench.dir;
+    vx::QueuedDialogResponder &dialogs = bench.dialogs;
 
     struct Case {
         const char *name;
@@ -305,19 +320,17 @@ int runOne(int items, bool filesOnly)
         QFile::remove(out);
     }
     runPictureCases(db, temp, items, dir, dialogs);
-    db.close();
     return 0;
 }
 
 // The text export's window beside the engine (see the head of the file).
 int runWindow(int items, int presses)
 {
-    const QString path = vxtest::cachedCollection(QStringLiteral("/tmp/varnex-browse-%1.fdb").arg(items), items);
-    FbConnection db(path);
-    db.open();
-    TDMVarnexTemp temp;
-    QTemporaryDir dir;
-    vx::QueuedDialogResponder dialogs([](const QString &m) { std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(m)); });
+    Bench bench(items);
+    FbConnection &db = bench.db;
+    TDMVarnexTemp &temp = bench.temp;
+    QTemporaryDir &dir = bench.dir;
+    vx::QueuedDialogResponder &dialogs = bench.dialogs;
 
     // the window painted and answering a round
     QElapsedTimer t;
@@ -364,7 +377,7 @@ int runWindow(int items, int presses)
     std::fflush(stdout);
 
     double whole = 0;
-    const vxbench::Latencies engine = vxbench::engineCancel(path, statement, presses, &whole);
+    const vxbench::Latencies engine = vxbench::engineCancel(db.database(), statement, presses, &whole);
     w.rbPar12->click();
     const QString out = dir.filePath(QStringLiteral("out.txt"));
     QFile earlier(out);
@@ -389,7 +402,6 @@ int runWindow(int items, int presses)
     std::printf("%7d  statement whole %.2f s; earlier file kept after %d of %d cancels\n", items, whole, kept, presses);
     vxbench::printLatencies("text export Cancel", cancels, engine, 0.3);
     std::fflush(stdout);
-    db.close();
     return 0;
 }
 

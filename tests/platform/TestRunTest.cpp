@@ -96,10 +96,14 @@ TEST(TestRun, TheLastLineNamesEverySkipWithItsReasonAndASkipForAnyOtherReasonFai
     }
 }
 
+// The reason of the skips the tests below plant in processes of their own: no condition of the
+// machine, so that such a skip could never pass for one.
+const char *const kPlantedSkip = "a skip planted by a test of the test run";
+
 // Test parts that the tests below run in a process of their own; never run by themselves.
-TEST(TestRunChild, DISABLED_SkipsForAConditionOfTheMachine)
+TEST(TestRunChild, DISABLED_Skips)
 {
-    GTEST_SKIP() << vxtest::kNoMountNamespace;
+    GTEST_SKIP() << kPlantedSkip;
 }
 
 TEST(TestRunChild, DISABLED_FailsWithASkipMarkInItsMessage)
@@ -113,7 +117,7 @@ TEST(TestRun, ATestProgramTellsASkipByItsExitCodeAndAFailureIsNeverOne)
         const char *test;
         int exitCode;
     } cases[] = {
-        {"TestRunChild.DISABLED_SkipsForAConditionOfTheMachine", vxtest::kSkippedExitCode},
+        {"TestRunChild.DISABLED_Skips", vxtest::kSkippedExitCode},
         {"TestRunChild.DISABLED_FailsWithASkipMarkInItsMessage", 1},
     };
     for (const auto &c : cases) {
@@ -131,7 +135,7 @@ TEST(TestRun, AChildPartThatSkipsOrNeverRunsFailsItsTestAndNoSkipMarkOfTheChildR
 {
     const QString role = vxtest::childRole();
     if (role == QLatin1String("skips"))
-        GTEST_SKIP() << vxtest::kNoMountNamespace;
+        GTEST_SKIP() << kPlantedSkip;
     if (!role.isEmpty()) {
         // started as "the child's part": it takes the parent's part and would start a child of its own
         vxtest::ChildRun grandchild(QStringLiteral("skips"));
