@@ -6,10 +6,10 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/GridFormat.h"
+#include "platform/ui/MoneyEdit.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -37,49 +37,30 @@ void setDisplayText(QLineEdit *editor, const QVariant &number, const QString &te
     editor->setProperty(kShownNumber, number);
 }
 
-QLineEdit *numberEdit(QWidget *parent, const char *name, bool whole)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(kTypedLength);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setProperty("wholeNumber", whole);
-    // a sign, digits and (money) one decimal separator of the locale or a point with four decimals
-    const QString point = QLocale().decimalPoint();
-    const QString separators = point == QLatin1String(".") ? QStringLiteral("[.]") : QStringLiteral("[.") + point + u']';
-    const QString pattern = whole ? QStringLiteral("-?\\d{0,9}") : QStringLiteral("-?\\d{0,9}(") + separators + QStringLiteral("\\d{0,4})?");
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    return edit;
-}
-
-QString editText(const QVariant &v, bool whole)
+QString editText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QString();
-    if (whole)
-        return QString::number(v.toLongLong());
-    QString text = QLocale().toString(v.toDouble(), 'f', 4);
-    // no trailing zeros beyond what the value needs
-    const QChar point = QLocale().decimalPoint().at(0);
-    if (text.contains(point)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(1);
-    }
-    return text.remove(QLocale().groupSeparator());
+    return QString::number(v.toLongLong());
 }
 
 } // namespace
 
 QLineEdit *wholeNumberEdit(QWidget *parent, const char *name)
 {
-    return numberEdit(parent, name, true);
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(kTypedLength);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}")), edit));
+    return edit;
 }
 
-QLineEdit *moneyEdit(QWidget *parent, const char *name)
+vx::MoneyEdit *moneyEdit(QWidget *parent, const char *name)
 {
-    return numberEdit(parent, name, false);
+    auto *edit = new vx::MoneyEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
 }
 
 vx::DateField *dateEdit(QWidget *parent, const char *name)
@@ -91,38 +72,38 @@ vx::DateField *dateEdit(QWidget *parent, const char *name)
 
 QVariant editorNumber(const QLineEdit *editor)
 {
+    if (const auto *money = qobject_cast<const vx::MoneyEdit *>(editor))
+        return money->value();
     if (!editor->text().isEmpty() && editor->text() == editor->property(kShownText).toString())
         return editor->property(kShownNumber);
     QString text = editor->text().trimmed();
     if (text.isEmpty() || text == QLatin1String("-"))
         return QVariant();
     bool ok = false;
-    if (editor->property("wholeNumber").toBool()) {
-        const int v = text.toInt(&ok);
-        return ok ? QVariant(v) : QVariant();
-    }
-    // the editor takes the locale's decimal separator or a point, and no group separators: a point
-    // is never read as a thousands separator
-    text.replace(QLocale().decimalPoint(), QStringLiteral("."));
-    const double v = QLocale::c().toDouble(text, &ok);
+    const int v = text.toInt(&ok);
     return ok ? QVariant(v) : QVariant();
 }
 
 void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, bool whole, const QString &displayFormat)
 {
+    if (auto *money = qobject_cast<vx::MoneyEdit *>(editor); money && !whole) {
+        money->setDisplayFormat(displayFormat);
+        link.bind(money, field);
+        return;
+    }
     // the display format while the editor has no focus, the plain number while typing
-    auto show = [editor, whole, displayFormat](const QVariant &v) {
+    auto show = [editor, displayFormat](const QVariant &v) {
         editor->setProperty("fieldValue", v);
         if (!v.isValid() || v.isNull())
             editor->setText(QString());
         else if (editor->hasFocus())
-            editor->setText(editText(v, whole));
+            editor->setText(editText(v));
         else
             setDisplayText(editor, v, vx::formatNumber(v.toDouble(), displayFormat));
     };
     link.bind(editor, field, show, [editor]() -> QVariant { return editorNumber(editor); });
     QObject::connect(editor, &QLineEdit::textEdited, &link, [&link, editor] { link.notifyEdited(editor); });
-    QObject::connect(editor, &QLineEdit::editingFinished, &link, [&link, editor, whole, displayFormat] {
+    QObject::connect(editor, &QLineEdit::editingFinished, &link, [&link, editor, displayFormat] {
         const QVariant v = editorNumber(editor);
         link.commit();
         if (v.isValid())
@@ -131,11 +112,11 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
     // typing starts from the plain number
     class FocusIn : public QObject {
     public:
-        FocusIn(QLineEdit *e, bool whole) : QObject(e), m_edit(e), m_whole(whole) { e->installEventFilter(this); }
+        explicit FocusIn(QLineEdit *e) : QObject(e), m_edit(e) { e->installEventFilter(this); }
         bool eventFilter(QObject *, QEvent *ev) override
         {
             if (ev->type() == QEvent::FocusIn && !m_edit->isReadOnly()) {
-                const QString typed = editText(editorNumberOrField(), m_whole);
+                const QString typed = editText(editorNumberOrField());
                 m_edit->setMaxLength(kTypedLength);
                 m_edit->setText(typed);
             }
@@ -149,9 +130,8 @@ void bindNumber(vx::DataLink &link, QLineEdit *editor, const QString &field, boo
             return typed.isValid() ? typed : m_edit->property("fieldValue");
         }
         QLineEdit *m_edit;
-        bool m_whole;
     };
-    new FocusIn(editor, whole);
+    new FocusIn(editor);
 }
 
 NumberDisplay::NumberDisplay(QLineEdit *editor)
@@ -193,7 +173,7 @@ void NumberDisplay::typing()
     const QSignalBlocker quiet(m_edit);
     m_edit->setMaxLength(kTypedLength);
     if (v.isValid() && !v.isNull())
-        m_edit->setText(editText(v, m_edit->property("wholeNumber").toBool()));
+        m_edit->setText(editText(v));
 }
 
 void bindDate(vx::DataLink &link, vx::DateField *editor, const QString &field)

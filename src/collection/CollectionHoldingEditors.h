@@ -1,10 +1,10 @@
 #pragma once
 // Editors of the holdings dialogs and the row-sum rule of purchases and sales.
 //
-// Number editors are line editors that show their field in its display format and accept only
-// what the field can take: whole numbers (at most 9 characters, a sign allowed) or money values
-// with up to four decimals, the decimal separator of the locale or a point. An empty editor writes
-// a null value. A date editor is empty for a null date.
+// Number editors show their field in its display format and accept only what the field can take:
+// whole numbers (at most 9 characters, a sign allowed) in line editors, money values in the
+// program's money editor (vx::MoneyEdit). An empty editor writes a null value. A date editor is
+// empty for a null date.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,12 +20,13 @@ namespace vx {
 class DataLink;
 class DateField;
 class DataSet;
+class MoneyEdit;
 } // namespace vx
 
 namespace CollectionHoldings {
 
 QLineEdit *wholeNumberEdit(QWidget *parent, const char *name);
-QLineEdit *moneyEdit(QWidget *parent, const char *name);
+vx::MoneyEdit *moneyEdit(QWidget *parent, const char *name);
 // A date editor of the program's dates (typed in the language's short form or as yyyy-mm-dd,
 // empty for no date).
 vx::DateField *dateEdit(QWidget *parent, const char *name);
@@ -61,9 +62,10 @@ public:
 // null when it is blank or no number.
 QVariant editorNumber(const QLineEdit *editor);
 
-// For a number editor bound to no field: shows its number in a display format while it has no
-// focus and as the plain number while the user types; the display itself is no edit (textChanged
-// is not sent for it). The editor owns it; its owner keeps the pointer to change the format.
+// For a whole-number editor bound to no field: shows its number in a display format while it has
+// no focus and as the plain number while the user types; the display itself is no edit (textChanged
+// is not sent for it). The editor owns it; its owner keeps the pointer to change the format. (The
+// money editor does the same of itself.)
 class NumberDisplay : public QObject
 {
 public:

@@ -12,6 +12,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/EventHook.h"
+#include "platform/ui/MoneyEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,7 +152,8 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
                 check->setFocusPolicy(Qt::NoFocus);
                 check->setProperty("Tag", r.tag);
                 r.editor->setProperty("Tag", r.tag);
-                auto *display = r.number ? new NumberDisplay(static_cast<QLineEdit *>(r.editor)) : nullptr;
+                // the money editors show their display format of themselves
+                auto *display = r.number && !r.money ? new NumberDisplay(static_cast<QLineEdit *>(r.editor)) : nullptr;
                 m_columns.push_back({r.tag, QLatin1String(r.column), r.editor, check, r.number, r.money, display});
                 grid->addWidget(check, line, 0);
             }
@@ -176,11 +178,16 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
     // the number editors start at 0 with no box ticked
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
-        if (c.number)
+        if (c.money)
+            static_cast<vx::MoneyEdit *>(c.editor)->setValue(0.0);
+        else if (c.number)
             static_cast<QLineEdit *>(c.editor)->setText(QStringLiteral("0"));
         const auto changed = vx::guard([this, i] { dbeOnEditValueChanged(m_columns[i]); });
         if (auto *e = qobject_cast<QLineEdit *>(c.editor))
             connect(e, &QLineEdit::textChanged, this, changed);
+        // an amount that cannot be read is written to no item
+        if (auto *money = qobject_cast<vx::MoneyEdit *>(c.editor))
+            connect(money, &vx::MoneyEdit::refused, this, [check = c.check] { check->setChecked(false); });
         else if (auto *b = qobject_cast<QComboBox *>(c.editor))
             connect(b, &QComboBox::currentTextChanged, this, changed);
     }
@@ -274,9 +281,12 @@ void TfrmVarnexCollectionMultiEditQuantity::FormShow()
 {
     // whole numbers with group separators, money with up to four decimals and the currency
     const QString money = TfrmVarnexCollection::CurrencyDisplayFormat(Settings().Currency);
-    for (const Column &c : m_columns)
-        if (c.display)
-            c.display->setFormat(c.money ? money : QStringLiteral(",0;-,0"));
+    for (const Column &c : m_columns) {
+        if (c.money)
+            static_cast<vx::MoneyEdit *>(c.editor)->setDisplayFormat(money);
+        else if (c.display)
+            c.display->setFormat(QStringLiteral(",0;-,0"));
+    }
     SetLabelHints(this);
     SetButtonHints(this);
     dbeCondition->setFocus();

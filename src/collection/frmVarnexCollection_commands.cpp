@@ -292,6 +292,15 @@ void TfrmVarnexCollection::ItemSaved(qint64 ID)
 {
     // the saved pictures replace whatever was read of this item before
     FPictures->forget(ID);
+    // The item's holdings show in its row, the details and the totals as soon as it is saved, also
+    // when the editor goes on to a new item ("Save and New") before it is closed.
+    const TfrmVarnexCollectionAddSingle *editor = FItemEditor.data();
+    if (editor && (editor->FFinalQuantitesChanged || editor->FFinalPurchasesChanged || editor->FFinalSalesChanged)
+        && tabCollectionList->isActive() && !tabCollectionList->isEmpty()
+        && tabCollectionList->value(QStringLiteral("ID")).toLongLong() == ID) {
+        RefreshItemHoldings();
+        ManageCumulativeDataSet();
+    }
     if (!FUnsavedNewIds.remove(ID))
         return;
     ++FRecCount;

@@ -21,6 +21,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/MoneyParser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -494,19 +495,15 @@ QDate TfrmVarnexImportDataFromTXT::ParseDate(const QString &text, int format)
 
 std::optional<double> TfrmVarnexImportDataFromTXT::ParseNumber(const QString &text, QChar decimalSeparator, QChar thousandSeparator)
 {
-    QString t = text.trimmed();
-    if (!thousandSeparator.isNull() && thousandSeparator != decimalSeparator && !thousandSeparator.isSpace())
-        t.remove(thousandSeparator);
-    if (!decimalSeparator.isNull() && decimalSeparator != QLatin1Char('.')) {
-        if (t.contains(QLatin1Char('.')))
-            return std::nullopt;
-        t.replace(decimalSeparator, QLatin1Char('.'));
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
+    // the file's marks, a currency sign around the number, and every decimal the file gives
+    vx::MoneyParser parser(QLocale::c());
+    parser.setMarks(decimalSeparator.isNull() ? QLatin1Char('.') : decimalSeparator,
+                    thousandSeparator == decimalSeparator ? QChar() : thousandSeparator);
+    parser.setMaxDecimals(-1);
+    const vx::MoneyReading reading = parser.read(text);
+    if (!reading.isNumber())
         return std::nullopt;
-    return value;
+    return reading.value;
 }
 
 // Everything one import keeps while it reads the file.

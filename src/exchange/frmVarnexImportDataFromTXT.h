@@ -83,7 +83,8 @@ public:
     // The date format the wizard starts at: the order of day, month and year of the locale's short
     // form (1 with the month first, 3 with the year first, else 0).
     static int DefaultDateFormat(const QLocale &locale);
-    // Number text with the given separators (a null character: none); nothing when it is no number.
+    // Number text with the given separators (a null character: none) and a currency sign where the
+    // file has one; nothing when it is no number.
     static std::optional<double> ParseNumber(const QString &text, QChar decimalSeparator, QChar thousandSeparator);
 
 signals:

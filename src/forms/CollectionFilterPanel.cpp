@@ -14,6 +14,7 @@
 #include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventHook.h"
+#include "platform/ui/MoneyEdit.h"
 #include "platform/i18n/Translator.h"
 
 #include <QApplication>
@@ -129,20 +130,6 @@ QString parameterCaption(const QString &shown)
             return ParCustom(n);
     }
     return shown;
-}
-
-// A decimal typed with "." or "," as separator; no value for anything else.
-std::optional<double> parseDecimal(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
-    const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return std::round(v * 10000.0) / 10000.0;
 }
 
 bool setError(QString *Error, const QString &message)
@@ -313,8 +300,13 @@ void CollectionFilterPanel::buildControls()
     dbeFilterParValueType1 = makeCombo(p, "dbeFilterParValueType1", operatorItems());
     dbeFilterParValueType2 = makeCombo(p, "dbeFilterParValueType2", operatorItems());
     dbeFilterParQuantityType1 = makeCombo(p, "dbeFilterParQuantityType1", operatorItems());
-    dbeFilterParValue1 = makeEdit(p, "dbeFilterParValue1", QStringLiteral("[-+]?[0-9]*[.,]?[0-9]{0,4}"), 20);
-    dbeFilterParValue2 = makeEdit(p, "dbeFilterParValue2", QStringLiteral("[-+]?[0-9]*[.,]?[0-9]{0,4}"), 20);
+    // amounts as every money field takes them, compared as typed
+    for (auto [edit, name] : {std::pair{&dbeFilterParValue1, "dbeFilterParValue1"}, std::pair{&dbeFilterParValue2, "dbeFilterParValue2"}}) {
+        auto *money = new vx::MoneyEdit(p);
+        money->setObjectName(QLatin1String(name));
+        money->setSinglePrecision(false);
+        *edit = money;
+    }
     cbFilterParQuantity1 = makeCombo(p, "cbFilterParQuantity1",
                                      {QStringLiteral("Have Qty."), QStringLiteral("Wish Qty."), QStringLiteral("Trade Qty."),
                                       QStringLiteral("Sell Qty."), QStringLiteral("Have Qty. (SUM)"),
@@ -986,9 +978,10 @@ bool CollectionFilterPanel::ReadFilterState(CollectionFilterState &State, QStrin
         const QString t = edit->text().trimmed();
         if (t.isEmpty())
             continue;
-        s.values[i].value = parseDecimal(t);
-        if (!s.values[i].value)
-            return setError(Error, NotAValue(t));
+        const vx::MoneyReading amount = vx::MoneyParser().read(t);
+        if (!amount.isNumber())
+            return setError(Error, NotAValue(t) + QLatin1Char('\n') + amount.message);
+        s.values[i].value = amount.value;
     }
 
     s.quantityItem = qMax(0, cbFilterParQuantity1->currentIndex());

@@ -189,6 +189,12 @@ QWidget *TfrmVarnexSettings::makeSortingPage()
     lsSortOmitWords = named(new QListWidget(page), "lsSortOmitWords");
     lsSortOmitWords->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(lsSortOmitWords, 1);
+    // says why the box takes no further word once the list is full (its text is set with the count)
+    labSortOmitWordsFull = named(new QLabel(page), "labSortOmitWordsFull");
+    labSortOmitWordsFull->setProperty(vx::kNoTranslateProperty, true);
+    labSortOmitWordsFull->setWordWrap(true);
+    labSortOmitWordsFull->hide();
+    layout->addWidget(labSortOmitWordsFull);
     chkSortCatalog = check("chkSortCatalog", QStringLiteral("Sort Catalog Codes as Numbers"), page);
     layout->addWidget(chkSortCatalog);
     connect(btnSortOmitWordsAdd, &QPushButton::clicked, this, vx::guard(this, &TfrmVarnexSettings::btnSortOmitWordsAddClick));
@@ -487,6 +493,9 @@ void TfrmVarnexSettings::showOmitWordRoom()
     const bool room = lsSortOmitWords->count() < kSortOmitWordCount;
     dbeSortOmitWords->setEnabled(room);
     btnSortOmitWordsAdd->setEnabled(room);
+    const QString full = room ? QString() : RS(SiLang::rsSortOmitWordsFull).arg(kSortOmitWordCount);
+    labSortOmitWordsFull->setText(full);
+    labSortOmitWordsFull->setVisible(!room);
 }
 
 void TfrmVarnexSettings::btnSortOmitWordsRemoveClick()

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -69,6 +70,7 @@ public:
     QPushButton *btnSortOmitWordsAdd = nullptr;
     QPushButton *btnSortOmitWordsRemove = nullptr;
     QListWidget *lsSortOmitWords = nullptr;
+    QLabel *labSortOmitWordsFull = nullptr;
     QCheckBox *chkSortCatalog = nullptr;
     vx::ButtonEdit *dbeDatabaseFolder = nullptr;
     vx::ButtonEdit *dbeBackupFolder = nullptr;

@@ -4,6 +4,7 @@
 #include "ProgramContextTest.h"
 
 #include "collection/CollectionHoldingEditors.h"
+#include "collection/CollectionTradeDialog.h"
 #include "collection/frmVarnexCollection.h"
 #include "collection/frmVarnexCollectionAddPurchase.h"
 #include "collection/frmVarnexCollectionAddQuantity.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridView.h"
+#include "platform/ui/MoneyEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -229,9 +231,6 @@ TEST(HoldingsEditors, NumberEditorsTakeTheLocalesDecimalSeparatorAndRefuseLetter
         const std::unique_ptr<QLineEdit> whole(CollectionHoldings::wholeNumberEdit(nullptr, "whole"));
         const QString local = QStringLiteral("2") + locale.decimalPoint() + QStringLiteral("5");
         for (const QString &text : {local, QStringLiteral("2.5")}) {
-            QString t = text;
-            int pos = 0;
-            EXPECT_EQ(money->validator()->validate(t, pos), QValidator::Acceptable) << text.toStdString();
             money->setText(text);
             EXPECT_DOUBLE_EQ(CollectionHoldings::editorNumber(money.get()).toDouble(), 2.5) << text.toStdString();
         }
@@ -512,3 +511,185 @@ TEST_F(HoldingsTest, ARowEditedInPlaceIsSavedWhenTheGridIsLeftWithTheRowSumFollo
 }
 
 } // namespace
+
+namespace {
+
+// The language's number locale, taken by the open windows as a language switch does.
+void useLocale(const QLocale &locale)
+{
+    QLocale::setDefault(locale);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->testAttribute(Qt::WA_SetLocale))
+            w->unsetLocale();
+}
+
+struct LocaleRestore {
+    QLocale before;
+    ~LocaleRestore() { useLocale(before); }
+};
+
+// A stored single-precision number, bit for bit (null: none).
+QVariant storedBits(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toDouble());
+}
+
+// What a typed text is stored as: the single-precision number of the value, or none.
+struct TypedMoney {
+    QLocale locale;
+    const char *text;
+    QVariant stored;
+};
+
+const TypedMoney kTypedMoney[] = {
+    {QLocale(QLocale::German, QLocale::Germany), "1.000.000", 1000000.0},
+    {QLocale(QLocale::German, QLocale::Germany), "1.000,50", 1000.5},
+    {QLocale(QLocale::German, QLocale::Germany), "0,0025", double(0.0025f)},
+    {QLocale(QLocale::German, QLocale::Germany), "99999999,99", double(99999999.99f)},
+    {QLocale(QLocale::German, QLocale::Germany), "16777217", 16777216.0},
+    {QLocale(QLocale::German, QLocale::Germany), "200000,01", double(200000.01f)},
+    {QLocale(QLocale::German, QLocale::Germany), "12,50 €", 12.5},
+    {QLocale(QLocale::German, QLocale::Germany), "1,000.50", QVariant()},
+    {QLocale(QLocale::English, QLocale::UnitedStates), "1,000.50", 1000.5},
+    {QLocale(QLocale::English, QLocale::UnitedStates), "-$0.125", -0.125},
+    {QLocale(QLocale::English, QLocale::UnitedStates), "12 apples", QVariant()},
+    {QLocale(QLocale::Arabic, QLocale::ArabicScript, QLocale::UnitedArabEmirates), "\u0661\u066c\u0660\u0660\u0660\u066b\u0665\u0660", 1000.5},
+    {QLocale(QLocale::Arabic, QLocale::ArabicScript, QLocale::UnitedArabEmirates), "1,000.50", 1000.5},
+};
+
+} // namespace
+
+TEST_F(HoldingsTest, EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothingElse)
+{
+    const qint64 item = addItems(1).first();
+    TfrmVarnexCollection *f = open();
+    LocaleRestore restore;
+    const std::array<std::pair<QLineEdit *Q::*, const char *>, 5> quantityFields = {
+        {{&Q::dbeSellValue, "VALUE_SELL"},
+         {&Q::dbeValuePrice, "VALUE_PRICE"},
+         {&Q::dbeValueEstValue, "VALUE_ESTIMATE_VALUE"},
+         {&Q::dbeCatalogValue, "VALUE_CATALOG"},
+         {&Q::dbeCatalogValue2, "VALUE_CATALOG_2"}}};
+    for (const TypedMoney &t : kTypedMoney) {
+        const QString text = QString::fromUtf8(t.text);
+        SCOPED_TRACE(t.locale.name().toStdString() + " " + t.text);
+        useLocale(t.locale);
+        exec(QStringLiteral("DELETE FROM BAN_COLLECTION_QUANTITES"));
+        exec(QStringLiteral("DELETE FROM BAN_COLLECTION_PURCHASES"));
+        exec(QStringLiteral("DELETE FROM BAN_COLLECTION_SALES"));
+        f->PC2->setCurrentWidget(f->tsSeries);
+
+        // the quantity dialog's five amounts
+        f->PC2->setCurrentWidget(f->tsQuantites);
+        dialogs.expectExec([&](QDialog *d) {
+            auto *q = static_cast<Q *>(d);
+            q->dbeCondition->setCurrentText(QStringLiteral("Fine (F)"));
+            type(q->cxDBCurrencyEdit1, QStringLiteral("1"));
+            for (const auto &[field, column] : quantityFields)
+                type(q->*field, text);
+            q->btnOK->click();
+            return q->result();
+        });
+        f->acnQuantitesAdd->trigger();
+        for (const auto &[field, column] : quantityFields)
+            EXPECT_EQ(storedBits(scalar(QStringLiteral("SELECT CAST(%1 AS DOUBLE PRECISION) FROM BAN_COLLECTION_QUANTITES "
+                                                       "WHERE COL_ID = ?")
+                                            .arg(QLatin1String(column)),
+                                        {item})),
+                      t.stored)
+                << column;
+
+        // the purchase and sale dialogs' values
+        for (auto [tab, add, table, prefix] :
+             {std::tuple{f->tsPurchases, f->acnPurchaseAdd, "BAN_COLLECTION_PURCHASES", "PURCHASE"},
+              std::tuple{f->tsSales, f->acnSaleAdd, "BAN_COLLECTION_SALES", "SALE"}}) {
+            f->PC2->setCurrentWidget(tab);
+            dialogs.expectExec([&](QDialog *d) {
+                auto *p = static_cast<CollectionTradeDialog *>(d);
+                type(p->dbeQuantity, QStringLiteral("2"));
+                type(p->dbeValue, text);
+                p->btnOK->click();
+                return p->result();
+            });
+            add->trigger();
+            EXPECT_EQ(storedBits(scalar(QStringLiteral("SELECT CAST(%1_VALUE AS DOUBLE PRECISION) FROM %2").arg(QLatin1String(prefix), QLatin1String(table)))),
+                      t.stored)
+                << prefix;
+        }
+
+        // a value typed into the purchase grid's cell
+        f->PC2->setCurrentWidget(f->tsPurchases);
+        GridView *grid = f->dbgPurchased;
+        ASSERT_EQ(f->tabPurchases->recordCount(), 1);
+        const int column = grid->columnIndex(QStringLiteral("tvPurchasedPURCHASE_VALUE"));
+        exec(QStringLiteral("UPDATE BAN_COLLECTION_PURCHASES SET PURCHASE_VALUE = 7"));
+        f->PC2->setCurrentWidget(f->tsSeries);
+        f->PC2->setCurrentWidget(f->tsPurchases);
+        emit grid->doubleClicked(0, column);
+        QTableView *view = grid->tableView();
+        const QModelIndex cell = view->model()->index(0, column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = qobject_cast<MoneyEdit *>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        type(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        emit grid->focusLeft();
+        EXPECT_EQ(storedBits(scalar(QStringLiteral("SELECT CAST(PURCHASE_VALUE AS DOUBLE PRECISION) FROM BAN_COLLECTION_PURCHASES"))),
+                  t.stored.isNull() ? QVariant(7.0) : t.stored)
+            << "cell";
+    }
+}
+
+TEST_F(HoldingsTest, EveryMoneyCellOpenedAndLeftKeepsItsStoredNumber)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, VALUE_SELL, VALUE_PRICE, "
+                        "VALUE_ESTIMATE_VALUE, VALUE_CATALOG, VALUE_CATALOG_2) VALUES (%1, 'Fine (F)', 1, 0.125, 0.0025, "
+                        "1957.31, 0.1234567, 1065353.25)")
+             .arg(item));
+    for (const char *table : {"PURCHASES", "SALES"}) {
+        const QString prefix = QString::fromLatin1(table).chopped(1);
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION_%1 (COL_ID, %2_QUANTITY, %2_VALUE, %2_SUM) VALUES (%3, 3, 0.125, 0.375)")
+                 .arg(QLatin1String(table), prefix)
+                 .arg(item));
+    }
+    const QString stored = QStringLiteral(
+        "SELECT (SELECT LIST(CAST(VALUE_SELL AS DOUBLE PRECISION) || '/' || CAST(VALUE_PRICE AS DOUBLE PRECISION) || '/' || "
+        "CAST(VALUE_ESTIMATE_VALUE AS DOUBLE PRECISION) || '/' || CAST(VALUE_CATALOG AS DOUBLE PRECISION) || '/' || "
+        "CAST(VALUE_CATALOG_2 AS DOUBLE PRECISION)) FROM BAN_COLLECTION_QUANTITES) || ' ' || "
+        "(SELECT LIST(CAST(PURCHASE_VALUE AS DOUBLE PRECISION) || '/' || CAST(PURCHASE_SUM AS DOUBLE PRECISION)) FROM BAN_COLLECTION_PURCHASES) || ' ' || "
+        "(SELECT LIST(CAST(SALE_VALUE AS DOUBLE PRECISION) || '/' || CAST(SALE_SUM AS DOUBLE PRECISION)) FROM BAN_COLLECTION_SALES) "
+        "FROM RDB$DATABASE");
+    const QVariant before = scalar(stored);
+    TfrmVarnexCollection *f = open();
+    LocaleRestore restore;
+    useLocale(QLocale(QLocale::German, QLocale::Germany));
+    int opened = 0;
+    for (auto [tab, grid] : {std::pair{f->tsQuantites, f->dbgQuantites}, std::pair{f->tsPurchases, f->dbgPurchased},
+                             std::pair{f->tsSales, f->dbgSales}}) {
+        f->PC2->setCurrentWidget(tab);
+        QTableView *view = grid->tableView();
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                if (grid->column(column).kind != GridColumnKind::Money)
+                    continue;
+                emit grid->doubleClicked(row, column);
+                const QModelIndex cell = view->model()->index(row, column);
+                if (cell.data(Qt::EditRole).isNull())
+                    continue;
+                view->setCurrentIndex(cell);
+                view->edit(cell);
+                auto *editor = qobject_cast<MoneyEdit *>(view->indexWidget(cell));
+                if (!editor)
+                    continue; // a sum the grid shows only
+                ++opened;
+                QTest::keyClick(editor, Qt::Key_Return);
+                QApplication::processEvents();
+                emit grid->focusLeft();
+            }
+    }
+    EXPECT_GE(opened, 7);
+    EXPECT_EQ(scalar(stored), before);
+}

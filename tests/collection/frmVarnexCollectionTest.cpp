@@ -2793,3 +2793,38 @@ TEST_F(BrowserTest, PrintingAViewShowsItsPagesTablesAcrossCardsDownAndTheSumsCom
     EXPECT_GE(sums.pages, 1);
     EXPECT_TRUE(sums.landscape);
 }
+
+// "Save and New" shows each saved item's holdings at once, as "Save and Close" does: in its row,
+// in the details and in the totals.
+TEST_F(BrowserTest, ItemsSavedOneAfterAnotherShowTheirHoldingsAtOnce)
+{
+    addItems(1, 0);
+    TfrmVarnexCollectionAddSingle *editor = openWithEditor();
+    TfrmVarnexCollection *f = form.get();
+    const auto sumOf = [f](const QString &name, const char *column) {
+        DataSet *page = f->tabCollectionList;
+        for (int r = 0; r < page->recordCount(); ++r)
+            if (page->valueAt(r, page->fieldIndex(QStringLiteral("NAME"))).toString() == name)
+                return page->valueAt(r, page->fieldIndex(QLatin1String(column))).toDouble();
+        return -1.0;
+    };
+    dialogs.expectExec([&](QDialog *) {
+        for (int i = 0; i < 3; ++i) {
+            editor->dbeName->setText(QStringLiteral("New %1").arg(i));
+            emit editor->dbeName->textEdited(editor->dbeName->text());
+            editor->tabPurchases->append();
+            editor->tabPurchases->setValue(QStringLiteral("PURCHASE_QUANTITY"), 2);
+            editor->tabPurchases->setValue(QStringLiteral("PURCHASE_VALUE"), 0.125 + i);
+            editor->tabPurchases->setValue(QStringLiteral("PURCHASE_SUM"), 2 * (0.125 + i));
+            editor->tabPurchases->post();
+            editor->FbPurchasesChanged = true;
+            (i < 2 ? editor->acnSaveNew : editor->acnSaveClose)->trigger();
+            // the item saved shows its sum before the editor is closed
+            EXPECT_DOUBLE_EQ(sumOf(QStringLiteral("New %1").arg(i), "SUM_PURCHASE_SUM"), 2 * (0.125 + i)) << i;
+        }
+        return int(QDialog::Accepted);
+    });
+    f->acnAddSingle->trigger();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(sumOf(QStringLiteral("New %1").arg(i), "SUM_PURCHASE_SUM"), 2 * (0.125 + i)) << i;
+}

@@ -284,6 +284,31 @@ TEST_F(ImportFromTxtTest, DatesFollowThePatternOfTheChosenFormat)
 
 // In every language of the program the wizard starts at the order its short dates take, and reads
 // each date the way that language writes it.
+// Amounts of a file are read with the marks chosen for it, as every amount typed into the program
+// is read: a currency sign around the number, groups of three, and nothing read as another number.
+TEST(ImportFromTxtNumbers, AmountsAreReadWithTheFilesMarksOrNotAtAll)
+{
+    const struct {
+        const char *text;
+        char decimal;
+        char thousand;
+        std::optional<double> value;
+    } cases[] = {
+        {"1.000.000", ',', '.', 1000000},  {"1.000,50", ',', '.', 1000.5},   {"99999999,99", ',', '.', 99999999.99},
+        {"0,0025", ',', '.', 0.0025},      {"12,50 \u20ac", ',', '.', 12.5}, {"1,000.50", '.', ',', 1000.5},
+        {"$0.125", '.', ',', 0.125},       {"0.123456", '.', 0, 0.123456},   {"-7", '.', 0, -7},
+        {"1,000.50", ',', '.', std::nullopt}, {"12.5", ',', '.', std::nullopt}, {"x", '.', ',', std::nullopt},
+        {"1e5", '.', 0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<double> v = TfrmVarnexImportDataFromTXT::ParseNumber(
+            QString::fromUtf8(c.text), QLatin1Char(c.decimal), c.thousand ? QChar(QLatin1Char(c.thousand)) : QChar());
+        EXPECT_EQ(v.has_value(), c.value.has_value()) << c.text;
+        if (v && c.value)
+            EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+    }
+}
+
 TEST_F(ImportFromTxtTest, TheDateFormatStartsAtTheLanguagesOrder)
 {
     vx::Translator t;

@@ -161,7 +161,8 @@ TEST_F(CollectionFilterPanelTest, BadInputIsReadOrRefused)
         {&P::dbeFilterParDate1, "1990-02-30", false, {}},
         {&P::dbeFilterParDate2, "'; DROP", false, {}},
         {&P::dbeFilterParValue1, "12,5", true, [](auto &s) { EXPECT_DOUBLE_EQ(*s.values[0].value, 12.5); }},
-        {&P::dbeFilterParValue1, "0.12345", true, [](auto &s) { EXPECT_DOUBLE_EQ(*s.values[0].value, 0.1235); }},
+        {&P::dbeFilterParValue1, "0.12345", false, {}}, // more decimals than an amount has
+        {&P::dbeFilterParValue1, "$1,000.5", true, [](auto &s) { EXPECT_DOUBLE_EQ(*s.values[0].value, 1000.5); }},
         {&P::dbeFilterParValue2, "1.000,5", false, {}},
         {&P::dbeFilterParValue2, "1e9", false, {}},
         {&P::dbeFilterParQuantity1, "3", true, [](auto &s) { EXPECT_EQ(s.quantity, 3); }},

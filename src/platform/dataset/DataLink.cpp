@@ -1,6 +1,7 @@
 #include "DataLink.h"
 
 #include "platform/ui/DateField.h"
+#include "platform/ui/MoneyEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,6 +76,15 @@ void DataLink::bind(QWidget *editor, const QString &field)
                  return e->date().isValid() ? QVariant(e->date()) : QVariant();
              });
         connect(e, &DateField::dateChanged, this, edited);
+        connect(e, &QLineEdit::textEdited, this, edited);
+        connect(e, &QLineEdit::editingFinished, this, [this, editor] { commitFromSignal(editor); });
+    } else if (auto *e = qobject_cast<MoneyEdit *>(editor)) {
+        // the typed text is read first; a field shown and left keeps the stored number itself
+        bind(editor, field, [e](const QVariant &v) { e->setValue(v); },
+             [e]() -> QVariant {
+                 e->takeTyped();
+                 return e->value();
+             });
         connect(e, &QLineEdit::textEdited, this, edited);
         connect(e, &QLineEdit::editingFinished, this, [this, editor] { commitFromSignal(editor); });
     } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {

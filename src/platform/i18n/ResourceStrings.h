@@ -385,6 +385,9 @@
     X(rsModuleCollection, "Collection") \
     X(rsModuleHome, "Home") \
     X(rsModuleStatistics, "Statistics") \
+    X(rsMoneyTooLarge, "\"%1\" is larger than any amount the field can hold.") \
+    X(rsMoneyTooManyDecimals, "\"%1\" has more than four decimals. Type at most four, e.g. %2.") \
+    X(rsMoneyUnreadable, "\"%1\" is not an amount. Type digits with the decimal mark of the language, e.g. %2, and a currency sign before or after them where you like.") \
     X(rsNarrowDownSearch, "Please narrow down search parameters.") \
     X(rsNever, "Never") \
     X(rsNewCountries, "Countries added (%1): %2") \
@@ -503,6 +506,7 @@
     X(rsShowing, "Showing") \
     X(rsShowProgress, "Show Progress") \
     X(rsSlogan, "Every note in its place.") \
+    X(rsSortOmitWordsFull, "The list holds at most %1 words. Remove a word to add another.") \
     X(rsSourceField, "Source Field") \
     X(rsSpecifiedFileDoesNotExist, "The specified file does not exist.") \
     X(rsStartingTip1, "Varnex has three main windows: Home, Collection and Statistic.") \

@@ -396,7 +396,15 @@ QWidget *ReportDesignerInspector::makeTextPage()
         f.thousands = chkThousands->isChecked();
         f.symbol = f.kind == ReportFormat::Kind::Currency ? edtSymbol->text() : QString();
         f.pattern = f.kind == ReportFormat::Kind::Date ? edtPattern->text() : QString();
-        editObjects(RS(SiLang::rsDesignerUndoFormat), [&](ReportObject &o) { o.format = f; });
+        editObjects(RS(SiLang::rsDesignerUndoFormat), [&](ReportObject &o) {
+            // a number keeps its display format (an amount's ",0.00##")
+            const bool number = f.kind == ReportFormat::Kind::Number || f.kind == ReportFormat::Kind::Currency;
+            const bool wasNumber = o.format.kind == ReportFormat::Kind::Number || o.format.kind == ReportFormat::Kind::Currency;
+            ReportFormat kept = f;
+            if (number && wasNumber)
+                kept.pattern = o.format.pattern;
+            o.format = kept;
+        });
     };
     connect(cmbFormat, &QComboBox::currentIndexChanged, this, formatEdited);
     connect(spnDecimals, &QSpinBox::editingFinished, this, formatEdited);

@@ -56,7 +56,10 @@ QString formatValue(const QVariant &v, const ReportFormat &f, const ValueLocales
         double d = ok ? v.toDouble() : v.toString().toDouble(&ok);
         if (!ok)
             return v.toString();
-        QString text = (f.thousands ? locale : locales.ungrouped).toString(d, 'f', qBound(0, f.decimals, 10));
+        // a display format as the grids' cells have it (amounts: ",0.00##" prints 1,50 and 0,0025),
+        // else the fixed number of decimals
+        QString text = f.pattern.isEmpty() ? (f.thousands ? locale : locales.ungrouped).toString(d, 'f', qBound(0, f.decimals, 10))
+                                           : formatNumber(d, f.pattern, locale);
         if (f.kind == ReportFormat::Kind::Currency && !f.symbol.isEmpty())
             text += QLatin1Char(' ') + f.symbol;
         return text;

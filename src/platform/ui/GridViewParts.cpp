@@ -4,6 +4,7 @@
 #include "platform/ui/GridColumnModel.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/InterfaceStyle.h"
+#include "platform/ui/MoneyEdit.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -21,6 +22,38 @@
 namespace vx {
 
 namespace {
+
+// Widens a column of a grid to at least width pixels once control is back in the event loop (not
+// while the grid paints): a number, an amount or a total that does not fit grows its column rather
+// than being cut.
+void fitColumnTo(GridView *grid, int column, int width)
+{
+    GridHeader *header = grid->header();
+    if (width <= header->sectionSize(column))
+        return;
+    const char *const pending = "vxFitWidths";
+    QVariantMap widths = header->property(pending).toMap();
+    const QString key = QString::number(column);
+    if (width <= widths.value(key).toInt())
+        return;
+    const bool queued = !widths.isEmpty();
+    widths.insert(key, width);
+    header->setProperty(pending, widths);
+    if (queued)
+        return;
+    QMetaObject::invokeMethod(
+        header,
+        [header, pending] {
+            const QVariantMap fit = header->property(pending).toMap();
+            header->setProperty(pending, QVariant());
+            for (auto it = fit.cbegin(); it != fit.cend(); ++it) {
+                const int column = it.key().toInt();
+                if (column < header->count() && header->sectionSize(column) < it.value().toInt())
+                    header->resizeSection(column, it.value().toInt());
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 // A text that the grid draws itself: Latin data stays in its order in a right-to-left window.
 QString drawnText(const QWidget *w, const QString &text)
@@ -234,8 +267,11 @@ void GridFooter::paintEvent(QPaintEvent *)
         p.setPen(palette().color(QPalette::WindowText));
         const bool right = c.kind == GridColumnKind::Number || c.kind == GridColumnKind::Money
                            || c.summary == GridSummaryKind::Count;
-        p.drawText(r.adjusted(4, 0, -5, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                   drawnText(this, m_grid->footerText(logical)));
+        const QString text = drawnText(this, m_grid->footerText(logical));
+        // a total is shown whole: its column grows to take it
+        const int need = fontMetrics().horizontalAdvance(text) + 9 + 2;
+        fitColumnTo(m_grid, logical, need);
+        p.drawText(r.adjusted(4, 0, -5, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
     }
 }
 
@@ -331,6 +367,17 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &give
     QStyledItemDelegate::paint(painter, option, index);
     if (index.column() >= m_grid->columnCount())
         return;
+    const GridColumnKind kind = m_grid->column(index.column()).kind;
+    if (kind == GridColumnKind::Number || kind == GridColumnKind::Money) {
+        // a number or amount is shown whole: its column grows to take it
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QStyle *style = shown.widget ? shown.widget->style() : QApplication::style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, shown.widget) + 1) + 2;
+        const int need = shown.fontMetrics.horizontalAdvance(shown.text) + margins;
+        if (!shown.text.isEmpty() && need > given.rect.width())
+            fitColumnTo(m_grid, index.column(), need);
+    }
     switch (m_grid->column(index.column()).kind) {
     case GridColumnKind::Picture:
         paintPicture(m_grid, painter, option.rect, index.row(), index.column());
@@ -351,6 +398,8 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         date->setFrame(false);
         return date;
     }
+    if (index.column() < m_grid->columnCount() && m_grid->column(index.column()).kind == GridColumnKind::Money)
+        return MoneyCellDelegate::createMoneyEditor(parent);
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (!line || index.column() >= m_grid->columnCount())
@@ -365,6 +414,8 @@ void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
 {
     if (auto *date = qobject_cast<DateField *>(editor))
         date->setDate(index.data(Qt::EditRole).toDate());
+    else if (auto *money = qobject_cast<MoneyEdit *>(editor))
+        MoneyCellDelegate::setMoneyEditorData(money, index);
     else
         QStyledItemDelegate::setEditorData(editor, index);
 }
@@ -373,6 +424,8 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
 {
     if (auto *date = qobject_cast<DateField *>(editor))
         date->writeTo(model, index);
+    else if (auto *money = qobject_cast<MoneyEdit *>(editor))
+        money->writeTo(model, index);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
 }

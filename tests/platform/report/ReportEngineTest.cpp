@@ -612,3 +612,28 @@ TEST(ReportEngine, AWrappedValueTakesTheHeightOfItsLaidOutLines)
                 EXPECT_NEAR(fit.height, PageRenderer::textHeight(font, text, width, true), 0.02);
             }
 }
+
+// Amounts print as the grids show them: at least two decimals, up to four where the value has them;
+// a template keeps that setting when it is written and read again.
+TEST(ReportEngine, AmountsPrintUpToTheirMostDecimals)
+{
+    MemoryReportDataSource data = source({{1, QStringLiteral("a"), QString(), 0.0025, QVariant()},
+                                          {2, QStringLiteral("b"), QString(), 1.5, QVariant()},
+                                          {3, QStringLiteral("c"), QString(), 24062532.6025, QVariant()},
+                                          {4, QStringLiteral("d"), QString(), 0.123456, QVariant()}});
+    ReportObject price = textObject(QStringLiteral("[items.\"PRICE\"]"));
+    price.format.kind = ReportFormat::Kind::Number;
+    price.format.pattern = QStringLiteral(",0.00##");
+    ReportTemplate t;
+    t.bands = {band(ReportBand::Kind::MasterData, 6, {price}, QStringLiteral("items"))};
+    ReportTemplate again;
+    QString error;
+    ASSERT_TRUE(again.loadFromData(t.toXml(), &error)) << error.toStdString();
+
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(again, &document)) << engine.errorString().toStdString();
+    EXPECT_EQ(allTexts(document), (QStringList{QStringLiteral("0.0025"), QStringLiteral("1.50"), QStringLiteral("24,062,532.6025"),
+                                               QStringLiteral("0.1235")}));
+}
