@@ -20,6 +20,7 @@
 #include "platform/ui/GridView.h"
 #include "platform/ui/MoneyEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -561,7 +562,8 @@ const TypedMoney kTypedMoney[] = {
 
 TEST_F(HoldingsTest, EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothingElse)
 {
-    const qint64 item = addItems(1).first();
+    // an item of its own for each text: its holdings are read fresh when it becomes the current row
+    const QList<qint64> items = addItems(int(std::size(kTypedMoney)));
     TfrmVarnexCollection *f = open();
     LocaleRestore restore;
     const std::array<std::pair<QLineEdit *Q::*, const char *>, 5> quantityFields = {
@@ -570,14 +572,19 @@ TEST_F(HoldingsTest, EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothi
          {&Q::dbeValueEstValue, "VALUE_ESTIMATE_VALUE"},
          {&Q::dbeCatalogValue, "VALUE_CATALOG"},
          {&Q::dbeCatalogValue2, "VALUE_CATALOG_2"}}};
-    for (const TypedMoney &t : kTypedMoney) {
+    const auto stored = [this](const char *column, const char *table, qint64 item) {
+        return storedBits(scalar(QStringLiteral("SELECT CAST(%1 AS DOUBLE PRECISION) FROM %2 WHERE COL_ID = ?")
+                                     .arg(QLatin1String(column), QLatin1String(table)),
+                                 {item}));
+    };
+    for (std::size_t i = 0; i < std::size(kTypedMoney); ++i) {
+        const TypedMoney &t = kTypedMoney[i];
+        const qint64 item = items[int(i)];
         const QString text = QString::fromUtf8(t.text);
         SCOPED_TRACE(t.locale.name().toStdString() + " " + t.text);
         useLocale(t.locale);
-        exec(QStringLiteral("DELETE FROM BAN_COLLECTION_QUANTITES"));
-        exec(QStringLiteral("DELETE FROM BAN_COLLECTION_PURCHASES"));
-        exec(QStringLiteral("DELETE FROM BAN_COLLECTION_SALES"));
         f->PC2->setCurrentWidget(f->tsSeries);
+        ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), item));
 
         // the quantity dialog's five amounts
         f->PC2->setCurrentWidget(f->tsQuantites);
@@ -592,39 +599,28 @@ TEST_F(HoldingsTest, EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothi
         });
         f->acnQuantitesAdd->trigger();
         for (const auto &[field, column] : quantityFields)
-            EXPECT_EQ(storedBits(scalar(QStringLiteral("SELECT CAST(%1 AS DOUBLE PRECISION) FROM BAN_COLLECTION_QUANTITES "
-                                                       "WHERE COL_ID = ?")
-                                            .arg(QLatin1String(column)),
-                                        {item})),
-                      t.stored)
-                << column;
+            EXPECT_EQ(stored(column, "BAN_COLLECTION_QUANTITES", item), t.stored) << column;
 
-        // the purchase and sale dialogs' values
-        for (auto [tab, add, table, prefix] :
-             {std::tuple{f->tsPurchases, f->acnPurchaseAdd, "BAN_COLLECTION_PURCHASES", "PURCHASE"},
-              std::tuple{f->tsSales, f->acnSaleAdd, "BAN_COLLECTION_SALES", "SALE"}}) {
+        // the sale dialog's value; a purchase of 7 whose value is then typed into its grid cell
+        const auto trade = [&](QWidget *tab, QAction *add, const QString &value) {
             f->PC2->setCurrentWidget(tab);
             dialogs.expectExec([&](QDialog *d) {
                 auto *p = static_cast<CollectionTradeDialog *>(d);
                 type(p->dbeQuantity, QStringLiteral("2"));
-                type(p->dbeValue, text);
+                type(p->dbeValue, value);
                 p->btnOK->click();
                 return p->result();
             });
             add->trigger();
-            EXPECT_EQ(storedBits(scalar(QStringLiteral("SELECT CAST(%1_VALUE AS DOUBLE PRECISION) FROM %2").arg(QLatin1String(prefix), QLatin1String(table)))),
-                      t.stored)
-                << prefix;
-        }
+        };
+        trade(f->tsSales, f->acnSaleAdd, text);
+        EXPECT_EQ(stored("SALE_VALUE", "BAN_COLLECTION_SALES", item), t.stored) << "sale";
+        trade(f->tsPurchases, f->acnPurchaseAdd, QStringLiteral("7"));
+        ASSERT_EQ(stored("PURCHASE_VALUE", "BAN_COLLECTION_PURCHASES", item), QVariant(7.0));
 
-        // a value typed into the purchase grid's cell
-        f->PC2->setCurrentWidget(f->tsPurchases);
         GridView *grid = f->dbgPurchased;
         ASSERT_EQ(f->tabPurchases->recordCount(), 1);
         const int column = grid->columnIndex(QStringLiteral("tvPurchasedPURCHASE_VALUE"));
-        exec(QStringLiteral("UPDATE BAN_COLLECTION_PURCHASES SET PURCHASE_VALUE = 7"));
-        f->PC2->setCurrentWidget(f->tsSeries);
-        f->PC2->setCurrentWidget(f->tsPurchases);
         emit grid->doubleClicked(0, column);
         QTableView *view = grid->tableView();
         const QModelIndex cell = view->model()->index(0, column);
@@ -636,8 +632,7 @@ TEST_F(HoldingsTest, EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothi
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         emit grid->focusLeft();
-        EXPECT_EQ(storedBits(scalar(QStringLiteral("SELECT CAST(PURCHASE_VALUE AS DOUBLE PRECISION) FROM BAN_COLLECTION_PURCHASES"))),
-                  t.stored.isNull() ? QVariant(7.0) : t.stored)
+        EXPECT_EQ(stored("PURCHASE_VALUE", "BAN_COLLECTION_PURCHASES", item), t.stored.isNull() ? QVariant(7.0) : t.stored)
             << "cell";
     }
 }

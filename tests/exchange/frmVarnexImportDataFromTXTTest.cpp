@@ -304,8 +304,9 @@ TEST(ImportFromTxtNumbers, AmountsAreReadWithTheFilesMarksOrNotAtAll)
         const std::optional<double> v = TfrmVarnexImportDataFromTXT::ParseNumber(
             QString::fromUtf8(c.text), QLatin1Char(c.decimal), c.thousand ? QChar(QLatin1Char(c.thousand)) : QChar());
         EXPECT_EQ(v.has_value(), c.value.has_value()) << c.text;
-        if (v && c.value)
+        if (v && c.value) {
             EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolTip>
 
@@ -16,6 +17,14 @@ namespace {
 bool isNone(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// The currency a display format shows: its text beside the digits (",0.00## Kč" shows "Kč").
+QString currencyOf(const QString &format)
+{
+    QString text = format.section(QLatin1Char(';'), 0, 0);
+    static const QRegularExpression digits(QStringLiteral("[0#,.\"']"));
+    return text.remove(digits).trimmed();
 }
 
 bool sameNumber(const QVariant &a, const QVariant &b)
@@ -40,7 +49,7 @@ QVariant MoneyEdit::value() const
 {
     if (!m_typed)
         return m_value;
-    const MoneyReading r = MoneyParser(locale()).read(text());
+    const MoneyReading r = parser().read(text());
     return r.isRefused() ? m_value : read(r);
 }
 
@@ -60,6 +69,13 @@ void MoneyEdit::setDisplayFormat(const QString &format)
         showValue(hasFocus() && !isReadOnly());
 }
 
+MoneyParser MoneyEdit::parser() const
+{
+    MoneyParser p(locale());
+    p.setCurrency(currencyOf(m_format));
+    return p;
+}
+
 QVariant MoneyEdit::read(const MoneyReading &reading) const
 {
     if (!reading.isNumber())
@@ -72,7 +88,7 @@ bool MoneyEdit::takeTyped()
     if (!m_typed)
         return true;
     const QString typed = text();
-    const MoneyReading r = MoneyParser(locale()).read(typed);
+    const MoneyReading r = parser().read(typed);
     m_typed = false;
     if (r.isRefused()) {
         m_refusal = r.message;

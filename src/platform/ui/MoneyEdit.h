@@ -62,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    MoneyParser parser() const;
     QVariant read(const MoneyReading &reading) const;
     void showValue(bool typing);
 

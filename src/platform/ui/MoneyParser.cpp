@@ -3,6 +3,8 @@
 #include "platform/db/FbValue.h"
 #include "platform/i18n/ResourceStrings.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -35,21 +37,16 @@ int digitOf(char32_t c)
     return QChar::isDigit(c) ? QChar::digitValue(c) : -1;
 }
 
-// A currency sign or name: letters, currency symbols and the points of abbreviations ("Fr.",
-// "د.إ."), with blanks between them.
-bool isCurrencyText(const std::u32string &text)
+// A text without the marks of writing direction and without blanks at its ends.
+QString plainText(const QString &s)
 {
-    bool letterOrSign = false;
-    bool point = false;
-    for (char32_t c : text) {
-        if (QChar::isLetter(c) || QChar::category(c) == QChar::Symbol_Currency)
-            letterOrSign = true;
-        else if (c == U'.')
-            point = true;
-        else if (!isBlank(c))
-            return false;
+    QString out;
+    for (uint c : s.toUcs4()) {
+        const char32_t ch = c;
+        if (!isDirectionMark(ch))
+            out += QString::fromUcs4(&ch, 1);
     }
-    return letterOrSign || !point;
+    return out.trimmed();
 }
 
 char32_t firstChar(const QString &s)
@@ -64,6 +61,29 @@ char32_t firstChar(const QString &s)
 } // namespace
 
 MoneyParser::MoneyParser(const QLocale &locale) : m_locale(locale) {}
+
+bool MoneyParser::isCurrency(const std::u32string &around) const
+{
+    const QString text = plainText(QString::fromUcs4(around.data(), qsizetype(around.size())));
+    if (text.isEmpty())
+        return true;
+    // a currency sign, alone or with letters ("€", "US$", "R$"); a code of three capitals ("EUR");
+    // the language's own currency; the currency the field shows
+    bool sign = false;
+    for (char32_t c : text.toUcs4()) {
+        if (QChar::category(c) == QChar::Symbol_Currency)
+            sign = true;
+        else if (!QChar::isLetter(c) && c != U'.')
+            return false;
+    }
+    static const QRegularExpression code(QStringLiteral("^[A-Z]{3}$"));
+    if (sign || code.match(text).hasMatch())
+        return true;
+    for (auto kind : {QLocale::CurrencySymbol, QLocale::CurrencyIsoCode, QLocale::CurrencyDisplayName})
+        if (text.compare(plainText(m_locale.currencySymbol(kind)), Qt::CaseInsensitive) == 0)
+            return true;
+    return !m_currency.isEmpty() && text.compare(m_currency, Qt::CaseInsensitive) == 0;
+}
 
 MoneyReading MoneyParser::read(const QString &text) const
 {
@@ -127,7 +147,7 @@ MoneyReading MoneyParser::read(const QString &text) const
             prefix[i] = U' ';
         }
     }
-    if (!isCurrencyText(prefix) || !isCurrencyText(suffix))
+    if (!isCurrency(prefix) || !isCurrency(suffix))
         return refuse(SiLang::rsMoneyUnreadable);
     const std::u32string body = s.substr(first, last + 1 - first);
     for (char32_t c : body)

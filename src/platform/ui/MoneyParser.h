@@ -3,14 +3,16 @@
 //
 // The text is read in the language's marks: its decimal mark and its thousands mark ("1.000.000",
 // "1.000,50" in German; "1,000.50" in English; the Arabic marks and digits), with up to four
-// decimals, a leading minus and a currency sign or name before or after the number ("€ 12,50",
-// "12,50 €", "-$3.10", "5 EUR"). Where the language's decimal mark is missing, the other of point and
+// decimals, a leading minus and a currency before or after the number ("€ 12,50", "12,50 €",
+// "-$3.10", "5 EUR": a currency sign, a code of three capitals, the language's currency or the one
+// the field shows). Where the language's decimal mark is missing, the other of point and
 // comma is a decimal mark when it stands once and is not followed by exactly three digits ("12.5" in
 // German); otherwise it separates thousands. A text that holds anything else, thousands groups that
 // are not of three digits, more decimals than allowed or a number no money column can hold is refused
 // with a message that says why, never read as some other number.
 #include <QLocale>
 #include <QString>
+#include <string>
 
 namespace vx {
 
@@ -43,6 +45,10 @@ public:
         m_groupMark = thousandsMark;
     }
 
+    // A currency text taken around the number besides currency signs, codes of three capitals and
+    // the language's own currency (the program's currency as its fields show it, e.g. "Kč").
+    void setCurrency(const QString &currency) { m_currency = currency.trimmed(); }
+
     // An empty text (or one of blanks only) reads as Empty.
     MoneyReading read(const QString &text) const;
 
@@ -56,7 +62,10 @@ public:
     static QString editText(double value, const QLocale &locale = QLocale());
 
 private:
+    bool isCurrency(const std::u32string &around) const;
+
     QLocale m_locale;
+    QString m_currency;
     QChar m_decimalMark; // null: the locale's marks
     QChar m_groupMark;
     int m_maxDecimals = DefaultDecimals;
