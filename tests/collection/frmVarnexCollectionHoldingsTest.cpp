@@ -670,10 +670,10 @@ TEST_F(HoldingsTest, EveryMoneyCellOpenedAndLeftKeepsItsStoredNumber)
             for (int column = 0; column < grid->columnCount(); ++column) {
                 if (grid->column(column).kind != GridColumnKind::Money)
                     continue;
-                emit grid->doubleClicked(row, column);
                 const QModelIndex cell = view->model()->index(row, column);
                 if (cell.data(Qt::EditRole).isNull())
                     continue;
+                emit grid->doubleClicked(row, column);
                 view->setCurrentIndex(cell);
                 view->edit(cell);
                 auto *editor = qobject_cast<MoneyEdit *>(view->indexWidget(cell));
