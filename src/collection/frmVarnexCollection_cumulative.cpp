@@ -88,6 +88,8 @@ void TfrmVarnexCollection::CreateCumulativePanel()
     dbgCumulative->setModel(FCumulativeModel);
     dbgCumulative->setColumns(columns);
     dbgCumulative->setFooterVisible(true);
+    // totals are shown whole: a column grows to the widest of them
+    dbgCumulative->setProperty("vxWholeNumbers", true);
     left->addWidget(dbgCumulative, 1);
     layout->addLayout(left, 3);
 

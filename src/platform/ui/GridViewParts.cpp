@@ -23,6 +23,9 @@ namespace vx {
 
 namespace {
 
+// A grid of totals (a property set by its owner): its numbers and amounts are never cut.
+const char *const kWholeNumbers = "vxWholeNumbers";
+
 // Widens a column of a grid to at least width pixels once control is back in the event loop (not
 // while the grid paints): a number, an amount or a total that does not fit grows its column rather
 // than being cut.
@@ -368,8 +371,8 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &give
     if (index.column() >= m_grid->columnCount())
         return;
     const GridColumnKind kind = m_grid->column(index.column()).kind;
-    if (kind == GridColumnKind::Number || kind == GridColumnKind::Money) {
-        // a number or amount is shown whole: its column grows to take it
+    if ((kind == GridColumnKind::Number || kind == GridColumnKind::Money) && m_grid->property(kWholeNumbers).toBool()) {
+        // a grid of totals shows each number or amount whole: its column grows to take it
         QStyleOptionViewItem shown = option;
         initStyleOption(&shown, index);
         const QStyle *style = shown.widget ? shown.widget->style() : QApplication::style();

@@ -281,6 +281,7 @@ TEST_F(MoneyCells, ACellOpenedAndLeftKeepsItsNumberAndTypingReplacesIt)
 
 TEST_F(MoneyCells, ATotalOrAmountThatDoesNotFitWidensItsColumn)
 {
+    grid.setProperty("vxWholeNumbers", true); // a grid of totals: its cells as well
     GridColumn price = grid.column(1);
     price.summary = GridSummaryKind::Sum;
     price.width = 40;
@@ -293,4 +294,9 @@ TEST_F(MoneyCells, ATotalOrAmountThatDoesNotFitWidensItsColumn)
     EXPECT_GT(width, 40);
     const QString total = grid.footerText(1);
     EXPECT_GE(width, grid.fontMetrics().horizontalAdvance(total));
+    // a cell of a grid of totals as well
+    model.setData(model.index(0, 1), 1.0e15);
+    grid.repaint();
+    QApplication::processEvents();
+    EXPECT_GE(grid.header()->sectionSize(1), grid.fontMetrics().horizontalAdvance(grid.cellText(0, 1)));
 }
