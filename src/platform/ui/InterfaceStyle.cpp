@@ -168,9 +168,33 @@ void InterfaceStyle::drawControl(ControlElement element, const QStyleOption *opt
         QStyleOptionHeaderV2 header;
         QStyleOptionComboBox combo;
         const QStyleOption *isolated = nullptr;
-        if (element == CE_ItemViewItem)
+        QStyleOptionMenuItem menuItem;
+        if (element == CE_ItemViewItem) {
             isolated = isolatedCopy(option, item, &QStyleOptionViewItem::text);
-        else if (element == CE_HeaderLabel)
+            // a Latin text too long for its cell keeps its start and ends in an ellipsis: elided as
+            // it reads, not as the cell runs
+            const auto *given = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            if (isolated && given && item.text != given->text && given->textElideMode != Qt::ElideNone
+                && !(given->features & QStyleOptionViewItem::WrapText) && !given->text.contains(QLatin1Char('\n'))) {
+                const int margin = pixelMetric(PM_FocusFrameHMargin, given, widget) + 1;
+                const int room = subElementRect(SE_ItemViewItemText, given, widget).width() - 2 * margin;
+                const QFontMetrics metrics(given->font);
+                if (metrics.horizontalAdvance(given->text) > room) {
+                    item.text = isolatedLeftToRight(metrics.elidedText(given->text, Qt::ElideRight, room));
+                    item.textElideMode = Qt::ElideNone;
+                }
+            }
+        } else if (element == CE_MenuItem) {
+            // a menu's entry (the lists of combo boxes are drawn as menus): its text before the
+            // shortcut after a tab
+            if (const auto *given = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                menuItem = *given;
+                const qsizetype tab = menuItem.text.indexOf(QLatin1Char('\t'));
+                menuItem.text = isolatedLeftToRight(menuItem.text.left(tab < 0 ? menuItem.text.size() : tab))
+                                + (tab < 0 ? QString() : menuItem.text.mid(tab));
+                isolated = &menuItem;
+            }
+        } else if (element == CE_HeaderLabel)
             isolated = isolatedCopy(option, header, &QStyleOptionHeader::text);
         else if (element == CE_ComboBoxLabel) {
             isolated = isolatedCopy(option, combo, &QStyleOptionComboBox::currentText);
