@@ -9,6 +9,7 @@
 #include "platform/ui/RibbonBackstage.h"
 #include "platform/ui/SchemeColors.h"
 #include "shell/ModulePlaceholders.h"
+#include "shell/UserSettings.h"
 #include "shell/frmVarnexMain.h"
 #include "shell/frmVarnexSettings.h"
 
@@ -159,6 +160,7 @@ struct SchemeContrastTest : ProgramContextTest {
         makeKovalt();
         ASSERT_TRUE(openTemplateCopy());
         makeListModule();
+        ASSERT_TRUE(ManageUserSettingsFile(ctx.settings(), gaLoad, dm->FDatabasePath));
         ctx.settings().ApplicationLanguage = -1;
     }
 };
