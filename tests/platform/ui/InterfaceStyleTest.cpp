@@ -9,6 +9,7 @@
 #include <QStyleOptionMenuItem>
 #include <QStyleOptionViewItem>
 #include <QStyleFactory>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using vx::isolatedLeftToRight;
@@ -103,24 +104,27 @@ TEST(InterfaceStyle, ALongLatinNameInARightToLeftListBoxKeepsItsStart)
     EXPECT_EQ(whole, shot(elided, nullptr));
 }
 
-// A Latin name too long for its line of a list in a right-to-left window shows its start and ends
-// in an ellipsis, instead of losing its start at the list's left edge.
+// A Latin name too long for its cell of a list in a right-to-left window shows its start and ends
+// in an ellipsis, instead of losing its start at the cell's left edge.
 TEST(InterfaceStyle, ALongLatinNameInARightToLeftListKeepsItsStart)
 {
     vx::InterfaceStyle ours;
     const auto shot = [&ours](const QString &text, QString *fitting) {
-        QListWidget list;
+        QTreeWidget list;
         list.setStyle(&ours);
         list.setLayoutDirection(Qt::RightToLeft);
         list.setFrameShape(QFrame::NoFrame);
-        list.addItem(text);
+        list.setHeaderHidden(true);
+        list.setRootIsDecorated(false);
+        list.setColumnCount(1);
+        list.addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
         list.resize(160, 40);
         list.show();
         list.doItemsLayout();
         if (fitting) {
             QStyleOptionViewItem option;
             option.initFrom(list.viewport());
-            option.rect = list.visualItemRect(list.item(0));
+            option.rect = list.visualItemRect(list.topLevelItem(0));
             option.features = QStyleOptionViewItem::HasDisplay;
             option.text = text;
             const int margin = ours.pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &list) + 1;
