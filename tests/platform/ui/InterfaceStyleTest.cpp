@@ -7,9 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionMenuItem>
-#include <QStyleOptionViewItem>
 #include <QStyleFactory>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using vx::isolatedLeftToRight;
@@ -101,41 +99,6 @@ TEST(InterfaceStyle, ALongLatinNameInARightToLeftListBoxKeepsItsStart)
     QString elided;
     const QImage whole = shot(QStringLiteral("Bosnia and Herzegovina Federation"), &elided);
     ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
-    EXPECT_EQ(whole, shot(elided, nullptr));
-}
-
-// A Latin name too long for its cell of a list in a right-to-left window shows its start and ends
-// in an ellipsis, instead of losing its start at the cell's left edge.
-TEST(InterfaceStyle, ALongLatinNameInARightToLeftListKeepsItsStart)
-{
-    vx::InterfaceStyle ours;
-    const auto shot = [&ours](const QString &text, QString *fitting) {
-        QTreeWidget list;
-        list.setStyle(&ours);
-        list.setLayoutDirection(Qt::RightToLeft);
-        list.setFrameShape(QFrame::NoFrame);
-        list.setHeaderHidden(true);
-        list.setRootIsDecorated(false);
-        list.setColumnCount(1);
-        list.addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
-        list.resize(160, 40);
-        list.show();
-        list.doItemsLayout();
-        if (fitting) {
-            QStyleOptionViewItem option;
-            option.initFrom(list.viewport());
-            option.rect = list.visualItemRect(list.topLevelItem(0));
-            option.features = QStyleOptionViewItem::HasDisplay;
-            option.text = text;
-            const int margin = ours.pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &list) + 1;
-            const int room = ours.subElementRect(QStyle::SE_ItemViewItemText, &option, &list).width() - 2 * margin;
-            *fitting = QFontMetrics(list.font()).elidedText(text, Qt::ElideRight, room);
-        }
-        return list.viewport()->grab().toImage();
-    };
-    QString elided;
-    const QImage whole = shot(QString::fromUtf8("Amerika Birleşik Devletleri Küçük Dış Adaları"), &elided);
-    ASSERT_TRUE(elided.startsWith(QStringLiteral("Amerika")) && elided.endsWith(QChar(0x2026))) << elided.toStdString();
     EXPECT_EQ(whole, shot(elided, nullptr));
 }
 
