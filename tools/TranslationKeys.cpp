@@ -14,15 +14,27 @@
 //   vx_translation_keys --fit FILE                      lists the captions of FILE that are cut in
 //                                                       a control of fixed width, in any language;
 //                                                       exit code 1 if any
+//   vx_translation_keys --screen FILE [FORM]            lists the windows (or the one named) that
+//                                                       open larger than the primary screen leaves
+//                                                       them room, or cannot be made that small
+//                                                       (the main window with its module pages,
+//                                                       maximised), in any language of FILE; exit
+//                                                       code 1 if any
 #include "CaptionFit.h"
 #include "TranslationKeyForms.h"
+#include "WindowFit.h"
 
+#include "collection/frmVarnexCollection.h"
 #include "core/AppContext.h"
 #include "data/DataModuleVarnex.h"
 #include "data/DataModuleVarnexList.h"
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/InterfaceFont.h"
+#include "platform/ui/WindowRoom.h"
+#include "shell/frmVarnexHome.h"
+#include "shell/frmVarnexMain.h"
+#include "statistics/frmVarnexStatistics.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -317,6 +329,62 @@ int checkFit(const QString &path, QTextStream &out, QTextStream &err)
     return cut ? 1 : 0;
 }
 
+// The main window holds the module pages it shows, and is as large as the largest of them needs.
+void addModulePages(QWidget *window)
+{
+    auto *main = qobject_cast<TfrmVarnexMain *>(window);
+    if (!main)
+        return;
+    for (QWidget *page : std::initializer_list<QWidget *>{new TfrmVarnexHome, new TfrmVarnexCollection, new TfrmVarnexStatistics})
+        main->ShowFormInTab(TKvxFormClass(), page);
+}
+
+int checkScreen(const QString &path, const QString &only, QTextStream &out, QTextStream &err)
+{
+    vx::Translator translator;
+    if (!translator.loadFile(path)) {
+        err << "cannot read " << path << "\n";
+        return 2;
+    }
+    vx::applyInterfaceFont();
+    const QSize room = vx::windowRoom();
+    int faults = 0;
+    vx::AppContext context;
+    context.DMVarnex = context.own(new TDMVarnex);
+    context.DMVarnexList = context.own(new TDMVarnexList(*context.DMVarnex));
+    // every language, and English again after the others: a window that grew in one must shrink back
+    QList<int> languages;
+    for (int language = 1; language <= vx::kLanguageCount; ++language)
+        languages << language;
+    languages << vx::kLanguageEnglish;
+    for (const TranslationKeyForm &form : translationKeyForms()) {
+        if (!only.isEmpty() && only != QLatin1String(form.name))
+            continue;
+        std::unique_ptr<QWidget> w = form.make();
+        addModulePages(w.get());
+        QSet<QString> reported;
+        for (const int language : std::as_const(languages)) {
+            translator.setActiveLanguage(language);
+            for (const TooLargeWindow &t : tooLarge(w.get(), room)) {
+                const QString line = QStringLiteral("%1\t%2 %3x%4, has %5x%6")
+                                         .arg(QLatin1String(form.name), t.what)
+                                         .arg(t.size.width())
+                                         .arg(t.size.height())
+                                         .arg(room.width())
+                                         .arg(room.height());
+                if (reported.contains(line))
+                    continue;
+                reported.insert(line);
+                out << "too large: " << vx::languageNames().at(language - 1) << "\t" << line << "\n";
+                ++faults;
+            }
+        }
+        translator.setActiveLanguage(vx::kLanguageEnglish);
+    }
+    out << faults << " windows too large for " << room.width() << "x" << room.height() << "\n";
+    return faults ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -342,6 +410,8 @@ int main(int argc, char **argv)
 
     if (args.size() >= 3 && args.at(1) == QLatin1String("--fit"))
         return checkFit(args.at(2), out, err);
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--screen"))
+        return checkScreen(args.at(2), args.value(3), out, err);
 
     QList<vx::TranslationKey> keys;
     // texts that code translates under keys it builds at run time, as the windows ask for them

@@ -29,6 +29,7 @@
 #include "platform/ui/StatusBar.h"
 
 #include "platform/ui/RibbonButton.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QTextCursor>
@@ -235,7 +236,7 @@ TfrmVarnexCollectionAddSingle::TfrmVarnexCollectionAddSingle(QWidget *parent) : 
         (this->*l.box)->installEventFilter(this);
         (this->*l.box)->lineEdit()->installEventFilter(this);
     }
-    resize(1100, 820);
+    resize(vx::sizeWithinScreen(QSize(1100, 820), this));
     vx::translateForm(this);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
@@ -147,7 +148,8 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
     g5->layout()->addWidget(chkFieldNames);
     optionsLayout->addWidget(g5);
     optionsLayout->addStretch(1);
-    bodyLayout->addWidget(options);
+    // the options scroll where the screen is too low for them all
+    bodyLayout->addWidget(new vx::ScrollingPanel(options, body));
 
     auto *previewPanel = new QWidget(body);
     previewPanel->setObjectName(QStringLiteral("pnlPreview"));

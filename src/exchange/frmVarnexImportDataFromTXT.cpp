@@ -22,6 +22,7 @@
 #include "platform/ui/DateText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MoneyParser.h"
+#include "platform/ui/ResultList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -209,15 +210,12 @@ TfrmVarnexImportDataFromTXT::TfrmVarnexImportDataFromTXT(QWidget *parent)
 
     addProgressPage(QStringLiteral("Importing records"));
     addResultPage();
-    labUnreadable = pageLabel(page(ResultPage), "labUnreadable", QString());
-    labUnreadable->setTextFormat(Qt::PlainText);
-    qobject_cast<QVBoxLayout *>(page(ResultPage)->layout())->insertWidget(3, labUnreadable);
-    labUnreadable->hide();
-    labNewCountries = pageLabel(page(ResultPage), "labNewCountries", QString());
-    labNewCountries->setTextFormat(Qt::PlainText);
-    labNewCountries->setWordWrap(true);
-    qobject_cast<QVBoxLayout *>(page(ResultPage)->layout())->insertWidget(3, labNewCountries);
-    labNewCountries->hide();
+    // the lists take the room the page has, in place of its stretch
+    auto *resultLayout = qobject_cast<QVBoxLayout *>(page(ResultPage)->layout());
+    labUnreadable = new vx::ResultList(QStringLiteral("labUnreadable"), page(ResultPage));
+    labNewCountries = new vx::ResultList(QStringLiteral("labNewCountries"), page(ResultPage));
+    resultLayout->insertWidget(3, labNewCountries, 1);
+    resultLayout->insertWidget(4, labUnreadable, 1);
     vx::translateForm(this);
 
     InitWizard();
@@ -522,7 +520,9 @@ struct TfrmVarnexImportDataFromTXT::Run {
 
 namespace {
 
-constexpr int kUnreadableShown = 5; // values named on the result page; the others are counted
+// values named on the result page, each on a line of its own; a file with more is not one a list
+// helps with, and the others are counted
+constexpr int kUnreadableShown = 10000;
 
 } // namespace
 
@@ -534,10 +534,11 @@ void TfrmVarnexImportDataFromTXT::noteUnreadable(int line, const TargetField &ta
 
 void TfrmVarnexImportDataFromTXT::showUnreadable()
 {
-    labUnreadable->setVisible(m_unreadableCount > 0);
-    if (m_unreadableCount == 0)
+    if (m_unreadableCount == 0) {
+        labUnreadable->clear();
         return;
-    QStringList lines{RSCount(SiLang::rsUnreadableValues, m_unreadableCount).arg(m_unreadableCount)};
+    }
+    QStringList lines;
     // by line, and in a line from left to right
     std::stable_sort(m_unreadable.begin(), m_unreadable.end(),
                      [](const Unreadable &a, const Unreadable &b) { return a.line != b.line ? a.line < b.line : a.column < b.column; });
@@ -545,15 +546,14 @@ void TfrmVarnexImportDataFromTXT::showUnreadable()
         lines << RS(SiLang::rsUnreadableValue).arg(QString::number(u.line), QString::number(u.column), u.field, u.text);
     if (m_unreadableCount > m_unreadable.size())
         lines << QStringLiteral("...");
-    labUnreadable->setText(lines.join(QLatin1Char('\n')));
+    labUnreadable->setEntries(RSCount(SiLang::rsUnreadableValues, m_unreadableCount).arg(m_unreadableCount), lines);
 }
 
 void TfrmVarnexImportDataFromTXT::showNewCountries()
 {
-    labNewCountries->setVisible(!m_newCountries.isEmpty());
-    labNewCountries->setText(m_newCountries.isEmpty() ? QString()
-                                                      : RS(SiLang::rsNewCountries).arg(QString::number(m_newCountries.size()),
-                                                                                       m_newCountries.join(QStringLiteral(", "))));
+    // the heading is the text's part before the names, which it ends with in every language
+    labNewCountries->setEntries(RS(SiLang::rsNewCountries).arg(QString::number(m_newCountries.size()), QString()).trimmed(),
+                                m_newCountries);
 }
 
 void TfrmVarnexImportDataFromTXT::ImportRecords()

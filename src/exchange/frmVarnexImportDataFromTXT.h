@@ -24,6 +24,7 @@ class QTableWidget;
 namespace vx {
 class ButtonEdit;
 class FbConnection;
+class ResultList;
 } // namespace vx
 
 class TfrmVarnexImportDataFromTXT : public WizardFrame {
@@ -71,10 +72,10 @@ public:
     QLineEdit *dbeParThousandSeparator = nullptr;
     QComboBox *dbeParDateFormat = nullptr;
     QTableWidget *dbeList = nullptr;
-    // On the result page: how many values of the file could not be read, and the first of them.
-    QLabel *labUnreadable = nullptr;
+    // On the result page: how many values of the file could not be read, and each of them.
+    vx::ResultList *labUnreadable = nullptr;
     // On the result page: the countries the import made, named.
-    QLabel *labNewCountries = nullptr;
+    vx::ResultList *labNewCountries = nullptr;
     const QStringList &newCountries() const { return m_newCountries; }
 
 

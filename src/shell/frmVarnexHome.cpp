@@ -18,6 +18,7 @@
 #include "platform/ui/DateText.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "shell/HomeLatestItems.h"
 #include "shell/ShellArtwork.h"
 #include "shell/frmVarnexMain.h"
@@ -218,7 +219,9 @@ QWidget *TfrmVarnexHome::makeSections()
     chkShowHomeModule = new QCheckBox(QStringLiteral("Always show this page when Varnex is started"), panel);
     chkShowHomeModule->setObjectName(QStringLiteral("chkShowHomeModule"));
     layout->addWidget(chkShowHomeModule);
-    return panel;
+    // on a low screen, and in the languages whose texts need more room, the column scrolls instead of
+    // making the main window taller than the screen
+    return new vx::ScrollingPanel(panel, this);
 }
 
 QWidget *TfrmVarnexHome::makeLatestList()

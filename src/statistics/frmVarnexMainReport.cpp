@@ -24,6 +24,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
+#include "platform/ui/WindowRoom.h"
 #include "statistics/ReportWindowSets.h"
 #include "statistics/frmVarnexDlgMsgWithStopButton.h"
 
@@ -68,7 +69,7 @@ TfrmVarnexMainReport::TfrmVarnexMainReport(QWidget *parent)
     setObjectName(QStringLiteral("frmVarnexMainReport"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1100, 800);
+    resize(vx::sizeWithinScreen(QSize(1100, 800), this));
 
     buildActions();
     buildRibbon();

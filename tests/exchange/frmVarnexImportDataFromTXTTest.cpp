@@ -13,6 +13,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/DateText.h"
 #include "platform/ui/DateTextEdit.h"
+#include "platform/ui/ResultList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,7 +204,8 @@ TEST_F(ImportFromTxtTest, ACountryIsFoundWhateverItsBlanksAndLetterCase)
                                     "WHERE C.NAME IN ('G', 'H') AND K.NAME = '%1' AND C.COU_NAME = K.NAME").arg(germany)).toInt(), 1);
     EXPECT_EQ(w->newCountries(), (QStringList{germany, japan}));
     EXPECT_FALSE(w->labNewCountries->isHidden());
-    EXPECT_EQ(w->labNewCountries->text(), QStringLiteral("Countries added (2): %1, %2").arg(germany, japan));
+    EXPECT_EQ(w->labNewCountries->heading(), QStringLiteral("Countries added (2):"));
+    EXPECT_EQ(w->labNewCountries->entries(), (QStringList{germany, japan}));
 
     // a file of known countries only names none
     auto again = wizardOn(writeText(QStringLiteral("known.csv"), "Name;Country\nJ;GERMANY\n"));
@@ -368,7 +372,7 @@ TEST_F(ImportFromTxtTest, ExportedDatesOfAnyCenturyImportBackToTheSameDates)
 }
 
 // Values that cannot be stored leave their fields empty, the items are still stored, and the result
-// page says how many there were and names the first five by line and column.
+// page says how many there were and names each by line and column, one a line.
 TEST_F(ImportFromTxtTest, TheResultNamesTheValuesThatCouldNotBeRead)
 {
     auto w = wizardOn(writeText(QStringLiteral("unreadable.csv"), "Name;First Date of Issue;Price;Image (Front)\n"
@@ -383,13 +387,14 @@ TEST_F(ImportFromTxtTest, TheResultNamesTheValuesThatCouldNotBeRead)
     EXPECT_EQ(w->labPage52->text(), QStringLiteral("5 Records updated"));
     EXPECT_EQ(w->unreadableCount(), 6);
     EXPECT_FALSE(w->labUnreadable->isHidden());
-    EXPECT_EQ(w->labUnreadable->text().split(QLatin1Char('\n')),
-              (QStringList{QStringLiteral("6 values could not be read and were left empty:"),
-                           QStringLiteral("Line 2, column 2 (First Date of Issue): 31.2.1950"),
+    EXPECT_EQ(w->labUnreadable->heading(), QStringLiteral("6 values could not be read and were left empty:"));
+    EXPECT_EQ(w->labUnreadable->entries(),
+              (QStringList{QStringLiteral("Line 2, column 2 (First Date of Issue): 31.2.1950"),
                            QStringLiteral("Line 3, column 2 (First Date of Issue): not a date"),
                            QStringLiteral("Line 3, column 3 (Price): x"),
                            QStringLiteral("Line 3, column 4 (Image (Front)): /no/such/picture.jpg"),
-                           QStringLiteral("Line 6, column 2 (First Date of Issue): 32.1.2000"), QStringLiteral("...")}));
+                           QStringLiteral("Line 6, column 2 (First Date of Issue): 32.1.2000"),
+                           QStringLiteral("Line 7, column 3 (Price): y")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 5);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME = 'A'")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("SELECT FIRST_ISSUED_DATE FROM BAN_COLLECTION WHERE NAME LIKE 'C%'")).toDate(), QDate(1950, 2, 1));
@@ -401,6 +406,34 @@ TEST_F(ImportFromTxtTest, TheResultNamesTheValuesThatCouldNotBeRead)
     import(*again);
     EXPECT_EQ(again->unreadableCount(), 0);
     EXPECT_TRUE(again->labUnreadable->isHidden());
+}
+
+// However many countries an import adds and values it cannot read, the shown result page names each
+// on a line of its own, names with commas whole, in lists that scroll inside the window's size.
+TEST_F(ImportFromTxtTest, TheResultListsShowEveryEntryOnALineOfItsOwnAndScroll)
+{
+    QByteArray text = "Name;Country;Price\n";
+    QStringList countries;
+    for (int i = 0; i < 120; ++i) {
+        countries << QStringLiteral("Islands, Outer No. %1").arg(i, 3, 10, QLatin1Char('0'));
+        text += QStringLiteral("N%1;%2;%3\n").arg(i).arg(countries.last(), i % 3 ? QStringLiteral("2") : QStringLiteral("bad")).toUtf8();
+    }
+    auto w = wizardOn(writeText(QStringLiteral("many.csv"), text));
+    w->show();
+    const QSize shown = w->size();
+    import(*w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->labNewCountries->heading(), QStringLiteral("Countries added (120):"));
+    EXPECT_EQ(w->labNewCountries->entries(), countries);
+    EXPECT_EQ(w->labUnreadable->heading(), QStringLiteral("40 values could not be read and were left empty:"));
+    const QStringList unreadable = w->labUnreadable->entries();
+    ASSERT_EQ(unreadable.size(), 40);
+    EXPECT_EQ(unreadable.last(), QStringLiteral("Line 119, column 3 (Price): bad"));
+    EXPECT_EQ(w->size(), shown);
+    for (const vx::ResultList *list : {w->labNewCountries, w->labUnreadable}) {
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_GT(list->list()->verticalScrollBar()->maximum(), 0) << list->objectName().toStdString();
+    }
 }
 
 // The result page's counts take the form their number needs, in the program's language.
@@ -428,7 +461,8 @@ TEST_F(ImportFromTxtTest, TheResultCountsTakeTheFormOfTheirNumber)
         w->btnNext->click();
         ASSERT_EQ(w->currentPage(), 3);
         EXPECT_EQ(w->labPage52->text(), QString::fromUtf8(c.stored));
-        EXPECT_EQ(w->labUnreadable->text().section(QLatin1Char('\n'), 0, 0), c.unreadable ? QString::fromUtf8(c.unreadable) : QString());
+        EXPECT_EQ(w->labUnreadable->isHidden() ? QString() : w->labUnreadable->heading(),
+                  c.unreadable ? QString::fromUtf8(c.unreadable) : QString());
     }
     t.setActiveLanguage(vx::kLanguageEnglish);
 }

@@ -7,6 +7,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinting.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,7 +25,7 @@ PrintPreviewDialog::PrintPreviewDialog(PreparedDocument *document, QWidget *pare
     setObjectName(QStringLiteral("PrintPreviewDialog"));
     setWindowTitle(RS(SiLang::rsPreviewTitle));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1000, 750);
+    resize(vx::sizeWithinScreen(QSize(1000, 750), this));
 
     auto action = [this](const char *name, const QString &text) {
         auto *a = new QAction(text, this);

@@ -11,6 +11,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +74,7 @@ ReportDesigner::ReportDesigner(ReportTemplate &report, const QString &fileName, 
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1200, 800);
+    resize(vx::sizeWithinScreen(QSize(1200, 800), this));
     m_document = new ReportDesignerDocument(report, this);
     buildActions();
     buildWindow();

@@ -2,13 +2,16 @@
 
 #include "platform/ui/SchemeColors.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace vx {
@@ -68,20 +71,63 @@ namespace {
 // The contrast that makes a box's border stand out from its fill and from what surrounds it.
 constexpr double kBorderContrast = 3.0;
 
-// wanted, or the nearest colour towards white or black that stands out from both a and b.
-QColor readableOnBoth(const QColor &wanted, const QColor &a, const QColor &b)
+// wanted, or the nearest colour towards white or black that stands out from every one of colours.
+QColor readableOnAll(const QColor &wanted, const QList<QColor> &colours)
 {
-    const auto readable = [&](const QColor &c) { return contrastRatio(c, a) >= kBorderContrast && contrastRatio(c, b) >= kBorderContrast; };
-    if (readable(wanted))
+    const auto contrastTo = [&](const QColor &c) {
+        double least = 21;
+        for (const QColor &other : colours)
+            least = std::min(least, contrastRatio(c, other));
+        return least;
+    };
+    if (contrastTo(wanted) >= kBorderContrast)
         return wanted;
-    // the end the two backgrounds are darker than first
-    const bool dark = contrastRatio(QColor(Qt::white), a) + contrastRatio(QColor(Qt::white), b)
-                      >= contrastRatio(QColor(Qt::black), a) + contrastRatio(QColor(Qt::black), b);
-    for (const QColor &end : dark ? std::array{QColor(Qt::white), QColor(Qt::black)} : std::array{QColor(Qt::black), QColor(Qt::white)})
-        for (int step = 1; step <= 20; ++step)
-            if (const QColor c = blend(wanted, end, step / 20.0); readable(c))
+    // the end the backgrounds are darker than first
+    double towardsWhite = 0, towardsBlack = 0;
+    for (const QColor &other : colours) {
+        towardsWhite += contrastRatio(QColor(Qt::white), other);
+        towardsBlack += contrastRatio(QColor(Qt::black), other);
+    }
+    QColor best = wanted;
+    for (const QColor &end : towardsWhite >= towardsBlack ? std::array{QColor(Qt::white), QColor(Qt::black)}
+                                                          : std::array{QColor(Qt::black), QColor(Qt::white)})
+        for (int step = 1; step <= 20; ++step) {
+            const QColor c = blend(wanted, end, step / 20.0);
+            if (contrastTo(c) >= kBorderContrast)
                 return c;
-    return readableOn(wanted, a, kBorderContrast);
+            if (contrastTo(c) > contrastTo(best))
+                best = c;
+        }
+    return best; // no grey stands out from them all: the one that stands out most
+}
+
+// The colour Fusion fills the pane of a tab widget with: the button colour, lightened the more the
+// darker it is, a little less saturated, and lightened again.
+QColor tabPaneColour(const QPalette &palette)
+{
+    QColor button = palette.button().color();
+    button = button.lighter(100 + std::max(1, (180 - qGray(button.rgb())) / 6));
+    button.setHsv(button.hue(), int(button.saturation() * 0.75), button.value());
+    return button.lighter(104);
+}
+
+// The colours around a check box: the window's, the pane of a tab widget it lies in, the rows of
+// the item view it is drawn in.
+QList<QColor> surroundings(const QStyleOption *option, const QWidget *widget)
+{
+    const QPalette &palette = option->palette;
+    QList<QColor> out{palette.window().color()};
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(w))
+            out << palette.base().color() << palette.alternateBase().color();
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(w); tabs && !tabs->documentMode()) {
+            out << tabPaneColour(palette);
+            break;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return out;
 }
 
 } // namespace
@@ -99,9 +145,10 @@ void InterfaceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
     if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
         return; // the focus colour marks it
     const QColor fill = option->palette.base().color();
-    const QColor around = option->palette.window().color();
-    const QColor fusionBorder = around.darker(140).lighter(110);
-    const QColor border = readableOnBoth(fusionBorder, fill, around);
+    const QColor fusionBorder = option->palette.window().color().darker(140).lighter(110);
+    QList<QColor> backgrounds = surroundings(option, widget);
+    backgrounds.prepend(fill);
+    const QColor border = readableOnAll(fusionBorder, backgrounds);
     if (border == fusionBorder)
         return;
     painter->save();
@@ -121,9 +168,33 @@ void InterfaceStyle::drawControl(ControlElement element, const QStyleOption *opt
         QStyleOptionHeaderV2 header;
         QStyleOptionComboBox combo;
         const QStyleOption *isolated = nullptr;
-        if (element == CE_ItemViewItem)
+        QStyleOptionMenuItem menuItem;
+        if (element == CE_ItemViewItem) {
             isolated = isolatedCopy(option, item, &QStyleOptionViewItem::text);
-        else if (element == CE_HeaderLabel)
+            // a Latin text too long for its cell keeps its start and ends in an ellipsis: elided as
+            // it reads, not as the cell runs
+            const auto *given = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            if (isolated && given && item.text != given->text && given->textElideMode != Qt::ElideNone
+                && !(given->features & QStyleOptionViewItem::WrapText) && !given->text.contains(QLatin1Char('\n'))) {
+                const int margin = pixelMetric(PM_FocusFrameHMargin, given, widget) + 1;
+                const int room = subElementRect(SE_ItemViewItemText, given, widget).width() - 2 * margin;
+                const QFontMetrics metrics(given->font);
+                if (metrics.horizontalAdvance(given->text) > room) {
+                    item.text = isolatedLeftToRight(metrics.elidedText(given->text, Qt::ElideRight, room));
+                    item.textElideMode = Qt::ElideNone;
+                }
+            }
+        } else if (element == CE_MenuItem) {
+            // a menu's entry (the lists of combo boxes are drawn as menus): its text before the
+            // shortcut after a tab
+            if (const auto *given = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                menuItem = *given;
+                const qsizetype tab = menuItem.text.indexOf(QLatin1Char('\t'));
+                menuItem.text = isolatedLeftToRight(menuItem.text.left(tab < 0 ? menuItem.text.size() : tab))
+                                + (tab < 0 ? QString() : menuItem.text.mid(tab));
+                isolated = &menuItem;
+            }
+        } else if (element == CE_HeaderLabel)
             isolated = isolatedCopy(option, header, &QStyleOptionHeader::text);
         else if (element == CE_ComboBoxLabel) {
             isolated = isolatedCopy(option, combo, &QStyleOptionComboBox::currentText);

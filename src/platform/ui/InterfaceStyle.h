@@ -8,10 +8,11 @@ namespace vx {
 // that its trailing punctuation stays at its end; other texts are drawn as they are.
 QString isolatedLeftToRight(const QString &text);
 
-// The program's style: Fusion, drawing the texts of item views, headers, combo boxes and labels
-// with isolatedLeftToRight() while the layout runs from right to left, and the border of a check box
-// (in a window or in an item view) at a contrast of at least 3:1 to the box's fill, so that an
-// unticked box shows on every colour scheme.
+// The program's style: Fusion, drawing the texts of item views, headers, combo boxes, menus (a combo
+// box's list among them) and labels with isolatedLeftToRight() while the layout runs from right to
+// left (a Latin text too long for its place keeps its start and ends in an ellipsis), and the border
+// of a check box (in a window, on a tab page or in an item view) at a contrast of at least 3:1 to the
+// box's fill and to what surrounds it, so that an unticked box shows on every colour scheme.
 class InterfaceStyle : public QProxyStyle
 {
     Q_OBJECT

@@ -563,8 +563,11 @@ void Ribbon::applyLook()
     m_applicationButton->setText(!style2007 ? m_applicationText : m_applicationButton->icon().isNull() ? dot : QString());
 
     if (m_backstage) {
+        // the pages in the colours of the scheme's lists (white on a light scheme), their texts in
+        // the list's text colour, so that they read on a dark scheme too
         m_backstage->setStyleSheet(QStringLiteral(
-            "vx--RibbonBackstageView { background: #ffffff; }"
+            "vx--RibbonBackstageView { background: palette(base); }"
+            "vx--RibbonBackstagePage QLabel, vx--RibbonBackstagePage QToolButton { color: palette(text); }"
             "#backstageLeft { background: %1; }"
             "#backstageLeft QToolButton { color: %2; border: none; padding: 6px 12px; text-align: left; }"
             "#backstageLeft QToolButton:checked { background: %3; color: %4; }"

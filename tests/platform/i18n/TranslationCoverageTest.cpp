@@ -16,10 +16,16 @@ namespace {
 
 QString keyTool() { return vxtest::binDir() + QStringLiteral("/../tools/vx_translation_keys"); }
 
-// Runs the key listing tool; its exit code and everything it wrote.
-std::pair<int, QString> runKeyTool(const QStringList &args)
+// Runs the key listing tool; its exit code and everything it wrote. platform: the tool's platform
+// (the test's own when empty).
+std::pair<int, QString> runKeyTool(const QStringList &args, const QByteArray &platform = QByteArray())
 {
     QProcess p;
+    if (!platform.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        p.setProcessEnvironment(environment);
+    }
     p.start(keyTool(), args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
         return {-1, QString()};
@@ -140,4 +146,29 @@ TEST(TranslationCoverage, CaptionsFitTheirControlsInEveryLanguage)
     EXPECT_EQ(code, 0) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("\n0 captions cut\n")) || report.startsWith(QStringLiteral("0 captions cut\n")))
         << report.toStdString();
+}
+
+// Every window opens within a screen of 1280x800 (less a desktop panel and the window's frame), and
+// can be made that small, in every language and back in English after the others: the main window
+// with its module pages maximised, and long option pages scrolling.
+TEST(TranslationCoverage, EveryWindowFitsASmallScreenInEveryLanguage)
+{
+    ASSERT_TRUE(QFileInfo(keyTool()).isExecutable()) << "build the key listing tool first";
+    const QString screens = vxtest::tempPath(QStringLiteral("small-screen.json"));
+    ASSERT_TRUE(vxtest::writeFileBytes(screens, R"({"screens":[{"name":"small","x":0,"y":0,"width":1280,"height":800,)"
+                                                R"("logicalDpi":96,"logicalDpiX":96,"logicalDpiY":96}]})"));
+    const QByteArray platform = "offscreen:configfile=" + QFile::encodeName(screens);
+    // a window that a long text in one language makes too wide is found and named
+    const QString wider = vxtest::tempPath(QStringLiteral("Wider.sil"));
+    ASSERT_TRUE(vxtest::writeFileBytes(wider, "frmVarnexListStatusAddGroup.labName.Caption\tGroup Name:\t\t\t\t\t\t\t\t"
+                                              + QByteArray("Name der Gruppe ").repeated(100) + "\n"));
+    const auto [wideCode, wideReport] = runKeyTool({QStringLiteral("--screen"), wider, QStringLiteral("frmVarnexListStatusAddGroup")}, platform);
+    EXPECT_EQ(wideCode, 1) << wideReport.toStdString();
+    EXPECT_TRUE(wideReport.startsWith(QStringLiteral("too large: Polish\tfrmVarnexListStatusAddGroup\tneeds at least ")))
+        << wideReport.toStdString();
+
+    const auto [code, report] = runKeyTool({QStringLiteral("--screen"), vxtest::sourceDir() + QStringLiteral("/resources/Varnex.sil")},
+                                           platform);
+    EXPECT_EQ(code, 0) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("0 windows too large for 1272x730\n"))) << report.toStdString();
 }

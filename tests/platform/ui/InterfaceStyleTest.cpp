@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionMenuItem>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,42 @@ TEST(InterfaceStyle, ALongLatinNameInARightToLeftListBoxKeepsItsStart)
     const QImage whole = shot(QStringLiteral("Bosnia and Herzegovina Federation"), &elided);
     ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
     EXPECT_EQ(whole, shot(elided, nullptr));
+}
+
+// The list of a combo box is drawn as a menu: there too a Latin text in a right-to-left window keeps
+// its trailing mark at its end ("Notes.fdb - '/home/me/Notes.fdb'" keeps its closing quote last).
+TEST(InterfaceStyle, AMenuEntryInARightToLeftWindowKeepsItsTrailingMark)
+{
+    vx::InterfaceStyle ours;
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    QStyleOptionMenuItem option;
+    option.initFrom(&window);
+    option.direction = Qt::RightToLeft;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = QStringLiteral("Catalog No.");
+    option.rect = QRect(0, 0, 200, 24);
+    option.palette.setColor(QPalette::Window, Qt::white);
+    option.palette.setColor(QPalette::Button, Qt::white);
+    option.palette.setColor(QPalette::WindowText, Qt::black);
+    option.palette.setColor(QPalette::Text, Qt::black);
+    option.palette.setColor(QPalette::ButtonText, Qt::black);
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        ours.drawControl(QStyle::CE_MenuItem, &option, &painter, &window);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    // the right-most column of ink is the low point alone
+    for (int y = ink.top(); y < ink.top() + ink.height() * 2 / 3; ++y)
+        EXPECT_GE(qGray(image.pixel(ink.right(), y)), 128) << y;
 }
 
 // A plain line editor in a right-to-left window runs a Latin text from left to right, as the style
