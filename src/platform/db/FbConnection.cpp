@@ -1,6 +1,7 @@
 #include "FbConnection.h"
 #include "FbEnvironment.h"
 #include "FbReadCursor.h"
+#include "FbKeptStatements.h"
 #include "FbValue.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
@@ -92,6 +93,7 @@ FbConnection::~FbConnection()
         close();
     } catch (...) {
     }
+    dropKeptStatements(*this);
     // Transactions that outlive a connection that could not detach must not call back into it.
     const QMutexLocker lock(&m_transactionsMutex);
     for (FbTransaction *tr : std::as_const(m_transactions))
@@ -271,6 +273,7 @@ void FbConnection::close()
 {
     if (!isOpen())
         return;
+    dropKeptStatements(*this);
     // The engine refuses to detach while transactions run; they end here, rolled back.
     rollbackTransactions();
     ISC_STATUS_ARRAY status;
@@ -332,6 +335,7 @@ void FbConnection::create(int pageSize)
 void FbConnection::drop()
 {
     ensureOpen();
+    dropKeptStatements(*this);
     ISC_STATUS_ARRAY status;
     rollbackTransactions();
     FbReadCursor::releaseIdleAttachments(m_path);
@@ -344,6 +348,7 @@ void FbConnection::drop()
 void FbConnection::executeImmediate(const QString &sql)
 {
     ensureOpen();
+    dropKeptStatements(*this); // kept statements hold the tables they read against a change of them
     FbTransaction tr(*this);
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status;
