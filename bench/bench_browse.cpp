@@ -20,6 +20,13 @@
 // their ratio (target 1.3 at most), and at the end each action's growth from the smallest
 // collection to the largest.
 //
+// The money reading: every statement an action ran is run again with each single-precision value
+// read plainly (the stored number, 0 for null) instead of as its decimal; "rule/plain" is the
+// ratio of the two (best of a few, alternating; target 1.05 at most). The actions run on the
+// collection as made (values below 2^17) and on a copy whose values all lie above 2^17. Before
+// them, per collection: the preparation of a first page's statement on its own, and the page, the
+// totals and grouped sums, a price-sum filter's count each with and without the rule.
+//
 // The cumulative sums: the browser's grouped sums (by country, by keyword) and totals with the tab
 // shown, unfiltered and under the Have status tick: seconds of the statements as first designed,
 // of the program (the grouping chosen, and the recomputation of both after a filter change) and of
@@ -55,6 +62,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -87,6 +96,50 @@ QString collectionPath(int items)
 
 
 
+
+// The collection of a size whose values all lie above 2^17: a copy of the one made, each value
+// raised by 140,000 (where single precision holds no cent).
+QString aboveCentsPath(int items)
+{
+    const QString path = collectionPath(items).replace(QStringLiteral(".fdb"), QStringLiteral("-above-2-17.fdb"));
+    if (QFile::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(vxtest::cachedCollection(collectionPath(items), items), partial))
+        throw std::runtime_error("cannot copy the collection");
+    {
+        FbConnection db(partial);
+        db.open();
+        FbTransaction tr(db);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION_QUANTITES SET VALUE_SELL = VALUE_SELL + 140000, VALUE_PRICE = "
+                                             "VALUE_PRICE + 140000, VALUE_ESTIMATE_VALUE = VALUE_ESTIMATE_VALUE + 140000, VALUE_CATALOG = "
+                                             "VALUE_CATALOG + 140000, VALUE_CATALOG_2 = VALUE_CATALOG_2 + 140000"));
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION_PURCHASES SET PURCHASE_SUM = PURCHASE_SUM + 140000"));
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION_SALES SET SALE_SUM = SALE_SUM + 140000"));
+        tr.commit();
+    }
+    if (!QFile::rename(partial, path))
+        throw std::runtime_error("cannot move the copy into place");
+    return path;
+}
+
+// A statement with every single-precision value read plainly: COALESCE(column, 0) where the
+// statement reads it as its decimal.
+QString plainReading(const QString &sql)
+{
+    static const QRegularExpression rule = [] {
+        const QString marker = QStringLiteral("MARKEDCOLUMN");
+        QString pattern = QRegularExpression::escape(sqlSingleValue(marker));
+        const qsizetype first = pattern.indexOf(marker);
+        pattern.replace(first, marker.size(), QStringLiteral("([A-Za-z0-9_.\"]+)"));
+        pattern.replace(marker, QStringLiteral("\\1"));
+        return QRegularExpression(pattern);
+    }();
+    QString out = sql;
+    out.replace(rule, QStringLiteral("COALESCE(\\1, 0)"));
+    return out;
+}
 
 // Best of a few runs, after one run that warms the page cache.
 template <typename F>
@@ -283,6 +336,22 @@ struct Timed {
     double engine = 0;
 };
 
+// The engine's seconds for traced statements as they ran and with the plain reading of the
+// single-precision values: the best of a few runs of each, alternating.
+std::pair<double, double> ruleAndPlain(FbConnection &db, const QList<FbTracedStatement> &traced, int runs = 3)
+{
+    QList<FbTracedStatement> plain = traced;
+    for (FbTracedStatement &t : plain)
+        t.sql = plainReading(t.sql);
+    double rule = 1e9;
+    double bare = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        rule = qMin(rule, engineSeconds(db, traced));
+        bare = qMin(bare, engineSeconds(db, plain));
+    }
+    return {rule, bare};
+}
+
 // Until the lists counted aside have arrived.
 void waitForLists(TfrmVarnexCollection &f)
 {
@@ -297,9 +366,8 @@ double median(QList<double> v)
 }
 
 // One collection: returns the program's seconds per action.
-std::map<QString, Timed> benchActions(int items, const QString &only)
+std::map<QString, Timed> benchActions(const QString &path, const QString &only)
 {
-    const QString path = vxtest::cachedCollection(collectionPath(items), items);
     std::map<QString, Timed> out;
     FbConnection bare(path);
     bare.open();
@@ -332,13 +400,16 @@ std::map<QString, Timed> benchActions(int items, const QString &only)
 
     // "program s": until the window shows the page and takes input; "lists s": until the side lists
     // counted aside are filled in too; the ratio is the latter's to the engine's
-    std::printf("%-34s %10s %10s %10s %8s\n", "action", "program s", "lists s", "engine s", "ratio");
+    std::printf("%-34s %10s %10s %10s %8s %10s %10s %10s\n", "action", "program s", "lists s", "engine s", "ratio", "rule s", "plain s",
+                "rule/plain");
     const auto report = [&](const QString &name, const QList<double> &program, const QList<double> &listed,
-                            const QList<double> &engine) {
+                            const QList<double> &engine, const QList<FbTracedStatement> &traced) {
         const Timed t{median(program), median(engine)};
         const double all = median(listed);
         out[name] = t;
-        std::printf("%-34s %10.3f %10.3f %10.3f %8.2f\n", qPrintable(name), t.program, all, t.engine, t.engine > 0 ? all / t.engine : 0.0);
+        const auto [rule, plain] = ruleAndPlain(bare, traced);
+        std::printf("%-34s %10.3f %10.3f %10.3f %8.2f %10.3f %10.3f %10.2f\n", qPrintable(name), t.program, all, t.engine,
+                    t.engine > 0 ? all / t.engine : 0.0, rule, plain, plain > 0 ? rule / plain : 0.0);
         std::fflush(stdout);
     };
     const auto chosen = [&only](const QString &name) { return only.isEmpty() || name.contains(only); };
@@ -346,6 +417,7 @@ std::map<QString, Timed> benchActions(int items, const QString &only)
     if (chosen(QStringLiteral("launch load"))) {
         // the launch: a new window each time
         QList<double> program, listed, engine;
+        QList<FbTracedStatement> traced;
         for (int run = 0; run < 4; ++run) {
             vxbench::Browser b(path, kPageSize);
             FbStatementTrace::start();
@@ -355,20 +427,21 @@ std::map<QString, Timed> benchActions(int items, const QString &only)
             const double p = seconds(t);
             waitForLists(*b.form);
             const double l = seconds(t);
-            const QList<FbTracedStatement> traced = FbStatementTrace::stop();
+            traced = FbStatementTrace::stop();
             if (run == 0)
                 continue; // warms the caches
             program << p;
             listed << l;
             engine << engineSeconds(bare, traced);
         }
-        report(QStringLiteral("launch load"), program, listed, engine);
+        report(QStringLiteral("launch load"), program, listed, engine, traced);
     }
     vxbench::Browser b(path, kPageSize);
     b.launch(kWindow);
     TfrmVarnexCollection &f = *b.form;
     for (const Action &a : actions) {
         QList<double> program, listed, engine;
+        QList<FbTracedStatement> traced;
         for (int run = 0; run < 4; ++run) {
             a.prepare(f);
             waitForLists(f);
@@ -379,7 +452,7 @@ std::map<QString, Timed> benchActions(int items, const QString &only)
             const double p = seconds(t);
             waitForLists(f);
             const double l = seconds(t);
-            const QList<FbTracedStatement> traced = FbStatementTrace::stop();
+            traced = FbStatementTrace::stop();
             a.undo(f);
             waitForLists(f);
             if (run == 0)
@@ -388,9 +461,58 @@ std::map<QString, Timed> benchActions(int items, const QString &only)
             listed << l;
             engine << engineSeconds(bare, traced);
         }
-        report(a.name, program, listed, engine);
+        report(a.name, program, listed, engine, traced);
     }
     return out;
+}
+
+// ----- the money reading --------------------------------------------------------------------------
+
+// The preparation of the first page's statement (by name) alone, and single statements that read
+// money values, each with the rule and with the plain reading.
+void benchMoney(const QString &path)
+{
+    FbConnection db(path);
+    db.open();
+    CollectionQuery query(db);
+    CollectionFilterState state;
+    state.sortFields = {QStringLiteral("NAME")};
+    CollectionPageRange range;
+    DataSet page;
+    query.load(page, true, -1, state, range, kPageSize);
+    const QString pageSql = query.pageStatement({0, kPageSize});
+    const auto prepareOnly = [&](const QString &sql) {
+        return timed(
+            [&] {
+                FbTransaction tr(db, FbTransaction::Mode::ReadOnly);
+                FbStatement st(tr, sql);
+            },
+            5);
+    };
+    const double prepareRule = prepareOnly(pageSql);
+    const double preparePlain = prepareOnly(plainReading(pageSql));
+    std::printf("%-34s %10.4f %10.4f %10.2f   (%lld characters)\n", "prepare a page statement alone", prepareRule, preparePlain,
+                prepareRule / preparePlain, qlonglong(pageSql.size()));
+
+    const struct {
+        const char *name;
+        QString sql;
+    } cases[] = {
+        {"first page by name", pageSql},
+        {"totals", CollectionCumulative::totalStatement(QString())},
+        {"sums by country", CollectionCumulative::groupedStatement(0, QString())},
+        {"count of a purchase-sum filter",
+         QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION COL WHERE (SELECT ROUND(SUM(%1), 4) FROM BAN_COLLECTION_PURCHASES L "
+                        "WHERE L.COL_ID = COL.ID) > 150000")
+             .arg(sqlSingleValue(QStringLiteral("L.PURCHASE_SUM")))},
+        {"sum of the prices",
+         QStringLiteral("SELECT SUM(%1) FROM BAN_COLLECTION_QUANTITES Q").arg(sqlSingleValue(QStringLiteral("Q.VALUE_PRICE")))},
+    };
+    for (const auto &c : cases) {
+        const auto [rule, plain] = ruleAndPlain(db, {FbTracedStatement{c.sql, {}, false}}, 3);
+        std::printf("%-34s %10.3f %10.3f %10.2f\n", c.name, rule, plain, plain > 0 ? rule / plain : 0.0);
+        std::fflush(stdout);
+    }
 }
 
 // ----- the cumulative sums ------------------------------------------------------------------------
@@ -485,8 +607,17 @@ int main(int argc, char **argv)
         for (int n : sizes) {
             if (!actions)
                 break;
+            const QString made = vxtest::cachedCollection(collectionPath(n), n);
+            const QString above = aboveCentsPath(n);
+            std::printf("\nmoney reading, %d items %10s %10s %10s\n", n, "rule s", "plain s", "rule/plain");
+            std::printf("values as made (below 2^17)\n");
+            benchMoney(made);
+            std::printf("values above 2^17\n");
+            benchMoney(above);
             std::printf("\nuser actions, %d items\n", n);
-            all << benchActions(n, only);
+            all << benchActions(made, only);
+            std::printf("\nuser actions, %d items, values above 2^17\n", n);
+            benchActions(above, only);
         }
         if (all.size() > 1) {
             std::printf("\ngrowth of the program's time from %d to %d items\n", sizes.first(), sizes.last());

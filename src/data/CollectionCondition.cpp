@@ -611,7 +611,7 @@ CollectionSql::DetailTerms CollectionSql::takeDetailTerms(const QString &where)
     static const QRegularExpression existsTerm(QStringLiteral("^\\s*\\(EXISTS \\(SELECT 1 FROM %1 L WHERE L\\.COL_ID = COL\\.ID AND "
                                                               "(.+)\\)\\)\\s*$")
                                                    .arg(tables));
-    // a summed column: a count as it stands, a single-precision value as its shortest decimal
+    // a summed column: a count as it stands, a single-precision value as its decimal
     static const QString summed = QStringLiteral("(?:COALESCE\\(L\\.[A-Z0-9_]+, 0\\)|%1)")
                                       .arg(QRegularExpression::escape(vx::sqlSingleValue(QStringLiteral("L.SUMMEDCOLUMN")))
                                                .replace(QLatin1String("SUMMEDCOLUMN"), QLatin1String("[A-Z0-9_]+")));

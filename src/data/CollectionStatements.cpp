@@ -32,7 +32,7 @@ QString statusList(const char *column, int size)
 
 std::optional<CollectionSql::HoldingSum> CollectionSql::holdingSumParts(const QString &name)
 {
-    // the values as the seven digits they hold (single precision), weighted by the pieces held
+    // the values as the decimals they stand for (single precision), weighted by the pieces held
     const auto weighted = [](const char *value, const char *quantity) {
         return vx::sqlSingleValue(QStringLiteral("Q.") + QLatin1String(value)) + QStringLiteral(" * COALESCE(Q.%1, 0)").arg(QLatin1String(quantity));
     };

@@ -821,7 +821,7 @@ TEST_F(BrowserTest, CurrencyFormatAndCustomFieldCaptions)
     GridView *g = f->tvListDetails;
     const int sum = g->columnIndex(QStringLiteral("tvListDetailsSUM_VALUE_PRICE"));
     EXPECT_EQ(g->cellText(0, sum), QStringLiteral("1,234.50 EUR"));
-    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.5679 EUR")); // the shortest decimal of the stored 1234.56787109375
+    EXPECT_EQ(g->cellText(1, sum), QStringLiteral("1,234.5679 EUR")); // the four decimals that read back to the stored 1234.56787109375
     EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM1"))).caption, QStringLiteral("Box"));
     EXPECT_EQ(g->column(g->columnIndex(QStringLiteral("tvListDetailsCUSTOM2"))).caption, QStringLiteral("Custom 2"));
     EXPECT_EQ(f->tvListCardPicture->column(f->tvListCardPicture->columnIndex(QStringLiteral("tvListCardPictureCUSTOM1")))

@@ -3,6 +3,7 @@
 
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbKeptStatements.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 
@@ -407,7 +408,14 @@ void DataSet::open(FbTransaction &tr)
     if (!m_connection)
         m_connection = &tr.connection();
 
-    FbStatement st(tr, m_sql);
+    // the statement of a text read before on this attachment is prepared already
+    FbConnection &attachment = tr.connection();
+    std::unique_ptr<FbStatement> prepared = takeKeptStatement(attachment, m_sql);
+    if (prepared)
+        prepared->clearBindings();
+    else
+        prepared = std::make_unique<FbStatement>(tr, m_sql);
+    FbStatement &st = *prepared;
     for (int i = 0; i < m_params.size() && i < st.parameterCount(); ++i)
         st.bind(i, m_params[i]);
     for (auto it = m_namedParams.cbegin(); it != m_namedParams.cend(); ++it)
@@ -470,7 +478,7 @@ void DataSet::open(FbTransaction &tr)
 
     clearRows();
     m_pictures->clear();
-    st.execute();
+    st.execute(tr);
     std::vector<qint64> numbers;
     while (st.fetch()) {
         auto row = newRow();
@@ -482,7 +490,7 @@ void DataSet::open(FbTransaction &tr)
             numbers.push_back(st.value(numberColumn).toLongLong());
         m_rows.push_back(std::move(row));
     }
-    st.closeCursor();
+    keepStatement(attachment, std::move(prepared));
     if (numberColumn >= 0) {
         std::vector<size_t> order(m_rows.size());
         std::iota(order.begin(), order.end(), size_t(0));

@@ -1,6 +1,8 @@
 #include "FbConnection.h"
 #include "FbEnvironment.h"
 #include "FbReadCursor.h"
+#include "FbKeptStatements.h"
+#include "FbValue.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
@@ -72,28 +74,15 @@ QString sqlQuoted(const QString &text)
 
 QString sqlSingleValue(const QString &column)
 {
-    // The shortest decimal that reads back to the stored number, as the program reads it: a whole
-    // number below a billion as it is (its digits are no longer than any other decimal's); else
-    // seven significant digits where they read back, else eight, else nine (nine always do), and a
-    // value halfway between two decimals of that length takes the even one. Null is 0.
+    // singleAsDecimal as one CASE: whole numbers as they are (no integer of cents could hold the
+    // largest), else the cents where they read back, else four decimals where they do, else the
+    // stored number itself. ROUND of a double rounds a half away from zero.
     const QString x = QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(column);
-    const QString magnitude = QStringLiteral("FLOOR(LOG10(ABS(NULLIF(%1, 0))))").arg(column);
-    const auto readsBack = [&](int digits) {
-        return QStringLiteral("CAST(ROUND(%1, %2 - %3) AS FLOAT) = %4").arg(x, QString::number(digits - 1), magnitude, column);
-    };
-    // decimal places of the shortest length (below zero for tens, hundreds ...)
-    const QString places = QStringLiteral("(CASE WHEN %1 THEN 6 WHEN %2 THEN 7 ELSE 8 END - %3)").arg(readsBack(7), readsBack(8), magnitude);
-    const QString rounded = QStringLiteral("ROUND(%1, %2)").arg(x, places); // a half away from zero
-    const QString halfway = QStringLiteral("ABS(ABS(%1 - %2) * POWER(10, %3) * 2 - 1) < 1E-6").arg(x, rounded, places);
-    const QString odd = QStringLiteral("MOD(CAST(ROUND(ABS(%1) * POWER(10, %2), 0) AS BIGINT), 2) = 1").arg(rounded, places);
-    const QString shortest = QStringLiteral("IIF(%1 = TRUNC(%1) AND ABS(%1) < 1E9, %1, IIF(%2 AND %3, TRUNC(%1, %4), %5))")
-                                 .arg(x, halfway, odd, places, rounded);
-    // Most prices are below 2^17 with cents at most: there a float's neighbours lie less than a cent
-    // apart, so one decimal of two places at most reads back to it, and when the cents read back
-    // they are the shortest decimal. That test takes less than half the time of the long way, which
-    // is left for what the cents do not hold.
     const QString cents = QStringLiteral("ROUND(%1, 2)").arg(x);
-    return QStringLiteral("COALESCE(IIF(ABS(%1) < 131072 AND CAST(%2 AS FLOAT) = %3, %2, %4), 0)").arg(x, cents, column, shortest);
+    const QString places = QStringLiteral("ROUND(%1, 4)").arg(x);
+    return QStringLiteral("COALESCE(CASE WHEN ABS(%1) >= %2 THEN %3 WHEN CAST(%4 AS FLOAT) = %1 THEN %4 "
+                          "WHEN CAST(%5 AS FLOAT) = %1 THEN %5 ELSE %3 END, 0)")
+        .arg(column, QString::number(double(fbdetail::kWholeSingles), 'f', 0), x, cents, places);
 }
 
 FbConnection::FbConnection(const QString &databasePath) : m_path(databasePath) {}
@@ -104,6 +93,7 @@ FbConnection::~FbConnection()
         close();
     } catch (...) {
     }
+    dropKeptStatements(*this);
     // Transactions that outlive a connection that could not detach must not call back into it.
     const QMutexLocker lock(&m_transactionsMutex);
     for (FbTransaction *tr : std::as_const(m_transactions))
@@ -283,6 +273,7 @@ void FbConnection::close()
 {
     if (!isOpen())
         return;
+    dropKeptStatements(*this);
     // The engine refuses to detach while transactions run; they end here, rolled back.
     rollbackTransactions();
     ISC_STATUS_ARRAY status;
@@ -344,6 +335,7 @@ void FbConnection::create(int pageSize)
 void FbConnection::drop()
 {
     ensureOpen();
+    dropKeptStatements(*this);
     ISC_STATUS_ARRAY status;
     rollbackTransactions();
     FbReadCursor::releaseIdleAttachments(m_path);
@@ -356,6 +348,7 @@ void FbConnection::drop()
 void FbConnection::executeImmediate(const QString &sql)
 {
     ensureOpen();
+    dropKeptStatements(*this); // kept statements hold the tables they read against a change of them
     FbTransaction tr(*this);
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status;

@@ -95,11 +95,13 @@ private:
 // Quotes a text as an SQL string literal: 'O''Brien'.
 QString sqlQuoted(const QString &text);
 
-// The value of a single-precision column (or expression) as the shortest decimal that reads back
-// to the same single-precision number, in double precision, and 0 for null: 1957.31, not
-// 1957.31005859375; 123456.78 and 12345678 as they were typed. The program reads such a column the
-// same way, so products and sums the engine computes from it are those of the values the rows show
-// (4 x 1957.31 = 7829.24).
+// The value of a single-precision column in a statement as the decimal it stands for, in double
+// precision, and 0 for null: two decimals where those read back to the stored number, else four
+// where those do, else the stored number itself (vx::singleAsDecimal of FbValue.h takes the
+// shortest decimal that reads back there, which lies within half a step of it). 1957.31, not
+// 1957.31005859375. The program reads such a column the same way, so products and sums the engine
+// computes from it are those of the values the rows show (4 x 1957.31 = 7829.24). The column is
+// named several times: pass a column, not an expression that costs.
 QString sqlSingleValue(const QString &column);
 
 } // namespace vx

@@ -2,6 +2,7 @@
 #include "FbConnection.h"
 #include "FbStatus.h"
 #include "FbTransaction.h"
+#include "FbKeptStatements.h"
 #include "FbValue.h"
 
 #include <QDate>
@@ -362,7 +363,11 @@ void FbStatement::prepare(FbTransaction &tr, const QString &sql)
     m_paramNames.clear();
     m_connection.ensureOpen();
     d->db = m_connection.handle();
-    const QString text = isDdlText(sql) ? sql : translateNamedParameters(sql, &m_paramNames);
+    const bool ddl = isDdlText(sql);
+    // statements kept for reuse hold the tables they read against a change of the schema
+    if (ddl || sql.trimmed().startsWith(QLatin1String("SET "), Qt::CaseInsensitive))
+        dropKeptStatements(m_connection);
+    const QString text = ddl ? sql : translateNamedParameters(sql, &m_paramNames);
 
     ISC_STATUS_ARRAY status;
     isc_dsql_allocate_statement(status, m_connection.handle(), &d->stmt);

@@ -6,6 +6,33 @@
 #include <charconv>
 #include <cmath>
 
+namespace vx {
+
+double singleAsDecimal(float value)
+{
+    if (!(std::fabs(value) < fbdetail::kWholeSingles))
+        return double(value);
+    // As the engine's ROUND of a double to n places: the value times 10^n, a half added away from
+    // zero, cut to a 64-bit integer, then divided by 10^n. Below 2^23 the product and the sum are
+    // exact, so this is the decimal rounded once; the division and the reading back as single
+    // precision round as the engine's do, so both take the same decimal.
+    const double x = value;
+    for (const double scale : {100.0, 10000.0}) {
+        const auto units = qint64(x * scale + (x > 0 ? 0.5 : -0.5));
+        const double decimal = double(units) / scale;
+        if (float(decimal) == value)
+            return decimal;
+    }
+    // more decimals than four (an import's): the shortest that reads back
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double shortest = x;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
+
+} // namespace vx
+
 namespace vx::fbdetail {
 
 namespace {
@@ -47,16 +74,9 @@ QVariant decodeValue(const ValueLayout &layout, const char *p)
     }
     case SQL_INT64:
         return scaled(*reinterpret_cast<const ISC_INT64 *>(p));
-    case SQL_FLOAT: {
-        // Single precision: the shortest decimal that reads back to the same number, which is what
-        // was typed wherever single precision holds it (0.1, not 0.100000001; 123456.78, 12345678).
-        const float f = *reinterpret_cast<const float *>(p);
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, f).ptr;
-        double shortest = double(f);
-        std::from_chars(text, end, shortest);
-        return shortest;
-    }
+    case SQL_FLOAT:
+        // single precision: the decimal it stands for, as the engine's statements read it too
+        return singleAsDecimal(*reinterpret_cast<const float *>(p));
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
         return *reinterpret_cast<const double *>(p);

@@ -6,6 +6,7 @@
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbKeptStatements.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/GridColumnModel.h"
@@ -111,6 +112,42 @@ TEST_F(DataSetDbTest, ApplyWritesOnlyChangedColumnsAndTakesIdsFromTheGenerator)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME FROM BAN_KEYWORDS WHERE ID = 41")).toString(), QStringLiteral("New"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BAN_KEYWORDS WHERE ID = 3")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT GEN_ID(BAN_KEYWORDS_ID_GEN, 0) FROM RDB$DATABASE")).toInt(), 41);
+}
+
+TEST_F(DataSetDbTest, AStatementReadAgainIsPreparedOnceAndSeesLaterChangesOfRowsAndColumns)
+{
+    auto ds = keywords();
+    const QString sql = ds->sql();
+    const auto keptFor = [&] {
+        std::unique_ptr<FbStatement> kept = takeKeptStatement(*db, sql);
+        const FbStatement *st = kept.get();
+        keepStatement(*db, std::move(kept));
+        return st;
+    };
+    const FbStatement *first = keptFor();
+    ASSERT_NE(first, nullptr) << "the read keeps its statement";
+    // read again after a change committed elsewhere: the same statement, the rows of now
+    exec(QStringLiteral("UPDATE BAN_KEYWORDS SET NAME = 'Changed' WHERE ID = 2"));
+    ds->open();
+    EXPECT_EQ(keptFor(), first);
+    ASSERT_TRUE(ds->locate(QStringLiteral("ID"), 2));
+    EXPECT_EQ(ds->value(QStringLiteral("NAME")).toString(), QStringLiteral("Changed"));
+    // another attachment changes the table while the statement is kept
+    {
+        FbConnection other(db->database());
+        other.executeImmediate(QStringLiteral("ALTER TABLE BAN_KEYWORDS ADD OTHER_TEST INTEGER"));
+    }
+    // a change of the table through this attachment lets go of it: the next read has the new column
+    db->executeImmediate(QStringLiteral("ALTER TABLE BAN_KEYWORDS ADD EXTRA_TEST INTEGER"));
+    EXPECT_EQ(keptFor(), nullptr);
+    ds->open();
+    EXPECT_TRUE(ds->hasField(QStringLiteral("OTHER_TEST")));
+    EXPECT_TRUE(ds->hasField(QStringLiteral("EXTRA_TEST")));
+    // and so does the attachment's end
+    db->close();
+    EXPECT_EQ(keptFor(), nullptr);
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 3);
 }
 
 TEST_F(DataSetDbTest, FailedSaveRollsBackAndKeepsTheEditsUntilASaveCommits)

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <cmath>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -192,23 +193,27 @@ TEST_F(FbStatementTest, EngineErrorsCarryTheEngineMessage)
     EXPECT_THROW(ins.execute(), FbError); // duplicate key
 }
 
-TEST_F(FbStatementTest, SinglePrecisionReadsAsTheShortestDecimalInTheProgramAndInStatements)
+TEST_F(FbStatementTest, SinglePrecisionReadsAsItsDecimalAlikeInTheProgramAndInStatements)
 {
-    // typed -> what a read gives: every value single precision holds comes back as typed; one it
-    // cannot hold (200000.01 is stored as 200000.015625) as the shortest decimal of what is stored
+    // typed -> what a read gives, in the program and in a statement
     const struct {
         double typed;
         double read;
-    } cases[] = {{123456.78, 123456.78}, {99999.99, 99999.99}, {250000.50, 250000.5}, {120000.52, 120000.52},
-                 {1234567, 1234567},     {12345678, 12345678}, {10000001, 10000001},  {16777216, 16777216},
-                 {0.0025, 0.0025},       {1957.31, 1957.31},   {0.1, 0.1},            {-4711.08, -4711.08},
-                 {200000.01, 200000.02}, {0, 0},
-                 // stored halfway between two shortest decimals (250000.125): the even one
-                 {250000.13, 250000.12}, {-250000.13, -250000.12}, {250000.375, 250000.38}};
+    } cases[] = {{123456.78, 123456.78}, {99999.99, 99999.99}, {250000.50, 250000.5}, {1957.31, 1957.31},
+                 {-4711.08, -4711.08}, {0.1, 0.1}, {0, 0}, {0.0025, 0.0025}, {-0.0025, -0.0025}, {1.0001, 1.0001},
+                 {1065353.25, 1065353.25}, // stored exactly; seven or eight digits would not show it
+                 // around 2^17, where the spacing of single precision grows past a cent
+                 {131071.99, 131071.99}, {131072.01, 131072.02}, {200000.01, 200000.02}, {-131072.01, -131072.02},
+                 // a half of a cent rounds away from zero; four decimals keep a value typed so
+                 {250000.13, 250000.13}, {-250000.13, -250000.13}, {250000.375, 250000.38}, {0.125, 0.125}, {-0.125, -0.125},
+                 // whole numbers around 2^23 and 2^24, and far beyond what an integer of cents holds
+                 {8388607.5, 8388607.5}, {8388608, 8388608}, {-8388609, -8388609}, {16777216, 16777216},
+                 {16777217, 16777216}, {12345678, 12345678}, {3e38, double(3e38f)}, {-1e20, double(-1e20f)}};
     {
         FbTransaction tr(*db);
         for (const auto &c : cases)
             FbStatement::exec(tr, QStringLiteral("INSERT INTO T (F, D) VALUES (?, ?)"), {c.typed, c.typed});
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO T (F, D) VALUES (NULL, -1)"));
         tr.commit();
     }
     FbTransaction tr(*db, FbTransaction::Mode::ReadOnly);
@@ -218,34 +223,71 @@ TEST_F(FbStatementTest, SinglePrecisionReadsAsTheShortestDecimalInTheProgramAndI
         sel.execute();
         ASSERT_TRUE(sel.fetch()) << c.typed;
         EXPECT_EQ(sel.value(0).toDouble(), c.read) << "program, typed " << c.typed;
-        EXPECT_DOUBLE_EQ(sel.value(1).toDouble(), c.read) << "statement, typed " << c.typed;
+        EXPECT_EQ(sel.value(1).toDouble(), c.read) << "statement, typed " << c.typed;
         sel.closeCursor();
     }
-    // the engine's reading equals the program's across the range of prices, and sums stay to the cent
+    sel.bind(0, -1);
+    sel.execute();
+    ASSERT_TRUE(sel.fetch());
+    EXPECT_TRUE(sel.value(0).isNull());
+    EXPECT_EQ(sel.value(1).toDouble(), 0.0) << "null";
+    sel.closeCursor();
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT SUM(4 * %1) FROM T WHERE D = 1957.31").arg(sqlSingleValue(QStringLiteral("F")))).toDouble(),
+              7829.24);
+}
+
+TEST_F(FbStatementTest, SinglePrecisionDecimalOfTheProgramIsTheEnginesForThousandsOfValues)
+{
+    // random single-precision numbers: cents below and above 2^17, any bits from 2^-14 to 2^25, and
+    // the numbers next to 2^17, 2^23 and 2^24
+    std::mt19937 random(20261214);
+    QList<float> values;
+    for (int i = 0; i < 1500; ++i)
+        values << float(qint64(random() % 100000000) - 50000000) / 100.0f;
+    for (int i = 0; i < 2500; ++i) {
+        const float unit = std::ldexp(1.0f + float(random() % 8388608) / 8388608.0f, int(random() % 40) - 14);
+        values << (i % 2 ? -unit : unit);
+    }
+    for (const float edge : {131072.0f, 8388608.0f, 16777216.0f}) {
+        float below = edge;
+        float above = edge;
+        for (int i = 0; i < 100; ++i) {
+            values << below << -above;
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1e30f);
+        }
+    }
     {
         FbTransaction w(*db);
-        FbStatement::exec(w, QStringLiteral("DELETE FROM T"));
         FbStatement ins(w, QStringLiteral("INSERT INTO T (F) VALUES (?)"));
-        for (int i = 0; i < 2000; ++i) {
-            ins.bind(0, double(float(std::ldexp(1.0 + i / 2000.0, i % 40 - 12))));
+        for (const float f : values) {
+            ins.bind(0, double(f));
             ins.execute();
         }
-        for (int i = 0; i < 4; ++i)
-            FbStatement::exec(w, QStringLiteral("INSERT INTO T (ID, F) VALUES (?, 1957.31)"), {-1 - i});
         w.commit();
     }
     FbTransaction r(*db, FbTransaction::Mode::ReadOnly);
-    FbStatement all(r, QStringLiteral("SELECT F, %1 FROM T WHERE ID > 0").arg(sqlSingleValue(QStringLiteral("F"))));
+    FbStatement all(r, QStringLiteral("SELECT F, %1, CAST(F AS DOUBLE PRECISION) FROM T").arg(sqlSingleValue(QStringLiteral("F"))));
     all.execute();
     int rows = 0;
+    int longer = 0;
     while (all.fetch()) {
         ++rows;
-        EXPECT_DOUBLE_EQ(all.value(1).toDouble(), all.value(0).toDouble())
-            << "stored " << QString::number(double(float(all.value(0).toDouble())), 'g', 17).toStdString();
+        const double program = all.value(0).toDouble();
+        const double engine = all.value(1).toDouble();
+        const double stored = all.value(2).toDouble();
+        const std::string shown = QString::number(stored, 'g', 17).toStdString();
+        EXPECT_EQ(float(program), float(stored)) << shown;
+        // the same decimal, but where neither two nor four decimals read back: there the program
+        // has the shortest decimal and the engine the stored number
+        if (program != engine) {
+            ++longer;
+            EXPECT_EQ(engine, stored) << shown;
+            EXPECT_NE(std::round(program * 10000), program * 10000) << shown;
+        }
     }
-    EXPECT_EQ(rows, 2000);
-    EXPECT_EQ(FbStatement::scalar(r, QStringLiteral("SELECT SUM(%1) FROM T WHERE ID < 0").arg(sqlSingleValue(QStringLiteral("F")))).toDouble(),
-              4 * 1957.31);
+    EXPECT_EQ(rows, values.size());
+    EXPECT_GT(longer, 0);
 }
 
 TEST(FbNamedParameters, TranslatedOutsideQuotesAndComments)
