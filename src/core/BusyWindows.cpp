@@ -256,9 +256,8 @@ std::unique_ptr<vx::IBusyWindow> TBusyWindowService::show(Kind kind, const QStri
         break;
     }
     case Kind::Stoppable: {
-        // the loading text: the work tells nothing of how far it has come
+        // the loading text as translated: the work tells nothing of how far it has come
         auto *d = new TfrmVarnexDlgProgressWithStopButton(nullptr, popupParent);
-        d->labStatus->setText(QStringLiteral("Loading ..."));
         d->ProgressBar->hide();
         w = d;
         break;
