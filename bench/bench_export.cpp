@@ -25,9 +25,11 @@
 // item before its first row): the seconds from opening until the window is painted and has
 // answered a round, the seconds a change of the order holds the window and until its preview is
 // shown (beside the engine's own time to the first row of that statement), and "Cancel and Close"
-// pressed at random moments of the export's reading, each from the press until the run has ended,
-// against the engine's own cancel of the same statement (median, worst, ratio, load). Targets: the
-// window painted and answering within 0.3 s; the Cancel within 0.3 s or within the engine's own.
+// pressed at random moments of the export (timed once whole), each from the press until the run
+// has ended, against the engine's own cancel of the same statement (median, worst, ratio, load). A
+// press that comes after the export has ended stops nothing and is counted as such, apart from the
+// presses that stopped the run (after which the earlier file must be there). Targets: the window
+// painted and answering within 0.3 s; the Cancel within 0.3 s or within the engine's own.
 #include "BenchSql.h"
 #include "BenchStop.h"
 #include "CollectionFiller.h"
@@ -46,6 +48,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -323,6 +326,31 @@ int runOne(int items, bool filesOnly)
     return 0;
 }
 
+// Answers the text export window's questions: an existing file is replaced, and a message that
+// the file was written (a run that ended) is counted.
+class ExportAnswers : public vx::Dialogs::Responder {
+public:
+    ExportAnswers() : m_previous(vx::Dialogs::responder()) { vx::Dialogs::setResponder(this); }
+    ~ExportAnswers() override { vx::Dialogs::setResponder(m_previous); }
+    vx::DialogButton answerMessage(const vx::Dialogs::Request &request) override
+    {
+        if (request.kind == vx::Dialogs::Kind::Confirmation)
+            return vx::DialogButton::Yes;
+        if (request.kind == vx::Dialogs::Kind::Information)
+            ++finished;
+        else
+            std::fprintf(stderr, "unexpected message: %s\n", qPrintable(request.describe()));
+        return vx::DialogButton::Ok;
+    }
+    QString answerPath(const vx::Dialogs::Request &) override { return QString(); }
+    int answerExec(const vx::Dialogs::Request &) override { return QDialog::Rejected; }
+
+    int finished = 0;
+
+private:
+    vx::Dialogs::Responder *m_previous;
+};
+
 // The text export's window beside the engine (see the head of the file).
 int runWindow(int items, int presses)
 {
@@ -330,7 +358,6 @@ int runWindow(int items, int presses)
     FbConnection &db = bench.db;
     TDMVarnexTemp &temp = bench.temp;
     QTemporaryDir &dir = bench.dir;
-    vx::QueuedDialogResponder &dialogs = bench.dialogs;
 
     // the window painted and answering a round
     QElapsedTimer t;
@@ -380,26 +407,58 @@ int runWindow(int items, int presses)
     const vxbench::Latencies engine = vxbench::engineCancel(db.database(), statement, presses, &whole);
     w.rbPar12->click();
     const QString out = dir.filePath(QStringLiteral("out.txt"));
-    QFile earlier(out);
-    if (earlier.open(QIODevice::WriteOnly))
-        earlier.write("earlier\r\n");
-    earlier.close();
+    const auto writeEarlier = [&out] {
+        QFile earlier(out);
+        if (earlier.open(QIODevice::WriteOnly))
+            earlier.write("earlier\r\n");
+    };
     w.dbeDestinationFile->setText(out);
+    // the window's questions answered as the user would; each message that reports the file
+    // written is counted: a run that ended before its press
+    ExportAnswers answers;
+    const auto exportOnce = [&w] {
+        w.show(); // a finished export closes the window
+        w.acnExport->trigger();
+        QCoreApplication::processEvents();
+    };
+    // the export's own time from one run that is not stopped: the presses fall in it
+    writeEarlier();
+    QElapsedTimer exportTimer;
+    exportTimer.start();
+    exportOnce();
+    const double exportSeconds = seconds(exportTimer);
     vxbench::Latencies cancels;
-    int kept = 0;
+    int kept = 0, pressedAfterEnd = 0;
     for (int i = 0; i < presses; ++i) {
-        dialogs.expectMessage(vx::Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
+        writeEarlier();
+        const int finishedBefore = answers.finished;
         QElapsedTimer pressed;
-        QTimer::singleShot(int(vxbench::randomMoment(0.05, 0.9) * whole * 1000), &w, [&] {
+        bool pressedWhileRunning = false;
+        QTimer press;
+        press.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, &w, [&] {
+            if (!w.isRunning())
+                return; // the export has ended: this press stops nothing
+            pressedWhileRunning = true;
             pressed.start();
             w.acnCancelClose->trigger();
         });
-        w.acnExport->trigger();
-        cancels.seconds << (pressed.isValid() ? seconds(pressed) : -1);
+        press.start(int(vxbench::randomMoment(0.05, 0.9) * exportSeconds * 1000));
+        exportOnce();
+        const bool ended = answers.finished > finishedBefore;
+        if (!pressedWhileRunning || ended) {
+            // the run ended before the press could reach it: neither a kept nor a lost file
+            ++pressedAfterEnd;
+            continue;
+        }
+        cancels.seconds << seconds(pressed);
         QFile f(out);
         kept += f.open(QIODevice::ReadOnly) && f.readAll() == "earlier\r\n";
     }
-    std::printf("%7d  statement whole %.2f s; earlier file kept after %d of %d cancels\n", items, whole, kept, presses);
+    std::printf("%7d  statement whole %.2f s, export whole %.2f s; %d presses at random moments of the export: %d came "
+                "after it had ended (file written whole), %d stopped it, the earlier file kept after %d of those %d\n",
+                items, whole, exportSeconds, presses, pressedAfterEnd, int(cancels.seconds.size()), kept,
+                int(cancels.seconds.size()));
     vxbench::printLatencies("text export Cancel", cancels, engine, 0.3);
     std::fflush(stdout);
     return 0;

@@ -183,7 +183,7 @@ namespace {
 class BusyWindow : public vx::IBusyWindow {
 public:
     BusyWindow(TfrmVarnexDlgBusyBase *w, QLabel *status, QProgressBar *bar)
-        : m_window(w), m_status(status), m_bar(bar)
+        : m_window(w), m_status(status), m_bar(bar), m_stoppable(qobject_cast<TfrmVarnexDlgProgressWithStopButton *>(w))
     {
     }
     ~BusyWindow() override
@@ -214,6 +214,7 @@ public:
             m_bar->setValue(qBound(m_bar->minimum(), position, m_bar->maximum()));
     }
     int progressPosition() const override { return m_bar ? m_bar->value() : 0; }
+    bool stopAsked() const override { return m_stoppable && m_stoppable->FCancel; }
     void refresh() override
     {
         if (m_window)
@@ -224,6 +225,7 @@ private:
     QPointer<TfrmVarnexDlgBusyBase> m_window;
     QPointer<QLabel> m_status;
     QPointer<QProgressBar> m_bar;
+    QPointer<TfrmVarnexDlgProgressWithStopButton> m_stoppable;
 };
 
 } // namespace
@@ -250,6 +252,13 @@ std::unique_ptr<vx::IBusyWindow> TBusyWindowService::show(Kind kind, const QStri
         label = d->labStatus;
         bar = d->ProgressBar;
         bar->setMaximum(0);
+        w = d;
+        break;
+    }
+    case Kind::Stoppable: {
+        // the loading text as translated: the work tells nothing of how far it has come
+        auto *d = new TfrmVarnexDlgProgressWithStopButton(nullptr, popupParent);
+        d->ProgressBar->hide();
         w = d;
         break;
     }

@@ -23,6 +23,8 @@ public:
     virtual int progressPosition() const = 0;
     // Lets the window paint now, before the work goes on.
     virtual void refresh() = 0;
+    // The user pressed the window's Stop (only a window of the kind Stoppable has one).
+    virtual bool stopAsked() const { return false; }
 };
 
 class IBusyService {
@@ -31,6 +33,7 @@ public:
         Loading,  // the fixed "Loading ..." text
         Message,  // a status text from the caller
         Progress, // a status text and a progress bar
+        Stoppable, // the fixed "Loading ..." text and a button that stops the work
     };
     virtual ~IBusyService() = default;
     // Shows a window of the kind with the status text (ignored for Loading); popupParent keeps it

@@ -6,6 +6,7 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/net/HttpClient.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -14,6 +15,12 @@
 #include <stdexcept>
 
 namespace {
+
+// An answer of the service (a success by its status) whose text is no answer of the kind asked.
+class UnreadableAnswer : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 const char *const kPictureColumns[] = {"IMAGE_FRONT_SMALL", "IMAGE_FRONT_LARGE", "IMAGE_BACK_SMALL",
                                        "IMAGE_BACK_LARGE"};
@@ -87,6 +94,7 @@ CAPISearchProgress TCAPISearchThread::Progress() const
     CAPISearchProgress out = m_progress;
     out.Finished = finished;
     out.Error = FError.load() && finished;
+    out.Failure = out.Error ? FFailure.load() : CAPISearchFailure::None;
     return out;
 }
 
@@ -111,13 +119,27 @@ QString TCAPISearchThread::RemainingTimeText(qint64 Seconds)
 
 void TCAPISearchThread::run()
 {
+    CAPISearchFailure failure = CAPISearchFailure::None;
     try {
         DownloadSearchResults();
+    } catch (const vx::HttpError &e) {
+        switch (e.kind()) {
+        case vx::HttpError::Aborted: break;
+        case vx::HttpError::TransferFailed:
+        case vx::HttpError::HttpStatus: failure = CAPISearchFailure::Connection; break;
+        case vx::HttpError::TooLarge: failure = CAPISearchFailure::UnreadableAnswer; break;
+        default: failure = CAPISearchFailure::Other; break;
+        }
+    } catch (const UnreadableAnswer &) {
+        failure = CAPISearchFailure::UnreadableAnswer;
     } catch (...) {
+        failure = CAPISearchFailure::Other;
+    }
+    // a forced stop is no failure, whatever the abandoned transfer raised
+    if (!FForcedStop && failure != CAPISearchFailure::None) {
+        FFailure = failure;
         FError = true;
     }
-    if (FForcedStop)
-        FError = false;
     FFinished = true;
 }
 
@@ -191,7 +213,7 @@ void TCAPISearchThread::DownloadSearchResults()
     const int pageSize = parts.size() == 2 ? parts[0].trimmed().toInt(&sizeOk) : 0;
     const int found = parts.size() == 2 ? parts[1].trimmed().toInt(&countOk) : 0;
     if (!sizeOk || !countOk || pageSize <= 0 || found < 0)
-        throw std::runtime_error("The record count of the catalogue service is not a page size and a count.");
+        throw UnreadableAnswer("The record count of the catalogue service is not a page size and a count.");
     const int packets = found / pageSize + (found % pageSize ? 1 : 0);
     Publish([&](CAPISearchProgress &p) {
         p.BanknoteCount = found;

@@ -19,10 +19,15 @@
 
 class CataloguePictureFiles;
 
+// Why a run ended early: the service could not be reached or the transfer broke off (a run that
+// may be resumed), the service answered with text that is no answer, or anything else failed.
+enum class CAPISearchFailure { None, Connection, UnreadableAnswer, Other };
+
 // What the progress tick shows, read as one unit.
 struct CAPISearchProgress {
     bool Finished = false;
-    bool Error = false;
+    bool Error = false;                              // the run ended early (Failure says why)
+    CAPISearchFailure Failure = CAPISearchFailure::None;
     int BanknoteCount = 0;
     int PacketCount = 0;
     int PacketNoProgress = 0;
@@ -96,6 +101,7 @@ private:
     CAPISearchProgress m_progress;
     std::atomic<bool> FFinished {false};
     std::atomic<bool> FError {false};
+    std::atomic<CAPISearchFailure> FFailure {CAPISearchFailure::None}; // set with FError
     std::atomic<int> m_sent {0};
     int m_converted = 0; // records of this run converted, sent or under way (worker only)
     qint64 FStart = 0;

@@ -190,8 +190,10 @@ TfrmVarnexExportDataToTXT::TfrmVarnexExportDataToTXT(QWidget *parent)
 
 TfrmVarnexExportDataToTXT::~TfrmVarnexExportDataToTXT()
 {
-    // a preview still being read is cancelled and waited for here
-    delete m_preview.data();
+    // previews still being read (the last and those it replaced) are cancelled and end beside,
+    // without holding the window's thread
+    for (ExportBesideRun *run : findChildren<ExportBesideRun *>(Qt::FindDirectChildrenOnly))
+        run->abandon();
 }
 
 void TfrmVarnexExportDataToTXT::setSources(vx::FbConnection *connection, TDMVarnexTemp *parameters)

@@ -115,9 +115,11 @@ QString copyForReading(const QString &path, const QString &copy, const std::atom
 // attachment rewrites a file's header even when nothing is read. A copy of an older collection
 // file is brought to the current version first. An error text when it cannot be read; it names
 // the user's file, never the copy. copyFile makes the copy (copyForReading beside the window); it
-// sets stopped when the user stopped it, and nothing more is done then.
+// sets stopped when the user stopped it, and nothing more is done then. aside runs the engine's
+// opening of the copy beside the window.
 QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx::TemporaryFolder> &copyDir,
-                   const std::function<QString(const QString &path, const QString &copy, bool &stopped)> &copyFile)
+                   const std::function<QString(const QString &path, const QString &copy, bool &stopped)> &copyFile,
+                   const std::function<void(const std::function<void()> &work)> &aside)
 {
     // the copies that killed imports left go first
     copyDir = std::make_unique<vx::TemporaryFolder>(QDir::tempPath(), QStringLiteral("varnex-import-"));
@@ -131,12 +133,12 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx:
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int version = 0;
     try {
-        {
+        aside([&] {
             vx::FbConnection probe(copy);
             probe.open(); // no database file at all: the engine's reason
             version = collectionVersion(probe);
             probe.close();
-        }
+        });
         if (version == 0)
             return notACollectionText(path);
         if (version > DatabaseSchema::CurrentVersion)
@@ -168,7 +170,7 @@ QString openSource(vx::FbConnection &c, const QString &path, std::unique_ptr<vx:
         return RS(SiLang::rsImportNotUpgraded)
             .arg(QDir::toNativeSeparators(path));
     c.setDatabase(copy);
-    c.open();
+    aside([&c] { c.open(); });
     return QString();
 }
 
@@ -386,7 +388,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         return stopped ? QString() : failure;
     };
     try {
-        error = openSource(source, dbeDestinationFile->text().trimmed(), copyDir, copyAside);
+        error = openSource(source, dbeDestinationFile->text().trimmed(), copyDir, copyAside,
+                           [this](const std::function<void()> &work) { runAside(work); });
     } catch (...) {
         error = vx::exceptionMessage(std::current_exception());
     }
@@ -405,42 +408,47 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
                              QStringLiteral("BAN_COLLECTION_PURCHASES"), QStringLiteral("BAN_COLLECTION_SALES")};
     QHash<QString, ImportColumns> sourceColumns;
     int total = 0;
-    {
-        vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
-        for (const QString &t : tables)
-            sourceColumns.insert(t, ImportColumns::read(tr, t));
-        // the file's own item count, kept by its triggers; counting reads the whole file, which
-        // happens (with the window answering) only where the count is missing
-        // (a kept 0 is counted too: an empty file reads no page, and a stale 0 must not skip one)
-        const QVariant kept = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
-        if (!kept.isNull() && kept.toInt() > 0)
-            total = kept.toInt();
-        else
-            runAside([&] { total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt(); });
-    }
-    {
-        vx::FbTransaction tr(dest, vx::FbTransaction::Mode::ReadOnly);
-        for (const QString &t : tables)
-            r.destination.insert(t, ImportColumns::read(tr, t));
-        r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
-        r.keywords.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_KEYWORDS ORDER BY ID"));
-        r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
-        vx::FbStatement status(tr, QStringLiteral("SELECT ID, SYS_INDEX FROM BAN_STATUS WHERE SYS = 1 ORDER BY ID"));
-        status.execute();
-        while (status.fetch())
-            if (!r.statuses.contains(status.value(1).toInt()))
-                r.statuses.insert(status.value(1).toInt(), status.value(0).toInt());
-        if (onlyNew) {
-            // a custom index is text: it is compared as text, never turned into a number
-            vx::FbStatement keys(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE UNIQUE_NUMBER IS NOT NULL "
-                                                    "OR COALESCE(INDEX_CUSTOM, '') <> ''")
-                                         .arg(FKeyField));
-            keys.execute();
-            while (keys.fetch())
-                if (!keys.isNull(0))
-                    r.keys.insert(keys.value(0).toString());
+    // what both files hold is read beside the window, which answers meanwhile
+    runAside([&] {
+        {
+            vx::FbTransaction tr(source, vx::FbTransaction::Mode::ReadOnly);
+            for (const QString &t : tables)
+                sourceColumns.insert(t, ImportColumns::read(tr, t));
+            // the file's own item count, kept by its triggers; counting reads the whole file, which
+            // happens (with the window answering) only where the count is missing
+            // (a kept 0 is counted too: an empty file reads no page, and a stale 0 must not skip one)
+            const QVariant kept = vx::FbStatement::scalar(tr, QStringLiteral("SELECT REC_COUNT FROM BAN_STATISTICS WHERE ID = 1"));
+            if (!kept.isNull() && kept.toInt() > 0)
+                total = kept.toInt();
+            else
+                total = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(ID) AS REC_COUNT FROM BAN_COLLECTION")).toInt();
         }
-    }
+        {
+            vx::FbTransaction tr(dest, vx::FbTransaction::Mode::ReadOnly);
+            for (const QString &t : tables)
+                r.destination.insert(t, ImportColumns::read(tr, t));
+            r.countries.read(tr, QStringLiteral("SELECT ID, NAME, UNIQUE_NUMBER FROM BAN_COUNTRY ORDER BY ID"));
+            r.keywords.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_KEYWORDS ORDER BY ID"));
+            r.people.read(tr, QStringLiteral("SELECT ID, NAME FROM BAN_PEOPLE ORDER BY ID"));
+            vx::FbStatement status(tr, QStringLiteral("SELECT ID, SYS_INDEX FROM BAN_STATUS WHERE SYS = 1 ORDER BY ID"));
+            status.execute();
+            while (status.fetch())
+                if (!r.statuses.contains(status.value(1).toInt()))
+                    r.statuses.insert(status.value(1).toInt(), status.value(0).toInt());
+            if (onlyNew) {
+                // a custom index is text: it is compared as text, never turned into a number
+                vx::FbStatement keys(tr, QStringLiteral("SELECT %1 FROM BAN_COLLECTION WHERE UNIQUE_NUMBER IS NOT NULL "
+                                                        "OR COALESCE(INDEX_CUSTOM, '') <> ''")
+                                             .arg(FKeyField));
+                keys.execute();
+                while (keys.fetch())
+                    if (!keys.isNull(0))
+                        r.keys.insert(keys.value(0).toString());
+            }
+        }
+    });
+    if (stopRequested())
+        return;
 
     // the columns copied: those both files have, but the ones the copy sets itself
     const auto shared = [&](const QString &table, const QStringList &except) {
@@ -539,8 +547,9 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     const auto endPage = [&](bool write, int copied) {
         QString failure;
         if (write && copied > 0)
-            // the engine writes the page (its commit waits on the disk) while the window answers
-            runAside([&] { failure = r.batch.apply(); });
+            // the engine writes the page (its commit waits on the disk) while the window answers; a
+            // Cancel meanwhile cancels the statement the engine runs and rolls the page back
+            runAside([&] { failure = r.batch.apply(); }, [&r] { r.batch.cancel(); });
         if (write && copied > 0 && failure.isEmpty()) {
             r.countries.acceptPending(r.batch);
             r.keywords.acceptPending(r.batch);
@@ -558,6 +567,10 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
         for (const QString &k : std::as_const(r.pendingKeys))
             r.keys.remove(k);
         r.pendingKeys.clear();
+        if (!failure.isEmpty() && r.batch.cancelled()) {
+            emit pageWritten(copied, false);
+            return; // rolled back at the user's word: neither a failure nor a message
+        }
         if (!failure.isEmpty()) {
             m_failedPage = true;
             emit pageWritten(copied, false);

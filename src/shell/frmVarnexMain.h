@@ -354,10 +354,13 @@ protected:
 private:
     void CAPIPageDownloaded(int Serial, int PageIndex, const QVector<CatalogueRow> &Rows);
     void SetCAPIProgressColors(quint32 Color1, quint32 Color2);
+    static QString CAPIFailureText(CAPISearchFailure Failure);
     std::unique_ptr<CataloguePictureFiles> FCAPIPictures;
     int FCAPISerial = 0;        // serial of the run whose pages are stored; others are dropped
     QSet<int> FCAPIStoredPages; // pages of the current search stored completely
     bool FCAPIFirstTick = true;
+    bool FCAPIStopAsked = false;  // the user stopped the current run
+    int FCAPIResumeQuestions = 0; // "Resume?" asked for the current search so far
 
     void CreateActions();
     void CreateRibbon();

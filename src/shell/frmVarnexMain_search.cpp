@@ -23,6 +23,10 @@
 
 namespace {
 
+// How often one search asks to resume after its connection broke off; after that it ends with
+// what it holds.
+constexpr int kMaxResumeQuestions = 3;
+
 // A colour value with red in the lowest byte as a style-sheet colour.
 QString CssColor(quint32 value)
 {
@@ -38,6 +42,16 @@ CataloguePictureFiles &TfrmVarnexMain::CAPIPictures()
     return *FCAPIPictures;
 }
 
+// What the user is told of a run that ended early.
+QString TfrmVarnexMain::CAPIFailureText(CAPISearchFailure Failure)
+{
+    switch (Failure) {
+    case CAPISearchFailure::Connection: return RS(SiLang::rsConnectionInterrupted);
+    case CAPISearchFailure::UnreadableAnswer: return RS(SiLang::rsCatalogueAnswerUnreadable);
+    default: return RS(SiLang::rsCatalogueDownloadFailed);
+    }
+}
+
 TfrmVarnexDlgDownload *TfrmVarnexMain::DownloadWindow() const
 {
     return qobject_cast<TfrmVarnexDlgDownload *>(FfrmVarnexDlgDownload.data());
@@ -46,10 +60,19 @@ TfrmVarnexDlgDownload *TfrmVarnexMain::DownloadWindow() const
 TfrmVarnexDlgDownload *TfrmVarnexMain::CreateDownloadWindow()
 {
     auto *window = new TfrmVarnexDlgDownload(this);
+    // Stop ends the run at once: the transfer under way is abandoned, the complete pages are
+    // kept, and the results open without a question
     connect(window, &TfrmVarnexDlgDownload::StopRequested, this, vx::guard([this] {
-                if (FCAPISearchThread)
-                    FCAPISearchThread->FStop = true;
-                ForceStopCAPIDownload(true);
+                if (!FCAPISearchThread || FCAPIStopAsked)
+                    return;
+                FCAPIStopAsked = true;
+                FCAPISearchThread->FStop = true;
+                tmrCAPIForceStopTimer();
+                // the end is shown once the press is over: it closes the window that was pressed
+                QTimer::singleShot(0, this, vx::guard([this] {
+                    if (tmrCAPISearch->isActive())
+                        tmrCAPISearchTimer();
+                }));
             }));
     connect(window, &TfrmVarnexDlgDownload::HideRequested, this, vx::guard([this] { panCAPIProgress->show(); }));
     FfrmVarnexDlgDownload = window;
@@ -80,7 +103,9 @@ void TfrmVarnexMain::StartCAPISearch(bool AResume)
     }
 
     CAPISearchStart start;
+    FCAPIStopAsked = false;
     if (!AResume) {
+        FCAPIResumeQuestions = 0;
         if (rows.isActive() && rows.recordCount() > 0)
             rows.emptyDataSet();
         CAPIPictures().clear();
@@ -189,17 +214,27 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
     if (progress.Finished) {
         tmrCAPISearch->stop();
         tmrCAPIForceStop->stop(); // a quick resume must not be stopped by an old force stop
-        if (!FCAPISearchThread->FForcedStop)
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); // its last pages
+        // its last pages; a user's stop keeps the pages complete before it too
+        if (!FCAPISearchThread->FForcedStop || FCAPIStopAsked)
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         ++FCAPISerial; // whatever is still queued is dropped
         const int stored = DMVarnexTemp().FiCAPIDetailsCount;
+        // a run the user stopped ended as asked, whatever its abandoned transfer raised
+        const CAPISearchFailure failure = FCAPIStopAsked ? CAPISearchFailure::None : progress.Failure;
         if (window && window->isVisible()) {
-            if (progress.Error
-                && vx::Dialogs::confirm(this, RS(SiLang::rsConnectionInterrupted) + QLatin1Char(' ') + RS(SiLang::rsResume)
-                                                  + QLatin1Char('?'))
-                       == vx::DialogButton::Yes) {
-                StartCAPISearch(true);
-                return;
+            // only a broken connection may be resumed; the question defaults to No and is asked a
+            // few times per search
+            if (failure == CAPISearchFailure::Connection && FCAPIResumeQuestions < kMaxResumeQuestions) {
+                ++FCAPIResumeQuestions;
+                if (vx::Dialogs::confirm(this, RS(SiLang::rsConnectionInterrupted) + QLatin1Char(' ') + RS(SiLang::rsResume)
+                                                   + QLatin1Char('?'),
+                                         vx::Dialogs::Buttons::YesNo, vx::DialogButton::No)
+                    == vx::DialogButton::Yes) {
+                    StartCAPISearch(true);
+                    return;
+                }
+            } else if (failure != CAPISearchFailure::None) {
+                vx::Dialogs::warning(this, CAPIFailureText(failure));
             }
             delete window;
             FfrmVarnexDlgDownload = nullptr;
@@ -215,10 +250,10 @@ void TfrmVarnexMain::tmrCAPISearchTimer()
         CAPISearchProgressBar->hide();
         labRemainingTime->hide();
         labDownloading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        if (progress.Error) {
+        if (failure != CAPISearchFailure::None) {
             SetCAPIProgressColors(7829503, 5329407);
-            btnResume->show();
-            labDownloading->setText(RS(SiLang::rsConnectionInterrupted) + QLatin1Char(' ') + RS(SiLang::rsDownloaded)
+            btnResume->setVisible(failure == CAPISearchFailure::Connection);
+            labDownloading->setText(CAPIFailureText(failure) + QLatin1Char(' ') + RS(SiLang::rsDownloaded)
                                     + QStringLiteral(": ") + QString::number(stored) + QStringLiteral(" / ")
                                     + QString::number(progress.BanknoteCount) + QLatin1Char(' ')
                                     + RSCount(SiLang::rsRecords, progress.BanknoteCount));

@@ -500,6 +500,10 @@ void TfrmVarnexMainReport::frxReportProgressStart()
     FfrmVarnexDlgMsgWithStopButton = new TfrmVarnexDlgMsgWithStopButton(this, this);
     connect(FfrmVarnexDlgMsgWithStopButton->btnStop, &QPushButton::clicked, acnCancel, &QAction::trigger);
     DisableFormControls(this, nullptr);
+    // the loading window of the first preparation lies where the Stop window shows: it goes, so
+    // that nothing but the Stop window is above this window while the report is prepared
+    if (FfrmVarnexDlgLoading)
+        FfrmVarnexDlgLoading->hide();
     FfrmVarnexDlgMsgWithStopButton->show();
     FfrmVarnexDlgMsgWithStopButton->FormShow();
 }

@@ -26,6 +26,7 @@
 #include "statistics/StatisticsTexts.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -321,7 +322,10 @@ void TfrmVarnexStatistics::CreateActions()
 
 void TfrmVarnexStatistics::Reload(const std::function<void()> &work)
 {
-    KvxBusyGuard busy(vx::dialogParent(), this);
+    KvxBusyGuard busy(vx::dialogParent(), this, vx::IBusyService::Kind::Stoppable);
+    vx::IBusyWindow *outer = FReloadWindow;
+    FReloadWindow = &busy.window();
+    const auto restore = qScopeGuard([this, outer] { FReloadWindow = outer; });
     work();
 }
 

@@ -30,11 +30,13 @@ class CollectionFilterPanel;
 class CollectionStatusLists;
 class StatisticsChart;
 class StatisticsStatusTree;
+struct StatisticsRow;
 
 namespace vx {
 class DataSet;
 class DataSetModel;
 class GridView;
+class IBusyWindow;
 class PaneSplitter;
 } // namespace vx
 
@@ -164,8 +166,13 @@ private:
     void CreateNavigationPanel();
     void CreateViews();
     void CreateActions();
-    // The busy pattern around a reload: controls disabled, the loading window, the hourglass.
+    // The busy pattern around a reload: controls disabled, the loading window with its Stop, the
+    // hourglass.
     void Reload(const std::function<void()> &work);
+    // The counts of the view-by choice for the condition, read beside the window, which answers
+    // meanwhile; false when the user stopped the reading (it is then left to end on its own).
+    bool ReadStatisticsRows(int AViewBy, const QString &ACondition, QList<StatisticsRow> &ARows);
+    vx::IBusyWindow *FReloadWindow = nullptr; // the window of the reload under way
     void SetPinPicture();
     // "by Name" and 20 categories a page.
     void ResetViewParameters();

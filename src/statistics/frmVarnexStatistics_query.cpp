@@ -3,11 +3,14 @@
 #include "statistics/frmVarnexStatistics.h"
 
 #include "core/AppContext.h"
+#include "core/BesideRun.h"
+#include "core/Services.h"
 #include "data/CollectionCondition.h"
 #include "data/DataModuleVarnex.h"
 #include "forms/CollectionFilterPanel.h"
 #include "forms/CollectionStatusLists.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/RibbonButton.h"
 #include "statistics/StatisticsChart.h"
@@ -18,7 +21,9 @@
 #include <QAction>
 #include <QChartView>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -49,8 +54,9 @@ void TfrmVarnexStatistics::SetDataSetStatistics()
     // empty, so that the next activation loads again.
     tabStatistics->close();
     FChart->clear();
-    const QList<StatisticsRow> rows =
-        StatisticsQuery::Rows(*DMVarnex().ADConnection1, cbViewBy->currentIndex(), condition);
+    QList<StatisticsRow> rows;
+    if (!ReadStatisticsRows(cbViewBy->currentIndex(), condition, rows))
+        return; // stopped: as after a refused statement, the next activation loads again
     {
         vx::ControlsDisabled disabled(*tabStatistics);
         tabStatistics->createDataSet();
@@ -66,6 +72,40 @@ void TfrmVarnexStatistics::SetDataSetStatistics()
     m_databaseOpening = DMVarnex().openingSerial();
     SetFilterCaptionColor();
     tvStatisticsTable->setCurrentRow(0);
+}
+
+bool TfrmVarnexStatistics::ReadStatisticsRows(int AViewBy, const QString &ACondition, QList<StatisticsRow> &ARows)
+{
+    vx::FbConnection &db = *DMVarnex().ADConnection1;
+    db.ensureOpen();
+    const auto rows = std::make_shared<QList<StatisticsRow>>();
+    auto *run = new BesideRun(db.database(), [rows, AViewBy, ACondition](vx::FbConnection &c, const std::atomic<bool> &) {
+        *rows = StatisticsQuery::Rows(c, AViewBy, ACondition);
+    }, this);
+    // the window answers meanwhile; its Stop is looked at every few hundredths of a second, and a
+    // Stop pressed counts even when the reading ends at the same moment
+    const auto stopAsked = [this] { return FReloadWindow && FReloadWindow->stopAsked(); };
+    QEventLoop loop;
+    connect(run, &BesideRun::ended, &loop, &QEventLoop::quit);
+    QTimer stop;
+    stop.setInterval(20);
+    connect(&stop, &QTimer::timeout, &loop, [&] {
+        if (stopAsked())
+            loop.quit();
+    });
+    stop.start();
+    if (!run->isDone() && !stopAsked())
+        loop.exec();
+    if (stopAsked()) {
+        run->abandon(); // its statement is cancelled; what is read side by side ends on its own
+        return false;
+    }
+    const std::exception_ptr failure = run->failure();
+    delete run; // its thread has ended
+    if (failure)
+        std::rethrow_exception(failure);
+    ARows = *rows;
+    return true;
 }
 
 void TfrmVarnexStatistics::SetViewByStatusGrid(bool ALocate)

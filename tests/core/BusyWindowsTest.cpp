@@ -66,6 +66,22 @@ TEST(BusyWindows, LoadingAndProgressWindows)
     EXPECT_EQ(openWindow("frmVarnexDlgProgress"), nullptr);
 }
 
+// The stoppable window: the loading text, no progress, and a button that the work hears as a Stop.
+TEST(BusyWindows, TheStoppableWindowsButtonIsHeardAsAStop)
+{
+    TBusyWindowService service;
+    auto busy = service.show(vx::IBusyService::Kind::Stoppable);
+    auto *w = openWindow<TfrmVarnexDlgProgressWithStopButton>("frmVarnexDlgProgressWithStopButton");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->labStatus->text(), QStringLiteral("Loading ..."));
+    EXPECT_TRUE(w->ProgressBar->isHidden());
+    EXPECT_FALSE(busy->stopAsked());
+    w->btnStop->click();
+    EXPECT_TRUE(busy->stopAsked());
+    busy.reset();
+    EXPECT_EQ(openWindow("frmVarnexDlgProgressWithStopButton"), nullptr);
+}
+
 TEST(BusyWindows, WindowsCentreOverTheirOwner)
 {
     QWidget owner;

@@ -128,18 +128,20 @@ TEST_F(CAPISearchThreadTest, CountsThenAsksEveryPageAndMarksHeldRecords)
 
 TEST_F(CAPISearchThreadTest, CountAnswersEndTheRunAsTheyMust)
 {
+    using F = CAPISearchFailure;
     struct Case {
         const char *answer;
         FakeCatalogueService::Fault fault;
-        bool error;
+        CAPISearchFailure failure;
     } cases[] = {
-        {"50;0", FakeCatalogueService::Fault::None, false},
-        {"0;10", FakeCatalogueService::Fault::None, true},
-        {"abc", FakeCatalogueService::Fault::None, true},
-        {"", FakeCatalogueService::Fault::None, true},
-        {"10;5;2", FakeCatalogueService::Fault::None, true},
-        {nullptr, FakeCatalogueService::Fault::HttpError, true},
-        {nullptr, FakeCatalogueService::Fault::Drop, true},
+        {"50;0", FakeCatalogueService::Fault::None, F::None},
+        {"0;10", FakeCatalogueService::Fault::None, F::UnreadableAnswer},
+        {"abc", FakeCatalogueService::Fault::None, F::UnreadableAnswer},
+        {"", FakeCatalogueService::Fault::None, F::UnreadableAnswer},
+        {"10;5;2", FakeCatalogueService::Fault::None, F::UnreadableAnswer},
+        {nullptr, FakeCatalogueService::Fault::Garbage, F::UnreadableAnswer},
+        {nullptr, FakeCatalogueService::Fault::HttpError, F::Connection},
+        {nullptr, FakeCatalogueService::Fault::Drop, F::Connection},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer ? c.answer : "fault");
@@ -153,7 +155,8 @@ TEST_F(CAPISearchThreadTest, CountAnswersEndTheRunAsTheyMust)
         ASSERT_TRUE(run.finish());
         const CAPISearchProgress p = run.thread->Progress();
         EXPECT_TRUE(p.Finished);
-        EXPECT_EQ(p.Error, c.error);
+        EXPECT_EQ(p.Error, c.failure != F::None);
+        EXPECT_EQ(p.Failure, c.failure);
         EXPECT_TRUE(service.queriesOf(kPages).isEmpty());
         EXPECT_TRUE(run.rows.isEmpty());
         EXPECT_TRUE(p.Progress.isEmpty());

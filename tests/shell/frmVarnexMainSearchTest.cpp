@@ -94,10 +94,12 @@ TEST_F(CatalogueSearchWindowTest, AFinishedRunOpensTheResultsWithEveryRecordAndI
     EXPECT_EQ(rows().value(QStringLiteral("IMAGE_FRONT_SMALL")).toByteArray(), record->frontSmall);
 }
 
-// Stop while the second page hangs: the results open after the force-stop time with the first
-// page only, and nothing of the second page arrives later; the window answers meanwhile.
+// Stop while the second page hangs: the download ends at once (long before any force-stop time),
+// the window closes without a question and the results open with the first page only; nothing of
+// the second page arrives later.
 TEST_F(CatalogueSearchWindowTest, StopDuringAHangingPageOpensTheStoredRowsOnly)
 {
+    w->tmrCAPIForceStop->setInterval(600000);
     service.setFaultWhen(kPages, QStringLiteral("p14"), QStringLiteral("2"), FakeCatalogueService::Fault::Hang);
     startSearch();
     TfrmVarnexDlgDownload *window = w->DownloadWindow();
@@ -108,12 +110,12 @@ TEST_F(CatalogueSearchWindowTest, StopDuringAHangingPageOpensTheStoredRowsOnly)
     EXPECT_EQ(window->labProgressCount->text(), QStringLiteral("25 records found"));
     ASSERT_TRUE(waitUntil([this] { return service.hangingRequests() == 1; })) << "the second page is asked for";
 
-    int ticks = 0;
-    QTimer::singleShot(50, w, [&] { ++ticks; }); // the user-interface thread goes on
     window->btnStopSearch->click();
     window->btnStopSearch->click(); // a second press changes nothing
-    ASSERT_TRUE(waitUntil([this] { return resultsOpened == 1; }));
-    EXPECT_EQ(ticks, 1);
+    QCoreApplication::processEvents(); // the window's next round
+    EXPECT_EQ(resultsOpened, 1);
+    EXPECT_TRUE(w->FfrmVarnexDlgDownload.isNull());
+    EXPECT_TRUE(dialogs.requests().isEmpty()) << "a stop asks nothing";
     // the worker ends without the page it abandoned, and nothing of it is delivered afterwards
     ASSERT_TRUE(waitUntil([this] { return !w->FCAPISearchThread || w->FCAPISearchThread->isFinished(); }));
     QCoreApplication::processEvents();
@@ -150,6 +152,45 @@ TEST_F(CatalogueSearchWindowTest, AnInterruptedHiddenRunIsResumedFromTheFirstMis
     EXPECT_EQ(asked, QStringList {QStringLiteral("3")});
     EXPECT_EQ(rows().recordCount(), 25);
     EXPECT_EQ(distinctNumbers(), 25);
+}
+
+// A broken connection while the window is visible asks whether to resume, with No as the default
+// and no more than three times in one search; then the search ends with what it holds.
+TEST_F(CatalogueSearchWindowTest, ResumeIsAskedWithNoAsDefaultAFewTimesPerSearch)
+{
+    service.setFaultWhen(kPages, QStringLiteral("p14"), QStringLiteral("2"), FakeCatalogueService::Fault::Drop);
+    for (int i = 0; i < 3; ++i)
+        dialogs.expectMessage(vx::Dialogs::Kind::Confirmation, vx::DialogButton::Yes);
+    dialogs.expectMessage(vx::Dialogs::Kind::Warning);
+    startSearch();
+    ASSERT_TRUE(waitUntil([this] { return resultsOpened == 1; }));
+    const auto asked = dialogs.requests();
+    ASSERT_EQ(asked.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(asked.at(i).text, QStringLiteral("Connection to the server has been interrupted. Resume?"));
+        EXPECT_EQ(asked.at(i).defaultButton, vx::DialogButton::No);
+    }
+    EXPECT_EQ(asked.at(3).text, QStringLiteral("Connection to the server has been interrupted."));
+    EXPECT_EQ(rows().recordCount(), 10);
+    EXPECT_EQ(distinctNumbers(), 10);
+}
+
+// An answer of the service that is no answer (status 200, unreadable text) is said to be that,
+// not a lost connection, and offers no resume: in the window and in the hidden run's panel.
+TEST_F(CatalogueSearchWindowTest, AnUnreadableAnswerSaysSoAndOffersNoResume)
+{
+    service.setFault(QStringLiteral("CAPI/CAPIBanknoteSearchRecCount.php"), FakeCatalogueService::Fault::Garbage);
+    dialogs.expectMessage(vx::Dialogs::Kind::Warning);
+    startSearch();
+    ASSERT_TRUE(waitUntil([this] { return resultsOpened == 1; }));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("The catalogue's answer could not be read."));
+
+    startSearch();
+    w->DownloadWindow()->btnHide->click();
+    ASSERT_TRUE(waitUntil([this] { return w->btnCAPISearchShow->text() == QStringLiteral("Open Search Result"); }));
+    EXPECT_TRUE(w->labDownloading->text().startsWith(QStringLiteral("The catalogue's answer could not be read.")));
+    EXPECT_TRUE(w->btnResume->isHidden());
 }
 
 // An error while the window is visible asks whether to resume; No opens the stored rows. A run

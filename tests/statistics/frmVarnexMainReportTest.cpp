@@ -17,6 +17,7 @@
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
 #include "statistics/ReportWindowSets.h"
+#include "core/BusyWindows.h"
 #include "statistics/frmVarnexDlgMsgWithStopButton.h"
 #include "statistics/frmVarnexMainReport.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -456,6 +458,79 @@ TEST_F(ReportWindowTest, StopEndsThePreparationAndTheWindowStaysUsable)
     EXPECT_EQ(w.findChild<TfrmVarnexDlgMsgWithStopButton *>(), nullptr);
     EXPECT_TRUE(w.dxRibbon1->isEnabled());
     EXPECT_TRUE(w.acnEditPreview->isEnabled());
+}
+
+// The windows on the screen, lowest first, as the program asks for them: a window shown or raised
+// goes on top, a window hidden leaves the stack.
+class WindowStack : public QObject {
+public:
+    WindowStack() { qApp->installEventFilter(this); }
+    ~WindowStack() override { qApp->removeEventFilter(this); }
+    // The window the user reaches at a point of the screen.
+    QWidget *topAt(const QPoint &global) const
+    {
+        const QList<QWidget *> all = at(global);
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    // Every window at a point of the screen, lowest first.
+    QList<QWidget *> at(const QPoint &global) const
+    {
+        QList<QWidget *> out;
+        for (const QPointer<QWidget> &w : m_order)
+            if (w && w->isVisible() && w->frameGeometry().contains(global))
+                out << w.data();
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !widget->isWindow())
+            return false;
+        if (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange || event->type() == QEvent::Hide
+            || event->type() == QEvent::Destroy) {
+            m_order.removeAll(widget);
+            if (event->type() != QEvent::Hide && event->type() != QEvent::Destroy)
+                m_order.append(widget);
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_order;
+};
+
+// The first preparation, which the window starts behind its loading window: from the moment it
+// shows its Stop, that window is the top one where its button lies and no other busy window lies
+// there, all along the work; a click there stops the preparation.
+TEST_F(ReportWindowTest, TheFirstPreparationsStopIsOnTopAllAlongAndAClickStopsIt)
+{
+    WindowStack stack;
+    TfrmVarnexMainReport w;
+    w.engine()->setEventInterval(0);
+    int checked = 0, onTop = 0;
+    QObject::connect(w.engine(), &ReportEngine::bandPrinted, &w, [&](int count) {
+        auto *progress = w.findChild<TfrmVarnexDlgMsgWithStopButton *>();
+        if (!progress)
+            return;
+        const QPoint button = progress->btnStop->mapToGlobal(progress->btnStop->rect().center());
+        ++checked;
+        QList<QWidget *> busy; // the busy windows there: the Stop window alone
+        for (QWidget *window : stack.at(button))
+            if (qobject_cast<TfrmVarnexDlgBusyBase *>(window))
+                busy << window;
+        if (stack.topAt(button) == progress && busy == QList<QWidget *>{progress})
+            ++onTop;
+        if (count == 40)
+            QTest::mouseClick(progress->btnStop, Qt::LeftButton);
+    });
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return !w.tmrFormShow->isActive() && w.dxRibbon1->isEnabled() && w.report().bands.size() > 0; }));
+    EXPECT_GE(checked, 40);
+    EXPECT_EQ(onTop, checked);
+    EXPECT_TRUE(w.engine()->wasStopped());
+    EXPECT_EQ(w.findChild<TfrmVarnexDlgLoading *>(), nullptr);
 }
 
 // A Stop asked while the items' keys are still read in the browser's order is seen during that

@@ -37,13 +37,27 @@ using namespace vx;
 
 namespace {
 
-// Counts the loading windows shown.
+// Counts the loading windows shown; their Stop is pressed while `stop` is set.
 struct CountingBusy : IBusyService {
     int shown = 0;
-    std::unique_ptr<IBusyWindow> show(Kind kind, const QString &status, QWidget *popupParent) override
+    bool stop = false;
+    QList<Kind> kinds;
+    struct Window : IBusyWindow {
+        const bool &stop;
+        explicit Window(const bool &s) : stop(s) {}
+        void setStatus(const QString &) override {}
+        void setProgressVisible(bool) override {}
+        void setProgressMaximum(int) override {}
+        void setProgressPosition(int) override {}
+        int progressPosition() const override { return 0; }
+        void refresh() override {}
+        bool stopAsked() const override { return stop; }
+    };
+    std::unique_ptr<IBusyWindow> show(Kind kind, const QString &, QWidget *) override
     {
         ++shown;
-        return NullBusyService().show(kind, status, popupParent);
+        kinds << kind;
+        return std::make_unique<Window>(stop);
     }
 };
 
@@ -143,6 +157,24 @@ struct StatisticsFormTest : ProgramContextTest, IModuleFrame {
 
     QObject ribbonOwner;
 };
+
+// A reload shows a window with a Stop; a Stop leaves no half load (the set closed, the diagram
+// empty) and the next activation loads the counts.
+TEST_F(StatisticsFormTest, AStoppedReloadLeavesNoHalfLoadAndTheNextActivationLoads)
+{
+    addItems({QStringLiteral("Austria"), QStringLiteral("Austria"), QStringLiteral("Belgium")});
+    busy.stop = true;
+    busy.kinds.clear();
+    TfrmVarnexStatistics *f = open();
+    EXPECT_TRUE(busy.kinds.contains(IBusyService::Kind::Stoppable));
+    EXPECT_FALSE(f->tabStatistics->isActive());
+    EXPECT_TRUE(tableRows().isEmpty());
+    EXPECT_TRUE(f->FChart->shownCategories().isEmpty());
+
+    busy.stop = false;
+    f->FormActivate(false);
+    EXPECT_EQ(tableRows(), (QStringList{QStringLiteral("Austria=2"), QStringLiteral("Belgium=1")}));
+}
 
 TEST_F(StatisticsFormTest, LoadsOnceByCountryAndAgainOnlyWhenForcedOrOnAnotherDatabase)
 {

@@ -40,6 +40,8 @@
     X(rsCannotRemoveSystemRecords, "You cannot remove system records.") \
     X(rsCannotRenameSystemRecords, "You cannot rename system records.") \
     X(rsCannotReplace, "The file cannot be replaced!") \
+    X(rsCatalogueAnswerUnreadable, "The catalogue's answer could not be read.") \
+    X(rsCatalogueDownloadFailed, "The download could not be completed.") \
     X(rsChecked, "Checked") \
     X(rsCheckFailed, "The database check could not make every change:") \
     X(rsCheckingDatabase, "Checking Database...") \

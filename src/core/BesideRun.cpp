@@ -1,7 +1,8 @@
-#include "exchange/ExportBesideRun.h"
+#include "core/BesideRun.h"
 
 #include "platform/db/FbConnection.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 namespace {
@@ -10,23 +11,23 @@ namespace {
 constexpr int kRecancelMs = 30;
 } // namespace
 
-ExportBesideRun::ExportBesideRun(const QString &database, Work work, QObject *parent)
+BesideRun::BesideRun(const QString &database, Work work, QObject *parent)
     : QObject(parent), m_work(std::move(work))
 {
     m_recancel.setInterval(kRecancelMs);
     connect(&m_recancel, &QTimer::timeout, this, [this] { cancelInEngine(); });
-    connect(this, &ExportBesideRun::ended, &m_recancel, &QTimer::stop);
+    connect(this, &BesideRun::ended, &m_recancel, &QTimer::stop);
     m_thread = std::thread([this, database] { run(database); });
 }
 
-ExportBesideRun::~ExportBesideRun()
+BesideRun::~BesideRun()
 {
     if (!m_done)
         cancel();
     join();
 }
 
-void ExportBesideRun::run(const QString &database)
+void BesideRun::run(const QString &database)
 {
     try {
         vx::FbConnection connection(database);
@@ -36,7 +37,7 @@ void ExportBesideRun::run(const QString &database)
             m_connection = &connection;
         }
         struct Unpublish {
-            ExportBesideRun *run;
+            BesideRun *run;
             vx::FbConnection &connection;
             ~Unpublish()
             {
@@ -58,7 +59,7 @@ void ExportBesideRun::run(const QString &database)
     QMetaObject::invokeMethod(this, [this] { emit ended(); }, Qt::QueuedConnection);
 }
 
-void ExportBesideRun::cancel()
+void BesideRun::cancel()
 {
     if (m_cancelled.exchange(true) || m_done)
         return;
@@ -66,25 +67,38 @@ void ExportBesideRun::cancel()
     m_recancel.start();
 }
 
-void ExportBesideRun::cancelInEngine()
+void BesideRun::abandon()
+{
+    disconnect(this, &BesideRun::ended, nullptr, nullptr);
+    cancel();
+    setParent(QCoreApplication::instance());
+    if (m_done) {
+        deleteLater(); // its thread is at its very end: the join in the destructor is at once
+        return;
+    }
+    connect(this, &BesideRun::ended, &m_recancel, &QTimer::stop);
+    connect(this, &BesideRun::ended, this, &QObject::deleteLater);
+}
+
+void BesideRun::cancelInEngine()
 {
     const std::lock_guard<std::mutex> lock(m_connectionMutex);
     if (m_connection)
         m_connection->cancelOperation();
 }
 
-void ExportBesideRun::waitAnswering()
+void BesideRun::waitAnswering()
 {
     if (!m_done) {
         QEventLoop loop;
-        connect(this, &ExportBesideRun::ended, &loop, &QEventLoop::quit);
+        connect(this, &BesideRun::ended, &loop, &QEventLoop::quit);
         if (!m_done)
             loop.exec();
     }
     join();
 }
 
-void ExportBesideRun::join()
+void BesideRun::join()
 {
     if (m_thread.joinable())
         m_thread.join();
