@@ -382,9 +382,9 @@ void TfrmVarnexCollection::ExportViewPictures(bool AJpeg)
     busy.emplace(vx::dialogParent(), this, vx::IBusyService::Kind::Message, RS(SiLang::rsExportingRecords), this);
     QCoreApplication::processEvents();
     {
+        // the pages as printed, each with the caption row that names its columns
         vx::GridPrintSettings settings;
         settings.landscape = true;
-        settings.columnHeaders = false;
         settings.footers = false;
         PrintGridView(view, settings, &document);
     }

@@ -362,7 +362,6 @@ TEST_F(BrowserExportsTest, PagePicturesAreOneFilePerPageNamedByThePatternAndAskO
     // the paginator's page count for the view laid out as the export lays it out
     GridPrintSettings settings;
     settings.landscape = true;
-    settings.columnHeaders = false;
     PreparedDocument document;
     const int pages = GridPrinter(*f->tvListDetails, settings).print(&document);
     ASSERT_GE(pages, 2);
@@ -381,6 +380,15 @@ TEST_F(BrowserExportsTest, PagePicturesAreOneFilePerPageNamedByThePatternAndAskO
         const QImage image = QImage::fromData(bytes);
         EXPECT_GT(image.width(), image.height()) << name.toStdString();
         EXPECT_NEAR(image.width(), 297 / 25.4 * 150, 2); // A4 across at 150 dots an inch
+        // the caption row across the top of the body, in its grey
+        const double ppm = 150 / 25.4;
+        const int y = int((settings.margins.top() + 1.5) * ppm);
+        int grey = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            grey += qAbs(c.red() - 230) < 12 && qAbs(c.green() - 230) < 12 && qAbs(c.blue() - 230) < 12 ? 1 : 0;
+        }
+        EXPECT_GT(grey, image.width() / 3) << name.toStdString();
     }
 
     // again: asked once; No leaves every file as it was

@@ -227,18 +227,26 @@ QList<double> GridPrinter::neededWidths(const QList<Measure> &measures, double b
 {
     const qsizetype n = measures.size();
     // Room first for what must not break (numbers, money values, dates), then for the words of the
-    // texts and half the captions' longest words (a caption's word breaks once at most); when one of
-    // these is more than the body holds, the widest of its pieces are broken, words before values.
+    // texts and the captions' longest words whole (no column narrower than its caption's words), or
+    // where the body does not hold those, half of them (a caption's word breaks once at most); when
+    // one of these is more than the body holds, the widest of its pieces are broken, words before
+    // values.
     const double padding = PageRenderer::widestTextWidth(m_font, {QString()});
-    QList<double> values, texts;
-    double valuesNeed = 0, textsNeed = 0;
+    QList<double> values, texts, halves;
+    double valuesNeed = 0, textsNeed = 0, halvesNeed = 0;
     for (const Measure &m : measures) {
         // half a caption's word, and a letter's room for where it breaks
         const double halfWord = m.captionWordSmall > padding ? (m.captionWordSmall - padding) / 2 + padding + 0.6 : 0;
         values << m.need;
-        texts << qMax(m.need, qMax(m.word, qMin(halfWord, m.captionWordSmall)));
+        texts << qMax(m.need, qMax(m.word, m.captionWordSmall));
+        halves << qMax(m.need, qMax(m.word, qMin(halfWord, m.captionWordSmall)));
         valuesNeed += values.last();
         textsNeed += texts.last();
+        halvesNeed += halves.last();
+    }
+    if (textsNeed > bodyWidth + Hair) {
+        texts = halves;
+        textsNeed = halvesNeed;
     }
     if (valuesNeed > bodyWidth + Hair)
         return squeeze(values, bodyWidth);

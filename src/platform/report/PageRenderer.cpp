@@ -24,18 +24,19 @@ namespace {
 constexpr double kMeasureDpi = 1200;
 constexpr double kMeasurePpm = kMeasureDpi / 25.4;
 
-// Wrapped text breaks at words; a word wider than the line is broken where it must be, so that it
-// never spills over the item's sides (a neighbouring cell would paint over it).
-int wrapFlags(const QFontMetricsF &metrics, const QString &text, double width)
+// Wrapped text breaks at blanks and after hyphens. A word wider than the line (which the makers of
+// values avoid by setting them smaller) is broken where it must be, so that it does not spill over
+// the item's sides, and only that word: the others still break at blanks.
+QTextOption::WrapMode wrapMode(const QFontMetricsF &metrics, const QString &text, double width)
 {
     if (metrics.horizontalAdvance(text) <= width)
-        return Qt::TextWordWrap;
+        return QTextOption::WordWrap;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList words = text.split(blanks, Qt::SkipEmptyParts);
     for (const QString &word : words)
         if (metrics.horizontalAdvance(word) > width)
-            return Qt::TextWordWrap | Qt::TextWrapAnywhere;
-    return Qt::TextWordWrap;
+            return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    return QTextOption::WordWrap;
 }
 
 } // namespace
@@ -127,8 +128,10 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
     const QRectF inner = r.adjusted(pad, 0, -pad, 0);
     const double scale = ppm / kMeasurePpm;
     const QRectF laid(0, 0, inner.width() / scale, inner.height() / scale);
-    if (item.wordWrap)
-        flags |= wrapFlags(QFontMetricsF(m_lastDeviceFont, p->device()), item.text, laid.width());
+    const QTextOption::WrapMode wrap = item.wordWrap ? wrapMode(QFontMetricsF(m_lastDeviceFont, p->device()), item.text, laid.width())
+                                                     : QTextOption::NoWrap;
+    if (wrap == QTextOption::WordWrap)
+        flags |= Qt::TextWordWrap;
     // A text is laid out in the direction its first letters are written in (an Arabic name keeps its
     // closing parenthesis at its end, on the left); the field's alignment stays where the template
     // put it.
@@ -138,7 +141,15 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
     const QTransform before = p->worldTransform();
     p->translate(inner.topLeft());
     p->scale(scale, scale);
-    p->drawText(laid, flags | Qt::AlignAbsolute, item.text);
+    if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere) {
+        // a mode the painter's flags cannot name
+        QTextOption option(Qt::Alignment(flags) | Qt::AlignAbsolute);
+        option.setWrapMode(wrap);
+        option.setTextDirection(direction);
+        p->drawText(laid, item.text, option);
+    } else {
+        p->drawText(laid, flags | Qt::AlignAbsolute, item.text);
+    }
     p->setWorldTransform(before);
 }
 
@@ -297,8 +308,8 @@ int quickLineCount(const ReportFont &f, QStringView text, double lineWidth)
 
 // The lines of a text as textHeight measures it: each line below the one before with the font's
 // leading between them and on a whole device pixel, as tall as its glyphs' ascent and descent;
-// wrapped at words, or anywhere once a word is wider than a line. The text is laid out a piece at
-// a time, so the work grows with the lines asked for, not with the text.
+// wrapped at words, and once a word is wider than a line, that word where it must be. The text is
+// laid out a piece at a time, so the work grows with the lines asked for, not with the text.
 class LineLayout
 {
 public:
@@ -394,7 +405,7 @@ private:
             return true;
         }
     }
-    // As wrapFlags judges it: a word between blanks wider than a line.
+    // As wrapMode judges it: a word between blanks wider than a line.
     bool hasWordWiderThanLine(QStringView text) const
     {
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -446,11 +457,8 @@ QStringList PageRenderer::textLines(const ReportFont &f, const QString &text, do
 {
     // laid out as a painter draws a text in a rectangle with the flags the item is drawn with
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * kMeasurePpm;
-    const int flags = wordWrap ? wrapFlags(measuringMetrics(f), text, width) : 0;
     QTextOption option;
-    option.setWrapMode(flags & Qt::TextWrapAnywhere ? QTextOption::WrapAnywhere
-                       : flags & Qt::TextWordWrap   ? QTextOption::WordWrap
-                                                    : QTextOption::ManualWrap);
+    option.setWrapMode(wordWrap ? wrapMode(measuringMetrics(f), text, width) : QTextOption::ManualWrap);
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laid, deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
@@ -467,7 +475,7 @@ QStringList PageRenderer::textLines(const ReportFont &f, const QString &text, do
 
 QString PageRenderer::textBound(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap, double height)
 {
-    if (text.size() <= 256)
+    if (text.size() <= LongestValue)
         return text;
     const QFontMetricsF metrics = measuringMetrics(f);
     const double ppm = kMeasurePpm;
@@ -511,7 +519,7 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
     // A short wrapped value whose lines are sure from its letters' widths takes their height, as a
     // layout would give it: each line below the one before with the leading between them, on a
     // whole pixel.
-    if (wordWrap && bounded.size() <= 256) {
+    if (wordWrap && bounded.size() <= LongestValue) {
         if (const int lines = quickLineCount(f, bounded, qMax(0.0, itemWidth - 2 * TextPadding) * ppm)) {
             const QFontMetricsF metrics = measuringMetrics(f);
             double bottom = -metrics.leading();
@@ -545,7 +553,7 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
                 break;
             }
             if (line.tooWide) {
-                lines.setMode(QTextOption::WrapAnywhere);
+                lines.setMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 again = true;
                 break;
             }
@@ -586,7 +594,7 @@ PageRenderer::TextFit PageRenderer::textFitting(const ReportFont &f, const QStri
 
 bool PageRenderer::standsOnOneLine(const ReportFont &f, const QString &text, double itemWidth, double itemHeight)
 {
-    if (text.size() > 256)
+    if (text.size() > LongestValue)
         return false;
     for (const QChar c : text)
         if (c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
@@ -601,14 +609,32 @@ bool PageRenderer::standsOnOneLine(const ReportFont &f, const QString &text, dou
 
 double PageRenderer::fittingTypeSize(const ReportFont &f, const QString &text, double itemWidth, bool wordWrap)
 {
-    const double smallest = qMin(f.pointSize, SmallestTypeSize);
-    if (text.isEmpty() || text.size() > 256 || f.pointSize <= smallest)
+    if (text.isEmpty() || text.size() > LongestValue)
         return f.pointSize;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QStringList pieces = wordWrap ? text.split(blanks, Qt::SkipEmptyParts) : text.split(QLatin1Char('\n'));
     // pieces sure to fit at the full size fit at every smaller one: only the others are measured
     pieces.removeIf([&](const QString &piece) { return quickOnOneLine(f, piece, itemWidth) == 1; });
     if (pieces.isEmpty())
+        return f.pointSize;
+    const double smallest = qMin(f.pointSize, SmallestTypeSize);
+    const double size = sizeFitting(f, pieces, itemWidth, smallest);
+    if (size > smallest)
+        return size;
+    // What does not stand whole even in the smallest type: a word is set smaller still rather than
+    // broken (a number would lose digits); a line of several words unwrapped is cut.
+    ReportFont atSmallest = f;
+    atSmallest.pointSize = smallest;
+    QStringList words;
+    for (const QString &piece : std::as_const(pieces))
+        if (!piece.contains(blanks) && widestTextWidth(atSmallest, {piece}) > itemWidth)
+            words << piece;
+    return words.isEmpty() ? smallest : sizeFitting(atSmallest, words, itemWidth, qMin(smallest, SmallestWordSize));
+}
+
+double PageRenderer::sizeFitting(const ReportFont &f, const QStringList &pieces, double itemWidth, double smallest)
+{
+    if (f.pointSize <= smallest)
         return f.pointSize;
     const double widest = widestTextWidth(f, pieces);
     if (widest <= itemWidth)
@@ -634,9 +660,19 @@ double PageRenderer::textHeight(const ReportFont &f, const QString &text, double
     if (text.isEmpty())
         return metrics.height() / ppm;
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * ppm;
-    int flags = Qt::AlignLeft | Qt::AlignTop;
-    if (wordWrap)
-        flags |= wrapFlags(metrics, text, width);
+    const QTextOption::WrapMode wrap = wordWrap ? wrapMode(metrics, text, width) : QTextOption::NoWrap;
+    if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere) {
+        // laid out as the painter lays it out in that mode, line by line
+        LineLayout lines(text, f, width);
+        lines.setMode(wrap);
+        lines.restart(0, -lines.leading());
+        LineLayout::Line line;
+        double bottom = 0;
+        while (lines.next(&line))
+            bottom = line.bottom;
+        return bottom / ppm;
+    }
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap == QTextOption::WordWrap ? int(Qt::TextWordWrap) : 0);
     return metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text).height() / ppm;
 }
 

@@ -81,18 +81,27 @@ public:
     // Whether a text stands whole on one line of a text item of this size at its font's size (the
     // usual value, which then needs no fitting).
     static bool standsOnOneLine(const ReportFont &font, const QString &text, double itemWidth, double itemHeight);
+    // The most characters a value has; a longer text is a note, which keeps its size.
+    static constexpr qsizetype LongestValue = 256;
     // The smallest type a value is set in to stand whole, and the steps on the way down to it.
     static constexpr double SmallestTypeSize = 6;
     static constexpr double TypeSizeStep = 0.25;
+    // The smallest type a single word is set in that does not stand whole at SmallestTypeSize.
+    static constexpr double SmallestWordSize = 1;
     // The largest type size, from the font's own down to SmallestTypeSize (or the font's size when
     // smaller), at which a text item of this width shows the text without cutting it: every line
-    // on one line unwrapped, every word on a line of its own width wrapped. The smallest size when
-    // even that does not hold; a text too long to be a value keeps its size.
+    // on one line unwrapped, every word on a line of its own width wrapped. A word (a wrapped
+    // text's, or an unwrapped line without blanks) that does not stand whole at the smallest size
+    // is set smaller still, down to SmallestWordSize, and never broken; an unwrapped line of
+    // several words is cut at the smallest size. A text too long to be a value keeps its size.
     static double fittingTypeSize(const ReportFont &font, const QString &text, double itemWidth, bool wordWrap);
     // The font of a text item for a device of this resolution drawn at ppm pixels a millimetre.
     static QFont deviceFont(const ReportFont &font, double deviceDpi, double ppm);
 
 private:
+    // The largest size in quarter points from the font's own down to smallest at which each of the
+    // pieces stands on one line of the width; smallest when none does.
+    static double sizeFitting(const ReportFont &font, const QStringList &pieces, double itemWidth, double smallest);
     void drawText(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;
     void drawFrame(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;
     void drawPicture(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const;

@@ -29,6 +29,11 @@ double Paginator::remainingHeight() const
     return qMax(0.0, bodyBottom() - top);
 }
 
+double Paginator::pageBodyHeight() const
+{
+    return qMax(0.0, bodyBottom() - (m_body.top() + m_header.height));
+}
+
 void Paginator::place(ReportPage &page, BandOutput band, double top) const
 {
     const double left = m_body.left();

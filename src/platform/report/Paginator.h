@@ -56,6 +56,8 @@ public:
     void addBand(BandOutput band);
     // Height left for bands on the current page (a full body when no page is open).
     double remainingHeight() const;
+    // Height for bands on a page of their own, between the page header and the page footer.
+    double pageBodyHeight() const;
     // Closes the current page, if any; the next band starts a new one.
     void newPage();
     // Closes the last page and resolves the total page count. Returns the number of pages.

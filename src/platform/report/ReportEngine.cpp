@@ -454,6 +454,14 @@ private:
     QHash<QString, QList<Run>> m_byText;
 };
 
+// A band laid out and waiting to be placed with those after it.
+struct LaidBand
+{
+    CompiledBand *band = nullptr;
+    BandOutput output;
+    bool newPage = false; // starts a page of its own
+};
+
 struct SetState
 {
     ReportSetInfo info;
@@ -501,6 +509,7 @@ private:
     void makeRoomForGrownTexts(BandOutput &out, const QList<QRectF> &designed, double bandHeight) const;
     void accumulate(int set);
     bool place(BandOutput output, const CompiledBand &band);
+    bool placeKept(QList<LaidBand> &bands, qsizetype kept);
     bool printBand(CompiledBand &band);
     bool checkStop();
 
@@ -937,6 +946,30 @@ bool ReportEngine::Run::place(BandOutput output, const CompiledBand &band)
     return !checkStop();
 }
 
+// Places bands in their order, the first `kept` of them on one page: on the next one when the
+// room left on this one is too short and a page holds them, or when one of them starts a page.
+// Empties the list; false when preparing must stop.
+bool ReportEngine::Run::placeKept(QList<LaidBand> &bands, qsizetype kept)
+{
+    kept = qMin(kept, bands.size());
+    bool breaks = false;
+    double need = 0;
+    for (qsizetype i = 0; i < kept; ++i) {
+        breaks = breaks || bands.at(i).newPage;
+        need += bands.at(i).output.height;
+    }
+    if (breaks || (need > m_paginator->remainingHeight() + 1e-9 && need <= m_paginator->pageBodyHeight() + 1e-9))
+        m_paginator->newPage();
+    bool going = true;
+    for (qsizetype i = 0; i < bands.size() && going; ++i) {
+        if (i >= kept && bands.at(i).newPage)
+            m_paginator->newPage();
+        going = place(std::move(bands[i].output), *bands.at(i).band);
+    }
+    bands.clear();
+    return going;
+}
+
 // Prints a band for the current rows; false when preparing must stop.
 bool ReportEngine::Run::printBand(CompiledBand &band)
 {
@@ -1161,7 +1194,11 @@ bool ReportEngine::Run::execute()
         next.resize(columns);
         int rowsDone = 0;
         bool any = false;
+        // Group headings kept together with what follows them wait for the next band printed.
+        QList<LaidBand> headings;
         auto printFooters = [&](qsizetype downTo) {
+            if (!placeKept(headings, headings.size()))
+                return false;
             for (qsizetype level = groupHeaders.size() - 1; level >= downTo; --level)
                 if (CompiledBand *f = footerOfGroup.at(level))
                     if (!printBand(*f))
@@ -1197,44 +1234,63 @@ bool ReportEngine::Run::execute()
                 if (CompiledBand *f = footerOfGroup.at(level))
                     for (int a : std::as_const(f->aggregates))
                         m_aggregates[size_t(a)].reset();
-                if (!printBand(*groupHeaders.at(level)))
-                    return stoppedHere();
+                CompiledBand &heading = *groupHeaders.at(level);
+                if (!heading.band->keepTogether) {
+                    if (!placeKept(headings, headings.size()) || !printBand(heading))
+                        return stoppedHere();
+                    continue;
+                }
+                if (!visible(heading.visibility))
+                    continue;
+                headings.append(LaidBand{&heading, layout(heading), heading.band->startNewPage && heading.printedOnce});
+                heading.printedOnce = true;
             }
             any = true;
 
-            // The main band and the rows of each detail set for this row, kept on one page when asked.
+            // The main band and the rows of each detail set for this row, kept on one page when asked:
+            // the row with its details where a page holds them all, else with its first detail row;
+            // the group headings waiting for it go with it.
             if (visible(master->visibility)) {
-                accumulate(master->set);
-                QList<std::pair<CompiledBand *, BandOutput>> outputs;
-                if (master->band->startNewPage && master->printedOnce)
-                    m_paginator->newPage();
-                master->printedOnce = true;
-                outputs.append({master, layout(*master)});
+                QList<std::pair<CompiledBand *, QVariantList>> detailRows;
                 for (CompiledBand *d : std::as_const(details)) {
                     if (d->set < 0 || !m_sets[size_t(d->set)].details)
                         continue;
                     SetState &detail = m_sets[size_t(d->set)];
                     const QVariant masterValue = main.row.value(masterKeys.value(d, -1));
-                    for (const QVariantList &row : detail.details->rows(masterValue)) {
+                    for (QVariantList &row : detail.details->rows(masterValue)) {
                         detail.row = row;
                         detail.hasRow = true;
-                        if (!visible(d->visibility))
-                            continue;
-                        accumulate(d->set);
-                        outputs.append({d, layout(*d)});
+                        if (visible(d->visibility))
+                            detailRows.append({d, std::move(row)});
                     }
                     detail.hasRow = false;
                 }
-                if (master->band->keepTogether) {
-                    double total = 0;
-                    for (const auto &o : outputs)
-                        total += o.second.height;
-                    if (total > m_paginator->remainingHeight() + 1e-9 && total <= m_bodyHeight - header.height - footer.height)
-                        m_paginator->newPage();
-                }
-                for (auto &o : outputs)
-                    if (!place(std::move(o.second), *o.first))
+                if (master->band->printIfDetailEmpty || !detailRows.isEmpty()) {
+                    accumulate(master->set);
+                    QList<LaidBand> outputs = std::move(headings);
+                    headings.clear();
+                    const qsizetype headed = outputs.size();
+                    outputs.append(LaidBand{master, layout(*master), master->band->startNewPage && master->printedOnce});
+                    master->printedOnce = true;
+                    for (auto &[d, row] : detailRows) {
+                        SetState &detail = m_sets[size_t(d->set)];
+                        detail.row = std::move(row);
+                        detail.hasRow = true;
+                        accumulate(d->set);
+                        outputs.append(LaidBand{d, layout(*d), false});
+                        detail.hasRow = false;
+                    }
+                    qsizetype kept = headed + 1;
+                    if (master->band->keepTogether) {
+                        double total = 0;
+                        for (const LaidBand &o : std::as_const(outputs))
+                            total += o.output.height;
+                        kept = total <= m_paginator->pageBodyHeight() + 1e-9 ? outputs.size()
+                                                                             : qMin(outputs.size(), headed + 2);
+                    }
+                    if (!placeKept(outputs, kept))
                         return stoppedHere();
+                }
             }
             ++rowsDone;
             if ((rowsDone & 63) == 0)

@@ -307,6 +307,7 @@ bool readBand(QXmlStreamReader &xml, Reader &r, ReportBand *band)
     band->canGrow = r.flag("canGrow", false);
     band->keepTogether = r.flag("keepTogether", false);
     band->startNewPage = r.flag("startNewPage", false);
+    band->printIfDetailEmpty = r.flag("printIfDetailEmpty", true);
     if (band->height < 0)
         r.fail(RS(SiLang::rsReportTemplateNegativeBand));
     while (!r.failed() && xml.readNextStartElement()) {
@@ -586,6 +587,7 @@ QByteArray ReportTemplate::toXml() const
         writeFlag(w, "canGrow", band.canGrow, false);
         writeFlag(w, "keepTogether", band.keepTogether, false);
         writeFlag(w, "startNewPage", band.startNewPage, false);
+        writeFlag(w, "printIfDetailEmpty", band.printIfDetailEmpty, true);
         writeCondition(w, band.visibility);
         for (const ReportObject &object : band.objects)
             writeObject(w, object);

@@ -97,6 +97,7 @@ public:
     bool canGrow = false;
     bool keepTogether = false;
     bool startNewPage = false;
+    bool printIfDetailEmpty = true; // MasterData: false prints only rows with a detail row printed
     ReportCondition visibility;
     QList<ReportObject> objects;
 

@@ -305,6 +305,27 @@ TEST_F(GridFixture, PreviewDialogPagesExportsAndPrints)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+namespace {
+
+// Every word of every text item fits its item's width (the item's own font), and its lines are whole.
+void expectNoWordBroken(const PreparedDocument &document)
+{
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const ReportPage page = document.page(p);
+        for (const ReportItem &item : page.items()) {
+            if (item.kind != ReportItem::Kind::Text || item.text.isEmpty() || item.text == QString::number(p + 1))
+                continue;
+            for (const QString &word : item.text.split(QLatin1Char(' ')))
+                EXPECT_LE(PageRenderer::widestTextWidth(item.font, {word}), item.rect.width() + 1e-6)
+                    << "page " << p << ": " << word.toStdString() << " of " << item.text.toStdString();
+            EXPECT_LE(PageRenderer::textHeight(item.font, item.text, item.rect.width(), true), item.rect.height() + 1e-6)
+                << "page " << p << ": " << item.text.toStdString();
+        }
+    }
+}
+
+} // namespace
+
 // A page of 1,000 items whose narrow columns hold seven-digit indexes, dates and a long German
 // caption: every column is at least as wide as its widest unbreakable text, so each row keeps to
 // one line and no word is broken, in the captions as in the cells.
@@ -329,22 +350,6 @@ TEST(GridPrinterColumns, NoWordOrNumberIsBrokenAndEveryShortRowKeepsToOneLine)
                      column(QStringLiteral("RECORD_ADDED"), QStringLiteral("Datensatz hinzugefügt"), GridColumnKind::Date, 20),
                      column(QStringLiteral("DESCRIPTION"), QStringLiteral("Beschreibung"), GridColumnKind::Text, 900)});
 
-    // every word of every text item fits its item's width (the item's own font)
-    const auto expectNoWordBroken = [](const PreparedDocument &document) {
-        for (int p = 0; p < document.pageCount(); ++p) {
-            const ReportPage page = document.page(p);
-            for (const ReportItem &item : page.items()) {
-                if (item.kind != ReportItem::Kind::Text || item.text.isEmpty() || item.text == QString::number(p + 1))
-                    continue;
-                for (const QString &word : item.text.split(QLatin1Char(' ')))
-                    EXPECT_LE(PageRenderer::widestTextWidth(item.font, {word}), item.rect.width() + 1e-6)
-                        << "page " << p << ": " << word.toStdString() << " of " << item.text.toStdString();
-                // and its lines are whole
-                EXPECT_LE(PageRenderer::textHeight(item.font, item.text, item.rect.width(), true), item.rect.height() + 1e-6)
-                    << "page " << p << ": " << item.text.toStdString();
-            }
-        }
-    };
     for (bool captions : {true, false}) { // the printed view and the page pictures
         SCOPED_TRACE(captions);
         GridPrintSettings settings;
@@ -374,6 +379,65 @@ TEST(GridPrinterColumns, NoWordOrNumberIsBrokenAndEveryShortRowKeepsToOneLine)
     PreparedDocument cards;
     GridPrinter(grid, GridPrintSettings()).print(&cards);
     expectNoWordBroken(cards);
+}
+
+// A view of columns narrow on screen (status, year, series, catalogue number, quantity) beside
+// long names and descriptions, as the browser's page pictures print it: each column is at least as
+// wide as its caption's longest word and its widest short value, so under every caption its values
+// stand whole and no caption word is broken.
+TEST(GridPrinterColumns, NarrowColumnsBesideLongTextsKeepTheirCaptionsAndValuesWhole)
+{
+    const QList<GridColumn> columns = {
+        column(QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("Index"), GridColumnKind::Text, 50),
+        column(QStringLiteral("NAME"), QStringLiteral("Name"), GridColumnKind::Text, 260),
+        column(QStringLiteral("COU_NAME"), QStringLiteral("Country"), GridColumnKind::Text, 90),
+        column(QStringLiteral("DENOMINATION"), QStringLiteral("Denomination"), GridColumnKind::Text, 60),
+        column(QStringLiteral("CURRENCY"), QStringLiteral("Currency"), GridColumnKind::Text, 60),
+        column(QStringLiteral("ISSUED_YEAR"), QStringLiteral("Year"), GridColumnKind::Number, 12),
+        column(QStringLiteral("SERIES"), QStringLiteral("Series"), GridColumnKind::Text, 10),
+        column(QStringLiteral("CATALOG_NUMBER"), QStringLiteral("Catalog No."), GridColumnKind::Text, 14),
+        column(QStringLiteral("STATUS"), QStringLiteral("Status"), GridColumnKind::Text, 10),
+        column(QStringLiteral("SUM_QUANTITY_HAVE"), QStringLiteral("Have"), GridColumnKind::Number, 8),
+        column(QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), GridColumnKind::Text, 500)};
+    const int rows = 60;
+    QStandardItemModel model(rows, int(columns.size()));
+    QStringList fields;
+    for (const GridColumn &c : columns)
+        fields << c.field;
+    model.setHorizontalHeaderLabels(fields);
+    for (int r = 0; r < rows; ++r) {
+        const QStringList values = {QStringLiteral("%1").arg(1000 + r, 7, 10, QChar(u'0')),
+                                    QStringLiteral("Gedenkausgabe zum Jubiläum der Unabhängigkeit Sonderserie %1").arg(r),
+                                    QStringLiteral("Bosnien und Herzegowina"), QStringLiteral("100000000000000000000"),
+                                    QStringLiteral("Ungarischer Pengő"), QString::number(1946 + r % 50), QStringLiteral("AB"),
+                                    QStringLiteral("P-%1a").arg(100 + r), r % 2 ? QStringLiteral("Have") : QStringLiteral("Trade"),
+                                    QString::number(r % 7), kLongText};
+        for (int c = 0; c < int(values.size()); ++c)
+            model.setItem(r, c, new QStandardItem(values.at(c)));
+    }
+    GridView grid;
+    grid.setModel(&model);
+    grid.setColumns(columns);
+    GridPrintSettings settings;
+    settings.landscape = true;
+    PreparedDocument document;
+    GridPrinter(grid, settings).print(&document);
+    expectNoWordBroken(document);
+    // every caption is printed, in a cell as wide as its column's values
+    const ReportPage page = document.page(0);
+    for (const GridColumn &c : columns) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const ReportItem *caption = nullptr;
+        for (const ReportItem &item : page.items())
+            if (item.kind == ReportItem::Kind::Text && item.bandRow < 0 && item.text == c.caption)
+                caption = &item;
+        ASSERT_NE(caption, nullptr);
+        for (const ReportItem &item : page.items())
+            if (item.kind == ReportItem::Kind::Text && item.field == c.field) {
+                EXPECT_NEAR(item.rect.width(), caption->rect.width(), 1e-6);
+                EXPECT_NEAR(item.rect.left(), caption->rect.left(), 1e-6);
+            }
+    }
 }
 
 // Money in a column narrow on screen, with its sum in the footer (as the cumulative sums print):

@@ -315,6 +315,93 @@ TEST(ReportEngine, EachGroupComesOnceWhateverTheOrderOfTheRows)
                              "<Chile> p=1 c n 1 p=2 a f n 2 total Chile"));
 }
 
+// Kept together, a group's heading never ends a page and an item's rows never begin one without
+// their item: both move to the next page with what follows them. An item with more rows than a
+// page holds keeps its first row with it, and its other rows run on.
+TEST(ReportEngine, KeptHeadingsAndItemsGoOnTheNextPageWithTheRowsAfterThem)
+{
+    QList<QVariantList> items, quantities;
+    for (int i = 1; i <= 150; ++i) {
+        items << QVariantList{i, QStringLiteral("item %1").arg(i), QStringLiteral("country %1").arg((i - 1) / 7), 1.0, QVariant()};
+        const int rows = i == 100 ? 70 : i % 4;
+        for (int r = 1; r <= rows; ++r)
+            quantities << QVariantList{i, QStringLiteral("row %1.%2").arg(i).arg(r), r};
+    }
+    MemoryReportDataSource data = source(items, quantities);
+    ReportBand heading = band(ReportBand::Kind::GroupHeader, 9, {textObject(QStringLiteral("<[items.\"COUNTRY\"]>"))});
+    heading.condition = QStringLiteral("[items.\"COUNTRY\"]");
+    heading.keepTogether = true;
+    ReportBand item = itemBand(6);
+    item.keepTogether = true;
+    ReportTemplate t;
+    t.bands = {band(ReportBand::Kind::ColumnHeader, 6, {textObject(QStringLiteral("Columns"))}), heading, item,
+               band(ReportBand::Kind::DetailData, 5, {textObject(QStringLiteral("[quantities.\"CONDITION\"]"))}, QStringLiteral("quantities")),
+               band(ReportBand::Kind::GroupFooter, 6, {textObject(QStringLiteral("end [items.\"COUNTRY\"]"))}),
+               band(ReportBand::Kind::PageFooter, 6, {textObject(QStringLiteral("Page [Page#]"))})};
+    ReportEngine engine;
+    engine.setDataSource(&data);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document));
+    const QList<QStringList> pages = pageTexts(document);
+    ASSERT_GE(pages.size(), 5);
+    int itemsPrinted = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        QStringList body = pages[p];
+        ASSERT_EQ(body.first(), QStringLiteral("Columns"));
+        ASSERT_EQ(body.last(), QStringLiteral("Page %1").arg(p + 1));
+        body = body.mid(1, body.size() - 2);
+        ASSERT_FALSE(body.isEmpty());
+        EXPECT_FALSE(body.last().startsWith(QLatin1Char('<'))) << "a heading ends the page";
+        for (const QString &text : std::as_const(body)) {
+            if (text.startsWith(QStringLiteral("item ")))
+                ++itemsPrinted;
+            if (!text.startsWith(QStringLiteral("row ")))
+                continue;
+            const QString owner = QStringLiteral("item ") + text.mid(4).section(QLatin1Char('.'), 0, 0);
+            if (!body.contains(owner)) {
+                // only the rows of an item that a page does not hold run on, after its first row
+                EXPECT_EQ(owner, QStringLiteral("item 100")) << text.toStdString();
+                EXPECT_NE(text, QStringLiteral("row 100.1"));
+            }
+        }
+        if (body.contains(QStringLiteral("item 100"))) {
+            EXPECT_EQ(body.at(body.indexOf(QStringLiteral("item 100")) + 1), QStringLiteral("row 100.1"));
+        }
+    }
+    EXPECT_EQ(itemsPrinted, 150);
+}
+
+// A main band that is printed only with a detail row prints the items whose detail rows pass their
+// test; the others are neither printed nor counted, and with none a report is its one page.
+TEST(ReportEngine, AnItemWithoutADetailRowPrintedIsLeftOutWhenAsked)
+{
+    ReportTest held;
+    held.field = QStringLiteral("[quantities.\"HAVE\"]");
+    held.op = ReportTest::Op::Greater;
+    held.value = QStringLiteral("0");
+    ReportBand rows = band(ReportBand::Kind::DetailData, 5, {textObject(QStringLiteral("[quantities.\"CONDITION\"]"))}, QStringLiteral("quantities"));
+    rows.visibility.tests = {held};
+    ReportBand item = itemBand(6);
+    item.printIfDetailEmpty = false;
+    ReportTemplate t;
+    t.bands = {item, rows, band(ReportBand::Kind::Summary, 6, {textObject(QStringLiteral("n [COUNT(items)] have [SUM(quantities.\"HAVE\")]"))})};
+    ReportEngine engine;
+    PreparedDocument document;
+
+    MemoryReportDataSource some = source(manyItems(5), {{1, QStringLiteral("UNC"), 0}, {2, QStringLiteral("VF"), 3},
+                                                        {4, QStringLiteral("F"), 0}, {4, QStringLiteral("XF"), 1}});
+    engine.setDataSource(&some);
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(allTexts(document), (QStringList{QStringLiteral("Note 2"), QStringLiteral("VF"), QStringLiteral("Note 4"),
+                                               QStringLiteral("XF"), QStringLiteral("n 2 have 4")}));
+
+    MemoryReportDataSource none = source(manyItems(80), {{1, QStringLiteral("UNC"), 0}});
+    engine.setDataSource(&none);
+    ASSERT_TRUE(engine.prepare(t, &document));
+    EXPECT_EQ(pageTexts(document), (QList<QStringList>{{QStringLiteral("n 0 have 0")}}));
+}
+
 TEST(ReportEngine, PageNumbersOfTheTotalAndOnePageWhenThereAreNoRows)
 {
     ReportTemplate t;
@@ -548,24 +635,30 @@ TEST(ReportEngine, StopKeepsThePagesOfTheBandsPrintedSoFar)
 }
 
 // A value wider than its text is set smaller, just enough to stand whole (every line unwrapped,
-// every word wrapped), down to 6 points; a value that fits, and one that does not even at 6 points,
-// keep their places in that order of sizes.
-TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerDownToSixPoints)
+// every word wrapped), down to 6 points; a word that does not stand whole even then (the longest
+// denominations) is set smaller still and never broken, and a wrapped value breaks at blanks only.
+// A line of several words that does not fit at 6 points is cut there.
+TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerAndNoWordOfItIsBroken)
 {
     const struct {
         const char *name;
         QString value;
         bool wrap;
         double width;
-        bool smaller; // set smaller than the font's 10 points
-        bool whole;   // stands whole at the size it is set in
+        bool smaller;    // set smaller than the font's 10 points
+        bool belowSix;   // set smaller than 6 points
+        bool whole;      // stands whole at the size it is set in
     } cases[] = {
-        {"fits", QStringLiteral("1 Pfund"), false, 25, false, true},
-        {"one line", QStringLiteral("1000 Syrisches Pfund"), false, 25, true, true},
-        {"number", QStringLiteral("1,234,567.89"), false, 18, true, true},
-        {"wrapped word", QStringLiteral("Mauritius-Rupie-Sonderausgabe"), true, 40, true, true},
-        {"wrapped words that fit", QStringLiteral("Saint Vincent and the Grenadines"), true, 25, false, true},
-        {"too wide at 6 points", QString(60, QLatin1Char('W')), false, 25, true, false},
+        {"fits", QStringLiteral("1 Pfund"), false, 25, false, false, true},
+        {"one line", QStringLiteral("1000 Syrisches Pfund"), false, 25, true, false, true},
+        {"number", QStringLiteral("1,234,567.89"), false, 18, true, false, true},
+        {"wrapped word", QStringLiteral("Mauritius-Rupie-Sonderausgabe"), true, 40, true, false, true},
+        {"wrapped words that fit", QStringLiteral("Saint Vincent and the Grenadines"), true, 25, false, false, true},
+        {"longest denomination", QStringLiteral("100000000000000000000 Costa Rican Colon"), true, 25, true, true, true},
+        {"longest denomination in German", QStringLiteral("100000000000000000000 Ungarischer Pengő"), true, 22, true, true, true},
+        {"unwrapped number", QStringLiteral("100000000000000000000"), false, 20, true, true, true},
+        {"words too wide at 6 points", QString(30, QLatin1Char('W')) + QLatin1Char(' ') + QString(30, QLatin1Char('W')), false, 25, true,
+         false, false},
     };
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const auto &c : cases) {
@@ -575,6 +668,7 @@ TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerDownToSixPoints)
         ReportBand b = itemBand(12);
         b.objects.first().rect = QRectF(0, 0, c.width, 12);
         b.objects.first().wordWrap = c.wrap;
+        b.objects.first().grow = c.wrap;
         t.bands = {b};
         ReportEngine engine;
         engine.setDataSource(&data);
@@ -583,7 +677,7 @@ TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerDownToSixPoints)
         const ReportItem item = document.page(0).items().first();
         ASSERT_EQ(item.text, c.value);
         EXPECT_EQ(item.font.pointSize < 10, c.smaller) << item.font.pointSize;
-        EXPECT_GE(item.font.pointSize, PageRenderer::SmallestTypeSize);
+        EXPECT_EQ(item.font.pointSize < PageRenderer::SmallestTypeSize, c.belowSix) << item.font.pointSize;
         const QStringList pieces = c.wrap ? item.text.split(blanks, Qt::SkipEmptyParts) : QStringList{item.text};
         EXPECT_EQ(PageRenderer::widestTextWidth(item.font, pieces) <= c.width, c.whole);
         if (c.smaller && c.whole) {
@@ -591,6 +685,13 @@ TEST(ReportEngine, AValueWiderThanItsTextIsSetSmallerDownToSixPoints)
             ReportFont larger = item.font;
             larger.pointSize += PageRenderer::TypeSizeStep;
             EXPECT_GT(PageRenderer::widestTextWidth(larger, pieces), c.width);
+        }
+        if (c.wrap) {
+            const QStringList lines = PageRenderer::textLines(item.font, item.text, item.rect.width(), true);
+            EXPECT_EQ(lines.join(QString()), item.text);
+            for (qsizetype k = 0; k + 1 < lines.size(); ++k)
+                EXPECT_TRUE(lines[k].back().isSpace() || lines[k].back() == QLatin1Char('-')) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_LE(PageRenderer::textHeight(item.font, item.text, item.rect.width(), true), item.rect.height() + 1e-6);
         }
     }
 }

@@ -327,6 +327,41 @@ TEST(PageRendererTest, TheLinesOfATextAreThoseItIsMeasuredAndDrawnOn)
     }
 }
 
+// A word wider than its line is broken where it must be, and only that word: the words around it
+// still break at blanks, whole, as measured and as drawn.
+TEST(PageRendererTest, OnlyAWordWiderThanItsLineIsBrokenTheOthersBreakAtBlanks)
+{
+    const ReportFont font{kFont.family, 8};
+    const QStringList words = {QStringLiteral("Einzahlung"), QStringLiteral("eines"), QStringLiteral("Kontos"), QStringLiteral("Colon")};
+    const QString number = QStringLiteral("100000000000000000000");
+    const QString text = words.mid(0, 3).join(QLatin1Char(' ')) + QLatin1Char(' ') + number + QLatin1Char(' ') + words.last();
+    const double width = PageRenderer::widestTextWidth(font, words) + 0.5;
+    ASSERT_GT(PageRenderer::widestTextWidth(font, {number}), width);
+    const QStringList lines = PageRenderer::textLines(font, text, width, true);
+    EXPECT_EQ(lines.join(QString()), text);
+    for (const QString &word : words) {
+        bool whole = false;
+        for (const QString &line : lines)
+            whole = whole || line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(word);
+        EXPECT_TRUE(whole) << word.toStdString() << " in " << lines.join(QLatin1Char('|')).toStdString();
+    }
+    const double line = PageRenderer::textHeight(font, QString(), 10, false);
+    EXPECT_EQ(lines.size(), qRound(PageRenderer::textHeight(font, text, width, true) / line));
+    const double height = PageRenderer::textHeight(font, text, width, true);
+    EXPECT_NEAR(PageRenderer::textFitting(font, text, width, true, 100).height, height, 0.02);
+    // drawn on those lines: ink on the last, none beyond the item's side or below it
+    ReportPage page(QSizeF(100, 60), false, QMarginsF());
+    page.addItem(ReportItem::makeText(QRectF(10, 10, width, height), text, font, Qt::AlignLeft | Qt::AlignTop, true));
+    const double dpi = 200;
+    const double ppm = dpi / 25.4;
+    const QImage image = PageRenderer().renderImage(page, dpi);
+    const int bottom = int(std::ceil((10 + height) * ppm)) + 1;
+    const int right = int(std::ceil((10 + width) * ppm)) + 1;
+    EXPECT_FALSE(allWhite(image, QRect(0, int((10 + (double(lines.size()) - 0.7) * line) * ppm), right, int(0.4 * line * ppm))));
+    EXPECT_TRUE(allWhite(image, QRect(0, bottom, image.width(), image.height() - bottom)));
+    EXPECT_TRUE(allWhite(image, QRect(right, 0, image.width() - right, image.height())));
+}
+
 TEST(PageRendererTest, TextsBreakTheirLinesWhereTheyWereMeasuredAtEveryResolution)
 {
     // Items cut to the size measured for their texts, as a printed grid's cells are: on a screen,

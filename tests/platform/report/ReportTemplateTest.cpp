@@ -33,6 +33,7 @@ ReportTemplate everyFeature()
     group.condition = QStringLiteral("[frDBDataset.\"COU_NAME\"]");
     group.startNewPage = true;
     group.keepTogether = true;
+    group.printIfDetailEmpty = false;
     group.canGrow = true;
     group.visibility.matchAll = false;
     group.visibility.tests = {{QStringLiteral("[frDBDataset.\"ID\"]"), ReportTest::Op::Greater, QStringLiteral("3")},

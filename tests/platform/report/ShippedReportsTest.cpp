@@ -245,8 +245,11 @@ struct LongValues
     QStringList names; // as the reports show them, with the years
     QStringList countries{QStringLiteral("Saint Vincent and the Grenadines"), QStringLiteral("Northern Mariana Islands"),
                           QStringLiteral("Bosnien und Herzegowina"), QStringLiteral("República Dominicana")};
+    // the longest real denomination among them (1946), with a long currency name
     QStringList denominations{QStringLiteral("1000 Syrisches Pfund"), QStringLiteral("100,000 Armenian Dram"),
-                              QStringLiteral("100 Mauritius-Rupie"), QStringLiteral("1 Pfund")};
+                              QStringLiteral("100 Mauritius-Rupie"), QStringLiteral("1 Pfund"),
+                              QStringLiteral("100000000000000000000 Costa Rican Colon"),
+                              QStringLiteral("100000000000000000000 Ungarischer Pengő")};
     QString dealer = QStringLiteral("Münzhandlung Schulze & Söhne Inhaber Maximilian Oberhauser");
 
     void write(FbConnection &connection)
@@ -261,7 +264,7 @@ struct LongValues
             const QString name = stems[i % 3] + QStringLiteral(" %1").arg(id);
             const int first = 1948 + i, last = 1999 + i % 20;
             names << name + QStringLiteral("  (%1 - %2)").arg(first).arg(last);
-            const QString denomination = denominations.at(i % 4);
+            const QString denomination = denominations.at(i % denominations.size());
             const qsizetype blank = denomination.indexOf(QLatin1Char(' '));
             FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION (ID, NAME, COU_NAME, DENOMINATION, CURRENCY, FIRST_ISSUED_YEAR, "
                                                  "LAST_ISSUED_YEAR, CATALOG_NUMBER, CUSTOM1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -286,8 +289,8 @@ struct LongValues
     }
 };
 
-// The caption a value of a field stands under.
-QString captionOf(const QString &field)
+// The captions a value of a field, or a total of it, stands under (one of them, by the report).
+QStringList captionsOf(const QString &field)
 {
     static const QHash<QString, QString> captions = {
         {QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("Index")}, {QStringLiteral("NAME_YEAR"), QStringLiteral("Name")},
@@ -305,8 +308,26 @@ QString captionOf(const QString &field)
         {QStringLiteral("QUANTITY_SUM"), QStringLiteral("Quantity")}, {QStringLiteral("PURCHASE_VALUE"), QStringLiteral("Value")},
         {QStringLiteral("SALE_VALUE"), QStringLiteral("Value")}, {QStringLiteral("PURCHASE_SUM"), QStringLiteral("Sum")},
         {QStringLiteral("SALE_SUM"), QStringLiteral("Sum")}, {QStringLiteral("SUM_SUM"), QStringLiteral("Sum")},
+        {QStringLiteral("QUANTITY_SELL"), QStringLiteral("Sell|Sell Qty.")},
+        {QStringLiteral("SUM_VALUE_PRICE"), QStringLiteral("Price")}, {QStringLiteral("SUM_VALUE_ESTIMATE_VALUE"), QStringLiteral("Est. Value")},
+        {QStringLiteral("SUM_VALUE_SELL"), QStringLiteral("Selling Value")},
     };
-    return captions.value(field);
+    return captions.value(field).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+// The fields of a template's totals by where they stand on a page: a text that is one SUM or AVG
+// of a field, by its left side and width.
+QHash<QPair<int, int>, QString> totalsOf(const ReportTemplate &t)
+{
+    static const QRegularExpression total(QStringLiteral(R"re(^\[(?:SUM|AVG)\([A-Za-z]+\."([A-Z_0-9]+)"\)\]$)re"));
+    QHash<QPair<int, int>, QString> fields;
+    for (const ReportBand &band : t.bands)
+        for (const ReportObject &object : band.objects) {
+            const auto m = total.match(object.text);
+            if (object.kind == ReportObject::Kind::Text && m.hasMatch())
+                fields.insert({qRound((t.page.margins.left() + object.rect.left()) * 10), qRound(object.rect.width() * 10)}, m.captured(1));
+        }
+    return fields;
 }
 
 // The room a text's letters take: as wide as its longest line, where its alignment puts it, and as
@@ -329,9 +350,9 @@ QRectF inked(const ReportItem &item)
 } // namespace
 
 // Every shipped template over fifty items of the longest values: each value stands whole (no line
-// or word wider than its text, no line below its text's bottom), no text prints over another or
-// over a rule, and each value of a list stands under the caption that names it, "Custom 1" where
-// the user has not named the field.
+// or word wider than its text, no line below its text's bottom, no word broken over lines), no text
+// prints over another or over a rule, and each value of a list and each total stands under the
+// caption that names it, "Custom 1" where the user has not named the field.
 TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPrintsOverThem)
 {
     LongValues values;
@@ -353,6 +374,8 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
         ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
         EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().join(QLatin1Char('\n')).toStdString();
         const bool captioned = !t.bandsOf(ReportBand::Kind::ColumnHeader).isEmpty();
+        const QHash<QPair<int, int>, QString> totals = totalsOf(t);
+        int totalsChecked = 0;
         QStringList all;
         int failures = 0;
         for (int p = 0; p < document.pageCount() && failures < 10; ++p) {
@@ -365,7 +388,7 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
                     continue;
                 texts << &item;
                 all << item.text;
-                if (item.field.isEmpty())
+                if (item.field.isEmpty() && !item.value.isValid())
                     captions << &item;
             }
             QHash<const ReportItem *, QRectF> ink;
@@ -378,6 +401,13 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
                                    && PageRenderer::textHeight(item->font, item->text, item->rect.width(), item->wordWrap)
                                           <= item->rect.height() + 1e-6;
                 EXPECT_TRUE(whole) << what << " is cut";
+                if (item->wordWrap) {
+                    // at blanks, or after a hyphen or a slash between letters ("EF/XF")
+                    const QStringList lines = PageRenderer::textLines(item->font, item->text, item->rect.width(), true);
+                    for (qsizetype k = 0; k + 1 < lines.size(); ++k)
+                        if (!lines[k].back().isSpace() && lines[k].back() != QLatin1Char('-') && lines[k].back() != QLatin1Char('/'))
+                            ADD_FAILURE() << what << " breaks a word: " << lines.join(QLatin1Char('|')).toStdString();
+                }
                 for (const ReportItem *other : std::as_const(texts)) {
                     const QRectF both = ink.value(item).intersected(ink.value(other));
                     if (other != item && both.width() > 0.05 && both.height() > 0.05) {
@@ -394,21 +424,28 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
                         ++failures;
                     }
                 }
-                const QString caption = captionOf(item->field);
-                if (!captioned || caption.isEmpty())
+                QString field = item->field;
+                if (field.isEmpty() && item->value.isValid()) {
+                    field = totals.value({qRound(item->rect.left() * 10), qRound(item->rect.width() * 10)});
+                    totalsChecked += field.isEmpty() ? 0 : 1;
+                }
+                const QStringList names = captionsOf(field);
+                if (!captioned || names.isEmpty())
                     continue;
                 bool under = false;
                 for (const ReportItem *head : std::as_const(captions)) {
                     const double shared = qMin(item->rect.right(), head->rect.right()) - qMax(item->rect.left(), head->rect.left());
-                    under = under || (head->text == caption && head->rect.top() < item->rect.top()
+                    under = under || (names.contains(head->text) && head->rect.top() < item->rect.top()
                                       && shared >= 0.5 * qMin(item->rect.width(), head->rect.width()));
                 }
                 if (!under) {
-                    ADD_FAILURE() << what << " of " << item->field.toStdString() << " stands under no caption \"" << caption.toStdString() << "\"";
+                    ADD_FAILURE() << what << " of " << field.toStdString() << " stands under no caption \"" << names.join(QStringLiteral("\" or \"")).toStdString() << "\"";
                     ++failures;
                 }
             }
         }
+        // every total of the report was checked
+        EXPECT_EQ(totalsChecked > 0, !totals.isEmpty());
         // every long value is printed whole in one text
         const QString joined = all.join(QLatin1Char('|'));
         for (const QString &value : values.names + values.countries + values.denominations)
@@ -418,6 +455,29 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
         }
     }
 }
+
+namespace {
+
+// The texts printed on the line of a label, right of it.
+QStringList lineOf(const PreparedDocument &document, const QString &label)
+{
+    QList<ReportItem> line;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const ReportPage page = document.page(p);
+        for (const ReportItem &head : page.items())
+            if (head.kind == ReportItem::Kind::Text && head.text == label)
+                for (const ReportItem &i : page.items())
+                    if (i.kind == ReportItem::Kind::Text && qAbs(i.rect.top() - head.rect.top()) < 0.01 && i.rect.left() > head.rect.left())
+                        line << i;
+    }
+    std::sort(line.begin(), line.end(), [](const ReportItem &a, const ReportItem &b) { return a.rect.left() < b.rect.left(); });
+    QStringList texts;
+    for (const ReportItem &i : std::as_const(line))
+        texts << i.text;
+    return texts;
+}
+
+} // namespace
 
 // The totals of values are the value of the pieces held, price times quantity, as the grid's sums
 // give it: two pieces at 130.25 and one at 10.25 are worth 270.75, not 140.50.
@@ -433,23 +493,6 @@ TEST_F(ShippedReports, TotalsOfValuesAreTheValueOfThePiecesHeld)
     }
     SqlReportDataSource source(connection);
     vxtest::addReportSets(source);
-    // the texts printed on the line of a label, right of it
-    const auto lineOf = [](const PreparedDocument &document, const QString &label) {
-        QList<ReportItem> line;
-        for (int p = 0; p < document.pageCount(); ++p) {
-            const ReportPage page = document.page(p);
-            for (const ReportItem &head : page.items())
-                if (head.kind == ReportItem::Kind::Text && head.text == label)
-                    for (const ReportItem &i : page.items())
-                        if (i.kind == ReportItem::Kind::Text && qAbs(i.rect.top() - head.rect.top()) < 0.01 && i.rect.left() > head.rect.left())
-                            line << i;
-        }
-        std::sort(line.begin(), line.end(), [](const ReportItem &a, const ReportItem &b) { return a.rect.left() < b.rect.left(); });
-        QStringList texts;
-        for (const ReportItem &i : std::as_const(line))
-            texts << i.text;
-        return texts;
-    };
     // Item 1 holds 2 at 3 (estimate 4), item 2 holds 2 at 130.25 (150.5) and 1 at 10.25 (12), item 3
     // one piece without values: the grid's sums are 276.75 and 321.00.
     const struct {
@@ -475,4 +518,45 @@ TEST_F(ShippedReports, TotalsOfValuesAreTheValueOfThePiecesHeld)
         ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
         EXPECT_EQ(lineOf(document, QString::fromUtf8(c.label)).join(QLatin1Char('|')).toStdString(), c.line.join(QLatin1Char('|')).toStdString());
     }
+}
+
+// "Values for Sale" lists the items with a quantity or a value for sale, each with those rows, and
+// totals the selling values as the grid does, value times quantity; with nothing for sale it says
+// so on its one page.
+TEST_F(ShippedReports, ValuesForSaleListsWhatIsForSaleAndTotalsItsValue)
+{
+    {
+        FbTransaction tr(connection);
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_SELL, VALUE_SELL) "
+                                             "VALUES (1, 'VF', 2, 2.25)"));
+        FbStatement::exec(tr, QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_SELL) VALUES (2, 'F', 3)"));
+        tr.commit();
+    }
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source);
+    ReportTemplate t;
+    QString error;
+    ASSERT_TRUE(t.load(vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/Values for Sale.fr3"), &error)) << error.toStdString();
+    ReportEngine engine;
+    engine.setDataSource(&source);
+    PreparedDocument document;
+    ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+    QString text = firstPageText(document);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ten Dollars"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Five Pesos"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("One Euro"))) << text.toStdString();
+    // 1 at 5.00 and 2 at 2.25 of the first, 3 without a value of the second
+    EXPECT_EQ(lineOf(document, QStringLiteral("Items: 2")).join(QLatin1Char('|')).toStdString(), "6|9.50");
+    EXPECT_FALSE(text.contains(QStringLiteral("offered")));
+
+    {
+        FbTransaction tr(connection);
+        FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION_QUANTITES SET QUANTITY_SELL = 0, VALUE_SELL = NULL"));
+        tr.commit();
+    }
+    ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+    ASSERT_EQ(document.pageCount(), 1);
+    text = firstPageText(document);
+    EXPECT_TRUE(text.contains(QStringLiteral("No item is offered for sale."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Dollars")) || text.contains(QStringLiteral("Items:"))) << text.toStdString();
 }
