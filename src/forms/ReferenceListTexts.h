@@ -18,6 +18,14 @@ inline QString CountryIsDefaultValue()
 {
     return RS(SiLang::rsCountryIsDefaultValue);
 }
+inline QString CountryUsedByItems(qint64 items)
+{
+    return RS(SiLang::rsCountryUsedByItems).arg(items);
+}
+inline QString DeletePersonNamed(const QString &name, qint64 purchases, qint64 sales)
+{
+    return RS(SiLang::rsDeletePersonNamed).arg(name, QString::number(purchases), QString::number(sales));
+}
 inline QString DeleteSelectedRecord()
 {
     return RS(SiLang::rsDeleteSelectedRecord);
