@@ -20,11 +20,16 @@ inline QString CountryIsDefaultValue()
 }
 inline QString CountryUsedByItems(qint64 items)
 {
-    return RS(SiLang::rsCountryUsedByItems).arg(items);
+    return vx::translate(QStringLiteral("frmVarnexListCountry.rsCountryUsedByItems"),
+                         QStringLiteral("This country cannot be removed while items use it. Items that use it: %1."))
+        .arg(items);
 }
 inline QString DeletePersonNamed(const QString &name, qint64 purchases, qint64 sales)
 {
-    return RS(SiLang::rsDeletePersonNamed).arg(name, QString::number(purchases), QString::number(sales));
+    return vx::translate(QStringLiteral("frmVarnexListPeople.rsDeletePersonNamed"),
+                         QStringLiteral("Purchases that name \"%1\": %2\nSales that name \"%1\": %3\n\nThe purchases and sales "
+                                        "stay, without a person. Do you want to delete \"%1\"?"))
+        .arg(name, QString::number(purchases), QString::number(sales));
 }
 inline QString DeleteSelectedRecord()
 {

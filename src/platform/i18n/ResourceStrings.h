@@ -61,7 +61,6 @@
     X(rsCouldNotCreateFolder, "Could not create folder") \
     X(rsCountries, "Countries") \
     X(rsCountryIsDefaultValue, "This country is the default country of new items (Default Values) and cannot be removed.") \
-    X(rsCountryUsedByItems, "This country cannot be removed while items use it. Items that use it: %1.") \
     X(rsCreateNewDatabase, "Create New Database") \
     X(rsCreatingDatabase, "Creating Database...") \
     X(rsDataAlreadyExists, "Data Already Exists.") \
@@ -79,7 +78,6 @@
     X(rsDataSet, "DataSet: ") \
     X(rsDatePlaceholder, "yyyy-mm-dd") \
     X(rsDefaultValuesSkipped, "These default values do not fit their columns and were not used:") \
-    X(rsDeletePersonNamed, "Purchases that name \"%1\": %2\nSales that name \"%1\": %3\n\nThe purchases and sales stay, without a person. Do you want to delete \"%1\"?") \
     X(rsDeleteSelectedGroup, "Are you sure that you want to delete the selected group?") \
     X(rsDeleteSelectedRecord, "Are you sure that you want to delete the selected record?") \
     X(rsDeleteSelectedStatus, "Are you sure that you want to delete the selected status?") \
