@@ -458,7 +458,7 @@ void StatisticsChart::placeLabels()
             label->setPos(mirrored ? plot.right() + gap : plot.left() - gap - width, at.y() - line / 2);
         } else if (!turned) {
             label->setRotation(0);
-            label->setPos(at.x() - width / 2, plot.bottom() + gap);
+            label->setPos(qBound(0.0, at.x() - width / 2, m_chart->size().width() - width), plot.bottom() + gap);
         } else {
             // turned a quarter to the left: the text reads upwards and ends just below the plot
             label->setRotation(-90);
