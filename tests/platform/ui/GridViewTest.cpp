@@ -318,10 +318,12 @@ TEST(GridViewTest, TypingIntoAFilledCellReplacesItsValue)
             QWidget *editor = table->indexWidget(cell);
             QWidget *target = !editor ? table : editor->focusProxy() ? editor->focusProxy() : editor;
             QTest::keyClick(target, ch.toLatin1());
+            QApplication::processEvents();
         }
         QWidget *editor = table->indexWidget(cell);
         ASSERT_TRUE(editor);
         QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the edit ends as the delegate posted it
         EXPECT_FALSE(table->indexWidget(cell));
         EXPECT_EQ(g.model->itemFromIndex(g.model->index(c.row, c.column))->data(Qt::EditRole), c.expected);
     }
