@@ -1,6 +1,7 @@
 #include "collection/frmVarnexListFilterBuilder.h"
 
 #include "core/KvxFunctions.h"
+#include "core/KvxSettings.h"
 #include "forms/DialogButtons.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
@@ -84,10 +85,18 @@ void TfrmVarnexListFilterBuilder::FillFilterItems()
     FilterBuilder->setFields({});
     if (FFilterType != fbtMain)
         return;
-    for (const ItemColumn &c : kItemColumns)
-        AddFilterItem(QLatin1String(c.expression),
-                      vx::translate(QStringLiteral("frmVarnexListFilterBuilder.Item.") + QLatin1String(c.key), QLatin1String(c.caption)),
-                      c.editor);
+    // a custom field goes by the name the user gave it, as everywhere else
+    const TSettings &settings = Settings();
+    const QString customNames[3] = {settings.RenameCustom1.trimmed(), settings.RenameCustom2.trimmed(),
+                                    settings.RenameCustom3.trimmed()};
+    for (const ItemColumn &c : kItemColumns) {
+        const QString expression = QLatin1String(c.expression);
+        QString caption = vx::translate(QStringLiteral("frmVarnexListFilterBuilder.Item.") + QLatin1String(c.key), QLatin1String(c.caption));
+        for (int n = 0; n < 3; ++n)
+            if (expression == QStringLiteral("COL.CUSTOM%1").arg(n + 1) && !customNames[n].isEmpty())
+                caption = customNames[n];
+        AddFilterItem(expression, caption, c.editor);
+    }
 }
 
 void TfrmVarnexListFilterBuilder::AddFilterItem(const QString &AExpression, const QString &ACaption,

@@ -21,19 +21,25 @@ TfrmVarnexListCountry::~TfrmVarnexListCountry()
     delete slEditRecords;
 }
 
-// New items take the default country; with that country gone every new item would fail.
+// New items take the default country; with that country gone every new item would fail. A country
+// that items use is kept by the database: the refusal comes here, with the count, before the save.
 bool TfrmVarnexListCountry::mayRemove()
 {
-    const QString id = dataSet()->value(QStringLiteral("ID")).toString();
+    const QVariant id = dataSet()->value(QStringLiteral("ID"));
     vx::FbTransaction tr(*DMVarnex().ADConnection1, vx::FbTransaction::Mode::ReadOnly);
-    const QVariant uses = vx::FbStatement::scalar(
+    const QVariant defaults = vx::FbStatement::scalar(
         tr,
         QStringLiteral("SELECT COUNT(*) FROM BAN_DEFAULT_VALUES WHERE TABLE_NAME = 'BAN_COLLECTION' AND FIELD_NAME = 'COU_ID' "
                        "AND TRIM(FIELD_VALUE) = ?"),
-        {id});
-    if (uses.toInt() == 0)
+        {id.toString()});
+    if (defaults.toInt() != 0) {
+        vx::Dialogs::information(this, ReferenceListTexts::CountryIsDefaultValue());
+        return false;
+    }
+    const qint64 items = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE COU_ID = ?"), {id}).toLongLong();
+    if (items == 0)
         return true;
-    vx::Dialogs::information(this, ReferenceListTexts::CountryIsDefaultValue());
+    vx::Dialogs::information(this, ReferenceListTexts::CountryUsedByItems(items));
     return false;
 }
 

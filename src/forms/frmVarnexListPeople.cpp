@@ -14,6 +14,8 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/db/FbStatement.h"
+#include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -211,7 +213,19 @@ void TfrmVarnexListPeople::acnDeleteExecute()
     vx::DataSet &set = people();
     if (!set.isActive() || set.isEmpty())
         return; // nothing to delete
-    if (vx::Dialogs::confirm(this, ReferenceListTexts::DeleteSelectedRecord(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
+    // purchases and sales keep the key of a deleted person; the question says how many name them
+    qint64 purchases = 0;
+    qint64 sales = 0;
+    {
+        const QVariant id = set.value(QStringLiteral("ID"));
+        vx::FbTransaction tr(*DMVarnex().ADConnection1, vx::FbTransaction::Mode::ReadOnly);
+        purchases = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES WHERE PEO_ID = ?"), {id}).toLongLong();
+        sales = vx::FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_SALES WHERE PEO_ID = ?"), {id}).toLongLong();
+    }
+    const QString question = purchases + sales == 0
+                                 ? ReferenceListTexts::DeleteSelectedRecord()
+                                 : ReferenceListTexts::DeletePersonNamed(set.value(QStringLiteral("NAME")).toString(), purchases, sales);
+    if (vx::Dialogs::confirm(this, question, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
         return;
     set.remove();
     saveListCommand(this, set);

@@ -3,6 +3,7 @@
 #include "core/KvxFunctions.h"
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataLink.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 
 #include <QFormLayout>
@@ -94,6 +95,9 @@ void TfrmVarnexListPeopleAdd::setDataSet(vx::DataSet *DataSet)
     dsPeople->bind(dbePhone, QStringLiteral("PHONE"));
     dsPeople->bind(dbeEmail, QStringLiteral("EMAIL"));
     dsPeople->bind(dbeNote, QStringLiteral("NOTE"));
+    // the same dialog edits a person that exists
+    if (DataSet && DataSet->state() == vx::DataSet::State::Edit)
+        setWindowTitle(vx::translate(QStringLiteral("frmVarnexListPeopleAdd.rsEditRecord"), QStringLiteral("Edit Record")));
 }
 
 void TfrmVarnexListPeopleAdd::showEvent(QShowEvent *event)

@@ -11,9 +11,9 @@ class DataLink;
 class DataSet;
 } // namespace vx
 
-// The dialog "Add Record" of the people list: the editors of one person, bound to the current row
-// of the set the caller gives (in insert or edit state). The caller posts or cancels the row after
-// the dialog closes. OK needs a name that is not blank.
+// The dialog "Add Record" of the people list ("Edit Record" for a person that exists): the editors
+// of one person, bound to the current row of the set the caller gives (in insert or edit state). The
+// caller posts or cancels the row after the dialog closes. OK needs a name that is not blank.
 class TfrmVarnexListPeopleAdd : public QDialog {
     Q_OBJECT
 public:

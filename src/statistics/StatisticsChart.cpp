@@ -8,6 +8,10 @@
 #include <QGridLayout>
 #include <QHorizontalBarSeries>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QScopeGuard>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPen>
@@ -95,6 +99,8 @@ StatisticsChart::StatisticsChart(QWidget *parent) : QWidget(parent)
     m_chart->setPlotAreaBackgroundBrush(Qt::white);
     m_chart->setPlotAreaBackgroundVisible(true);
     m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_margins = m_chart->margins();
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -253,6 +259,11 @@ void StatisticsChart::changeEvent(QEvent *event)
 
 void StatisticsChart::rebuild()
 {
+    qDeleteAll(m_labels);
+    m_labels.clear();
+    m_labelNames.clear();
+    m_series = nullptr;
+    m_chart->setMargins(m_margins);
     m_chart->removeAllSeries();
     for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
@@ -321,8 +332,7 @@ void StatisticsChart::rebuild()
     }
     auto *categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
-    categoryAxis->setLabelsVisible(labels);
-    categoryAxis->setTruncateLabels(false);
+    categoryAxis->setLabelsVisible(false);
     categoryAxis->setGridLineVisible(false);
     auto *valueAxis = new QValueAxis;
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
@@ -369,4 +379,103 @@ void StatisticsChart::rebuild()
     m_chart->addAxis(valueAxis, across ? Qt::AlignBottom : start);
     series->attachAxis(categoryAxis);
     series->attachAxis(valueAxis);
+    m_series = series;
+    if (!labels)
+        return;
+    m_labelNames = categories;
+    for (int i = 0; i < categories.size(); ++i) {
+        auto *label = new QGraphicsSimpleTextItem(m_chart);
+        label->setFont(categoryAxis->labelsFont());
+        label->setBrush(categoryAxis->labelsBrush());
+        label->hide();
+        m_labels << label;
+    }
+    placeLabels();
+}
+
+// Each name stands at its bar, column or point. Names down the side of the bars, and names below the
+// columns that are wider than a column, are cut to a third of the chart with an ellipsis; such names
+// below the columns are turned to read upwards. Where a column or bar is narrower than one line of
+// text, only every second (third, ...) name is written, so that no two names ever overlap.
+void StatisticsChart::placeLabels()
+{
+    const int n = int(m_labels.size());
+    if (n == 0 || !m_series || m_placing)
+        return;
+    m_placing = true;
+    const auto placed = qScopeGuard([this] { m_placing = false; });
+    const QFontMetricsF metrics(m_labels.first()->font());
+    const qreal line = metrics.height();
+    constexpr qreal gap = 4;
+    const bool across = m_diagram == Bar; // the names down the side
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    qreal widest = 0;
+    for (const QString &name : std::as_const(m_labelNames))
+        widest = qMax(widest, metrics.horizontalAdvance(name));
+
+    QRectF plot;
+    bool turned = false;
+    qreal extent = 0;
+    int every = 1;
+    // the room the names take outside the plot area changes the plot area: a second pass places them
+    for (int pass = 0; pass < 2; ++pass) {
+        plot = m_chart->plotArea();
+        if (plot.isEmpty())
+            return;
+        const qreal slot = (across ? plot.height() : plot.width()) / n;
+        turned = !across && widest + gap > slot;
+        extent = across ? qMin(widest, m_chart->size().width() / 3)
+                        : turned ? qMin(widest, m_chart->size().height() / 3) : line;
+        every = across || turned ? qMax(1, int(std::ceil((line + 1) / slot))) : 1;
+        QMargins wanted = m_margins;
+        const int room = int(std::ceil(extent + gap));
+        if (!across)
+            wanted.setBottom(wanted.bottom() + room);
+        else if (mirrored)
+            wanted.setRight(wanted.right() + room);
+        else
+            wanted.setLeft(wanted.left() + room);
+        if (m_chart->margins() == wanted)
+            break;
+        m_chart->setMargins(wanted);
+        if (QGraphicsLayout *layout = m_chart->layout())
+            layout->activate();
+    }
+
+    for (int i = 0; i < n; ++i) {
+        QGraphicsSimpleTextItem *label = m_labels.at(i);
+        // the last name is always written; the ones skipped are counted from it backwards
+        if ((n - 1 - i) % every != 0) {
+            label->hide();
+            continue;
+        }
+        const QString text = metrics.elidedText(m_labelNames.at(i), Qt::ElideRight, extent + 0.5);
+        const qreal width = metrics.horizontalAdvance(text);
+        const QPointF at = m_chart->mapToPosition(across ? QPointF(0, i) : QPointF(i, 0), m_series);
+        label->setText(text);
+        if (across) {
+            label->setRotation(0);
+            label->setPos(mirrored ? plot.right() + gap : plot.left() - gap - width, at.y() - line / 2);
+        } else if (!turned) {
+            label->setRotation(0);
+            label->setPos(qBound(0.0, at.x() - width / 2, m_chart->size().width() - width), plot.bottom() + gap);
+        } else {
+            // turned a quarter to the left: the text reads upwards and ends just below the plot
+            label->setRotation(-90);
+            label->setPos(at.x() - line / 2, plot.bottom() + gap + width);
+        }
+        label->show();
+    }
+}
+
+QList<StatisticsChart::CategoryLabel> StatisticsChart::categoryLabels() const
+{
+    QList<CategoryLabel> out;
+    for (const QGraphicsSimpleTextItem *label : m_labels) {
+        if (label->isVisible())
+            out << CategoryLabel{label->text(), label->mapRectToParent(label->boundingRect())};
+        else
+            out << CategoryLabel{};
+    }
+    return out;
 }

@@ -9,11 +9,15 @@
 #include "statistics/StatisticsQuery.h"
 
 #include <QList>
+#include <QMargins>
+#include <QRectF>
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractSeries;
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QScrollBar;
 class QStackedWidget;
 
@@ -52,6 +56,14 @@ public:
     // The categories handed to the chart component now, in the order of the categories.
     QStringList shownCategories() const;
 
+    // The names written beside the bars or below the columns and the line, in the order of the axis,
+    // with where they stand in the chart (empty for a name left out for want of room).
+    struct CategoryLabel {
+        QString text;
+        QRectF rect;
+    };
+    QList<CategoryLabel> categoryLabels() const;
+
     // The scroll bar in use: vertical for bars, horizontal otherwise.
     QScrollBar *activeScrollBar() const;
     QChartView *chartView() const { return m_view; }
@@ -64,6 +76,7 @@ private:
     void sortRows();
     void updateScrollBars();
     void rebuild();
+    void placeLabels();
 
     QList<StatisticsRow> m_rows;
     bool m_byCount = false;
@@ -77,4 +90,11 @@ private:
     QScrollBar *m_vertical = nullptr;
     QScrollBar *m_horizontal = nullptr;
     bool m_building = false;
+    // the names of the categories, drawn by the chart itself and not by its axis, which would
+    // write them over each other or drop the last one
+    QStringList m_labelNames;
+    QList<QGraphicsSimpleTextItem *> m_labels;
+    QAbstractSeries *m_series = nullptr;
+    QMargins m_margins;
+    bool m_placing = false;
 };

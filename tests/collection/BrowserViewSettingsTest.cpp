@@ -15,6 +15,7 @@
 #include "forms/CollectionViewByTicks.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/i18n/TranslationFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/FilterBuilder.h"
 #include "platform/ui/GridLayout.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QMap>
 #include <QMimeData>
 #include <QTableView>
 #include <QDropEvent>
@@ -238,6 +240,22 @@ TEST_F(BrowserSettingsTest, AStoredViewOutOfRangeLeavesNoViewButtonDownAndTheArr
     EXPECT_FALSE(splitter->handle(1)->isHidden());
     splitter->setSizes({300, splitter->height() - 300 - splitter->handleWidth()});
     EXPECT_EQ(lists->gbViewByStatus->height(), 300);
+}
+
+// The builder offers a custom field under the name the user gave it, as Statistics does; a field
+// without a name keeps its own caption in the language shown.
+TEST_F(BrowserSettingsTest, TheFilterBuilderListsCustomFieldsByTheirNames)
+{
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    ctx.settings().RenameCustom1 = QStringLiteral("  ");
+    ctx.settings().RenameCustom3 = QStringLiteral("Schachtel");
+    TfrmVarnexListFilterBuilder dialog(fbtMain, nullptr);
+    QMap<QString, QString> captions;
+    for (const vx::FilterField &field : dialog.FilterBuilder->fields())
+        captions[field.expression] = field.caption;
+    EXPECT_EQ(captions.value(QStringLiteral("COL.CUSTOM1")), QStringLiteral("Benutzerdefiniert 1"));
+    EXPECT_EQ(captions.value(QStringLiteral("COL.CUSTOM3")), QStringLiteral("Schachtel"));
 }
 
 TEST_F(BrowserSettingsTest, TheFilterBuilderConditionNarrowsThePageUntilItIsUntickedClearedOrClosed)

@@ -1,6 +1,7 @@
 // The browser's holdings: quantities with the statuses they imply, purchases and sales, through
 // their dialogs, on a real database.
 #include "BrowserTestSettings.h"
+#include "CellTyping.h"
 #include "ProgramContextTest.h"
 
 #include "collection/CollectionHoldingEditors.h"
@@ -326,6 +327,60 @@ TEST_F(HoldingsTest, ThePersonOfARowEditedInPlaceIsPickedByName)
         emit grid->focusLeft();
         EXPECT_EQ(scalar(QStringLiteral("SELECT PEO_ID FROM %1").arg(QLatin1String(table))).toInt(), 302) << table;
         EXPECT_EQ(grid->cellText(0, grid->columnIndex(QStringLiteral("PEO_ID"))), QStringLiteral("Ann Buyer")) << table;
+    }
+}
+
+// Once a row is edited in place, a key typed into another of its cells that holds a value starts a
+// new value there: text cells take the typed text, the person is the one whose name it begins.
+TEST_F(HoldingsTest, TypingIntoAFilledCellOfARowEditedInPlaceReplacesItsValue)
+{
+    const qint64 item = addItems(1).first();
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed Seller')"));
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (302, 'Ann Buyer')"));
+    for (const char *table : {"BAN_COLLECTION_PURCHASES", "BAN_COLLECTION_SALES"})
+        exec(QStringLiteral("INSERT INTO %1 (COL_ID, %2_QUANTITY, PEO_ID, NOTE) VALUES (%3, 1, 301, 'old note')")
+                 .arg(QLatin1String(table), QLatin1String(table == QLatin1String("BAN_COLLECTION_SALES") ? "SALE" : "PURCHASE"))
+                 .arg(item));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, CERTIFIED_BY, LOCATION1) "
+                        "VALUES (%1, 'Fine (F)', 1, 'PMG', 'Box 1')")
+             .arg(item));
+    TfrmVarnexCollection *f = open();
+    struct Case {
+        QWidget *tab;
+        GridView *grid;
+        const char *started; // the cell double-clicked
+        const char *typedInto;
+        QString keys;
+        QString stored; // SQL of the stored value
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {f->tsPurchases, f->dbgPurchased, "tvPurchasedPURCHASE_QUANTITY", "tvPurchasedNOTE", QStringLiteral("new"),
+         QStringLiteral("SELECT NOTE FROM BAN_COLLECTION_PURCHASES"), QStringLiteral("new")},
+        {f->tsPurchases, f->dbgPurchased, "tvPurchasedPURCHASE_QUANTITY", "tvPurchasedPEO_ID", QStringLiteral("A"),
+         QStringLiteral("SELECT PEO_ID FROM BAN_COLLECTION_PURCHASES"), 302},
+        {f->tsSales, f->dbgSales, "tvSalesSALE_QUANTITY", "tvSalesNOTE", QStringLiteral("sold"),
+         QStringLiteral("SELECT NOTE FROM BAN_COLLECTION_SALES"), QStringLiteral("sold")},
+        {f->tsQuantites, f->dbgQuantites, "tvQuantitesQUANTITY_HAVE", "tvQuantitesCERTIFIED_BY", QStringLiteral("PCGS"),
+         QStringLiteral("SELECT CERTIFIED_BY FROM BAN_COLLECTION_QUANTITES"), QStringLiteral("PCGS")},
+        {f->tsQuantites, f->dbgQuantites, "tvQuantitesQUANTITY_HAVE", "tvQuantitesLOCATION1", QStringLiteral("Shelf"),
+         QStringLiteral("SELECT LOCATION1 FROM BAN_COLLECTION_QUANTITES"), QStringLiteral("Shelf")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typedInto);
+        f->PC2->setCurrentWidget(c.tab);
+        QTableView *table = c.grid->tableView();
+        int row = 0;
+        if (c.grid == f->dbgQuantites) {
+            ASSERT_TRUE(f->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+            row = f->cdsQuantitesShow->position();
+        }
+        emit c.grid->doubleClicked(row, c.grid->columnIndex(QLatin1String(c.started)));
+        const QModelIndex cell = table->model()->index(row, c.grid->columnIndex(QLatin1String(c.typedInto)));
+        ASSERT_FALSE(cell.data(Qt::DisplayRole).toString().isEmpty());
+        EXPECT_TRUE(vxtest::typeIntoCell(table, cell, c.keys));
+        emit c.grid->focusLeft();
+        EXPECT_EQ(scalar(c.stored), c.expected);
     }
 }
 

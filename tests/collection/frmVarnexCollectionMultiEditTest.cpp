@@ -2,6 +2,7 @@
 // real database, with the dialogs filled by widget name.
 #include "ProgramContextTest.h"
 #include "BrowserTestSettings.h"
+#include "CellTyping.h"
 #include "TestSupport.h"
 #include "ViewByTicking.h"
 
@@ -714,6 +715,58 @@ TEST_F(MultiEditTest, TwoThousandSelectedItemsGetTheirQuantityTogether)
     EXPECT_EQ(summed, 2000);
 }
 
+// Every kind of cell of the table that holds a value takes a typed key as the start of a new value:
+// the line of a text or a number, the free-text list of values, the fixed list of countries (the
+// country whose name begins with the keys).
+TEST_F(MultiEditTest, TypingIntoAFilledCellOfTheTableReplacesItsValue)
+{
+    addItems(1);
+    exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, NAME, SYS) VALUES (9101, 'Oland', 0)"));
+    exec(QStringLiteral("INSERT INTO BAN_COUNTRY (ID, NAME, SYS) VALUES (9102, 'Xyzzy', 0)"));
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = 9101, COU_NAME = 'Oland', SERIES = 'Serie X', "
+                        "PRINTER = 'National Mint and Print', COMPOSITION = 'Cotton paper' WHERE ID = %1")
+             .arg(items[0]));
+    ctx.DMVarnexList->SetDataSetCountry(true);
+    TfrmVarnexCollection *f = open();
+    const struct {
+        const char *field;
+        QString keys;
+        QVariant expected;
+    } cases[] = {
+        {"NAME", QStringLiteral("Fresh"), QStringLiteral("Fresh")},
+        {"ISSUED_YEAR", QStringLiteral("1955"), 1955},
+        {"SERIES", QStringLiteral("Seria B"), QStringLiteral("Seria B")},
+        {"PRINTER", QStringLiteral("Central"), QStringLiteral("Central")},
+        {"COMPOSITION", QStringLiteral("Paper"), QStringLiteral("Paper")},
+        {"COU_ID", QStringLiteral("Xy"), 9102},
+    };
+    answerTable([&](TfrmVarnexCollectionMultiEditTable &w) {
+        QTableView *table = w.tvListDetailsPicture->tableView();
+        DataSet &rows = *w.CollectionList();
+        w.activateWindow();
+        table->setFocus();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.field);
+            int column = -1;
+            for (int i = 0; i < w.tvListDetailsPicture->columnCount(); ++i)
+                if (w.tvListDetailsPicture->column(i).field == QLatin1String(c.field))
+                    column = i;
+            EXPECT_TRUE(rows.locate(QStringLiteral("ID"), items[0]));
+            const QModelIndex cell = table->model()->index(rows.position(), column);
+            EXPECT_FALSE(cell.data(vx::GridRawValueRole).toString().isEmpty());
+            EXPECT_TRUE(vxtest::typeIntoCell(table, cell, c.keys));
+            rows.post();
+            EXPECT_TRUE(rows.locate(QStringLiteral("ID"), items[0]));
+            EXPECT_EQ(rows.value(QLatin1String(c.field)), c.expected);
+        }
+        w.acnSaveClose->trigger();
+        return w.result();
+    });
+    f->acnEditMultiTable->trigger();
+    EXPECT_EQ(column(items[0], "SERIES").toString(), QStringLiteral("Seria B"));
+    EXPECT_EQ(column(items[0], "COU_NAME").toString(), QStringLiteral("Xyzzy"));
+}
+
 TEST_F(MultiEditTest, TheTablesCountryEditorShowsAndWritesTheCountryOfItsCell)
 {
     addItems(2);
@@ -1000,12 +1053,16 @@ TEST_F(MultiEditTest, AFailedTableSaveKeepsTheDialogOpenWithTheChanges)
 }
 
 // Keys as a spreadsheet takes them: a value typed into a drop-down cell, Enter and Down lands in
-// that cell alone, also while the list of values beginning with the typed text is open. Escape's
-// question, which would give up the changes, falls back to No; after Save and Close the browser's
-// details name and show the same item.
+// that cell alone and replaces what it held, also while the list of values beginning with the typed
+// text is open. Escape's question, which would give up the changes, falls back to No; after Save and
+// Close the browser's details name and show the same item.
 TEST_F(MultiEditTest, TheTableTakesTypeEnterDownAsASpreadsheetDoesAndKeepsEditsOnEscape)
 {
     addItems(12);
+    for (int i = 0; i < 10; ++i)
+        exec(QStringLiteral("UPDATE BAN_COLLECTION SET COMPOSITION = '%1' WHERE ID = %2")
+                 .arg(i % 2 ? QStringLiteral("Cotton paper") : QStringLiteral("Hemp fibre"))
+                 .arg(items[i]));
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COMPOSITION = 'Cotton paper' WHERE ID = %1").arg(items[11]));
     exec(QStringLiteral("UPDATE BAN_COLLECTION SET COMPOSITION = 'Cotton paper blend' WHERE ID = %1").arg(items[10]));
     TfrmVarnexCollection *f = open();

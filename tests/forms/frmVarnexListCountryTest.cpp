@@ -1,6 +1,7 @@
 #include "ReferenceListTest.h"
 
 #include "forms/frmVarnexListCountry.h"
+#include "platform/i18n/Translator.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -75,26 +76,34 @@ TEST_F(CountryListTest, CancelAfterARenameChangesNothing)
     EXPECT_FALSE(list->tabCountry->updatesPending());
 }
 
-TEST_F(CountryListTest, RemovingACountryInUseFailsAtTheSaveAndKeepsEveryEdit)
+// The database keeps a country that items use: Remove refuses it at once, in the program's language,
+// with the number of those items, and the list goes on showing it; the window's other changes save.
+TEST_F(CountryListTest, ACountryThatItemsUseIsRefusedWithTheirCountAndStaysListed)
 {
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
     rename(QStringLiteral("Elsewhere"), QStringLiteral("Anywhere"));
     select(QStringLiteral("Oland"));
+    dialogs.expectMessage(Dialogs::Kind::Information);
     window->acnRemove->trigger();
-    dialogs.expectMessage(Dialogs::Kind::Error);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Dieses Land kann nicht entfernt werden, solange Einträge es verwenden. Einträge, die es verwenden: 3."));
+    EXPECT_TRUE(list->tabCountry->locate(QStringLiteral("NAME"), QStringLiteral("Oland")));
     window->btnSaveExit->click();
-    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("tabCountry"))) << dialogs.texts().last().toStdString();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY WHERE ID IN (9001, 9002) AND NAME IN ('Oland', 'Elsewhere')")).toInt(), 2);
-    EXPECT_EQ(itemCountryNames(), (QStringList(3, QStringLiteral("Oland")) << QStringLiteral("Elsewhere")));
-    EXPECT_FALSE(list->tabCountry->locate(QStringLiteral("NAME"), QStringLiteral("Oland"))) << "the removal is still pending";
-    EXPECT_TRUE(list->tabCountry->locate(QStringLiteral("NAME"), QStringLiteral("Anywhere")));
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(stored(QStringLiteral("SELECT NAME FROM BAN_COUNTRY WHERE ID = 9001")).toString(), QStringLiteral("Oland"));
+    EXPECT_EQ(itemCountryNames(), (QStringList(3, QStringLiteral("Oland")) << QStringLiteral("Anywhere")));
 
-    // without the removal the rest saves
-    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = 9002, COU_NAME = 'Elsewhere' WHERE COU_ID = 9001"));
+    // once no item uses it, it goes
+    exec(QStringLiteral("UPDATE BAN_COLLECTION SET COU_ID = 9002, COU_NAME = 'Anywhere' WHERE COU_ID = 9001"));
+    open();
+    select(QStringLiteral("Oland"));
+    window->acnRemove->trigger();
+    EXPECT_FALSE(list->tabCountry->locate(QStringLiteral("NAME"), QStringLiteral("Oland")));
     window->btnSaveExit->click();
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_COUNTRY WHERE ID = 9001")).toInt(), 0);
-    EXPECT_EQ(itemCountryNames(), QStringList(4, QStringLiteral("Anywhere")));
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(CountryListTest, TheDefaultCountryOfNewItemsCannotBeRemoved)

@@ -56,8 +56,9 @@ public:
     // The person dialog answered: fields typed, then OK.
     void answer(const QString &name, const QString &note = QString())
     {
-        dialogs.expectExec([name, note](QDialog *d) {
+        dialogs.expectExec([this, name, note](QDialog *d) {
             auto *add = static_cast<TfrmVarnexListPeopleAdd *>(d);
+            answeredTitle = add->windowTitle();
             type(add->dbeName, name);
             add->dbeNote->setPlainText(note);
             add->btnOK->click();
@@ -66,6 +67,7 @@ public:
     }
 
     std::unique_ptr<TfrmVarnexListPeople> window;
+    QString answeredTitle; // of the last person dialog answered
 };
 
 TEST_F(PeopleListTest, SearchListsTheMatchingPeopleAndClosingListsEverybodyAgain)
@@ -110,16 +112,41 @@ TEST_F(PeopleListTest, AddEditAndDeleteAreEachStoredAtOnce)
                                     QStringLiteral("Cy Cole")}))
         << "the new person takes its place by name";
 
+    EXPECT_EQ(answeredTitle, QStringLiteral("Add Record"));
     ASSERT_TRUE(list->tabPeople->locate(QStringLiteral("ID"), 2));
     answer(QStringLiteral("Bob Browne"));
     window->acnEdit->trigger();
     EXPECT_EQ(stored(QStringLiteral("SELECT NAME FROM BAN_PEOPLE WHERE ID = 2")).toString(), QStringLiteral("Bob Browne"));
+    EXPECT_EQ(answeredTitle, QStringLiteral("Edit Record"));
 
     ASSERT_TRUE(list->tabPeople->locate(QStringLiteral("ID"), 3));
     dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
     window->acnDelete->trigger();
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE ID = 3")).toInt(), 0);
     EXPECT_FALSE(list->tabPeople->updatesPending());
+}
+
+// A person that purchases and sales name is deleted only after a question that counts them and says
+// what becomes of them; No is its default and keeps the person.
+TEST_F(PeopleListTest, DeletingAPersonThatPurchasesAndSalesNameAsksWithTheirCounts)
+{
+    for (int i = 1; i <= 3; ++i)
+        exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PEO_ID) VALUES (%1, 2)").arg(i));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, PEO_ID) VALUES (1, 2)"));
+    ASSERT_TRUE(list->tabPeople->locate(QStringLiteral("ID"), 2));
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::No);
+    window->acnDelete->trigger();
+    const Dialogs::Request asked = dialogs.requests().constLast();
+    EXPECT_EQ(asked.text, QStringLiteral("Purchases that name \"Bob Brown\": 3\nSales that name \"Bob Brown\": 1\n\n"
+                                         "The purchases and sales stay, without a person. Do you want to delete \"Bob Brown\"?"));
+    EXPECT_EQ(asked.defaultButton, DialogButton::No);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE ID = 2")).toInt(), 1);
+
+    dialogs.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
+    window->acnDelete->trigger();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_PEOPLE WHERE ID = 2")).toInt(), 0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_PURCHASES")).toInt(), 3);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION_SALES")).toInt(), 1);
 }
 
 TEST_F(PeopleListTest, ABlankNameKeepsTheDialogOpen)

@@ -1,4 +1,5 @@
 #include "ProgramContextTest.h"
+#include "ProgramProcess.h"
 
 #include "core/KvxSettings.h"
 #include "core/ModuleContracts.h"
@@ -500,4 +501,77 @@ TEST(StatisticsChartAxis, RightToLeftMirrorsTheDiagramAndPieSlicesDiffer)
         hues.insert(slice->color().hsvHue() / 6); // hues within six degrees look alike
     EXPECT_EQ(hues.size(), 20);
     EXPECT_TRUE(c->legend()->isVisible());
+}
+
+// The names of the categories never overlap, whatever their length and number: cut with an
+// ellipsis, turned, or where a bar or column is narrower than a line of text every second one left
+// out. While there is room every bar, column and point has its name, the last point of a line too.
+TEST(StatisticsChartAxis, CategoryNamesNeverOverlapAndEveryOneHasItsPlaceWhileThereIsRoom)
+{
+    const QStringList long40 = [] {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QStringLiteral("Vereinigte Staaten von Land Nummer %1").arg(i, 2, 10, QChar(u'0'));
+        return names;
+    }();
+    struct Case {
+        StatisticsChart::Diagram diagram;
+        Qt::LayoutDirection direction;
+        int categories;
+        int perPage;
+        bool everyName;
+    };
+    const Case cases[] = {
+        {StatisticsChart::Line, Qt::LeftToRight, 40, 20, true},
+        {StatisticsChart::Line, Qt::LeftToRight, 5, 20, true},
+        {StatisticsChart::Column, Qt::LeftToRight, 40, 0, true},
+        {StatisticsChart::Column, Qt::RightToLeft, 40, 20, true},
+        {StatisticsChart::Bar, Qt::LeftToRight, 40, 20, true},
+        {StatisticsChart::Bar, Qt::RightToLeft, 40, 0, false},
+        {StatisticsChart::Column, Qt::LeftToRight, 60, 0, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.diagram << " " << k.direction << " " << k.categories << "/" << k.perPage);
+        StatisticsChart chart;
+        chart.setLayoutDirection(k.direction);
+        chart.resize(900, 520);
+        chart.show();
+        QList<StatisticsRow> rows;
+        for (int i = 0; i < k.categories; ++i)
+            rows << StatisticsRow{QString::number(i), i + 1,
+                                  k.categories == 5 ? QStringLiteral("Land %1").arg(i) : long40.value(i % 40) + QString(i / 40, u'x')};
+        chart.setCategoriesPerPage(k.perPage);
+        chart.setDiagram(k.diagram);
+        chart.setRows(rows);
+        const auto shown = [&chart] {
+            int n = 0;
+            for (const StatisticsChart::CategoryLabel &l : chart.categoryLabels())
+                n += l.text.isEmpty() ? 0 : 1;
+            return n;
+        };
+        ASSERT_TRUE(vxtest::waitFor([&] { return shown() > 0; }, 10000));
+        const QList<StatisticsChart::CategoryLabel> labels = chart.categoryLabels();
+        const QStringList names = chart.shownCategories();
+        ASSERT_EQ(labels.size(), names.size());
+        const QRectF whole(QPointF(0, 0), chart.chartView()->chart()->size());
+        for (int i = 0; i < labels.size(); ++i) {
+            const StatisticsChart::CategoryLabel &a = labels.at(i);
+            if (a.text.isEmpty()) {
+                EXPECT_FALSE(k.everyName) << "no name at " << i;
+                continue;
+            }
+            EXPECT_TRUE(whole.contains(a.rect)) << a.text.toStdString();
+            const bool whole_name = names.contains(a.text);
+            EXPECT_TRUE(whole_name || (a.text.endsWith(QChar(0x2026)) && a.text.size() > 4)) << a.text.toStdString();
+            for (int j = i + 1; j < labels.size(); ++j) {
+                if (!labels.at(j).text.isEmpty()) {
+                    EXPECT_FALSE(a.rect.intersects(labels.at(j).rect)) << a.text.toStdString() << " / " << labels.at(j).text.toStdString();
+                }
+            }
+        }
+        EXPECT_GE(shown(), k.everyName ? names.size() : names.size() / 3);
+        if (k.diagram == StatisticsChart::Line) {
+            EXPECT_FALSE(labels.last().text.isEmpty()) << "the last point";
+        }
+    }
 }

@@ -5,8 +5,12 @@
 #include "platform/ui/GridFormat.h"
 #include "platform/ui/GridViewParts.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QHeaderView>
@@ -14,10 +18,12 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -25,6 +31,41 @@
 namespace vx {
 
 namespace {
+
+// Selects the whole text of the editor that a key is about to reach, so that the key replaces it.
+class TypedKeyReplaces : public QObject
+{
+public:
+    // Watches the events of the whole program while it lives.
+    explicit TypedKeyReplaces(QEvent *key)
+        : m_key(key)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TypedKeyReplaces() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event != m_key || !watched->isWidgetType() || qobject_cast<QAbstractItemView *>(watched))
+            return false;
+        m_key = nullptr;
+        if (auto *box = qobject_cast<QComboBox *>(watched))
+            watched = box->lineEdit();
+        if (auto *line = qobject_cast<QLineEdit *>(watched))
+            line->selectAll();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched))
+            spin->selectAll();
+        else if (auto *text = qobject_cast<QTextEdit *>(watched))
+            text->selectAll();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(watched))
+            plain->selectAll();
+        return false;
+    }
+
+private:
+    QEvent *m_key;
+};
 
 class GridTable : public QTableView
 {
@@ -36,6 +77,22 @@ public:
     }
 
 protected:
+    // A key typed into a cell that holds a value starts a new value, as in a spreadsheet: the
+    // editor opens with its whole text selected before the key reaches it, whatever editor the
+    // column's delegate makes (a line, an editable drop-down, a spin box). F2 and a double click
+    // open the editor as it comes, to change the value in place.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (trigger != AnyKeyPressed || !event || event->type() != QEvent::KeyPress || indexWidget(index))
+            return QTableView::edit(index, trigger, event);
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return QTableView::edit(index, trigger, event);
+        // the view hands the key to the new editor (or its focus proxy) right after opening it
+        const TypedKeyReplaces replace(event);
+        return QTableView::edit(index, trigger, event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         const QModelIndex i = indexAt(event->position().toPoint());

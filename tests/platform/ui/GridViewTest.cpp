@@ -3,8 +3,10 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/GridViewParts.h"
+#include "platform/ui/FreeTextList.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <memory>
 #include <QValidator>
 #include <QTableView>
@@ -236,6 +239,94 @@ TEST(GridViewTest, WholeNumberCellsTakeNoLetters)
         EXPECT_TRUE(validates(row, 3, QStringLiteral("-1200"))) << row;
     }
     EXPECT_TRUE(validates(2, 2, QStringLiteral("12.5"))) << "money";
+}
+
+namespace {
+
+// A drop-down cell as the program's tables make them: a free-text list (editable) or a fixed list.
+class ListDelegate : public QStyledItemDelegate
+{
+public:
+    ListDelegate(bool freeText, QObject *parent) : QStyledItemDelegate(parent), m_freeText(freeText) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        QComboBox *box = m_freeText ? newFreeTextList(parent, QString(), 0) : new QComboBox(parent);
+        box->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = static_cast<QComboBox *>(editor);
+        if (m_freeText)
+            box->setEditText(index.data(Qt::EditRole).toString());
+        else
+            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    bool m_freeText;
+};
+
+} // namespace
+
+// A key typed into a cell that holds a value starts a new value, whatever editor the cell has;
+// after F2 the value can be changed in place.
+TEST(GridViewTest, TypingIntoAFilledCellReplacesItsValue)
+{
+    Grid g(3);
+    g.view.setEditable(true);
+    QTableView *table = g.view.tableView();
+    g.model->item(1, 1)->setData(QStringLiteral("Gamma"), Qt::EditRole);
+    g.model->item(2, 1)->setData(QStringLiteral("Alpha"), Qt::EditRole);
+    auto *freeText = new ListDelegate(true, &g.view);
+    auto *fixed = new ListDelegate(false, &g.view);
+    g.view.show();
+    table->setFocus();
+
+    struct Case {
+        const char *what;
+        int row, column;
+        QStyledItemDelegate *delegate; // null: the grid's own editor
+        QString keys;
+        bool inPlace; // F2 and End first
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"text line", 0, 1, nullptr, QStringLiteral("Xy"), false, QStringLiteral("Xy")},
+        {"text line, F2", 0, 1, nullptr, QStringLiteral("z"), true, QStringLiteral("Xyz")},
+        {"free-text list", 1, 1, freeText, QStringLiteral("Be"), false, QStringLiteral("Be")},
+        {"fixed list", 2, 1, fixed, QStringLiteral("B"), false, QStringLiteral("Beta")},
+        {"whole number", 1, 3, nullptr, QStringLiteral("7"), false, 7},
+        {"date", 0, 4, nullptr, QStringLiteral("2021-02-03"), false, QDate(2021, 2, 3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        table->setItemDelegateForColumn(1, c.delegate);
+        const QModelIndex cell = table->model()->index(c.row, c.column);
+        ASSERT_FALSE(cell.data(Qt::EditRole).toString().isEmpty());
+        table->setCurrentIndex(cell);
+        if (c.inPlace) {
+            QTest::keyClick(table, Qt::Key_F2);
+            ASSERT_TRUE(table->indexWidget(cell));
+            QTest::keyClick(table->indexWidget(cell), Qt::Key_End);
+        }
+        for (const QChar ch : c.keys) {
+            QWidget *editor = table->indexWidget(cell);
+            QWidget *target = !editor ? table : editor->focusProxy() ? editor->focusProxy() : editor;
+            QTest::keyClick(target, ch.toLatin1());
+            QApplication::processEvents();
+        }
+        QWidget *editor = table->indexWidget(cell);
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the edit ends as the delegate posted it
+        EXPECT_FALSE(table->indexWidget(cell));
+        EXPECT_EQ(g.model->itemFromIndex(g.model->index(c.row, c.column))->data(Qt::EditRole), c.expected);
+    }
 }
 
 TEST(GridViewTest, BandedTableKeepsBandsTogether)
