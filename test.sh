@@ -48,33 +48,33 @@ if unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs "$1" && echo probe > "$1/
   MACHINE_HAS+=(--machine-has "this machine mounts no file system for a test")
 fi
 # a file that the running user cannot write: the immutable attribute for the super-user, who
-# ignores permission bits, the permission bits for anyone else
+# ignores permission bits unless that power was taken from him, then the permission bits; each
+# counts only where a write is then refused (in a user namespace, or without the capability of
+# immutable files, neither is)
 echo probe > "$probe_dir/file"
-if [ "$(id -u)" -eq 0 ]; then
-  if chattr +i "$probe_dir/file" 2>/dev/null; then
-    if ! (echo more >> "$probe_dir/file") 2>/dev/null; then
-      MACHINE_HAS+=(--machine-has "this machine cannot make a file or folder read-only for a test")
-    fi
-    chattr -i "$probe_dir/file"
-  fi
-else
-  chmod a-w "$probe_dir/file"
-  if ! (echo more >> "$probe_dir/file") 2>/dev/null; then
-    MACHINE_HAS+=(--machine-has "this machine cannot make a file or folder read-only for a test")
-  fi
+write_refused() { ! (echo more >> "$probe_dir/file") 2>/dev/null; }
+protects=no
+if [ "$(id -u)" -eq 0 ] && chattr +i "$probe_dir/file" 2>/dev/null; then
+  if write_refused; then protects=yes; fi
+  chattr -i "$probe_dir/file"
+fi
+chmod a-w "$probe_dir/file"
+if [ $protects = no ] && write_refused; then protects=yes; fi
+if [ $protects = yes ]; then
+  MACHINE_HAS+=(--machine-has "this machine cannot make a file or folder read-only for a test")
 fi
 rm -rf "$probe_dir"
 
 export QT_QPA_PLATFORM=offscreen
 ROOT=$PWD
 cd "$BUILD_DIR"
-# every test runs once: a test that fails fails the run; the report keeps what each test printed,
-# where the reasons of the skips are read
+# every test runs once: a test that fails fails the run, and so does a selection that matches no
+# test; the report keeps what each test printed, where the reasons of the skips are read
 rm -f ctest-report.xml
 status=0
-ctest -j "$JOBS" --output-on-failure --timeout 600 --output-junit "$PWD/ctest-report.xml" "$@" || status=$?
+ctest -j "$JOBS" --output-on-failure --no-tests=error --timeout 600 --output-junit "$PWD/ctest-report.xml" "$@" || status=$?
 # the last line names every skipped test with its reason; a skip for a reason that is not a
 # condition of the machine (tests/allowed-skips.txt) fails the run, and so does a skip for a
-# condition that this script's own checks below find the machine without
+# condition that this script's own checks above find the machine without, and a run of no test
 "$ROOT/scripts/skipped-tests.py" ctest-report.xml "$ROOT/tests/allowed-skips.txt" "${MACHINE_HAS[@]}" || status=1
 exit $status

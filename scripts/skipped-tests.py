@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Names every skipped test of a ctest run with its reason, on one line.
 
+A run of no test (a selection that matches none) is a failure, said on that line.
+
 usage: skipped-tests.py <ctest JUnit file> <allowed reasons file> [--machine-has <reason>]...
 
 A skip is accepted only when its reason starts with one of the lines of the allowed reasons file
@@ -26,7 +28,7 @@ def main(junit_file, allowed_file, machine_has=()):
     with open(allowed_file, encoding="utf-8") as f:
         allowed = [line.strip() for line in f if line.strip() and not line.startswith("#")]
     try:
-        cases = ElementTree.parse(junit_file).getroot().iter("testcase")
+        cases = list(ElementTree.parse(junit_file).getroot().iter("testcase"))
     except (OSError, ElementTree.ParseError) as error:
         print(f"Skipped tests: unknown, the test report cannot be read ({error})")
         return 1
@@ -47,8 +49,10 @@ def main(junit_file, allowed_file, machine_has=()):
     if contradicted:
         line += (". The machine does what these say it cannot (test.sh checked it itself), so the test"
                  f" support's own check is wrong and they fail: {', '.join(contradicted)}")
+    if not cases:
+        line += ". No test ran: the selection matches no test, so the run fails"
     print(line)
-    return 1 if refused or contradicted else 0
+    return 1 if refused or contradicted or not cases else 0
 
 
 if __name__ == "__main__":

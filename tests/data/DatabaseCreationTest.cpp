@@ -378,7 +378,8 @@ TEST_F(DatabaseCreationTest, ABlankPathAsksForTheFileAndAFolderThatCannotBeWritt
     QDir().mkpath(locked);
     const QByteArray list = fileBytes(ctx.settings().IniDatabaseUserSettings);
     vxtest::WriteProtection protection(locked);
-    ASSERT_TRUE(protection.active());
+    if (!protection.active())
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
     dialogs.expectMessage(Dialogs::Kind::Error);
     EXPECT_FALSE(CreateNewDatabase(locked + QStringLiteral("/x.fdb"), false));
     EXPECT_TRUE(dialogs.requests().last().text.startsWith(QStringLiteral("The database cannot be created in this folder")));

@@ -254,9 +254,11 @@ TEST_F(DatabaseListTest, AFileThatDoesNotOpenChangesNeitherTheListNorTheOpenData
                                       QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(20000, '\0'));
     const QString readOnly = database(QStringLiteral("read only.fdb"));
     vxtest::WriteProtection protection(readOnly);
-    ASSERT_TRUE(protection.active());
+    QStringList files{damaged, foreign};
+    if (protection.active())
+        files << readOnly;
 
-    for (const QString &file : {damaged, foreign, readOnly}) {
+    for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         dialogs.expectMessage(Dialogs::Kind::Error);
         EXPECT_FALSE(OpenDatabaseFile(file));
@@ -267,6 +269,8 @@ TEST_F(DatabaseListTest, AFileThatDoesNotOpenChangesNeitherTheListNorTheOpenData
         EXPECT_EQ(dm->ADConnection2->database(), current);
         EXPECT_EQ(opened(), 1);
     }
+    if (!protection.active())
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
 }
 
 TEST_F(DatabaseListTest, AMissingFileIsSearchedForRemovedOrLeft)

@@ -140,15 +140,17 @@ TEST_F(ExportDataToTXTTest, BadDestinationsWriteNothing)
         QString destination;
         QString shown;
         QString reason;
-    } cases[] = {
+    };
+    QList<Case> cases = {
         {QStringLiteral(""), QStringLiteral("''"), {}},
         {QStringLiteral(" .txt "), QStringLiteral("' .txt '"), {}},
         {QStringLiteral("bare.txt"), QStringLiteral("'bare.txt'"), {}},
         {folder + QStringLiteral("/missing/x.txt"), QStringLiteral("'") + folder + QStringLiteral("/missing/x.txt'"),
          QLatin1Char('\n') + vx::fileErrorText(ENOENT)},
-        {readOnly + QStringLiteral("/x.txt"), QStringLiteral("'") + readOnly + QStringLiteral("/x.txt'"),
-         QLatin1Char('\n') + RS(SiLang::rsWriteNotPermitted)},
     };
+    if (protect.active())
+        cases.append({readOnly + QStringLiteral("/x.txt"), QStringLiteral("'") + readOnly + QStringLiteral("/x.txt'"),
+                      QLatin1Char('\n') + RS(SiLang::rsWriteNotPermitted)});
     for (const Case &c : cases) {
         w->dbeDestinationFile->setText(c.destination);
         dialogs.expectMessage(Dialogs::Kind::Warning);
@@ -158,6 +160,8 @@ TEST_F(ExportDataToTXTTest, BadDestinationsWriteNothing)
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
     EXPECT_EQ(QDir(readOnly).entryList(QDir::Files), QStringList());
+    if (!protect.active())
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
 }
 
 TEST_F(ExportDataToTXTTest, AStoppedExportKeepsTheEarlierFile)

@@ -1,6 +1,7 @@
 // The one main() of every test executable: an offscreen application with a 1920x1080 screen, a
 // fixed locale, a private HOME and XDG folders for each test process, and the database engine set
-// up before the first test and shut down after the last.
+// up before the first test and shut down after the last. A program that ends while its tests run
+// fails, whatever its exit code.
 #include "SkipReasons.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -22,6 +29,62 @@
 #include <unistd.h>
 
 namespace {
+
+// The end of the program is watched from the first test's start to the last one's end: code under
+// test that ends the process (exit(), _exit(), quick_exit(), with any code, a skip's 77 or a pass's
+// 0 included) would otherwise leave a test that started and never ended, counted by its exit code.
+// Such an end fails the program and names the test it ended in. Forked children (QProcess's, a
+// test's own) and the child of a death test end as they please.
+using ExitFunction = void (*)(int);
+ExitFunction g_realExit = nullptr;
+pid_t g_watchedProcess = 0;
+std::atomic<bool> g_testsRunning{false};
+std::atomic<const ::testing::TestInfo *> g_currentTest{nullptr};
+
+class EndWatch : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest &) override { g_testsRunning = true; }
+    void OnTestStart(const ::testing::TestInfo &test) override { g_currentTest = &test; }
+    void OnTestEnd(const ::testing::TestInfo &) override { g_currentTest = nullptr; }
+    void OnTestProgramEnd(const ::testing::UnitTest &) override { g_testsRunning = false; }
+};
+
+// The code of an end that does not tell it (quick_exit hands its code to no handler).
+constexpr int kUnknownCode = INT_MIN;
+
+void failAnEndWhileTestsRun(const char *how, int code)
+{
+    if (g_watchedProcess != ::getpid() || !g_testsRunning.exchange(false))
+        return;
+    const ::testing::TestInfo *test = g_currentTest;
+    char call[64];
+    if (code == kUnknownCode)
+        std::snprintf(call, sizeof call, "%s()", how);
+    else
+        std::snprintf(call, sizeof call, "%s(%d)", how, code);
+    std::fflush(stdout);
+    if (test)
+        std::printf("\n[  FAILED  ] %s.%s started and never ended: the program ended inside it by %s\n",
+                    test->test_suite_name(), test->name(), call);
+    else
+        std::printf("\n[  FAILED  ] the program ended by %s between its tests\n", call);
+    std::fflush(stdout);
+    g_realExit(1);
+    std::abort();
+}
+
+void watchTheEnd()
+{
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+        return;
+    // found before any child is forked: a child of vfork must not look it up
+    g_realExit = reinterpret_cast<ExitFunction>(::dlsym(RTLD_NEXT, "_exit"));
+    if (!g_realExit)
+        return;
+    g_watchedProcess = ::getpid();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndWatch);
+    ::on_exit([](int code, void *) { failAnEndWhileTestsRun("exit", code); }, nullptr);
+    std::at_quick_exit([] { failAnEndWhileTestsRun("quick_exit", kUnknownCode); });
+}
 
 // A loopback port that nothing listens on: a connection to it is refused at once.
 int closedLoopbackPort()
@@ -44,9 +107,25 @@ int closedLoopbackPort()
 
 } // namespace
 
+// The process's immediate ends pass the watch on their way out.
+extern "C" [[noreturn]] void _exit(int code)
+{
+    failAnEndWhileTestsRun("_exit", code);
+    const ExitFunction realExit = g_realExit ? g_realExit : reinterpret_cast<ExitFunction>(::dlsym(RTLD_NEXT, "_exit"));
+    realExit(code);
+    std::abort();
+}
+
+extern "C" [[noreturn]] void _Exit(int code) noexcept
+{
+    failAnEndWhileTestsRun("_Exit", code);
+    _exit(code);
+}
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    watchTheEnd();
 
     // Each ctest test runs in a process of its own, so a folder per process is a folder per test.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vx-test-XXXXXX"));

@@ -120,6 +120,8 @@ TEST(FbConnection, CreateFailsCleanlyWithoutTouchingOtherFiles)
         FbConnection c(ro + QStringLiteral("/new.fdb"));
         EXPECT_THROW(c.create(), FbError);
         EXPECT_FALSE(QFile::exists(ro + QStringLiteral("/new.fdb")));
+    } else {
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
     }
 }
 

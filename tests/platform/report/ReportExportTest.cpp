@@ -357,9 +357,11 @@ TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
     EXPECT_EQ(vxtest::readFileBytes(jpgFile), QByteArray("old picture"));
 
     // A read-only folder.
+    bool readOnlyTried = false;
     {
         vxtest::WriteProtection guard(folder);
-        if (guard.active()) {
+        readOnlyTried = guard.active();
+        if (readOnlyTried) {
             error.clear();
             EXPECT_FALSE(pdf.write(document, {0}, pdfFile, renderer, ExportProgress(), &error));
             EXPECT_FALSE(error.isEmpty());
@@ -369,6 +371,8 @@ TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
     QStringList left = filesIn(folder);
     EXPECT_EQ(left, (QStringList{QStringLiteral("page2.jpg"), QStringLiteral("report.pdf")}));
     EXPECT_EQ(hiddenIn(folder), QStringList());
+    if (!readOnlyTried)
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
 }
 
 TEST(ReportExportTest, OptionsDialogRefusesPagesOutsideTheDocumentAndExportsTheChosenOnes)
@@ -690,16 +694,20 @@ TEST(ReportExportTest, AnHtmlPageAndItsPicturesAreReplacedTogether)
         const QString page = a.value(0);
         const bool after = a.value(2) == QLatin1String("after");
         const QString sign = a.value(3);
+        // the hook stays set while it runs (it reads what it captured) and goes with the locals
+        // it reads
+        bool stopped = false;
         g_aroundRename = [&](const char *to, bool done) {
-            if (done != after || QFile::decodeName(to) != page)
+            if (stopped || done != after || QFile::decodeName(to) != page)
                 return;
-            g_aroundRename = nullptr;
+            stopped = true;
             QSaveFile file(sign);
             file.open(QIODevice::WriteOnly);
             file.commit();
             ::pause(); // until the test kills this process
         };
         exportTo(page, a.value(1));
+        g_aroundRename = nullptr;
         ADD_FAILURE() << "the export ended";
         return;
     }

@@ -211,6 +211,8 @@ TEST(ReportTemplate, LoadsFromAReadOnlyFolder)
     QDir().mkpath(folder);
     ASSERT_TRUE(QFile::copy(shippedFolder() + QStringLiteral("/Banknote List.fr3"), folder + QStringLiteral("/list.fr3")));
     vxtest::WriteProtection protect(folder);
+    if (!protect.active())
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
     ReportTemplate t;
     QString error;
     EXPECT_TRUE(t.load(folder + QStringLiteral("/list.fr3"), &error)) << error.toStdString();
