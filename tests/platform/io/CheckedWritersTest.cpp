@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/io/RunTemporaries.h"
 #include "platform/io/WriteFailures.h"
 #include "platform/report/ReportTemplate.h"
