@@ -29,9 +29,6 @@ const Exception kExceptions[] = {
     {"platform/report/TextTableExport.cpp", "workbook library's own save-to-path",
      "the workbook library writes only to a path: it is handed the temporary file of a "
      "FileReplacement, which checks and places it"},
-    {"platform/report/ReportPrinting.cpp", "printer's own save-to-path",
-     "the printer is handed a pipe whose reader writes into a FileReplacement's checked device; the "
-     "file's own name is set back only for what the print dialog shows"},
 };
 
 // The text with comments and the contents of string and character literals blanked out, so that
