@@ -42,9 +42,12 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
             ini.setAutoFlush(false);
             filter.saveOptions(ini);
             // a file that cannot be written keeps the options saved before; the export goes on with
-            // the options chosen, and the user learns now that the file was not written, and why
-            if (!ini.updateFile())
-                WriteFailures::tell(request.parent);
+            // the options chosen, and the user learns that they were not kept (told here, not again)
+            if (!ini.updateFile()) {
+                WriteFailures::take();
+                Dialogs::warning(request.parent, RS(SiLang::rsExportOptionsNotSaved)
+                                                     .arg(QDir::toNativeSeparators(request.optionsFile)));
+            }
         }
         pages = options.pages();
         openAfter = options.openAfterExport();
