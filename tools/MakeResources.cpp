@@ -402,9 +402,11 @@ void writeSampleData(const vxtest::CatalogueTable &table, const QString &path)
                 record.Pictures[size_t(p++)] = jpegBytes(drawNote(note, country.englishName, front, width), width > 300 ? 82 : 88);
         records << record;
     }
-    QString error;
-    if (!WriteSampleDataFile(path, records, &error))
-        throw std::runtime_error((QStringLiteral("cannot write ") + path + QStringLiteral(": ") + error).toStdString());
+    // (a build tool: the program's checked writer is not linked here)
+    QSaveFile file(path);
+    const QByteArray bytes = SampleDataBytes(records);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error((QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
 }
 
 } // namespace

@@ -234,6 +234,14 @@ void TfrmVarnexCollection::FormCreate()
 void TfrmVarnexCollection::FormDestroy()
 {
     MngGridEvents(false);
+    SaveUserSettings();
+}
+
+void TfrmVarnexCollection::SaveUserSettings()
+{
+    if (FUserSettingsSaved)
+        return;
+    FUserSettingsSaved = true;
     ManageGridLayouts(0, 0);
     ManageUserSettings(0);
 }

@@ -106,6 +106,9 @@ public:
     // --- lifetime and settings hooks ----------------------------------------------------------
     void FormCreate();
     void FormDestroy();
+    // Writes the settings and grid layouts for the next start (the main window closes), once:
+    // not again when the form goes.
+    void SaveUserSettings();
     void FormShow();
     void tmrFormShowTimer();
     void tmrExecuteExternalCallTimer();
@@ -356,6 +359,7 @@ public:
     bool FQuickFilterActive = false;
     QString FFilterString;
     bool FFormShow = false;
+    bool FUserSettingsSaved = false; // written for the next start (the main window closes)
     QString FDatabaseName;
     int m_databaseOpening = -1; // the main module's opening serial the page was loaded under
     bool FDeleted = false;

@@ -14,6 +14,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetModel.h"
+#include "platform/ini/IniFile.h"
 #include "platform/dataset/SaveUpdates.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -41,7 +42,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -191,9 +191,7 @@ std::pair<QByteArray, QByteArray> largePictures(const QVariant &id)
 
 void writeText(const QString &fileName, const QString &text)
 {
-    QSaveFile f(fileName);
-    if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0)
-        f.commit();
+    vx::writeTextFile(fileName, text);
 }
 
 // The country column's editor: the fixed list of countries with the button that opens the

@@ -11,6 +11,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/io/FileErrors.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -122,8 +123,9 @@ void TfrmVarnexCollection::btnDebugExportClick()
     if (folder.isEmpty())
         return;
     const QList<SampleDataRecord> records = PageSampleRecords();
-    if (!WriteSampleDataFile(folder + QStringLiteral("/SampleData.dat"), records))
-        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": SampleData.dat"));
+    const QString file = folder + QStringLiteral("/SampleData.dat");
+    if (QString reason; !WriteSampleDataFile(file, records, &reason))
+        vx::Dialogs::warning(this, vx::fileWriteFailedText(file, reason));
 }
 
 void TfrmVarnexCollection::btnPosResClick()

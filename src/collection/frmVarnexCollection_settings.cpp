@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QSignalBlocker>
 #include <QFile>
-#include <QSaveFile>
 #include <QFrame>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -61,11 +60,11 @@ QString ReadText(const QString &fileName)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The layout file appears whole or not at all: a full disk or a crash keeps the earlier one.
+// The layout file appears whole or not at all: a full disk or a crash keeps the earlier one, and
+// the user is told with the other settings.
 bool WriteText(const QString &fileName, const QString &text)
 {
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
+    return vx::writeTextFile(fileName, text);
 }
 
 } // namespace

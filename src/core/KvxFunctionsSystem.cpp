@@ -5,13 +5,13 @@
 #include "core/AppContext.h"
 #include "core/DataModuleKovalt.h"
 #include "core/KvxSettings.h"
+#include "platform/io/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUuid>
@@ -207,11 +207,7 @@ QString GetMotherBoardSerial(const QString &Folder)
     if (!QDir().mkpath(folder))
         return QString();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    out.write(id.toLatin1() + '\n');
-    if (!out.commit())
+    if (!vx::replaceFileContents(path, id.toLatin1() + '\n'))
         return QString();
     return id;
 }

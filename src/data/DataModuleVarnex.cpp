@@ -18,6 +18,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/io/FileErrors.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/io/FileReplacement.h"
 
 #include <QDebug>
 #include <QDir>
@@ -214,6 +215,9 @@ bool TDMVarnex::SetConnection(const QString &ADatabase)
         UpgradeDatabase();
         if (ADConnection1->Connected() && ADConnection2->Connected()) {
             ++m_openingSerial;
+            // the collection is whole under its name: a copy that a killed restore kept aside
+            // for it is of no use any more
+            vx::removeAside(path);
             return true;
         }
         throw EError(QStringLiteral("The database was closed while it was being opened."));

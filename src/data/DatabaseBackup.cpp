@@ -240,6 +240,18 @@ bool looksLikeBackup(const QString &path)
 
 } // namespace
 
+bool recoverSetAsideBackup(const QString &backupFile)
+{
+    const QString file = QFileInfo(backupFile.trimmed()).absoluteFilePath();
+    if (!vx::putBackAside(file, looksLikeBackup))
+        return false;
+    vx::putBackAside(backupDigestFileName(file), [&](const QString &aside) {
+        QString ignored;
+        return digestsIn(aside).contains(fileSha256(file, &ignored));
+    });
+    return true;
+}
+
 BackupDigestCheck checkBackupDigest(const QString &backupFile, QString *message)
 {
     const QString digestFile = backupDigestFileName(backupFile);
@@ -281,14 +293,7 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
     const QString database = dm.ADConnection1->database();
     const QString backupFile = backupFileName(folder, database);
     const QString digestFile = backupDigestFileName(backupFile);
-    // A backup that an earlier version moved aside and never put back is the earlier backup: it
-    // takes its name again first, with its digest when that matches it.
-    if (vx::putBackAside(backupFile, looksLikeBackup)) {
-        vx::putBackAside(digestFile, [&](const QString &aside) {
-            QString ignored;
-            return digestsIn(aside).contains(fileSha256(backupFile, &ignored));
-        });
-    }
+    recoverSetAsideBackup(backupFile);
     // what killed backups of any collection left in the folder, earlier versions' names included
     vx::HeldTemporaryFile::removeLeftovers(QFileInfo(backupFile).absolutePath(), QStringLiteral(".+\\.fbk(?:\\.sha256)?"));
     const auto failed = [&](const QString &details) {
@@ -330,10 +335,11 @@ bool backupOpenDatabase(const QString &folder, QWidget *parent, const ServiceLin
         }
     }
     // Without a digest file the earlier backup matches none: the backup goes first then.
+    // a file that cannot take its name is named with the reason (a folder under the name, say)
     if (problem.isEmpty() && hadDigest && !interim.commit())
-        problem = interim.errorString();
+        problem = QDir::toNativeSeparators(digestFile) + QStringLiteral("\r\n") + interim.errorString();
     if (problem.isEmpty() && !target.commit()) {
-        problem = target.errorString();
+        problem = QDir::toNativeSeparators(backupFile) + QStringLiteral("\r\n") + target.errorString();
         if (hadDigest && !earlierLine.isEmpty()) {
             // the earlier backup stays, with its digest alone again
             vx::FileReplacement again(digestFile);
@@ -387,6 +393,7 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
     if (!checkDatabaseOpen(parent))
         return false;
     TDMVarnex &dm = DMVarnex();
+    recoverSetAsideBackup(backupFile);
     if (!QFileInfo(backupFile.trimmed()).isFile()) {
         vx::Dialogs::warning(parent, RS(SiLang::rsBackupFileNotExists));
         return false;

@@ -72,6 +72,10 @@ bool restoreOpenDatabase(const QString &backupFile, QWidget *parent, const Servi
 // between the two, the database's name is missing: this puts the file kept aside back under it
 // (true when it did). Runs before a database is opened.
 bool recoverSetAsideDatabase(const QString &databaseFile);
+// A backup that an earlier version moved aside and never put back (its name missing) is the
+// earlier backup: it takes its name again, with its digest when that matches it. True when it did.
+// Runs before a backup is made into its folder and before a backup is restored.
+bool recoverSetAsideBackup(const QString &backupFile);
 // Makes restores go the way of a file system that cannot swap two names (for tests).
 void setRestoreWithoutSwap(bool on);
 

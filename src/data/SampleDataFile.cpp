@@ -2,8 +2,6 @@
 
 #include "VarnexDataBaseManagment.h"
 
-#include <QSaveFile>
-
 namespace {
 
 const QByteArray CRLF("\r\n");
@@ -105,24 +103,6 @@ QByteArray SampleDataBytes(const QList<SampleDataRecord> &Records)
         out += "-----" + CRLF;
     }
     return out;
-}
-
-bool WriteSampleDataFile(const QString &FileName, const QList<SampleDataRecord> &Records, QString *Error)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (Error)
-            *Error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = SampleDataBytes(Records);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (Error)
-            *Error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 int NewDatabaseStatusId(int SysIndex)

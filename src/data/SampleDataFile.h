@@ -32,6 +32,7 @@ QByteArray SampleDataBytes(const QList<SampleDataRecord> &Records);
 
 // Writes the file under a temporary name beside it and renames it when whole; an existing file is
 // replaced. False with the reason in Error when it cannot be written (nothing is left behind).
+// (In a file of its own, SampleDataFileWrite.cpp: the resource tool writes the file its own way.)
 bool WriteSampleDataFile(const QString &FileName, const QList<SampleDataRecord> &Records, QString *Error = nullptr);
 
 // The identifier that the status with system index SysIndex (1 have .. 4 sell) has in a new database.

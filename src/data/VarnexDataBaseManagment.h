@@ -111,21 +111,26 @@ QString DatabaseFileFilter();
 // Path with the extension of its file name (the text from the last '.') replaced by ".fdb".
 QString WithDatabaseExtension(const QString &Path);
 
-// Makes a whole new database at File, which must not exist: schema and start rows, the
-// catalogue's countries and keywords from InfoFile and, when WithSampleData, the sample items of
-// SampleFile. The file is made under a temporary name beside File and moved into place only when
-// every step succeeded; on any error nothing is left behind and the error is raised.
+// Makes a whole new database at File: schema and start rows, the catalogue's countries and
+// keywords from InfoFile and, when WithSampleData, the sample items of SampleFile. The file is
+// made under a temporary name beside File and takes File's name in one step only when every step
+// succeeded; on any error nothing is left behind and the error is raised (an FbFileError, in the
+// user's words and naming File, when the file system refused). File must not exist, unless
+// KeepEarlierAs names where the file that stands there is kept once the new one took its name:
+// until then File holds the earlier whole file, so a creation killed at any moment leaves it.
 void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString &InfoFile = DatabaseInfoFileName(),
                          const QString &SampleFile = SampleDataFileName(),
-                         const DatabaseSchema::StatusNames &Names = DatabaseSchema::StatusNames());
+                         const DatabaseSchema::StatusNames &Names = DatabaseSchema::StatusNames(),
+                         const QString &KeepEarlierAs = QString());
 
 // Creates a new collection database at Path (its extension made ".fdb"), or at a file chosen in a
 // save dialog when Path is blank, and adds it to the database list (not as the current one). True
 // when the file was made; false, after a message, when the resource file is missing, the path is
-// not valid or cannot be written, or the user keeps an existing file. An existing file is
-// replaced only when the user agrees and never when it is the open database: it is renamed to a
-// backup name beside it and put back when the creation fails. A creation that fails leaves
-// nothing behind, the list unchanged and raises its error to the caller. Neither connection of the
+// not valid or cannot be written, the file system refuses (a full disk), or the user keeps an
+// existing file. An existing file is replaced only when the user agrees and never when it is the
+// open database: it keeps its name until the new file is whole, which then takes the name in one
+// step, the earlier one kept under a backup name beside it. A creation that fails otherwise
+// leaves nothing behind, the list unchanged and raises its error to the caller. Neither connection of the
 // main data module is touched. CreatedFile receives the path of the new file.
 // Resources names the data files to read (the shipped ones by default).
 struct TDatabaseResources {

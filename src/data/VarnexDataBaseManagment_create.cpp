@@ -10,10 +10,15 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbError.h"
+#include "platform/db/FbFileError.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/io/RunTemporaries.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
@@ -21,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <memory>
 
 namespace {
@@ -288,21 +294,26 @@ QString ReplacedDatabaseBackupName(const QString &File)
 }
 
 void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString &InfoFile, const QString &SampleFile,
-                         const DatabaseSchema::StatusNames &Names)
+                         const DatabaseSchema::StatusNames &Names, const QString &KeepEarlierAs)
 {
-    if (QFileInfo::exists(File))
-        throw vx::FbError(QStringLiteral("The file %1 already exists.").arg(File));
-    // Made under a name of its own, so a creation that stops half-way never stands at File. What a
-    // killed creation of the same name left there goes first, unless an engine still has it open.
-    const QString stem = QFileInfo(File).fileName() + QStringLiteral(".creating");
-    const QDir folder = QFileInfo(File).absoluteDir();
+    if (KeepEarlierAs.isEmpty() && (QFileInfo::exists(File) || QFileInfo(File).isSymLink()))
+        throw vx::FbError(vx::fileWriteFailedText(File, RS(SiLang::rsAlreadyExists)));
+    // Made under a marked name of its own (a run's temporary), so a creation that stops half-way
+    // never stands at File. What killed creations left in the folder goes first; so do the names
+    // of earlier versions' creations of this file, unless an engine still has one open.
+    const QFileInfo info(QFileInfo(File).absoluteFilePath());
+    const QDir folder = info.absoluteDir();
+    static const QRegularExpression creations(QStringLiteral("^\\..+\\.creating\\.$"));
+    vx::RunTemporaries::removeLeftovers(folder.absolutePath(), creations);
+    const QString stem = info.fileName() + QStringLiteral(".creating");
     for (const QString &left : folder.entryList({stem, stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         if (left == stem || left.mid(stem.size()).toInt() > 1)
             if (!vx::FbConnection::isInUse(folder.filePath(left)))
                 QFile::remove(folder.filePath(left));
-    QString temporary = File + QStringLiteral(".creating");
-    for (int n = 2; QFileInfo::exists(temporary); ++n)
-        temporary = File + QStringLiteral(".creating%1").arg(n);
+    const QString temporary =
+        vx::RunTemporaries::unusedName(folder.absolutePath(), QLatin1Char('.') + info.fileName() + QStringLiteral(".creating."));
+    if (temporary.isEmpty())
+        throw vx::FbError(vx::fileWriteFailedText(File, vx::fileErrorText(ENAMETOOLONG)));
     try {
         DatabaseSchema::createDatabaseFile(temporary, Names);
         {
@@ -311,8 +322,16 @@ void MakeNewDatabaseFile(const QString &File, bool WithSampleData, const QString
             if (WithSampleData)
                 ImportSampleData(connection, SampleFile);
         }
-        if (!QFile::rename(temporary, File))
-            throw vx::FbError(QStringLiteral("The new database could not be moved to %1.").arg(File));
+        // whole now: it takes the name in one step, the earlier file keeping a name of its own
+        QString reason;
+        if (!vx::placeKeepingEarlier(temporary, info.absoluteFilePath(), KeepEarlierAs, &reason))
+            throw vx::FbError(vx::fileWriteFailedText(File, reason));
+    } catch (const vx::FbError &e) {
+        QFile::remove(temporary);
+        // the engine names the file it wrote: the user knows it by File
+        if (const int code = vx::systemErrorOf(e))
+            throw vx::FbFileError(vx::fileWriteFailedText(File, vx::fileErrorText(code)), e.sqlCode(), e.gdsCode(), code);
+        throw vx::FbError(vx::withPathShownAs(e.message(), temporary, File), e.sqlCode(), e.gdsCode());
     } catch (...) {
         QFile::remove(temporary);
         throw;
@@ -373,25 +392,23 @@ bool CreateNewDatabase(const QString &Path, bool WithSampleData, QString *Create
                                  + RS(SiLang::rsAlreadyExists) + CRLF + RS(SiLang::rsReplaceIt);
         if (vx::Dialogs::confirm(parent, question, vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
             return false;
+        // kept under this name once the new file is whole and takes the name
         backup = ReplacedDatabaseBackupName(file);
-        if (!QFile::rename(file, backup)) {
-            vx::Dialogs::error(parent, RS(SiLang::rsCannotReplace) + CRLF + RS(SiLang::rsTryOtherName));
-            return false;
-        }
     }
 
     std::unique_ptr<vx::IBusyWindow> busy = vx::AppContext::current().busy().show(vx::IBusyService::Kind::Message, RS(SiLang::rsCreatingDatabase));
     busy->refresh();
     try {
-        MakeNewDatabaseFile(file, WithSampleData, Resources.InfoFile, Resources.SampleFile, activeStatusNames());
-    } catch (...) {
+        MakeNewDatabaseFile(file, WithSampleData, Resources.InfoFile, Resources.SampleFile, activeStatusNames(), backup);
+    } catch (const vx::FbFileError &e) {
+        // the file system refused (a full disk): told in the user's words, the earlier file stays
         busy.reset();
-        if (!backup.isEmpty() && !QFileInfo::exists(file))
-            QFile::rename(backup, file);
-        throw;
+        vx::Dialogs::error(parent, e.message());
+        return false;
     }
     busy.reset();
     RegisterDatabase(file, false);
+    vx::WriteFailures::tell(parent);
     if (CreatedFile)
         *CreatedFile = file;
     return true;

@@ -1,11 +1,12 @@
 #include "exchange/CataloguePictureFiles.h"
 
 #include "platform/dataset/DataSet.h"
+#include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
 #include "platform/io/RunTemporaries.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -36,9 +37,9 @@ QVariant CataloguePictureFiles::store(const QByteArray &bytes)
     if (!m_dir || !m_dir->isValid())
         throw std::runtime_error("The temporary folder of the search pictures cannot be made.");
     const QString path = m_dir->filePath(QStringLiteral("%1.pic").arg(++m_next));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("The picture file %1 cannot be written.").arg(path).toStdString());
+    QString reason;
+    if (!vx::replaceFileContents(path, bytes, &reason))
+        throw std::runtime_error(vx::fileWriteFailedText(path, reason).toStdString());
     ++m_count;
     return QVariant(kPrefix + QFile::encodeName(path));
 }

@@ -12,6 +12,7 @@
 #include "data/DataModuleVarnexSiLangStrings.h"
 #include "data/DataModuleVarnexTemp.h"
 #include "platform/ini/IniFile.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 
@@ -47,7 +48,7 @@ void writeSection(QWidget *parent, int exportType, const QString &section, const
     for (const auto &[key, value] : values)
         file.writeString(section, QLatin1String(key), value.trimmed());
     if (!file.updateFile())
-        vx::Dialogs::error(parent, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + file.fileName() + QLatin1Char('\''));
+        vx::WriteFailures::tell(parent);
 }
 
 QChar tick(const QCheckBox *box)

@@ -13,6 +13,9 @@
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/io/OutputFile.h"
 #include "platform/net/FtpUploader.h"
 #include "platform/net/ServiceAddresses.h"
 #include "platform/ui/Dialogs.h"
@@ -40,6 +43,9 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -397,20 +403,28 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
     header.siteAddress = vx::ServiceAddresses::collectorsSite();
     header.submissionMail = QStringLiteral("banknotes@") + QUrl(header.siteAddress).host();
 
-    QFile file;
+    // one file per country and currency, each checked write by write and placed whole
+    std::unique_ptr<vx::FileReplacement> file;
     QSet<QString> usedNames;
     QString country, currency;
     int number = 0;
     int done = 0;
     const auto writeLine = [&file](const QString &line) {
         const QByteArray bytes = ColnectNewItems::toWindows1252(line) + "\r\n";
-        return file.write(bytes) == bytes.size();
+        return file->device()->write(bytes) == bytes.size();
     };
     const auto failFile = [this, &file]() {
-        vx::Dialogs::warning(this, RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '")
-                                       + QDir::toNativeSeparators(file.fileName()) + QLatin1Char('\''));
-        file.close();
+        vx::OutputFile *out = file->device();
+        const QString reason = out && out->failed() ? out->failureText() : file->errorString();
+        vx::Dialogs::warning(this, vx::fileWriteFailedText(file->targetPath(), reason));
+        file.reset();
         return false;
+    };
+    const auto finishFile = [&file, &failFile]() {
+        if (file && !file->commit())
+            return failFile();
+        file.reset();
+        return true;
     };
     const auto picture = [&](const char *column, const char *flag, const char *suffix, qint64 id) -> QString {
         if (!images || q.isNull(q.columnIndex(QLatin1String(column))))
@@ -418,24 +432,22 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
         if (q.value(QLatin1String(flag)).toInt() == 1 && !q.value(QStringLiteral("UNIQUE_NUMBER")).toString().trimmed().isEmpty())
             return QString(); // the service has this picture
         const QString name = ZeroPad(id, 6) + QLatin1String(suffix);
-        QFile out(folder + name);
-        const QByteArray bytes = q.value(QLatin1String(column)).toByteArray();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            throw EError(RS(SiLang::rsCouldNotCreateFile) + QStringLiteral(": '") + QDir::toNativeSeparators(out.fileName())
-                         + QLatin1Char('\''));
+        if (QString reason; !vx::replaceFileContents(folder + name, q.value(QLatin1String(column)).toByteArray(), &reason))
+            throw EError(vx::fileWriteFailedText(folder + name, reason));
         return name;
     };
 
     while (q.fetch()) {
         if (FfrmVarnexDlgProgressWithStopButton && FfrmVarnexDlgProgressWithStopButton->FCancel) {
             FbSubmitCancel = true;
-            file.close();
+            file.reset();
             return false;
         }
         const QString itemCountry = q.value(QStringLiteral("COU_NAME")).toString().trimmed();
         const QString itemCurrency = q.value(QStringLiteral("CURRENCY")).toString().trimmed();
-        if (!file.isOpen() || itemCountry != country || itemCurrency != currency) {
-            file.close();
+        if (!file || itemCountry != country || itemCurrency != currency) {
+            if (!finishFile())
+                return false;
             number = itemCountry == country ? number + 1 : 1;
             country = itemCountry;
             currency = itemCurrency;
@@ -448,8 +460,8 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
                 ++number;
             const QString name = nameOf(number);
             usedNames.insert(name.toLower());
-            file.setFileName(folder + name);
-            if (!file.open(QIODevice::WriteOnly))
+            file = std::make_unique<vx::FileReplacement>(folder + name);
+            if (!file->isValid())
                 return failFile();
             header.country = country;
             header.countryNumber = q.value(QStringLiteral("COU_UNIQUE_NUMBER")).toString();
@@ -474,7 +486,7 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
             add(picture("IMAGE_BACK_LARGE", "COLNECT_IMAGE_BACK_EXISTS", "_B.jpg", id));
         } catch (const EError &e) {
             vx::Dialogs::warning(this, e.message());
-            file.close();
+            file.reset();
             return false;
         }
         const QString size = q.value(QStringLiteral("SIZE")).toString();
@@ -490,7 +502,8 @@ bool TfrmVarnexColnectSendData::ExportRecords(const QString &folder, const QStri
         if (done % 30 == 0)
             QCoreApplication::processEvents();
     }
-    file.close();
+    if (!finishFile())
+        return false;
     bar->setValue(bar->maximum());
     return !PollCancel();
 }
@@ -501,23 +514,29 @@ bool TfrmVarnexColnectSendData::PackFolder(const QString &folder, const QString 
     QProgressBar *bar = FfrmVarnexDlgProgressWithStopButton->ProgressBar;
     bar->setRange(0, 100);
     bar->setValue(0);
-    const QString part = zipPath + QStringLiteral(".part");
-    QFile out(part);
-    if (!out.open(QIODevice::WriteOnly))
+    vx::FileReplacement target(zipPath);
+    const auto fail = [this, &target](const QString &reason) {
+        if (!FbSubmitCancel)
+            vx::Dialogs::warning(this, vx::fileWriteFailedText(target.targetPath(), reason));
         return false;
-    vx::ZipWriter zip(&out);
+    };
+    if (!target.isValid())
+        return fail(target.errorString());
+    vx::OutputFile *out = target.device();
+    vx::ZipWriter zip(out);
     const QDir parent = QFileInfo(QDir::cleanPath(folder)).dir();
-    const bool ok = zip.addFolder(QDir::cleanPath(folder), parent.absolutePath(), {part},
+    const bool ok = zip.addFolder(QDir::cleanPath(folder), parent.absolutePath(), {target.temporaryPath()},
                                   [this, bar](int percent) {
                                       bar->setValue(percent);
                                       return !PollCancel();
                                   })
                     && zip.finish();
-    out.close();
-    if (!ok || !QFile::rename(part, zipPath)) {
-        QFile::remove(part);
-        return false;
+    if (!ok) {
+        target.discard();
+        return fail(out->failed() ? out->failureText() : vx::fileErrorText(EIO));
     }
+    if (!target.commit())
+        return fail(target.errorString());
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
+#include "platform/io/RunTemporaries.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
@@ -345,6 +346,17 @@ void TfrmVarnexExportDataToHTML::ExportData()
         refuse(SiLang::rsCouldNotCreateFolder, pictures);
         return;
     }
+    // The pictures are written into a folder of this run beside Images and take their names there
+    // only together with the page that shows them: a run that is cancelled or fails leaves the
+    // earlier page with the pictures it shows.
+    vx::removeQuickLeftovers(pictures);
+    vx::TemporaryFolder staged(folder, QStringLiteral(".Images."));
+    if (!staged.isValid()) {
+        index.discard();
+        vx::Dialogs::warning(this, couldNotCreateFileText(pictures, staged.errorString()));
+        return;
+    }
+    QList<vx::FilePlacement> placements;
 
     ExportItemQuery::Records records = ExportItemQuery::Records::MainForm;
     int count = FiMainFormItems;
@@ -456,8 +468,10 @@ void TfrmVarnexExportDataToHTML::ExportData()
                 const QString path = pictures + names[side];
                 if (skipExisting && QFileInfo::exists(path))
                     continue;
-                if (int failure = 0; !writeWholeFile(path, query.value(pictureColumns[side]).toByteArray(), &failure))
+                const QString stagedPath = staged.filePath(names[side]);
+                if (int failure = 0; !writeWholeFile(stagedPath, query.value(pictureColumns[side]).toByteArray(), &failure))
                     throw std::runtime_error(couldNotCreateFileText(path, vx::fileErrorText(failure)).toStdString());
+                placements.append({stagedPath, path});
             }
             block += cellStart;
             for (int side = 0; side < 2; ++side)
@@ -502,7 +516,14 @@ void TfrmVarnexExportDataToHTML::ExportData()
         index.discard();
         return;
     }
-    if (!index.commit()) {
+    // the pictures reach the disk before they take their names with the page
+    QString syncError;
+    if (!vx::syncFileSystemOf(staged.path(), &syncError)) {
+        index.discard();
+        vx::Dialogs::warning(this, couldNotCreateFileText(pictures, syncError));
+        return;
+    }
+    if (!index.commitWith(placements)) {
         vx::Dialogs::warning(this, couldNotCreateFileText(indexPath, index.errorString()));
         return;
     }

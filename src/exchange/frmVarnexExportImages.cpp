@@ -12,6 +12,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/ButtonEdit.h"
@@ -162,6 +163,8 @@ void TfrmVarnexExportImages::ExportImages()
         return;
     }
     dbeDestinationPath->setText(folder);
+    // what a killed export left in the folder goes first
+    vx::removeQuickLeftovers(folder);
 
     int count = FiMainFormItems;
     // the conditions of the statements that read the pictures, one after the other

@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -140,9 +139,7 @@ QString ReadWhole(const QString &FileName)
 
 void WriteWhole(const QString &FileName, const QString &Text)
 {
-    QSaveFile f(FileName);
-    if (f.open(QIODevice::WriteOnly) && f.write(Text.toUtf8()) >= 0)
-        f.commit();
+    vx::writeTextFile(FileName, Text);
 }
 
 } // namespace

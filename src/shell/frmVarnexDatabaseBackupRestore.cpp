@@ -261,6 +261,8 @@ void TfrmVarnexDatabaseBackupRestore::btnActionClick()
         if (vx::Dialogs::confirm(this, rsRestoreOverwrites(), vx::Dialogs::Buttons::YesNo, vx::DialogButton::No) != vx::DialogButton::Yes)
             return;
         const QString file = QDir::fromNativeSeparators(dbeSourceFile->text().trimmed());
+        if (!file.isEmpty())
+            recoverSetAsideBackup(file);
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
             vx::Dialogs::warning(this, rsBackupFileMissing());
             return;

@@ -13,6 +13,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Icons.h"
 #include "shell/frmVarnexDatabaseBackupRestore.h"
@@ -293,8 +294,10 @@ void TfrmVarnexDatabaseManage::btnChangeClick()
 void TfrmVarnexDatabaseManage::btnRemoveClick()
 {
     const QString path = chosenPath();
-    if (path.isEmpty() || !RemoveDatabaseFromList(path))
+    if (path.isEmpty() || !RemoveDatabaseFromList(path)) {
+        vx::WriteFailures::tell(this);
         return;
+    }
     vx::Dialogs::information(this, RS(SiLang::rsDatabaseRemoved));
     bDatabaseListChange = true;
     refillList();

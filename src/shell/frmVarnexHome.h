@@ -49,6 +49,8 @@ public:
     void FormActivate(bool AForceRefresh) override;
     QWidget *NavBarControl() const override { return FNavBarControl; }
     void SetNavBar(vx::NavigationBar *NavBar) override { FNavBar = NavBar; }
+    // Keeps what the page holds for the next start in the settings (the main window closes).
+    void SaveUserSettings() { FormDestroy(); }
 
     void FormCreate();
     void FormShow();

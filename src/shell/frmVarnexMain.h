@@ -368,6 +368,7 @@ private:
     void CreateBody();
     void CreateStatusBar();
     void FormClose(bool &Accept);
+    void SaveUserSettingsBeforeClose();
     void FormDestroy();
     QPointer<QWidget> *ModuleField(int Group);
     TUserSettingsWindowValues WindowValues() const;
@@ -376,6 +377,7 @@ private:
     TfrmVarnexMainParts FParts;
     bool FShown = false;
     bool FDestroyed = false;
+    bool FUserSettingsSaved = false; // written when the window closed
 };
 
 // The program's main window (raises std::logic_error when there is none).

@@ -3,7 +3,10 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "shell/frmVarnexMain.h"
 
+#include "collection/frmVarnexCollection.h"
 #include "exchange/CataloguePictureFiles.h"
+#include "shell/frmVarnexHome.h"
+#include "statistics/frmVarnexStatistics.h"
 #include "shell/frmVarnexDlgStartApplication.h"
 
 #include "core/AppContext.h"
@@ -16,6 +19,7 @@
 #include "data/VarnexDataBaseManagment.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/NavigationBar.h"
@@ -354,6 +358,25 @@ void TfrmVarnexMain::FormClose(bool &Accept)
     }
     if (vx::IStatisticsForm *stats = StatisticsForm())
         stats->DetachStatusViews();
+    SaveUserSettingsBeforeClose();
+}
+
+void TfrmVarnexMain::SaveUserSettingsBeforeClose()
+{
+    // Everything kept for the next start is written while the window is still there, so that a
+    // file that cannot be written (a full disk) is told now, naming it; the earlier file then
+    // stays as it was and is read at the next start.
+    if (FUserSettingsSaved)
+        return;
+    if (auto *home = qobject_cast<TfrmVarnexHome *>(FfrmVarnexHome.data()))
+        home->SaveUserSettings();
+    if (auto *browser = qobject_cast<TfrmVarnexCollection *>(FfrmVarnexCollection.data()))
+        browser->SaveUserSettings();
+    if (auto *stats = qobject_cast<TfrmVarnexStatistics *>(FfrmVarnexStatistics.data()))
+        stats->SaveUserSettings();
+    MngUserSettings(gaSave);
+    FUserSettingsSaved = true;
+    vx::WriteFailures::tell(this);
 }
 
 void TfrmVarnexMain::restoreAndRaise()
@@ -377,7 +400,8 @@ void TfrmVarnexMain::FormDestroy()
     FDestroyed = true;
     // The home page ends before the settings are saved: what it leaves in the settings is kept.
     delete FfrmVarnexHome.data();
-    MngUserSettings(gaSave);
+    if (!FUserSettingsSaved)
+        MngUserSettings(gaSave);
     // a running search is stopped at once: its transfer is abandoned, nothing more is stored
     tmrCAPISearch->stop();
     tmrCAPIForceStop->stop();

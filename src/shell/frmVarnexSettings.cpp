@@ -14,6 +14,7 @@
 #include "data/SortKeyUpdate.h"
 #include "platform/crash/Guard.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/UserSettings.h"
@@ -389,6 +390,7 @@ void TfrmVarnexSettings::ManageSettingsControls(int AType)
     s.MainDataStatusEdit = chkEnableStatusEdit->isChecked();
     s.MainDataSetDblClickTableEdit = chkEnableColumnEdit->isChecked();
     saveSettings(gaSave);
+    vx::WriteFailures::tell(this);
 }
 
 void TfrmVarnexSettings::saveSettings(TUserSettingsAction Action)

@@ -352,6 +352,14 @@ void TfrmVarnexStatistics::FormCreate()
 
 void TfrmVarnexStatistics::FormDestroy()
 {
+    SaveUserSettings();
+}
+
+void TfrmVarnexStatistics::SaveUserSettings()
+{
+    if (FUserSettingsSaved)
+        return;
+    FUserSettingsSaved = true;
     ManageUserSettings(false);
     ManageGridLayouts(false);
 }

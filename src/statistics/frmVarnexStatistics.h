@@ -63,6 +63,9 @@ public:
     // --- lifetime -------------------------------------------------------------------------------
     void FormCreate();
     void FormDestroy();
+    // Writes the settings and grid layouts for the next start (the main window closes), once:
+    // not again when the form goes.
+    void SaveUserSettings();
     void FormShow();
     void tmrFormShowTimer();
     void ManageUserSettings(bool ARead);
@@ -143,6 +146,7 @@ public:
     bool FMainFilterActive = false;
     QString FFilterString;
     bool FFormShow = false;
+    bool FUserSettingsSaved = false; // written for the next start (the main window closes)
     QString FDatabaseName;
     int m_databaseOpening = -1; // the main module's opening serial the counts were read under
     QWidget *FNavBarControl = nullptr;

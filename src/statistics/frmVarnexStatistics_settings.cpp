@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
@@ -31,12 +30,10 @@ QString ReadText(const QString &fileName)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The layout file is replaced whole or not at all.
+// The layout file is replaced whole or not at all; a failure is told with the other settings.
 void WriteText(const QString &fileName, const QString &text)
 {
-    QSaveFile f(fileName);
-    if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0)
-        f.commit();
+    vx::writeTextFile(fileName, text);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // an existing file, and input that must be refused without leaving anything behind.
 #include "ProgramContextTest.h"
 #include "CatalogueTable.h"
+#include "ChildRun.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -16,10 +17,14 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vx;
 
@@ -440,4 +445,44 @@ TEST_F(DatabaseCreationTest, ANewDatabaseReadsBackTheSampleItemsThatTheWriterWro
                                           "ON S.ID = L.STA_ID ORDER BY S.SYS_INDEX) S"))
                   .toString(),
               QStringLiteral("1,2,4"));
+}
+
+// A new collection over an existing one, killed while it is made: the existing file keeps its name
+// whole (the next start opens it), and the next creation removes what the killed one left.
+TEST_F(DatabaseCreationTest, ACreationKilledWhileItReplacesAFileLeavesTheEarlierOneWhole)
+{
+    if (vxtest::childRole() == QLatin1String("create")) {
+        const QString file = vxtest::childArgument();
+        MakeNewDatabaseFile(file, true, DatabaseInfoFileName(), SampleDataFileName(), {}, ReplacedDatabaseBackupName(file));
+        ::pause(); // never reached before the kill, unless the machine was very quick
+        return;
+    }
+    const QString place = vxtest::tempPath(QStringLiteral("replaced/"));
+    QDir().mkpath(place);
+    const QString file = place + QStringLiteral("Notes.fdb");
+    ASSERT_TRUE(QFile::copy(vxtest::copyTemplateDatabase(), file));
+    {
+        FbConnection c(file);
+        c.executeImmediate(QStringLiteral("INSERT INTO BAN_COLLECTION (NAME) VALUES ('kept')"));
+    }
+    const QByteArray before = fileBytes(file);
+    const auto making = [&place] {
+        return QDir(place).entryList({QStringLiteral(".Notes.fdb.creating.*")}, QDir::Files | QDir::Hidden);
+    };
+    vxtest::ChildRun child(QStringLiteral("create"), file);
+    child.start();
+    // killed as soon as the new file is being made beside the existing one
+    const QDeadlineTimer hang(std::chrono::minutes(2));
+    while (making().isEmpty() && !hang.hasExpired())
+        QThread::msleep(5);
+    ASSERT_FALSE(making().isEmpty());
+    child.kill();
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(scalarIn(file, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME = 'kept'")).toInt(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".bak")));
+
+    MakeNewDatabaseFile(file, false, DatabaseInfoFileName(), SampleDataFileName(), {}, ReplacedDatabaseBackupName(file));
+    EXPECT_EQ(filesIn(place), (QStringList{QStringLiteral("Notes.fdb"), QStringLiteral("Notes.fdb.bak")}));
+    EXPECT_EQ(fileBytes(file + QStringLiteral(".bak")), before);
+    EXPECT_EQ(scalarIn(file, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")).toInt(), 0);
 }

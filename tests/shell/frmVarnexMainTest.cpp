@@ -1,5 +1,7 @@
 #include "ProgramContextTest.h"
+#include "SkipReasons.h"
 #include "TestSupport.h"
+#include "WriteProtection.h"
 
 #include "collection/frmVarnexCollection.h"
 
@@ -13,6 +15,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
+#include "platform/io/FileErrors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Ribbon.h"
@@ -38,6 +41,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -636,4 +642,48 @@ TEST_F(MainWindowTest, EveryCommandHasAnIconOfTheTheme)
         EXPECT_FALSE(a->icon().name().isEmpty()) << a->objectName().toStdString() << " is not from the theme";
     }
     EXPECT_GT(commands, 40);
+}
+
+namespace {
+
+// Answers every message and notes whether the main window was still shown when it came.
+struct ShownWhenTold : Dialogs::Responder {
+    explicit ShownWhenTold(QWidget *window) : window(window), previous(Dialogs::responder()) { Dialogs::setResponder(this); }
+    ~ShownWhenTold() override { Dialogs::setResponder(previous); }
+    DialogButton answerMessage(const Dialogs::Request &request) override
+    {
+        told << request.text;
+        shown << window->isVisible();
+        return DialogButton::Ok;
+    }
+    QString answerPath(const Dialogs::Request &) override { return QString(); }
+    int answerExec(const Dialogs::Request &) override { return QDialog::Rejected; }
+    QWidget *window;
+    Dialogs::Responder *previous;
+    QStringList told;
+    QList<bool> shown;
+};
+
+} // namespace
+
+// Settings that cannot be written at the end: one message, in the program's language, naming the
+// file and why, while the window is still there; the earlier file stays for the next start.
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAtTheEndAreToldBeforeTheWindowCloses)
+{
+    writeMain(QStringLiteral("CLIENT_HEIGHT=600\n"));
+    const QByteArray earlier = vxtest::readFileBytes(generalIni());
+    TfrmVarnexMain *w = start();
+    w->resize(1000, 700);
+    vxtest::WriteProtection guard(QFileInfo(generalIni()).absolutePath());
+    if (!guard.active())
+        GTEST_SKIP() << vxtest::kNoWriteProtection;
+    ShownWhenTold responder(w);
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(responder.told.size(), 1) << responder.told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(responder.shown.first());
+    EXPECT_TRUE(responder.told.first().startsWith(fileWriteFailedText(generalIni(), fileErrorText(::geteuid() == 0 ? EPERM : EACCES))))
+        << responder.told.first().toStdString();
+    destroy(w);
+    EXPECT_EQ(responder.told.size(), 1) << "told once";
+    EXPECT_EQ(vxtest::readFileBytes(generalIni()), earlier);
 }

@@ -1,7 +1,8 @@
 #include "platform/i18n/TranslationFile.h"
 
+#include "platform/io/FileReplacement.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace vx {
 
@@ -66,11 +67,7 @@ QByteArray TranslationFile::serialize() const
 
 bool TranslationFile::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(serialize());
-    return f.commit();
+    return replaceFileContents(path, serialize());
 }
 
 QString TranslationFile::text(const QString &key, int language) const

@@ -1,10 +1,15 @@
 #include "IniFile.h"
 
+#include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
+#include "platform/io/WriteFailures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace vx {
 
@@ -261,14 +266,13 @@ bool IniFile::updateFile()
     if (!m_dirty)
         return true;
     const QByteArray out = text();
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) < 0 || !f.commit()) {
+    if (!writeSettingsFile(m_fileName, out, &m_error)) {
         m_writeFailed = true;
         return false;
     }
     m_loaded = out;
     m_writeFailed = false;
+    m_error.clear();
     m_dirty = false;
     return true;
 }
@@ -294,8 +298,24 @@ QString readTextFile(const QString &fileName)
 
 bool writeTextFile(const QString &fileName, const QString &text)
 {
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
+    return writeSettingsFile(fileName, text.toUtf8());
+}
+
+bool writeSettingsFile(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    QString reason;
+    if (!fileName.isEmpty()) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        removeEarlierSaveLeftovers(fileName);
+        if (replaceFileContents(fileName, bytes, &reason))
+            return true;
+    } else {
+        reason = fileErrorText(ENOENT);
+    }
+    WriteFailures::note(fileName, reason);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 } // namespace vx

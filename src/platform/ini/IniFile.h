@@ -11,7 +11,9 @@ namespace vx {
 // values kept verbatim (only the blanks around key and value are dropped), sections and keys
 // looked up case-insensitively, everything else in the file (other sections, key order, comments)
 // kept as it was. Read as UTF-8 (a byte-order mark and CR LF line ends are accepted); written as
-// UTF-8 with LF. Every write goes to disk at once unless auto-flush is off, then updateFile() does.
+// UTF-8 with LF. Every write goes to disk at once unless auto-flush is off, then updateFile() does;
+// the file is written through writeSettingsFile(), so a failed write keeps the earlier file and is
+// noted for the user.
 class IniFile {
 public:
     explicit IniFile(const QString &fileName);
@@ -49,6 +51,8 @@ public:
     // Writes pending changes; returns false (and keeps them) when the file cannot be written.
     bool updateFile();
     bool lastWriteFailed() const { return m_writeFailed; }
+    // Why the last write failed (in the program's language); empty after a write that succeeded.
+    QString errorString() const { return m_error; }
 
 private:
     struct Line {
@@ -75,13 +79,19 @@ private:
     bool m_autoFlush = true;
     bool m_dirty = false;
     bool m_writeFailed = false;
+    QString m_error;
 };
 
 // The whole text of a file (UTF-8); empty when it cannot be read.
 QString readTextFile(const QString &fileName);
 
-// Writes a file's whole text (UTF-8) through a save file: the file is replaced only once the text
-// is written completely, so a failed write keeps the old file. False when the write failed.
+// Writes a file's whole text (UTF-8) through writeSettingsFile(). False when the write failed.
 bool writeTextFile(const QString &fileName, const QString &text);
+
+// Writes one of the program's own files (settings, layouts, lists) whole, in its folder (made when
+// missing): the file is replaced in one rename once every byte is on the disk, so a failed write
+// keeps the earlier file, and what an earlier version's killed write left beside it goes first. A
+// failure is noted for the user (WriteFailures) and false returned, with *error saying why.
+bool writeSettingsFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace vx

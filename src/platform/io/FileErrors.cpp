@@ -6,7 +6,6 @@
 #include <QDir>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vx {
 
@@ -23,9 +22,23 @@ QString fileErrorText(int systemError)
         return RS(SiLang::rsWriteNotPermitted);
     case EROFS:
         return RS(SiLang::rsDiskReadOnly);
+    case EISDIR:
+        return translate(QStringLiteral("FileErrors.rsIsFolder"), QStringLiteral("A folder has this name."));
+    case ENAMETOOLONG:
+        return translate(QStringLiteral("FileErrors.rsNameTooLong"), QStringLiteral("The name is too long."));
+    case ENOENT:
+    case ENOTDIR:
+        return translate(QStringLiteral("FileErrors.rsNotFound"), QStringLiteral("The file or folder does not exist."));
     default:
-        return QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char('.');
+        // the system's own text is English whatever the program's language: only its number goes
+        return translate(QStringLiteral("FileErrors.rsSystemFailure"), QStringLiteral("The system refused the operation (error %1)."))
+            .arg(systemError);
     }
+}
+
+QString fileWriteFailedText(const QString &file, const QString &reason)
+{
+    return RS(SiLang::rsExportFileFailed).arg(QDir::toNativeSeparators(file), reason);
 }
 
 bool isDiskFull(int systemError)

@@ -6,10 +6,15 @@
 
 namespace vx {
 
-// Why a file operation failed, from the system's error code (errno): "The disk is full." for a
-// full disk or quota, a text of its own for missing permission and for a read-only disk, the
-// system's own reason for anything else. Empty for 0.
+// Why a file operation failed, from the system's error code (errno), in the program's language:
+// one text each for a full disk (or quota), a read-only disk, missing permission, a folder under
+// the name, a name too long and a missing file or folder; the error's number for anything else
+// (the system's own texts are English). Empty for 0.
 QString fileErrorText(int systemError);
+
+// The one message that a file could not be written: the file as the user knows it (never a
+// temporary name) and the reason (fileErrorText()).
+QString fileWriteFailedText(const QString &file, const QString &reason);
 
 // Whether the system's error code means that the file system refused a write (full, read-only,
 // no permission, failing device), as against a fault of the data written.

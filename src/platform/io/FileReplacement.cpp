@@ -105,6 +105,20 @@ bool syncFile(const QString &path, QString *error)
     return synced;
 }
 
+bool syncFileSystemOf(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = fileErrorText(errno);
+        return false;
+    }
+    const bool synced = ::syncfs(fd) == 0;
+    if (!synced)
+        *error = fileErrorText(errno);
+    ::close(fd);
+    return synced;
+}
+
 bool placeFiles(const QList<FilePlacement> &files, QString *error)
 {
     struct Step {
@@ -188,6 +202,8 @@ void HeldTemporaryFile::remove()
 
 void HeldTemporaryFile::removeLeftovers(const QString &folder, const QString &targets)
 {
+    // an earlier version's pictures folder moved aside carries a mark too: back first
+    restoreEarlierPictureFolders(folder);
     // every file temporary whose writer is gone, whatever its target: none of them is of use
     static const QRegularExpression anyFile(QStringLiteral("^\\..+\\.$"));
     RunTemporaries::removeLeftovers(folder, anyFile);
@@ -286,6 +302,169 @@ void removeAside(const QString &path)
     removeAsideOf({path});
 }
 
+void restoreEarlierPictureFolders(const QString &folder)
+{
+    static const QRegularExpression aside(QStringLiteral("^\\.(.+)_files\\.old\\.$"));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = aside.match(RunTemporaries::prefixOf(name));
+        if (!m.hasMatch() || RunTemporaries::makerRuns(name) || !QFileInfo(dir.filePath(name)).isDir())
+            continue;
+        // The page's temporary file of the same run ("." + page + "." + the same mark) still there:
+        // the page was not replaced, and the folder aside holds its pictures. Otherwise the new page
+        // took the name and the folder aside is of no use.
+        const QString runMark = name.mid(RunTemporaries::prefixOf(name).size()).chopped(6);
+        const QString pagePrefix = QLatin1Char('.') + m.captured(1) + QLatin1Char('.');
+        const bool pageKept = std::any_of(names.cbegin(), names.cend(), [&](const QString &other) {
+            return other.startsWith(pagePrefix) && !RunTemporaries::prefixOf(other).isEmpty()
+                && other.mid(RunTemporaries::prefixOf(other).size()).chopped(6) == runMark;
+        });
+        if (!pageKept)
+            continue;
+        const QString pictures = dir.filePath(m.captured(1) + QStringLiteral("_files"));
+        const QFileInfo current(pictures);
+        if (current.isDir() && !current.isSymLink())
+            QDir(pictures).removeRecursively();
+        if (!QFileInfo::exists(pictures))
+            ::rename(QFile::encodeName(dir.filePath(name)).constData(), QFile::encodeName(pictures).constData());
+    }
+}
+
+bool placeKeepingEarlier(const QString &from, const QString &target, const QString &keepAs, QString *error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray name = QFile::encodeName(target);
+    const QByteArray kept = QFile::encodeName(keepAs);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        // nothing to keep: the new file takes a free name, never one that was taken meanwhile
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            *error = fileErrorText(errno);
+            return false;
+        }
+        return renameReplacing(from, target, error);
+    }
+    if (::link(name.constData(), kept.constData()) == 0) {
+        if (renameReplacing(from, target, error))
+            return true;
+        ::unlink(kept.constData());
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_EXCHANGE) == 0) {
+        // the earlier file now stands under from: it moves on to its own name
+        if (renameReplacing(from, keepAs, error))
+            return true;
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_EXCHANGE);
+        return false;
+    }
+    *error = fileErrorText(errno);
+    return false;
+}
+
+namespace {
+
+// Writes every byte into a new file of that name; false on any failure (its error code in
+// *systemError), the file then removed.
+bool writeNewFile(const QByteArray &name, const QByteArray &bytes, int *systemError)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *systemError = errno;
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *systemError = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && *systemError == 0)
+        *systemError = errno;
+    if (done == bytes.size() && *systemError == 0)
+        return true;
+    ::unlink(name.constData());
+    return false;
+}
+
+} // namespace
+
+bool writeFileQuickly(const QString &path, const QByteArray &bytes, int *systemError)
+{
+    int ownError = 0;
+    int &failure = systemError ? *systemError : ownError;
+    failure = 0;
+    const QByteArray target = QFile::encodeName(path);
+    if (bytes.isEmpty()) {
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (::close(fd) == 0)
+                return true;
+            failure = errno;
+            return false;
+        }
+    }
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    const QString part = RunTemporaries::unusedName(info.absolutePath(), prefixOf(info.fileName(), QString()));
+    if (part.isEmpty()) {
+        failure = ENAMETOOLONG;
+        return false;
+    }
+    const QByteArray partName = QFile::encodeName(part);
+    if (!writeNewFile(partName, bytes, &failure))
+        return false;
+    if (::rename(partName.constData(), target.constData()) != 0) {
+        failure = errno;
+        ::unlink(partName.constData());
+        return false;
+    }
+    return true;
+}
+
+void removeQuickLeftovers(const QString &folder)
+{
+    restoreEarlierPictureFolders(folder);
+    static const QRegularExpression anyFile(QStringLiteral("^\\..+\\.$"));
+    RunTemporaries::removeLeftovers(folder, anyFile);
+    static const QRegularExpression earlierPart(QStringLiteral("^\\.[0-9]{7,}[^/]*\\.part$"));
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!file.isSymLink() && earlierPart.match(file.fileName()).hasMatch())
+            QFile::remove(file.absoluteFilePath());
+}
+
+bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error)
+{
+    FileReplacement file(path);
+    if (file.isValid()) {
+        OutputFile *out = file.device();
+        out->write(bytes);
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+void removeEarlierSaveLeftovers(const QString &path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    const QRegularExpression pattern(QStringLiteral("^%1\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder(info.absolutePath());
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!file.isSymLink() && pattern.match(file.fileName()).hasMatch())
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
 // --- FileReplacement --------------------------------------------------------------------------
 
 FileReplacement::FileReplacement(const QString &targetPath) : m_target(QFileInfo(targetPath).absoluteFilePath())
@@ -366,6 +545,20 @@ bool FileReplacement::commitAll(const QList<FileReplacement *> &files, QString *
         return false;
     for (FileReplacement *file : files)
         file->m_temporary->release();
+    return true;
+}
+
+bool FileReplacement::commitWith(const QList<FilePlacement> &written)
+{
+    if (!isValid())
+        return false;
+    QList<FilePlacement> placements = written;
+    placements.append({m_temporary->path(), m_target});
+    if (!finishWriting() || !placeFiles(placements, &m_error)) {
+        discard();
+        return false;
+    }
+    m_temporary->release();
     return true;
 }
 

@@ -66,6 +66,9 @@ private:
 // Forces a written file to the disk; false, with *error saying why, when the system reports a
 // failed write.
 bool syncFile(const QString &path, QString *error);
+// Forces everything written to the file system that holds path to the disk, in one call for a
+// writer of many files; false, with *error saying why, when the system reports a failed write.
+bool syncFileSystemOf(const QString &path, QString *error);
 
 // A new name beside path under which a run keeps path's file while another file takes path's name
 // (where the file system cannot swap two names in one step): "." + name + "." + the run's mark +
@@ -80,6 +83,13 @@ QStringList asideFiles(const QString &path);
 bool putBackAside(const QString &path, const std::function<bool(const QString &aside)> &accepts = {});
 // Removes the files that stand aside for path (once a file of its own holds the name).
 void removeAside(const QString &path);
+// Earlier versions moved an HTML page's pictures folder aside (".list_files.old.<mark>") while
+// they put a new one in its place, then the page: one killed before its page took the name left
+// the earlier page under it without its pictures. Such a folder goes back under its name in folder
+// (in place of the killed export's pictures) when its run's page never took the name; one whose
+// page did is of no use and is left to the sweep. Every sweep of a folder's temporaries calls
+// this first, since the folder aside carries a run's mark like any temporary.
+void restoreEarlierPictureFolders(const QString &folder);
 
 // A written file and the target whose place it takes.
 struct FilePlacement {
@@ -95,6 +105,36 @@ struct FilePlacement {
 // stay new). Once all are placed, the files that stood aside for them go. False with *error saying
 // why when a step failed.
 bool placeFiles(const QList<FilePlacement> &files, QString *error);
+
+// Puts the whole file from in target's place with one rename; the file that stood under target
+// (if any) is kept under keepAs (a name no file has), so that target's name holds the earlier whole
+// file or the new one at every moment and no step loses either: the earlier file gets its second
+// name first (a hard link), or, where the file system has none, the two names are swapped in one
+// step before the earlier file moves on to keepAs. False with *error saying why (in the program's
+// language), from and target then as they were.
+bool placeKeepingEarlier(const QString &from, const QString &target, const QString &keepAs, QString *error);
+
+// Writes bytes under path, for a writer of many small files (an export's pictures): a marked
+// temporary file beside it, renamed over path once every byte is written, not forced to the disk
+// file by file (that made a large export wait on the disk for every picture). An empty file (a
+// missing picture) is whole the moment it exists: under a name not yet taken it is made in place.
+// False when it cannot be written (an earlier file then stays as it was), with the system's error
+// code in *systemError when given.
+bool writeFileQuickly(const QString &path, const QByteArray &bytes, int *systemError = nullptr);
+// Removes from folder what killed writers of writeFileQuickly() left: the marked temporary files
+// of runs that are gone, and the ".part" files of earlier versions' picture writers (hidden, named
+// after a picture: "." + digits + ... + ".part"). Called once when such a writer starts.
+void removeQuickLeftovers(const QString &folder);
+
+// Writes bytes as the whole new content of path through a FileReplacement: true, or false with
+// *error saying why (in the program's language) and path as it was. The folder must exist.
+bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Removes what an earlier version's safe writes of path left when killed before their rename: a
+// file of path's name + "." + six letters and digits, at least one of them a capital or a digit
+// (so that a name like "General.ini.backup" stays). Only for the program's own files, which no
+// other program writes.
+void removeEarlierSaveLeftovers(const QString &path);
 
 class FileReplacement
 {
@@ -120,6 +160,10 @@ public:
     // Replaces several targets in their order, as placeFiles() does, once every file is written
     // whole and on the disk.
     static bool commitAll(const QList<FileReplacement *> &files, QString *error);
+    // Replaces the target as commit() does, together with files written whole beforehand (the
+    // pictures a page shows), which take their names first: as placeFiles() does, either all take
+    // their names or the targets stay as they were.
+    bool commitWith(const QList<FilePlacement> &written);
     // Removes the temporary file; the target stays as it was.
     void discard();
 

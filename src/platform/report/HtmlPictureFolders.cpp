@@ -3,6 +3,7 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
 #include "platform/io/FileErrors.h"
+#include "platform/io/FileReplacement.h"
 #include "platform/io/RunTemporaries.h"
 #include "platform/report/DocumentExportFilters.h"
 
@@ -148,17 +149,8 @@ QString HtmlPictureSet::relativePath() const
 
 bool HtmlPictureSet::sync(QString *error)
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = fileErrorText(errno);
-        return false;
-    }
     // the pictures, their folder's entries and the folder itself, in one call for the file system
-    const bool synced = ::syncfs(fd) == 0;
-    if (!synced)
-        *error = fileErrorText(errno);
-    ::close(fd);
-    return synced;
+    return syncFileSystemOf(m_path, error);
 }
 
 void HtmlPictureSet::placed()
@@ -180,31 +172,7 @@ void HtmlPictureSet::removeLeftovers(const QString &folder)
 
 void HtmlPictureSet::restoreEarlierFolders(const QString &folder)
 {
-    static const QRegularExpression aside(QStringLiteral("^\\.(.+)_files\\.old\\.$"));
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        const QRegularExpressionMatch m = aside.match(RunTemporaries::prefixOf(name));
-        if (!m.hasMatch() || RunTemporaries::makerRuns(name) || !QFileInfo(dir.filePath(name)).isDir())
-            continue;
-        // The page's temporary file of the same run ("." + page + "." + the same mark) still there:
-        // the page was not replaced, and the folder aside holds its pictures. Otherwise the new page
-        // took the name and the folder aside is of no use.
-        const QString runMark = name.mid(RunTemporaries::prefixOf(name).size()).chopped(6);
-        const QString pagePrefix = QLatin1Char('.') + m.captured(1) + QLatin1Char('.');
-        const bool pageKept = std::any_of(names.cbegin(), names.cend(), [&](const QString &other) {
-            return other.startsWith(pagePrefix) && !RunTemporaries::prefixOf(other).isEmpty()
-                && other.mid(RunTemporaries::prefixOf(other).size()).chopped(6) == runMark;
-        });
-        if (!pageKept)
-            continue;
-        const QString pictures = dir.filePath(m.captured(1) + QStringLiteral("_files"));
-        const QFileInfo current(pictures);
-        if (current.isDir() && !current.isSymLink())
-            QDir(pictures).removeRecursively();
-        if (!QFileInfo::exists(pictures))
-            ::rename(QFile::encodeName(dir.filePath(name)).constData(), QFile::encodeName(pictures).constData());
-    }
+    restoreEarlierPictureFolders(folder);
 }
 
 void HtmlPictureSet::removeUnused(const QString &pageFile, bool earlierPictures)

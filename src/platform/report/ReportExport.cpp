@@ -3,6 +3,7 @@
 #include "platform/report/ReportExport.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ExportOptionsDialog.h"
 #include "platform/report/PreparedDocument.h"
@@ -41,10 +42,12 @@ bool runExport(ExportFilter &filter, const PreparedDocument &document, const Pag
             ini.setAutoFlush(false);
             filter.saveOptions(ini);
             // a file that cannot be written keeps the options saved before; the export goes on with
-            // the options chosen, and the user learns that they were not kept
-            if (!ini.updateFile())
+            // the options chosen, and the user learns that they were not kept (told here, not again)
+            if (!ini.updateFile()) {
+                WriteFailures::take();
                 Dialogs::warning(request.parent, RS(SiLang::rsExportOptionsNotSaved)
                                                      .arg(QDir::toNativeSeparators(request.optionsFile)));
+            }
         }
         pages = options.pages();
         openAfter = options.openAfterExport();

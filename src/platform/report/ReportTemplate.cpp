@@ -1,5 +1,6 @@
 #include "platform/i18n/ResourceStrings.h"
 #include "platform/i18n/Translator.h"
+#include "platform/io/FileReplacement.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QBuffer>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -600,11 +600,11 @@ QByteArray ReportTemplate::toXml() const
 
 bool ReportTemplate::save(const QString &fileName, QString *error) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toXml()) < 0 || !file.commit()) {
+    // every byte checked before the one rename: a designed template is never lost to a full disk
+    QString reason;
+    if (!replaceFileContents(fileName, toXml(), &reason)) {
         if (error)
-            *error = RS(SiLang::rsReportTemplateUnwritable)
-                         .arg(QDir::toNativeSeparators(fileName), file.errorString());
+            *error = RS(SiLang::rsReportTemplateUnwritable).arg(QDir::toNativeSeparators(fileName), reason);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "platform/report/TextTableExport.h"
 
+#include "platform/io/FileErrors.h"
 #include "platform/io/FileReplacement.h"
 #include "platform/io/OutputFile.h"
 #include "platform/report/DocumentExportFilters.h"
@@ -10,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vx {
 
@@ -60,9 +62,10 @@ bool writeTextTableWorkbook(const TextTable &table, const QString &fileName, QSt
     }
     const QByteArray path = QFile::encodeName(target.temporaryPath());
     lxw_workbook_options options{};
+    errno = 0;
     lxw_workbook *book = workbook_new_opt(path.constData(), &options);
     if (!book) {
-        *error = QStringLiteral("The workbook could not be created.");
+        *error = fileErrorText(errno ? errno : ENOMEM);
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
@@ -100,11 +103,16 @@ bool writeTextTableWorkbook(const TextTable &table, const QString &fileName, QSt
     for (int c = 0; c < widths.size() && failure == LXW_NO_ERROR; ++c)
         failure = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), double(std::clamp<qsizetype>(widths[c] + 2, 8, 60)), nullptr);
     // the workbook is closed (and freed) on every path
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    const int systemError = errno;
     if (failure == LXW_NO_ERROR)
         failure = closed;
     if (failure != LXW_NO_ERROR) {
-        *error = QString::fromUtf8(lxw_strerror(failure));
+        // the library's own texts are English and name no reason the user can act on ("Zip
+        // generic error ZIP_ERRNO ..."): the system's reason of the failed write, in the user's
+        // language, or the file system's failure when there is none
+        *error = fileErrorText(systemError ? systemError : EIO);
         return false;
     }
     if (!target.commit()) {
