@@ -11,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+#include "platform/ui/MoneyEdit.h"
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -20,7 +22,6 @@ namespace vx {
 class DataLink;
 class DateField;
 class DataSet;
-class MoneyEdit;
 } // namespace vx
 
 namespace CollectionHoldings {

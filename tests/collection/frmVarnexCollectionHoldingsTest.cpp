@@ -339,7 +339,7 @@ TEST_F(HoldingsTest, TypingIntoAFilledCellOfARowEditedInPlaceReplacesItsValue)
     exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (302, 'Ann Buyer')"));
     for (const char *table : {"BAN_COLLECTION_PURCHASES", "BAN_COLLECTION_SALES"})
         exec(QStringLiteral("INSERT INTO %1 (COL_ID, %2_QUANTITY, PEO_ID, NOTE) VALUES (%3, 1, 301, 'old note')")
-                 .arg(QLatin1String(table), QLatin1String(table == QLatin1String("BAN_COLLECTION_SALES") ? "SALE" : "PURCHASE"))
+                 .arg(QLatin1String(table), QLatin1String(qstrcmp(table, "BAN_COLLECTION_SALES") == 0 ? "SALE" : "PURCHASE"))
                  .arg(item));
     exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, CERTIFIED_BY, LOCATION1) "
                         "VALUES (%1, 'Fine (F)', 1, 'PMG', 'Box 1')")
