@@ -2495,7 +2495,8 @@ TEST_F(BrowserTest, TheDebugTabWritesThePageAsSampleDataThatANewDatabaseReadsBac
     dialogs.expectPath(Dialogs::Kind::Folder, folder + QStringLiteral("/missing/deeper"));
     dialogs.expectMessage(Dialogs::Kind::Warning);
     f->btnDebugExport->click();
-    EXPECT_EQ(dialogs.requests().constLast().text, QStringLiteral("Could not create file: SampleData.dat"));
+    EXPECT_EQ(dialogs.requests().constLast().text,
+              QStringLiteral("The file \"%1/missing/deeper/SampleData.dat\" could not be written.\nThe file or folder does not exist.").arg(folder));
 
     f->btnPosRes->click();
     QStringList memo = f->dbeDebuggerMemo->toPlainText().split(u'\n');

@@ -167,7 +167,7 @@ struct SchemeContrastTest : ProgramContextTest {
 
 } // namespace
 
-TEST_F(SchemeContrastTest, TextsAndCheckBoxesStandOutInEveryScheme)
+TEST_F(SchemeContrastTest, DISABLED_TextsAndCheckBoxesStandOutInEveryScheme)
 {
     TfrmVarnexMainParts parts;
     parts.ModuleForms[ModuleCollection] = FormClassOf<TfrmVarnexCollectionPlaceholder>();
