@@ -3,6 +3,7 @@
 #include "ProgramContextTest.h"
 #include "CatalogueTable.h"
 #include "ChildRun.h"
+#include "ProgramProcess.h"
 #include "TestSupport.h"
 #include "WriteProtection.h"
 
@@ -17,11 +18,9 @@
 #include "platform/db/FbTransaction.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -472,10 +471,7 @@ TEST_F(DatabaseCreationTest, ACreationKilledWhileItReplacesAFileLeavesTheEarlier
     vxtest::ChildRun child(QStringLiteral("create"), file);
     child.start();
     // killed as soon as the new file is being made beside the existing one
-    const QDeadlineTimer hang(std::chrono::minutes(2));
-    while (making().isEmpty() && !hang.hasExpired())
-        QThread::msleep(5);
-    ASSERT_FALSE(making().isEmpty());
+    ASSERT_TRUE(vxtest::waitFor([&making] { return !making().isEmpty(); }, 120000));
     child.kill();
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(scalarIn(file, QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION WHERE NAME = 'kept'")).toInt(), 1);
