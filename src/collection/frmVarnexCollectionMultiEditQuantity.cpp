@@ -11,6 +11,7 @@
 #include "platform/crash/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/EventHook.h"
 #include "platform/ui/MoneyEdit.h"
 
@@ -185,10 +186,8 @@ TfrmVarnexCollectionMultiEditQuantity::TfrmVarnexCollectionMultiEditQuantity(QWi
         const auto changed = vx::guard([this, i] { dbeOnEditValueChanged(m_columns[i]); });
         if (auto *e = qobject_cast<QLineEdit *>(c.editor))
             connect(e, &QLineEdit::textChanged, this, changed);
-        // an amount that cannot be read is written to no item
-        if (auto *money = qobject_cast<vx::MoneyEdit *>(c.editor))
-            connect(money, &vx::MoneyEdit::refused, this, [check = c.check] { check->setChecked(false); });
-        else if (auto *b = qobject_cast<QComboBox *>(c.editor))
+        // an amount that cannot be read stays ticked and holds OK back until it is corrected
+        if (auto *b = qobject_cast<QComboBox *>(c.editor))
             connect(b, &QComboBox::currentTextChanged, this, changed);
     }
     // the value lists are read when a box is first used
@@ -295,6 +294,12 @@ void TfrmVarnexCollectionMultiEditQuantity::FormShow()
 void TfrmVarnexCollectionMultiEditQuantity::btnOKClick()
 {
     focusNextChild();
+    // an amount that cannot be read is corrected before anything is written
+    if (vx::MoneyEdit *refused = vx::MoneyEdit::firstRefused(this)) {
+        refused->setFocus();
+        vx::Dialogs::error(this, refused->refusal());
+        return;
+    }
     done(QDialog::Accepted);
 }
 

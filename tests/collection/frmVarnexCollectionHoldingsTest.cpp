@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <tuple>
@@ -332,7 +333,7 @@ TEST_F(HoldingsTest, ThePersonOfARowEditedInPlaceIsPickedByName)
 
 // Once a row is edited in place, a key typed into another of its cells that holds a value starts a
 // new value there: text cells take the typed text, the person is the one whose name it begins.
-TEST_F(HoldingsTest, DISABLED_TypingIntoAFilledCellOfARowEditedInPlaceReplacesItsValue)
+TEST_F(HoldingsTest, TypingIntoAFilledCellOfARowEditedInPlaceReplacesItsValue)
 {
     const qint64 item = addItems(1).first();
     exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (301, 'Zed Seller')"));
@@ -344,6 +345,7 @@ TEST_F(HoldingsTest, DISABLED_TypingIntoAFilledCellOfARowEditedInPlaceReplacesIt
     exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, CERTIFIED_BY, LOCATION1) "
                         "VALUES (%1, 'Fine (F)', 1, 'PMG', 'Box 1')")
              .arg(item));
+    list->SetDataSetPeople(true); // as at the program's start
     TfrmVarnexCollection *f = open();
     struct Case {
         QWidget *tab;
@@ -590,7 +592,8 @@ QVariant storedBits(const QVariant &v)
     return v.isNull() ? QVariant() : QVariant(v.toDouble());
 }
 
-// What a typed text is stored as: the single-precision number of the value, or none.
+// What a typed text is stored as: the single-precision number of the value; none where the text is
+// refused.
 struct TypedMoney {
     QLocale locale;
     const char *text;
@@ -615,7 +618,10 @@ const TypedMoney kTypedMoney[] = {
 
 } // namespace
 
-TEST_F(HoldingsTest, DISABLED_EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothingElse)
+// A refused text is never stored as another number: it stays in its field with the reason, OK is
+// held back with the message until it is corrected (here the dialog is then cancelled, so nothing is
+// stored), and a cell's editor stays open on Enter until it is corrected or given up.
+TEST_F(HoldingsTest, EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMarksAndNothingElse)
 {
     // an item of its own for each text: its holdings are read fresh when it becomes the current row
     const QList<qint64> items = addItems(int(std::size(kTypedMoney)));
@@ -641,51 +647,92 @@ TEST_F(HoldingsTest, DISABLED_EveryMoneyFieldStoresWhatIsTypedInTheLanguagesMark
         f->PC2->setCurrentWidget(f->tsSeries);
         ASSERT_TRUE(f->tabCollectionList->locate(QStringLiteral("ID"), item));
 
+        const bool refused = t.stored.isNull();
+        // a dialog whose OK is held back for a refused text: open, every field showing what was typed
+        const auto heldBack = [&](QDialog *d, const std::vector<MoneyEdit *> &fields) {
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_NE(d->result(), int(QDialog::Accepted));
+            EXPECT_TRUE(dialogs.texts().last().contains(text.trimmed())) << dialogs.texts().last().toStdString();
+            for (MoneyEdit *field : fields)
+                EXPECT_EQ(field->text(), text) << field->objectName().toStdString();
+            // the first of them has the focus, marked with its reason
+            auto *focused = qobject_cast<MoneyEdit *>(QApplication::focusWidget());
+            ASSERT_TRUE(focused && std::find(fields.begin(), fields.end(), focused) != fields.end());
+            EXPECT_TRUE(focused->isRefused());
+            EXPECT_EQ(focused->toolTip(), focused->refusal());
+        };
+        const auto rows = [this, item](const char *table) {
+            return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COL_ID = ?").arg(QLatin1String(table)), {item}).toInt();
+        };
+
         // the quantity dialog's five amounts
         f->PC2->setCurrentWidget(f->tsQuantites);
         dialogs.expectExec([&](QDialog *d) {
             auto *q = static_cast<Q *>(d);
             q->dbeCondition->setCurrentText(QStringLiteral("Fine (F)"));
             type(q->cxDBCurrencyEdit1, QStringLiteral("1"));
-            for (const auto &[field, column] : quantityFields)
+            std::vector<MoneyEdit *> fields;
+            for (const auto &[field, column] : quantityFields) {
                 type(q->*field, text);
+                fields.push_back(static_cast<MoneyEdit *>(q->*field));
+            }
             q->btnOK->click();
+            if (refused) {
+                heldBack(d, fields);
+                q->btnCancel->click();
+            }
             return q->result();
         });
+        if (refused)
+            dialogs.expectMessage(Dialogs::Kind::Error);
         f->acnQuantitesAdd->trigger();
+        EXPECT_EQ(rows("BAN_COLLECTION_QUANTITES"), refused ? 0 : 1);
         for (const auto &[field, column] : quantityFields)
             EXPECT_EQ(stored(column, "BAN_COLLECTION_QUANTITES", item), t.stored) << column;
 
         // the sale dialog's value; a purchase of 7 whose value is then typed into its grid cell
-        const auto trade = [&](QWidget *tab, QAction *add, const QString &value) {
+        const auto trade = [&](QWidget *tab, QAction *add, const QString &value, bool held) {
             f->PC2->setCurrentWidget(tab);
             dialogs.expectExec([&](QDialog *d) {
                 auto *p = static_cast<CollectionTradeDialog *>(d);
                 type(p->dbeQuantity, QStringLiteral("2"));
                 type(p->dbeValue, value);
                 p->btnOK->click();
+                if (held) {
+                    heldBack(d, {static_cast<MoneyEdit *>(p->dbeValue)});
+                    p->btnCancel->click();
+                }
                 return p->result();
             });
+            if (held)
+                dialogs.expectMessage(Dialogs::Kind::Error);
             add->trigger();
         };
-        trade(f->tsSales, f->acnSaleAdd, text);
+        trade(f->tsSales, f->acnSaleAdd, text, refused);
+        EXPECT_EQ(rows("BAN_COLLECTION_SALES"), refused ? 0 : 1);
         EXPECT_EQ(stored("SALE_VALUE", "BAN_COLLECTION_SALES", item), t.stored) << "sale";
-        trade(f->tsPurchases, f->acnPurchaseAdd, QStringLiteral("7"));
+        trade(f->tsPurchases, f->acnPurchaseAdd, QStringLiteral("7"), false);
         ASSERT_EQ(stored("PURCHASE_VALUE", "BAN_COLLECTION_PURCHASES", item), QVariant(7.0));
 
         GridView *grid = f->dbgPurchased;
         ASSERT_EQ(f->tabPurchases->recordCount(), 1);
         const int column = grid->columnIndex(QStringLiteral("tvPurchasedPURCHASE_VALUE"));
-        emit grid->doubleClicked(0, column);
+        emit grid->doubleClicked(0, column); // opens the cell's editor
         QTableView *view = grid->tableView();
         const QModelIndex cell = view->model()->index(0, column);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
         auto *editor = qobject_cast<MoneyEdit *>(view->indexWidget(cell));
         ASSERT_NE(editor, nullptr);
         type(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
+        if (refused) {
+            // the cell stays open with the text to correct; Escape gives it up
+            ASSERT_EQ(view->indexWidget(cell), editor);
+            EXPECT_EQ(editor->text(), text);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(view->indexWidget(cell), nullptr);
         emit grid->focusLeft();
         EXPECT_EQ(stored("PURCHASE_VALUE", "BAN_COLLECTION_PURCHASES", item), t.stored.isNull() ? QVariant(7.0) : t.stored)
             << "cell";

@@ -642,6 +642,23 @@ TEST_F(MultiEditTest, TheQuantitiesDialogShowsNumbersInTheCurrencyFormatAndAnswe
     w.dbeCondition->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("2.00 USD"));
+
+    // an amount that cannot be read stays as typed, ticked, and holds OK back until it is corrected
+    w.dbeSellValue->setFocus();
+    QApplication::processEvents();
+    w.dbeSellValue->setText(QStringLiteral("12 apples"));
+    dialogs.expectMessage(Dialogs::Kind::Error);
+    w.btnOK->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("12 apples"))) << dialogs.texts().last().toStdString();
+    EXPECT_EQ(w.dbeSellValue->text(), QStringLiteral("12 apples"));
+    EXPECT_TRUE(w.CheckBoxOf(5)->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), w.dbeSellValue);
+    w.dbeSellValue->setText(QStringLiteral("3"));
+    w.btnOK->click();
+    EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    EXPECT_EQ(w.GetEditValue(5), QStringLiteral("3"));
 }
 
 TEST_F(MultiEditTest, QuantitiesAreEditedAddedAndDroppedWhenEmpty)

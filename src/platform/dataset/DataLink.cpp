@@ -82,7 +82,9 @@ void DataLink::bind(QWidget *editor, const QString &field)
         // the typed text is read first; a field shown and left keeps the stored number itself
         bind(editor, field, [e](const QVariant &v) { e->setValue(v); },
              [e]() -> QVariant {
-                 e->takeTyped();
+                 // a refused text is never written as another number: the form holds back
+                 if (!e->takeTyped())
+                     throw DataSetError(e->refusal());
                  return e->value();
              });
         connect(e, &QLineEdit::textEdited, this, edited);
@@ -193,8 +195,16 @@ void DataLink::commitFromSignal(QWidget *editor)
 
 void DataLink::commit()
 {
-    for (int i = 0; i < m_bindings.size(); ++i)
-        commitOne(m_bindings[i]);
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        try {
+            commitOne(m_bindings[i]);
+        } catch (...) {
+            // the editor whose value cannot be written is the one to correct
+            if (QWidget *editor = m_bindings[i].editor; editor && editor->isVisible())
+                editor->setFocus();
+            throw;
+        }
+    }
 }
 
 bool DataLink::isModified() const

@@ -433,6 +433,11 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
         QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+bool GridCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    return MoneyCellDelegate::holdsRefused(editor, event) || QStyledItemDelegate::eventFilter(editor, event);
+}
+
 QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.column() < m_grid->columnCount() && m_grid->column(index.column()).kind == GridColumnKind::Picture)

@@ -90,6 +90,10 @@ public:
     // the larger icons (at most 32 pixels, one pixel apart). Empty when they do not fit.
     static QList<QRect> statusIconRects(const QRect &cell, int n, bool centred = false);
 
+protected:
+    // A money cell whose typed text is refused stays open on Enter and Tab.
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
 private:
     GridView *m_grid;
 };

@@ -58,14 +58,17 @@ void MoneyEdit::setValue(const QVariant &value)
     m_value = isNone(value) ? QVariant() : value;
     m_typed = false;
     m_typedValue = false;
-    m_refusal.clear();
+    if (isRefused()) {
+        m_refusal.clear();
+        mark(false);
+    }
     showValue(hasFocus() && !isReadOnly());
 }
 
 void MoneyEdit::setDisplayFormat(const QString &format)
 {
     m_format = format;
-    if (!m_typed)
+    if (!m_typed && !isRefused())
         showValue(hasFocus() && !isReadOnly());
 }
 
@@ -86,19 +89,22 @@ QVariant MoneyEdit::read(const MoneyReading &reading) const
 bool MoneyEdit::takeTyped()
 {
     if (!m_typed)
-        return true;
+        return !isRefused();
     const QString typed = text();
     const MoneyReading r = parser().read(typed);
     m_typed = false;
     if (r.isRefused()) {
+        // the text stays for the user to correct; nothing is taken from it
         m_refusal = r.message;
-        showValue(hasFocus() && !isReadOnly());
-        QApplication::beep();
-        QToolTip::showText(mapToGlobal(rect().bottomLeft()), m_refusal, nullptr, QRect(), 10000);
+        mark(true);
+        showRefusal();
         emit refused(typed, m_refusal);
         return false;
     }
-    m_refusal.clear();
+    if (isRefused()) {
+        m_refusal.clear();
+        mark(false);
+    }
     m_value = read(r);
     m_typedValue = true;
     // the number kept is shown at once, also where the column cannot hold what was typed
@@ -116,8 +122,42 @@ void MoneyEdit::writeTo(QAbstractItemModel *model, const QModelIndex &index)
     model->setData(index, m_value, Qt::EditRole);
 }
 
+MoneyEdit *MoneyEdit::firstRefused(const QWidget *form)
+{
+    for (MoneyEdit *edit : form->findChildren<MoneyEdit *>())
+        if (!edit->isReadOnly() && !edit->takeTyped())
+            return edit;
+    return nullptr;
+}
+
+void MoneyEdit::showRefusal()
+{
+    QApplication::beep();
+    QToolTip::showText(mapToGlobal(rect().bottomLeft()), m_refusal, this, QRect(), 10000);
+}
+
+void MoneyEdit::mark(bool refused)
+{
+    setToolTip(refused ? m_refusal : QString());
+    if (refused == property("refused").toBool())
+        return;
+    setProperty("refused", refused);
+    if (!refused) {
+        setPalette(m_unmarked);
+        return;
+    }
+    m_unmarked = palette();
+    QPalette p = m_unmarked;
+    // a red that stands out from the field's own background, light or dark
+    const bool darkField = p.color(QPalette::Base).lightness() < 128;
+    p.setColor(QPalette::Text, darkField ? QColor(255, 150, 150) : QColor(176, 0, 32));
+    setPalette(p);
+}
+
 void MoneyEdit::showValue(bool typing)
 {
+    if (isRefused())
+        return; // the refused text stays until it is corrected
     QString shown;
     if (!isNone(m_value)) {
         const double v = m_value.toDouble();
@@ -133,7 +173,7 @@ void MoneyEdit::showValue(bool typing)
 void MoneyEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (isReadOnly() || m_typed)
+    if (isReadOnly() || m_typed || isRefused())
         return;
     const QString before = text();
     showValue(true);
@@ -152,8 +192,11 @@ void MoneyEdit::focusOutEvent(QFocusEvent *event)
 
 void MoneyEdit::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_typed && !takeTyped()) {
-        event->accept(); // refused: Enter does not go on to the dialog's default button
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly() && !takeTyped()) {
+        // refused: Enter does not go on to the dialog's default button
+        if (!m_typed)
+            showRefusal();
+        event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -171,6 +214,27 @@ void MoneyCellDelegate::setMoneyEditorData(MoneyEdit *editor, const QModelIndex 
     // a refreshed row does not drop what is being typed
     if (!editor->isTyped())
         editor->setValue(index.data(Qt::EditRole));
+}
+
+bool MoneyCellDelegate::holdsRefused(QObject *editor, QEvent *event)
+{
+    auto *money = qobject_cast<MoneyEdit *>(editor);
+    if (!money || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        return false;
+    const bool typed = money->m_typed;
+    if (money->takeTyped())
+        return false;
+    if (!typed)
+        money->showRefusal(); // a key again on the text refused before
+    return true;
+}
+
+bool MoneyCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    return holdsRefused(editor, event) || QStyledItemDelegate::eventFilter(editor, event);
 }
 
 QWidget *MoneyCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const

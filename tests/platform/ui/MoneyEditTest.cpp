@@ -177,16 +177,35 @@ TEST(MoneyEdit, TypedTextIsReadWhenLeftAndShowsWhatTheColumnKeeps)
     EXPECT_TRUE(edit.takeTyped());
     EXPECT_TRUE(edit.value().isNull());
 
-    // unreadable text is refused with a message and never taken for another number
+    // unreadable text is refused with a message and never taken for another number; it stays in
+    // the field, marked, and is refused again until it is corrected
     edit.setValue(2.5);
+    const QColor plain = edit.palette().color(QPalette::Text);
     QSignalSpy refused(&edit, &MoneyEdit::refused);
     type(QStringLiteral("1,000.50"));
     EXPECT_EQ(edit.value().toDouble(), 2.5);
     EXPECT_FALSE(edit.takeTyped());
     EXPECT_EQ(refused.count(), 1);
-    EXPECT_FALSE(edit.refusal().isEmpty());
+    EXPECT_TRUE(edit.refusal().contains(QStringLiteral("1,000.50"))) << edit.refusal().toStdString();
+    EXPECT_EQ(edit.toolTip(), edit.refusal());
+    EXPECT_NE(edit.palette().color(QPalette::Text), plain);
     EXPECT_EQ(edit.value().toDouble(), 2.5);
-    EXPECT_EQ(edit.text(), QStringLiteral("2,50 €"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1,000.50"));
+    EXPECT_FALSE(edit.takeTyped());
+    EXPECT_EQ(refused.count(), 1);
+    type(QStringLiteral("1.000,50"));
+    EXPECT_TRUE(edit.takeTyped());
+    EXPECT_EQ(edit.value().toDouble(), 1000.5);
+    EXPECT_FALSE(edit.isRefused());
+    EXPECT_EQ(edit.palette().color(QPalette::Text), plain);
+    EXPECT_TRUE(edit.toolTip().isEmpty());
+    // a number given by code drops the refused text
+    type(QStringLiteral("zwölf"));
+    EXPECT_FALSE(edit.takeTyped());
+    edit.setValue(3.0);
+    EXPECT_FALSE(edit.isRefused());
+    EXPECT_TRUE(edit.takeTyped());
+    EXPECT_EQ(edit.text(), QStringLiteral("3,00 €"));
 
     // the currency the field shows is read with the number
     edit.setDisplayFormat(QStringLiteral(",0.00## Kč"));
@@ -271,12 +290,32 @@ TEST_F(MoneyCells, ACellOpenedAndLeftKeepsItsNumberAndTypingReplacesIt)
     enter(editor);
     EXPECT_EQ(model.index(1, 1).data().toDouble(), 1000.5);
 
-    // refused: the cell keeps what it had
+    // refused: Enter and Tab leave the editor open with the text to correct; Escape gives up, and
+    // the cell keeps what it had
+    editor = open(1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("zwoelf"));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Enter}) {
+        QTest::keyClick(editor, key);
+        QApplication::processEvents();
+        ASSERT_EQ(table->indexWidget(table->model()->index(1, 1)), editor) << key;
+        EXPECT_EQ(editor->text(), QStringLiteral("zwoelf"));
+        EXPECT_TRUE(editor->isRefused());
+    }
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(table->indexWidget(table->model()->index(1, 1)), nullptr);
+    EXPECT_EQ(model.index(1, 1).data().toDouble(), 1000.5);
+    // corrected, Enter writes it
     editor = open(1);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("zwoelf"));
     enter(editor);
-    EXPECT_EQ(model.index(1, 1).data().toDouble(), 1000.5);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    enter(editor);
+    EXPECT_EQ(table->indexWidget(table->model()->index(1, 1)), nullptr);
+    EXPECT_EQ(model.index(1, 1).data().toDouble(), 12.0);
 }
 
 TEST_F(MoneyCells, ATotalOrAmountThatDoesNotFitWidensItsColumn)
