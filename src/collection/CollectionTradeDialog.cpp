@@ -153,6 +153,11 @@ void CollectionTradeDialog::showEvent(QShowEvent *event)
 
 void CollectionTradeDialog::FormShow()
 {
+    // the same dialog edits a row that exists
+    if (FLink && FLink->dataSet() && FLink->dataSet()->state() == vx::DataSet::State::Edit)
+        setWindowTitle(FPrefix == QLatin1String("SALE")
+                           ? vx::translate(QStringLiteral("frmVarnexCollectionAddSale.rsEditSale"), QStringLiteral("Edit Sale"))
+                           : vx::translate(QStringLiteral("frmVarnexCollectionAddPurchase.rsEditPurchase"), QStringLiteral("Edit Purchase")));
     SetLabelHints(this);
     SetButtonHints(this);
     dbeDate->setFocus();

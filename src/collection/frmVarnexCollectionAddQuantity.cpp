@@ -200,6 +200,9 @@ void TfrmVarnexCollectionAddQuantity::showEvent(QShowEvent *event)
 
 void TfrmVarnexCollectionAddQuantity::FormShow()
 {
+    // the same dialog edits a row that exists
+    if (dsQuantity && dsQuantity->dataSet() && dsQuantity->dataSet()->state() == vx::DataSet::State::Edit)
+        setWindowTitle(vx::translate(QStringLiteral("frmVarnexCollectionAddQuantity.rsEditQuantity"), QStringLiteral("Edit Quantity")));
     SetLabelHints(this);
     SetButtonHints(this);
     dbeCondition->setFocus();

@@ -557,10 +557,11 @@ void TfrmVarnexCollectionAddSingle::createPages()
         FSalesModel = new vx::DataSetModel(tabSales, this);
         dbgPurchased = gridOver("dbgPurchased", FPurchasesModel, holdings("tvPurchased", "PURCHASE", "Purchased from"), true);
         dbeSales = gridOver("dbeSales", FSalesModel, holdings("tvSales", "SALE", "Sold to"), true);
-        // the person of a row is picked by name from the people list
-        auto *people = new CollectionHoldings::PersonCellDelegate(this);
+        // the person of a row is picked by name from the people list; each grid has a delegate of
+        // its own, as a delegate's editor signals reach every view it serves
         for (vx::GridView *grid : {dbgPurchased, dbeSales})
-            grid->tableView()->setItemDelegateForColumn(grid->columnIndex(QStringLiteral("PEO_ID")), people);
+            grid->tableView()->setItemDelegateForColumn(grid->columnIndex(QStringLiteral("PEO_ID")),
+                                                        new CollectionHoldings::PersonCellDelegate(grid));
         auto *sums = named(new QGroupBox(QStringLiteral("Sums")), "grpSums");
         auto *averages = named(new QGroupBox(QStringLiteral("Average")), "grpAverage");
         auto *sumsForm = new QFormLayout(sums);

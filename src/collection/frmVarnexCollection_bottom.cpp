@@ -305,10 +305,11 @@ void TfrmVarnexCollection::CreateBottomPanels()
     // offered (a list not loaded yet is read by the command itself)
     CollectionHoldings::enableWhileRows(this, tabPurchases, {acnPurchaseEdit, acnPurchaseDelete}, true);
     CollectionHoldings::enableWhileRows(this, tabSales, {acnSaleEdit, acnSaleDelete}, true);
-    // the person of a row is picked by name from the people list
-    auto *people = new CollectionHoldings::PersonCellDelegate(this);
+    // the person of a row is picked by name from the people list; each grid has a delegate of its
+    // own, as a delegate's editor signals reach every view it serves
     for (vx::GridView *grid : {dbgPurchased, dbgSales})
-        grid->tableView()->setItemDelegateForColumn(grid->columnIndex(QStringLiteral("PEO_ID")), people);
+        grid->tableView()->setItemDelegateForColumn(grid->columnIndex(QStringLiteral("PEO_ID")),
+                                                    new CollectionHoldings::PersonCellDelegate(grid));
     // in-grid editing of one row, in each of the three grids
     for (vx::GridView *grid : {dbgQuantites, dbgPurchased, dbgSales}) {
         connect(grid, &vx::GridView::doubleClicked, this,

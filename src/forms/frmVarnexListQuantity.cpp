@@ -117,9 +117,11 @@ bool TfrmVarnexListQuantity::save()
     return saveListCommand(this, *tabQuantity);
 }
 
-bool TfrmVarnexListQuantity::askCondition(QString &Choice)
+bool TfrmVarnexListQuantity::askCondition(QString &Choice, bool AEdit)
 {
     TfrmVarnexListQuantityAdd dialog(this);
+    if (AEdit)
+        dialog.setWindowTitle(vx::translate(QStringLiteral("frmVarnexListQuantityAdd.rsEditRecord"), QStringLiteral("Edit Record")));
     dialog.dbeCondition->setCurrentIndex(dialog.dbeCondition->findText(Choice));
     if (vx::Dialogs::exec(&dialog) != QDialog::Accepted)
         return false;
@@ -190,7 +192,7 @@ void TfrmVarnexListQuantity::acnEditExecute()
         return;
     const vx::Bookmark at = tabQuantity->bookmark();
     QString choice = tabQuantity->value(kCondition).toString().trimmed();
-    while (askCondition(choice)) {
+    while (askCondition(choice, true)) {
         if (choice.isEmpty())
             return; // the empty entry leaves the condition as it was
         tabQuantity->gotoBookmark(at);

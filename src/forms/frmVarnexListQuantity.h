@@ -52,8 +52,9 @@ private:
     void SetDataSetQuantity();
     // AType 2 moves the current row up, 3 down.
     void MoveQuantity(int AType);
-    // The condition dialog with Choice shown first; true after OK with Choice the trimmed choice.
-    bool askCondition(QString &Choice);
+    // The condition dialog with Choice shown first (titled for editing when AEdit); true after OK
+    // with Choice the trimmed choice.
+    bool askCondition(QString &Choice, bool AEdit = false);
     // Adds POS to every row whose POS is at least From (and at most To, when To > 0).
     void shiftPositions(int From, int To, int By);
     bool save();

@@ -5,8 +5,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The dialog "Add Record" of the condition list: one condition chosen from a fixed list (the empty
-// entry included). The caller reads the text of dbeCondition after OK.
+// The dialog "Add Record" ("Edit Record" for a condition that exists) of the condition list: one
+// condition chosen from a fixed list (the empty entry included). The caller reads the text of
+// dbeCondition after OK.
 class TfrmVarnexListQuantityAdd : public QDialog {
     Q_OBJECT
 public:

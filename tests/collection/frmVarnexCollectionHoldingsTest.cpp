@@ -386,6 +386,50 @@ TEST_F(HoldingsTest, TypingIntoAFilledCellOfARowEditedInPlaceReplacesItsValue)
     }
 }
 
+// The holdings dialogs say whether they add a row or edit one, in the language of the program.
+TEST_F(HoldingsTest, TheRowDialogsAreTitledForAddingOrEditing)
+{
+    const qint64 item = addItems(1).first();
+    for (const char *table : {"BAN_COLLECTION_PURCHASES", "BAN_COLLECTION_SALES"})
+        exec(QStringLiteral("INSERT INTO %1 (COL_ID, %2_QUANTITY) VALUES (%3, 1)")
+                 .arg(QLatin1String(table), QLatin1String(qstrcmp(table, "BAN_COLLECTION_SALES") == 0 ? "SALE" : "PURCHASE"))
+                 .arg(item));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE) VALUES (%1, 'Fine (F)', 1)").arg(item));
+    TfrmVarnexCollection *f = open();
+    const auto titleOf = [this](QWidget *tab, QAction *command) {
+        form->PC2->setCurrentWidget(tab);
+        if (tab == form->tsQuantites) {
+            EXPECT_TRUE(form->cdsQuantitesShow->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+        }
+        QString title;
+        dialogs.expectExec([&title](QDialog *d) {
+            title = d->windowTitle();
+            return int(QDialog::Rejected);
+        });
+        command->trigger();
+        return title;
+    };
+    const struct {
+        QWidget *tab;
+        QAction *command;
+        const char *english;
+        const char *german;
+    } cases[] = {
+        {f->tsQuantites, f->acnQuantitesAdd, "Add Quantity", "Menge hinzufügen"},
+        {f->tsQuantites, f->acnQuantitesEdit, "Edit Quantity", "Menge bearbeiten"},
+        {f->tsPurchases, f->acnPurchaseAdd, "Add Purchase", "Kauf hinzufügen"},
+        {f->tsPurchases, f->acnPurchaseEdit, "Edit Purchase", "Kauf bearbeiten"},
+        {f->tsSales, f->acnSaleAdd, "Add Sale", "Verkauf hinzufügen"},
+        {f->tsSales, f->acnSaleEdit, "Edit Sale", "Verkauf bearbeiten"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(titleOf(c.tab, c.command), QString::fromUtf8(c.english));
+    vxtest::ShippedTexts german(vx::kLanguageGerman);
+    ASSERT_TRUE(german.loaded());
+    for (const auto &c : cases)
+        EXPECT_EQ(titleOf(c.tab, c.command), QString::fromUtf8(c.german));
+}
+
 // A person added in the people list opened from the dialog's "..." button is the row's person.
 TEST_F(HoldingsTest, APersonAddedFromThePurchaseDialogIsChosen)
 {

@@ -34,11 +34,12 @@ public:
         return storedColumn(QStringLiteral("SELECT POS || ':' || COALESCE(CONDITION, '') FROM BAN_QUANTITES ORDER BY POS, ID"));
     }
     void at(int pos) { ASSERT_TRUE(window->tabQuantity->locate(QStringLiteral("POS"), pos)); }
-    // The condition dialog answered with OK and a choice.
+    // The condition dialog answered with OK and a choice; its title is kept in title.
     void choose(const QString &condition, QString *shown = nullptr)
     {
-        dialogs.expectExec([condition, shown](QDialog *d) {
+        dialogs.expectExec([this, condition, shown](QDialog *d) {
             auto *add = static_cast<TfrmVarnexListQuantityAdd *>(d);
+            title = add->windowTitle();
             if (shown)
                 *shown = add->dbeCondition->currentText();
             add->dbeCondition->setCurrentIndex(add->dbeCondition->findText(condition));
@@ -48,6 +49,7 @@ public:
     }
 
     std::unique_ptr<TfrmVarnexListQuantity> window;
+    QString title;
 };
 
 TEST_F(ConditionListTest, EveryCommandIsStoredAtOnceAndPositionsStayOneToN)
@@ -64,6 +66,7 @@ TEST_F(ConditionListTest, EveryCommandIsStoredAtOnceAndPositionsStayOneToN)
              at(1);
              choose(QStringLiteral("Fine (F)"));
              window->acnInsert->trigger();
+             EXPECT_EQ(title, QStringLiteral("Add Record"));
          },
          {QStringLiteral("1:Fine (F)"), QStringLiteral("2:A"), QStringLiteral("3:B"), QStringLiteral("4:C"), QStringLiteral("5:D")}},
         {"delete at 2",
@@ -102,6 +105,7 @@ TEST_F(ConditionListTest, EveryCommandIsStoredAtOnceAndPositionsStayOneToN)
          [&] {
              choose(QStringLiteral("Poor (PR)"));
              window->acnAdd->trigger();
+             EXPECT_EQ(title, QStringLiteral("Add Record"));
          },
          {QStringLiteral("1:C"), QStringLiteral("2:Fine (F)"), QStringLiteral("3:B"), QStringLiteral("4:D"), QStringLiteral("5:Poor (PR)")}},
         {"edit with the empty entry",
@@ -118,6 +122,7 @@ TEST_F(ConditionListTest, EveryCommandIsStoredAtOnceAndPositionsStayOneToN)
              at(2);
              choose(QStringLiteral("Good (G)"));
              window->acnEdit->trigger();
+             EXPECT_EQ(title, QStringLiteral("Edit Record")) << "the dialog says what it does";
          },
          {QStringLiteral("1:C"), QStringLiteral("2:Good (G)"), QStringLiteral("3:B"), QStringLiteral("4:D"), QStringLiteral("5:Poor (PR)")}},
     };
