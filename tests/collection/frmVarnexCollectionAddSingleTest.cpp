@@ -1,3 +1,4 @@
+#include "CellTyping.h"
 #include "ProgramContextTest.h"
 #include "OpenedUrls.h"
 #include "SaneTestBackend.h"
@@ -36,6 +37,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QTableView>
 #include <QToolButton>
 #include <QDateTime>
 #include <QLabel>
@@ -978,6 +980,54 @@ TEST_F(ItemEditorTest, StatusesFollowTheQuantitiesWhileTheOptionIsTicked)
     form->acnSave->trigger();
     EXPECT_EQ(sql("SELECT COUNT(*) FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 2").toInt(), 0);
     EXPECT_EQ(sql(haveLinks).toInt(), 0);
+    form->FCancel = true;
+    form->close();
+}
+
+// A key typed into a filled cell of the holdings grids starts a new value there: text cells take the
+// typed text, the person is the one whose name the key begins.
+TEST_F(ItemEditorTest, TypingIntoAFilledHoldingsCellReplacesItsValue)
+{
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (801, 'Zed Seller')"));
+    exec(QStringLiteral("INSERT INTO BAN_PEOPLE (ID, NAME) VALUES (802, 'Ann Buyer')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_PURCHASES (COL_ID, PURCHASE_QUANTITY, PEO_ID, NOTE) VALUES (2, 1, 801, 'old note')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_SALES (COL_ID, SALE_QUANTITY, PEO_ID, NOTE) VALUES (2, 1, 801, 'old note')"));
+    exec(QStringLiteral("INSERT INTO BAN_COLLECTION_QUANTITES (COL_ID, CONDITION, QUANTITY_HAVE, CERTIFIED_BY, LOCATION1) "
+                        "VALUES (2, 'Fine (F)', 1, 'PMG', 'Box 1')"));
+    open(2);
+    const struct {
+        GridView *grid;
+        DataSet *set;
+        const char *column;
+        QString keys;
+        QString stored; // SQL of the stored value
+        QVariant expected;
+    } cases[] = {
+        {form->dbgPurchased, form->tabPurchases, "tvPurchasedNOTE", QStringLiteral("new"),
+         QStringLiteral("SELECT NOTE FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2"), QStringLiteral("new")},
+        {form->dbgPurchased, form->tabPurchases, "tvPurchasedPEO_ID", QStringLiteral("A"),
+         QStringLiteral("SELECT PEO_ID FROM BAN_COLLECTION_PURCHASES WHERE COL_ID = 2"), 802},
+        {form->dbeSales, form->tabSales, "tvSalesNOTE", QStringLiteral("sold"),
+         QStringLiteral("SELECT NOTE FROM BAN_COLLECTION_SALES WHERE COL_ID = 2"), QStringLiteral("sold")},
+        {form->dbgQuantites, form->cdsQuantitesShow, "tvQuantitesCERTIFIED_BY", QStringLiteral("PCGS"),
+         QStringLiteral("SELECT CERTIFIED_BY FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 2"), QStringLiteral("PCGS")},
+        {form->dbgQuantites, form->cdsQuantitesShow, "tvQuantitesLOCATION1", QStringLiteral("Shelf"),
+         QStringLiteral("SELECT LOCATION1 FROM BAN_COLLECTION_QUANTITES WHERE COL_ID = 2"), QStringLiteral("Shelf")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        if (c.set == form->cdsQuantitesShow) {
+            ASSERT_TRUE(c.set->locate(QStringLiteral("CONDITION"), QStringLiteral("Fine (F)")));
+        }
+        const int row = c.set->position();
+        QTableView *table = c.grid->tableView();
+        const QModelIndex cell = table->model()->index(row, c.grid->columnIndex(QLatin1String(c.column)));
+        ASSERT_FALSE(cell.data(Qt::DisplayRole).toString().isEmpty());
+        EXPECT_TRUE(vxtest::typeIntoCell(table, cell, c.keys));
+    }
+    form->acnSave->trigger();
+    for (const auto &c : cases)
+        EXPECT_EQ(sql(c.stored), c.expected) << c.column;
     form->FCancel = true;
     form->close();
 }
