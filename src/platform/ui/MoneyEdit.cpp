@@ -133,7 +133,7 @@ MoneyEdit *MoneyEdit::firstRefused(const QWidget *form)
 void MoneyEdit::showRefusal()
 {
     QApplication::beep();
-    QToolTip::showText(mapToGlobal(rect().bottomLeft()), m_refusal, this, QRect(), 10000);
+    QToolTip::showText(mapToGlobal(rect().bottomLeft()), m_refusal, nullptr, QRect(), 10000);
 }
 
 void MoneyEdit::mark(bool refused)
@@ -146,10 +146,11 @@ void MoneyEdit::mark(bool refused)
         setPalette(m_unmarked);
         return;
     }
-    m_unmarked = palette();
+    // a palette of its own is kept; an inherited one goes on following the colour scheme
+    m_unmarked = testAttribute(Qt::WA_SetPalette) ? palette() : QPalette();
     QPalette p = m_unmarked;
     // a red that stands out from the field's own background, light or dark
-    const bool darkField = p.color(QPalette::Base).lightness() < 128;
+    const bool darkField = palette().color(QPalette::Base).lightness() < 128;
     p.setColor(QPalette::Text, darkField ? QColor(255, 150, 150) : QColor(176, 0, 32));
     setPalette(p);
 }
@@ -192,10 +193,11 @@ void MoneyEdit::focusOutEvent(QFocusEvent *event)
 
 void MoneyEdit::keyPressEvent(QKeyEvent *event)
 {
+    const bool typed = m_typed;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isReadOnly() && !takeTyped()) {
         // refused: Enter does not go on to the dialog's default button
-        if (!m_typed)
-            showRefusal();
+        if (!typed)
+            showRefusal(); // the text refused before is refused again
         event->accept();
         return;
     }

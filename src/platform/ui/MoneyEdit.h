@@ -80,7 +80,7 @@ private:
     QVariant m_value;
     QString m_format;
     QString m_refusal;
-    QPalette m_unmarked; // the palette before the refusal was marked
+    QPalette m_unmarked; // the palette set before the refusal was marked (none: inherited)
     bool m_typed = false;      // text typed and not read yet
     bool m_typedValue = false; // the number held was read from typed text
     bool m_single = true;
