@@ -26,6 +26,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
@@ -163,7 +164,8 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
     rbPar53 = optionRadio(g5, "rbPar53", QStringLiteral("None"));
     right->addWidget(g5);
     right->addStretch(1);
-    outer->addWidget(body, 1);
+    // the options scroll where the screen is too low for them all
+    outer->addWidget(new vx::ScrollingPanel(body, this), 1);
 
     StatusBar = new vx::StatusBar(QStringLiteral("StatusBar"), this);
     StatusBar->addPanel(QString(), 180);

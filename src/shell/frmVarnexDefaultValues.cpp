@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/ScrollingPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,7 +172,8 @@ TfrmVarnexDefaultValues::TfrmVarnexDefaultValues(QWidget *parent) : QDialog(pare
         page = new QWidget;
         page->setObjectName(QLatin1String(name));
         pageLayout = new QVBoxLayout(page);
-        pcMain->addTab(page, caption);
+        // a page longer than a low screen has room for scrolls
+        pcMain->addTab(new vx::ScrollingPanel(page), caption);
     };
     const auto addGroup = [&](const char *name, const QString &caption) {
         auto *group = new QGroupBox(caption);
