@@ -27,6 +27,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/ScrollingPanel.h"
+#include "platform/ui/WindowRoom.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QAction>
@@ -73,7 +74,6 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmVarnexExportDataToHTML"));
     setWindowTitle(QStringLiteral("Export to HTML"));
-    resize(760, 640);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -188,6 +188,8 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
     vx::translateForm(this);
+    // as large as the options ask for, within the screen; they scroll on a low one
+    resize(vx::sizeWithinScreen(QSize(760, 640).expandedTo(sizeHint()), this));
 }
 
 TfrmVarnexExportDataToHTML::~TfrmVarnexExportDataToHTML() = default;

@@ -15,6 +15,7 @@
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/ScrollingPanel.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -290,8 +291,9 @@ TfrmVarnexDefaultValues::TfrmVarnexDefaultValues(QWidget *parent) : QDialog(pare
     dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
     dxRibbonStatusBar1->setSizeGripEnabled(false);
     root->addWidget(dxRibbonStatusBar1);
-    resize(640, 720);
     vx::translateForm(this);
+    // as large as the options ask for, within the screen; they scroll on a low one
+    resize(vx::sizeWithinScreen(QSize(640, 720).expandedTo(sizeHint()), this));
 
     // FormCreate
     pcMain->setCurrentIndex(0);
