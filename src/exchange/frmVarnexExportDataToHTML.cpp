@@ -27,8 +27,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/ScrollingPanel.h"
-#include "platform/ui/WindowRoom.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QApplication>
