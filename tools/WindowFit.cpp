@@ -25,10 +25,12 @@ QList<TooLargeWindow> tooLarge(QWidget *window, const QSize &room)
     }
     // the least size: what the layout needs (at the width the window can have, for texts that wrap)
     QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
-    // the size its maker gave it, or else the size it asks for, of which a window takes at most two
-    // thirds of the screen
+    // the size its maker gave it (the room, when it is maximised), or else the size it asks for, of
+    // which a window takes at most two thirds of the screen
     QSize given = window->size();
-    if (!window->testAttribute(Qt::WA_Resized)) {
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        given = room;
+    else if (!window->testAttribute(Qt::WA_Resized)) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         given = screen ? window->sizeHint().boundedTo(screen->availableGeometry().size() * 2 / 3) : window->sizeHint();
     }

@@ -26,6 +26,7 @@
 #include "platform/ui/GridFormat.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/StatusBar.h"
 
 #include "platform/ui/RibbonButton.h"
@@ -211,7 +212,11 @@ TfrmVarnexCollectionAddSingle::TfrmVarnexCollectionAddSingle(QWidget *parent) : 
 
     auto *top = named(new QWidget, "pnlTop");
     createEditors(top);
-    root->addWidget(top);
+    // the editors scroll where the screen is too low for them and the pages below; they take no
+    // more height than they ask for, the pages take the rest
+    auto *topScroll = new vx::ScrollingPanel(top, this);
+    topScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    root->addWidget(topScroll);
     PC1 = named(new QTabWidget, "PC1");
     root->addWidget(PC1, 1);
     createDataSets();

@@ -22,6 +22,7 @@
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -96,15 +97,18 @@ void TfrmVarnexCollectionAddSingle::createPicturePage(QWidget *page)
         return QPixmap::fromImage(PictureAtSize(tabImages->valueAt(row, field).toByteArray(), size));
     });
     left->addWidget(dbgList, 1);
-    auto *buttons = new QHBoxLayout;
+    // the buttons in two rows of three, so that the page fits a small screen
+    auto *buttons = new QGridLayout;
+    int placed = 0;
     for (QAction *a : {acnPictureFirst, acnPictureUp, acnPictureDown, acnPictureLast, acnAddPictureFile2, acnRemovePicture2}) {
         auto *b = new QPushButton(a->text());
         b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        buttons->addWidget(b);
+        buttons->addWidget(b, placed / 3, placed % 3);
+        ++placed;
     }
-    buttons->addStretch(1);
+    buttons->setColumnStretch(3, 1);
     left->addLayout(buttons);
     h->addLayout(left, 1);
     Panel2 = new QWidget;

@@ -251,10 +251,13 @@ struct Scheme {
     QColor window, base, alternate, button, text, highlight, highlightedText, mid;
 };
 
+// The style lightens the button colour for the frames of tab pages and the faces of buttons, the
+// more the darker it is: on a dark scheme the button colour stays dark enough for the text to stand
+// out 4.5:1 from the lightened frame.
 const Scheme kSchemes[] = {
     {"Office2007Blue", QColor(213, 228, 242), Qt::white, QColor(237, 244, 251), QColor(220, 233, 247), QColor(21, 66, 139),
      QColor(255, 214, 141), Qt::black, QColor(141, 178, 227)},
-    {"Office2007Black", QColor(83, 83, 83), QColor(60, 60, 60), QColor(70, 70, 70), QColor(95, 95, 95), QColor(235, 235, 235),
+    {"Office2007Black", QColor(83, 83, 83), QColor(60, 60, 60), QColor(70, 70, 70), QColor(70, 70, 70), QColor(245, 245, 245),
      QColor(255, 196, 98), Qt::black, QColor(45, 45, 45)},
     {"Office2007Silver", QColor(221, 225, 232), Qt::white, QColor(241, 243, 246), QColor(229, 232, 238), QColor(40, 40, 40),
      QColor(255, 214, 141), Qt::black, QColor(165, 172, 181)},
@@ -262,7 +265,7 @@ const Scheme kSchemes[] = {
      QColor(253, 228, 158), Qt::black, QColor(132, 158, 194)},
     {"Office2010Silver", QColor(233, 236, 240), Qt::white, QColor(245, 246, 248), QColor(240, 242, 245), QColor(50, 50, 50),
      QColor(253, 228, 158), Qt::black, QColor(172, 176, 182)},
-    {"Office2010Black", QColor(68, 68, 68), QColor(45, 45, 45), QColor(55, 55, 55), QColor(80, 80, 80), QColor(240, 240, 240),
+    {"Office2010Black", QColor(68, 68, 68), QColor(45, 45, 45), QColor(55, 55, 55), QColor(62, 62, 62), QColor(240, 240, 240),
      QColor(240, 180, 80), Qt::black, QColor(30, 30, 30)},
 };
 
@@ -445,9 +448,11 @@ QPalette TDMKovalt::SchemePalette(const QString &schemeName)
     p.setColor(QPalette::Highlight, scheme->highlight);
     p.setColor(QPalette::HighlightedText, scheme->highlightedText);
     const bool dark = IsDarkSkin(QLatin1String(scheme->name));
-    // links in blue, lightened or darkened as needed to stay readable on the windows and the lists
-    const QColor link = vx::readableOn(dark ? QColor(120, 170, 255) : QColor(0, 70, 180), scheme->window);
-    p.setColor(QPalette::Link, vx::readableOn(link, scheme->base));
+    // links in blue, lightened or darkened as needed to stay readable on the windows and the lists;
+    // with a margin, as the thin strokes of a small text are drawn a little fainter than its colour
+    constexpr double linkContrast = 5;
+    const QColor link = vx::readableOn(dark ? QColor(120, 170, 255) : QColor(0, 70, 180), scheme->window, linkContrast);
+    p.setColor(QPalette::Link, vx::readableOn(link, scheme->base, linkContrast));
     p.setColor(QPalette::Disabled, QPalette::Text, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
     p.setColor(QPalette::Disabled, QPalette::WindowText, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, dark ? QColor(130, 130, 130) : QColor(150, 150, 150));

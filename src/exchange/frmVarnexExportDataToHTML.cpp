@@ -26,7 +26,9 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/ScrollingPanel.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +74,6 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmVarnexExportDataToHTML"));
     setWindowTitle(QStringLiteral("Export to HTML"));
-    resize(760, 640);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -163,7 +164,8 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
     rbPar53 = optionRadio(g5, "rbPar53", QStringLiteral("None"));
     right->addWidget(g5);
     right->addStretch(1);
-    outer->addWidget(body, 1);
+    // the options scroll where the screen is too low for them all
+    outer->addWidget(new vx::ScrollingPanel(body, this), 1);
 
     StatusBar = new vx::StatusBar(QStringLiteral("StatusBar"), this);
     StatusBar->addPanel(QString(), 180);
@@ -186,6 +188,8 @@ TfrmVarnexExportDataToHTML::TfrmVarnexExportDataToHTML(QWidget *parent)
     if (vx::AppContext::currentOrNull())
         dxRibbon1->setLook(Settings().ColorSchemeName, Settings().RibbonStyleName);
     vx::translateForm(this);
+    // as large as the options ask for, within the screen; they scroll on a low one
+    resize(vx::sizeWithinScreen(QSize(760, 640).expandedTo(sizeHint()), this));
 }
 
 TfrmVarnexExportDataToHTML::~TfrmVarnexExportDataToHTML() = default;

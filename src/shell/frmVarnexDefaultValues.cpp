@@ -14,6 +14,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FreeTextList.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/ScrollingPanel.h"
+#include "platform/ui/WindowRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,7 +173,8 @@ TfrmVarnexDefaultValues::TfrmVarnexDefaultValues(QWidget *parent) : QDialog(pare
         page = new QWidget;
         page->setObjectName(QLatin1String(name));
         pageLayout = new QVBoxLayout(page);
-        pcMain->addTab(page, caption);
+        // a page longer than a low screen has room for scrolls
+        pcMain->addTab(new vx::ScrollingPanel(page), caption);
     };
     const auto addGroup = [&](const char *name, const QString &caption) {
         auto *group = new QGroupBox(caption);
@@ -288,8 +291,9 @@ TfrmVarnexDefaultValues::TfrmVarnexDefaultValues(QWidget *parent) : QDialog(pare
     dxRibbonStatusBar1->setObjectName(QStringLiteral("dxRibbonStatusBar1"));
     dxRibbonStatusBar1->setSizeGripEnabled(false);
     root->addWidget(dxRibbonStatusBar1);
-    resize(640, 720);
     vx::translateForm(this);
+    // as large as the options ask for, within the screen; they scroll on a low one
+    resize(vx::sizeWithinScreen(QSize(640, 720).expandedTo(sizeHint()), this));
 
     // FormCreate
     pcMain->setCurrentIndex(0);

@@ -27,8 +27,9 @@
 
 namespace {
 
-// Above this many categories on one page their names no longer fit beside or below the diagram:
-// the axis and the pie leave them out (the table lists them all).
+// Above this many slices on one page their names no longer fit in the pie's legend: the pie leaves
+// them out (the table lists them all). Bars, columns and the line always write names, every second
+// (third, ...) one where they are too close.
 constexpr int kMostLabels = 60;
 
 // The step between the marks of a count axis reaching top: a whole number of 1, 2 or 5 times a
@@ -276,10 +277,10 @@ void StatisticsChart::rebuild()
         m_chart->legend()->hide();
         return;
     }
-    const bool labels = end - first <= kMostLabels;
+    const bool legend = end - first <= kMostLabels;
 
     m_pages->setCurrentWidget(m_view);
-    if (m_diagram == Pie && !labels) {
+    if (m_diagram == Pie && !legend) {
         QList<double> values;
         values.reserve(end - first);
         for (int i = first; i < end; ++i)
@@ -304,11 +305,11 @@ void StatisticsChart::rebuild()
         }
         series->append(slices);
         m_chart->addSeries(series);
-        QLegend *legend = m_chart->legend();
-        legend->setVisible(labels);
-        legend->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
-        legend->setBackgroundVisible(false);
-        legend->setShowToolTips(true);
+        QLegend *slicesLegend = m_chart->legend();
+        slicesLegend->setVisible(legend);
+        slicesLegend->setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
+        slicesLegend->setBackgroundVisible(false);
+        slicesLegend->setShowToolTips(true);
         return;
     }
 
@@ -380,16 +381,12 @@ void StatisticsChart::rebuild()
     series->attachAxis(categoryAxis);
     series->attachAxis(valueAxis);
     m_series = series;
-    if (!labels)
-        return;
     m_labelNames = categories;
-    for (int i = 0; i < categories.size(); ++i) {
-        auto *label = new QGraphicsSimpleTextItem(m_chart);
-        label->setFont(categoryAxis->labelsFont());
-        label->setBrush(categoryAxis->labelsBrush());
-        label->hide();
-        m_labels << label;
-    }
+    m_labelFont = categoryAxis->labelsFont();
+    m_labelBrush = categoryAxis->labelsBrush();
+    // the text items are made as names are written: with thousands of categories on a page only a
+    // few hundred of them are
+    m_labels = QList<QGraphicsSimpleTextItem *>(categories.size(), nullptr);
     placeLabels();
 }
 
@@ -404,7 +401,7 @@ void StatisticsChart::placeLabels()
         return;
     m_placing = true;
     const auto placed = qScopeGuard([this] { m_placing = false; });
-    const QFontMetricsF metrics(m_labels.first()->font());
+    const QFontMetricsF metrics(m_labelFont);
     const qreal line = metrics.height();
     constexpr qreal gap = 4;
     const bool across = m_diagram == Bar; // the names down the side
@@ -416,13 +413,14 @@ void StatisticsChart::placeLabels()
     QRectF plot;
     bool turned = false;
     qreal extent = 0;
+    qreal slot = 0;
     int every = 1;
     // the room the names take outside the plot area changes the plot area: a second pass places them
     for (int pass = 0; pass < 2; ++pass) {
         plot = m_chart->plotArea();
         if (plot.isEmpty())
             return;
-        const qreal slot = (across ? plot.height() : plot.width()) / n;
+        slot = (across ? plot.height() : plot.width()) / n;
         turned = !across && widest + gap > slot;
         extent = across ? qMin(widest, m_chart->size().width() / 3)
                         : turned ? qMin(widest, m_chart->size().height() / 3) : line;
@@ -442,14 +440,24 @@ void StatisticsChart::placeLabels()
             layout->activate();
     }
 
+    // names read across below the columns have the width of a column (which is wider than any of
+    // them); the others have the room set aside beside or below the diagram
+    const qreal length = across || turned ? extent : slot - gap;
     for (int i = 0; i < n; ++i) {
         QGraphicsSimpleTextItem *label = m_labels.at(i);
         // the last name is always written; the ones skipped are counted from it backwards
         if ((n - 1 - i) % every != 0) {
-            label->hide();
+            if (label)
+                label->hide();
             continue;
         }
-        const QString text = metrics.elidedText(m_labelNames.at(i), Qt::ElideRight, extent + 0.5);
+        if (!label) {
+            label = new QGraphicsSimpleTextItem(m_chart);
+            label->setFont(m_labelFont);
+            label->setBrush(m_labelBrush);
+            m_labels[i] = label;
+        }
+        const QString text = metrics.elidedText(m_labelNames.at(i), Qt::ElideRight, length + 0.5);
         const qreal width = metrics.horizontalAdvance(text);
         const QPointF at = m_chart->mapToPosition(across ? QPointF(0, i) : QPointF(i, 0), m_series);
         label->setText(text);
@@ -472,7 +480,7 @@ QList<StatisticsChart::CategoryLabel> StatisticsChart::categoryLabels() const
 {
     QList<CategoryLabel> out;
     for (const QGraphicsSimpleTextItem *label : m_labels) {
-        if (label->isVisible())
+        if (label && label->isVisible())
             out << CategoryLabel{label->text(), label->mapRectToParent(label->boundingRect())};
         else
             out << CategoryLabel{};

@@ -8,6 +8,8 @@
 // time; "all" (0 categories per page) puts every category on one page.
 #include "statistics/StatisticsQuery.h"
 
+#include <QBrush>
+#include <QFont>
 #include <QList>
 #include <QMargins>
 #include <QRectF>
@@ -93,7 +95,9 @@ private:
     // the names of the categories, drawn by the chart itself and not by its axis, which would
     // write them over each other or drop the last one
     QStringList m_labelNames;
-    QList<QGraphicsSimpleTextItem *> m_labels;
+    QList<QGraphicsSimpleTextItem *> m_labels; // one a name, null until it is first written
+    QFont m_labelFont;
+    QBrush m_labelBrush;
     QAbstractSeries *m_series = nullptr;
     QMargins m_margins;
     bool m_placing = false;

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -45,15 +46,19 @@ QColor commonest(const QImage &image, const QRect &area)
     return QColor(best);
 }
 
-// The contrast of the pixel that stands out most from the area's commonest colour: the text's
-// colour against its background, where the area holds a text.
-double textContrast(const QImage &image, const QRect &area)
+// The pixel that stands out most from the area's commonest colour, and its contrast to it: the
+// text's colour against its background, where the area holds a text.
+struct Contrast {
+    double ratio = 1;
+    QColor text, background;
+};
+Contrast textContrast(const QImage &image, const QRect &area)
 {
-    const QColor background = commonest(image, area);
-    double most = 1;
+    Contrast most{1, QColor(), commonest(image, area)};
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            most = std::max(most, contrastRatio(QColor(image.pixel(x, y)), background));
+            if (const double ratio = contrastRatio(QColor(image.pixel(x, y)), most.background); ratio > most.ratio)
+                most = {ratio, QColor(image.pixel(x, y)), most.background};
     return most;
 }
 
@@ -91,8 +96,19 @@ QStringList faintTexts(const Drawn &d, const QWidget *root)
         } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             text = button->text();
             area = button->rect();
-            if (const auto *tool = qobject_cast<QToolButton *>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
-                continue; // shows no text
+            if (const auto *tool = qobject_cast<QToolButton *>(w)) {
+                if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    continue; // shows no text
+                // a text under an icon: the strip of the text, not the colours of the icon
+                if (tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+                    area.setTop(area.bottom() - tool->fontMetrics().height() - 3);
+            }
+            // a push button's text stands on its face, inside the frame
+            if (auto *push = qobject_cast<QPushButton *>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(push);
+                area = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            }
             if (auto *check = qobject_cast<QCheckBox *>(w)) {
                 QStyleOptionButton option;
                 option.initFrom(check);
@@ -104,9 +120,12 @@ QStringList faintTexts(const Drawn &d, const QWidget *root)
         const QRect shown = d.shown(w, area);
         if (shown.width() < 4 || shown.height() < 4)
             continue;
-        const double ratio = textContrast(d.image, shown);
-        if (ratio < 4.5)
-            faint << QStringLiteral("%1 \"%2\" %3:1").arg(w->objectName(), text).arg(ratio, 0, 'f', 2);
+        const Contrast c = textContrast(d.image, shown);
+        if (c.ratio < 4.5)
+            faint << QStringLiteral("%1 \"%2\" %3:1 (%4 on %5)")
+                         .arg(w->objectName(), text)
+                         .arg(c.ratio, 0, 'f', 2)
+                         .arg(c.text.name(), c.background.name());
     }
     return faint;
 }
@@ -145,6 +164,9 @@ QStringList faintCheckBoxes(const Drawn &d, const QWidget *root)
     return faint;
 }
 
+// One line a finding, readable in a failure.
+std::string listed(const QStringList &found) { return found.join(u'\n').toStdString(); }
+
 void settle()
 {
     QElapsedTimer t;
@@ -167,7 +189,7 @@ struct SchemeContrastTest : ProgramContextTest {
 
 } // namespace
 
-TEST_F(SchemeContrastTest, DISABLED_TextsAndCheckBoxesStandOutInEveryScheme)
+TEST_F(SchemeContrastTest, TextsAndCheckBoxesStandOutInEveryScheme)
 {
     TfrmVarnexMainParts parts;
     parts.ModuleForms[ModuleCollection] = FormClassOf<TfrmVarnexCollectionPlaceholder>();
@@ -187,8 +209,8 @@ TEST_F(SchemeContrastTest, DISABLED_TextsAndCheckBoxesStandOutInEveryScheme)
         settle();
         {
             const Drawn d(w);
-            EXPECT_EQ(faintTexts(d, w), QStringList()) << "main window";
-            EXPECT_EQ(faintCheckBoxes(d, w), QStringList()) << "main window";
+            EXPECT_EQ(listed(faintTexts(d, w)), "") << "main window";
+            EXPECT_EQ(listed(faintCheckBoxes(d, w)), "") << "main window";
         }
 
         // File > Database
@@ -197,7 +219,7 @@ TEST_F(SchemeContrastTest, DISABLED_TextsAndCheckBoxesStandOutInEveryScheme)
         settle();
         {
             const Drawn d(w);
-            EXPECT_EQ(faintTexts(d, w->BackstageView), QStringList()) << "File page";
+            EXPECT_EQ(listed(faintTexts(d, w->BackstageView)), "") << "File page";
         }
         w->BackstageView->closeView();
 
@@ -211,8 +233,8 @@ TEST_F(SchemeContrastTest, DISABLED_TextsAndCheckBoxesStandOutInEveryScheme)
             tabs->setCurrentIndex(page);
             settle();
             const Drawn d(&settings);
-            EXPECT_EQ(faintTexts(d, &settings), QStringList()) << "settings page " << page;
-            EXPECT_EQ(faintCheckBoxes(d, &settings), QStringList()) << "settings page " << page;
+            EXPECT_EQ(listed(faintTexts(d, &settings)), "") << "settings page " << page;
+            EXPECT_EQ(listed(faintCheckBoxes(d, &settings)), "") << "settings page " << page;
             for (const QCheckBox *c : tabs->widget(page)->findChildren<QCheckBox *>())
                 checkBoxes += c->isVisible();
         }

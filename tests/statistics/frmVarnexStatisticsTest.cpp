@@ -505,8 +505,9 @@ TEST(StatisticsChartAxis, RightToLeftMirrorsTheDiagramAndPieSlicesDiffer)
 
 // The names of the categories never overlap, whatever their length and number: cut with an
 // ellipsis, turned, or where a bar or column is narrower than a line of text every second one left
-// out. While there is room every bar, column and point has its name, the last point of a line too.
-TEST(StatisticsChartAxis, DISABLED_CategoryNamesNeverOverlapAndEveryOneHasItsPlaceWhileThereIsRoom)
+// out, but never all of them. While there is room every bar, column and point has its name, the
+// last point of a line too.
+TEST(StatisticsChartAxis, CategoryNamesNeverOverlapAndEveryOneHasItsPlaceWhileThereIsRoom)
 {
     const QStringList long40 = [] {
         QStringList names;
@@ -529,6 +530,7 @@ TEST(StatisticsChartAxis, DISABLED_CategoryNamesNeverOverlapAndEveryOneHasItsPla
         {StatisticsChart::Bar, Qt::LeftToRight, 40, 20, true},
         {StatisticsChart::Bar, Qt::RightToLeft, 40, 0, false},
         {StatisticsChart::Column, Qt::LeftToRight, 60, 0, false},
+        {StatisticsChart::Line, Qt::LeftToRight, 200, 0, false},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.diagram << " " << k.direction << " " << k.categories << "/" << k.perPage);
@@ -569,7 +571,8 @@ TEST(StatisticsChartAxis, DISABLED_CategoryNamesNeverOverlapAndEveryOneHasItsPla
                 }
             }
         }
-        EXPECT_GE(shown(), k.everyName ? names.size() : names.size() / 3);
+        // where names are left out, at least every third, or twenty where more would not fit
+        EXPECT_GE(shown(), k.everyName ? names.size() : std::min<qsizetype>(names.size() / 3, 20));
         if (k.diagram == StatisticsChart::Line) {
             EXPECT_FALSE(labels.last().text.isEmpty()) << "the last point";
         }

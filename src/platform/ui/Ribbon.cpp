@@ -80,6 +80,12 @@ int RibbonGroup::expandedWidth() const
     return qMax(m_body->sizeHint().width(), m_caption->sizeHint().width()) + m.left() + m.right() + 2 * frameWidth();
 }
 
+int RibbonGroup::collapsedWidth() const
+{
+    const QMargins m = layout()->contentsMargins();
+    return qMax(m_collapsedButton->sizeHint().width(), m_caption->sizeHint().width()) + m.left() + m.right() + 2 * frameWidth();
+}
+
 void RibbonGroup::setCollapsed(bool collapsed)
 {
     if (collapsed == m_collapsed)
@@ -291,11 +297,27 @@ void RibbonTab::fitGroups()
         if (needed <= room)
             break;
         fold << g;
-        needed -= width - g->collapsedButton()->sizeHint().width() - 10;
+        needed -= width - g->collapsedWidth();
     }
     for (RibbonGroup *g : all)
         g->setCollapsed(fold.contains(g));
     m_fitting = false;
+}
+
+QSize RibbonTab::minimumSizeHint() const
+{
+    const QSize laidOut = QWidget::minimumSizeHint();
+    const QMargins m = m_groups->contentsMargins();
+    int width = m.left() + m.right();
+    int shown = 0;
+    for (const RibbonGroup *g : groups()) {
+        if (g->isHidden() && !g->isCollapsed())
+            continue;
+        width += g->canCollapse() ? g->collapsedWidth() : g->minimumSizeHint().width();
+        ++shown;
+    }
+    width += qMax(0, shown - 1) * m_groups->spacing();
+    return QSize(qMin(width, laidOut.width()), laidOut.height());
 }
 
 QList<RibbonGroup *> RibbonTab::groups() const

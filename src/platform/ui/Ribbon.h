@@ -49,6 +49,7 @@ public:
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return m_collapsed; }
     int expandedWidth() const;
+    int collapsedWidth() const;
     QToolButton *collapsedButton() const { return m_collapsedButton; }
 
 private:
@@ -85,6 +86,10 @@ public:
     bool isTabVisible() const;
     // Makes this the ribbon's active tab; false when the tab is hidden.
     bool activate();
+
+    // As narrow as the tab is with every group that can fold folded, so that the ribbon never
+    // makes its window wider than the screen.
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent *event) override;

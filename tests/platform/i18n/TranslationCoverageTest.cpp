@@ -151,7 +151,7 @@ TEST(TranslationCoverage, CaptionsFitTheirControlsInEveryLanguage)
 // Every window opens within a screen of 1280x800 (less a desktop panel and the window's frame), and
 // can be made that small, in every language and back in English after the others: the main window
 // with its module pages maximised, and long option pages scrolling.
-TEST(TranslationCoverage, DISABLED_EveryWindowFitsASmallScreenInEveryLanguage)
+TEST(TranslationCoverage, EveryWindowFitsASmallScreenInEveryLanguage)
 {
     ASSERT_TRUE(QFileInfo(keyTool()).isExecutable()) << "build the key listing tool first";
     const QString screens = vxtest::tempPath(QStringLiteral("small-screen.json"));
