@@ -312,6 +312,16 @@ TEST(PageRendererTest, TheLinesOfATextAreThoseItIsMeasuredAndDrawnOn)
         {QStringLiteral("Ungarn 5 (1931)"), 5, false, {QStringLiteral("Ungarn 5 (1931)")}},
         {QStringLiteral("two\nlines"), 100, false, {QStringLiteral("two\n"), QStringLiteral("lines")}},
         {QStringLiteral("Verkaufssumme"), wordWidth(QStringLiteral("Verkaufssumme")) - 1, true, {}},
+        // a slash or another mark between two words holds them together; a hyphen or dash does not
+        {QStringLiteral("Extremely Fine (EF/XF)"), wordWidth(QStringLiteral("Extremely Fine (EF/XF)")), true,
+         {QStringLiteral("Extremely "), QStringLiteral("Fine "), QStringLiteral("(EF/XF)")}},
+        {QStringLiteral("Fine UNC/AU"), wordWidth(QStringLiteral("Fine UNC/AU")), true, {QStringLiteral("Fine "), QStringLiteral("UNC/AU")}},
+        {QStringLiteral("Sehr schön/Vorzüglich"), wordWidth(QStringLiteral("Sehr schön/Vorzüglich")), true,
+         {QStringLiteral("Sehr "), QStringLiteral("schön/Vorzüglich")}},
+        {QStringLiteral("Fach (oben)(links)"), wordWidth(QStringLiteral("Fach (oben)(links)")), true,
+         {QStringLiteral("Fach "), QStringLiteral("(oben)(links)")}},
+        {QStringLiteral("Mauritius-Rupie-Sonderausgabe"), wordWidth(QStringLiteral("Sonderausgabe")), true,
+         {QStringLiteral("Mauritius-"), QStringLiteral("Rupie-"), QStringLiteral("Sonderausgabe")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

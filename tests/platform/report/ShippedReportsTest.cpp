@@ -402,10 +402,10 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
                                           <= item->rect.height() + 1e-6;
                 EXPECT_TRUE(whole) << what << " is cut";
                 if (item->wordWrap) {
-                    // at blanks, or after a hyphen or a slash between letters ("EF/XF")
+                    // at blanks or after a hyphen, never after the slash of a grade pair ("EF/XF")
                     const QStringList lines = PageRenderer::textLines(item->font, item->text, item->rect.width(), true);
                     for (qsizetype k = 0; k + 1 < lines.size(); ++k)
-                        if (!lines[k].back().isSpace() && lines[k].back() != QLatin1Char('-') && lines[k].back() != QLatin1Char('/'))
+                        if (!lines[k].back().isSpace() && lines[k].back() != QLatin1Char('-'))
                             ADD_FAILURE() << what << " breaks a word: " << lines.join(QLatin1Char('|')).toStdString();
                 }
                 for (const ReportItem *other : std::as_const(texts)) {
