@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -43,9 +44,12 @@ QTextOption::WrapMode wrapMode(const QFontMetricsF &metrics, const QString &text
 
 // A text as it is laid out wrapped. Left to itself a layout also breaks a line after a slash or
 // another mark between two words ("EF/" over "XF", "UNC/" over "AU"), which splits one value of
-// a field; there a word joiner holds the two together. It takes no room and is not drawn, so the
-// letters drawn, and those a PDF's text holds, are the text's own. Scripts written without blanks
-// still break between their letters.
+// a field; there a word joiner holds the two together. Scripts written without blanks still break
+// between their letters. A joiner takes no room, but a font without it takes it from another font,
+// whose taller letters would make its line taller: it is laid out in a tiny size (see
+// shrinkJoiners), and a painter is given the text itself with its lines ended where the joined
+// text ends them (see PageRenderer::drawText), so that the letters drawn, and those a PDF's text
+// holds, are the text's own.
 struct JoinedText {
     QString text;                  // as laid out
     QList<qsizetype> joiners;      // where the joiners stand in it, in order
@@ -87,6 +91,17 @@ bool isLetterLike(char32_t c)
 bool endsALine(char32_t c)
 {
     return QChar::isSpace(c) || QChar::category(c) == QChar::Punctuation_Dash || c == 0x00AD || c == 0x200B;
+}
+
+void shrinkJoiners(QTextLayout &layout, const JoinedText &joined, qsizetype from, qsizetype to)
+{
+    QList<QTextLayout::FormatRange> tiny;
+    QTextCharFormat format;
+    format.setFontPointSize(0.1);
+    for (auto j = std::lower_bound(joined.joiners.cbegin(), joined.joiners.cend(), from); j != joined.joiners.cend() && *j < to; ++j)
+        tiny.append(QTextLayout::FormatRange{int(*j - from), 1, format});
+    if (!tiny.isEmpty())
+        layout.setFormats(tiny);
 }
 
 JoinedText joinedText(const QString &text)
@@ -222,7 +237,17 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
     const QTransform before = p->worldTransform();
     p->translate(inner.topLeft());
     p->scale(scale, scale);
-    const QString text = item.wordWrap ? joinedText(item.text).text : item.text;
+    // lines that would break after a mark between words: ended where the joined text ends them
+    QString text = item.text;
+    if (item.wordWrap && !joinedText(item.text).joiners.isEmpty()) {
+        const QStringList lines = textLines(item.font, item.text, item.rect.width(), true);
+        text.clear();
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            text += lines.at(k);
+            if (k + 1 < lines.size() && !lines.at(k).endsWith(QLatin1Char('\n')))
+                text += QChar::LineSeparator;
+        }
+    }
     if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere) {
         // a mode the painter's flags cannot name
         QTextOption option(Qt::Alignment(flags) | Qt::AlignAbsolute);
@@ -452,6 +477,7 @@ private:
                     c = QLatin1Char(' ');
             }
             QTextLayout layout(laid, m_font, &measuringDevice());
+            shrinkJoiners(layout, m_joined, m_from, to);
             QTextOption option;
             option.setWrapMode(m_mode);
             option.setTextDirection(Qt::LeftToRight);
@@ -748,8 +774,8 @@ double PageRenderer::textHeight(const ReportFont &f, const QString &text, double
         return metrics.height() / ppm;
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * ppm;
     const QTextOption::WrapMode wrap = wordWrap ? wrapMode(metrics, text, width) : QTextOption::NoWrap;
-    if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere) {
-        // laid out as the painter lays it out in that mode, line by line
+    if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere || (wordWrap && !joinedText(text).joiners.isEmpty())) {
+        // laid out as the painter lays it out, line by line
         LineLayout lines(text, f, width);
         lines.setMode(wrap);
         lines.restart(0, -lines.leading());
@@ -760,7 +786,7 @@ double PageRenderer::textHeight(const ReportFont &f, const QString &text, double
         return bottom / ppm;
     }
     const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap == QTextOption::WordWrap ? int(Qt::TextWordWrap) : 0);
-    return metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, wordWrap ? joinedText(text).text : text).height() / ppm;
+    return metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, text).height() / ppm;
 }
 
 void PageRenderer::drawFrame(QPainter *p, const ReportItem &item, const QRectF &r, double ppm) const
