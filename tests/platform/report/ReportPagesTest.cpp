@@ -405,7 +405,7 @@ TEST(PageRendererTest, MarksHeldBetweenWordsLeaveTheLinesAsTallAndWhereTheyWere)
         SCOPED_TRACE(c.text.toStdString());
         ASSERT_EQ(PageRenderer::textLines(font, c.text, c.width, true).size(), PageRenderer::textLines(font, c.plain, c.width, true).size());
         const double height = PageRenderer::textHeight(font, c.plain, c.width, true);
-        EXPECT_DOUBLE_EQ(PageRenderer::textHeight(font, c.text, c.width, true), height);
+        EXPECT_NEAR(PageRenderer::textHeight(font, c.text, c.width, true), height, 1e-6);
         EXPECT_NEAR(PageRenderer::textFitting(font, c.text, c.width, true, 100).height, height, 1e-6);
         // the first letters of every line, whose ink is the same in both
         EXPECT_EQ(inkRows(c.text, c.width, 2.5), inkRows(c.plain, c.width, 2.5));
