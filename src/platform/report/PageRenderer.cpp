@@ -428,8 +428,8 @@ public:
     };
 
     LineLayout(const QString &text, const ReportFont &font, double lineWidth)
-        : m_joined(joinedText(text)), m_text(m_joined.text), m_font(PageRenderer::deviceFont(font, kMeasureDpi, kMeasurePpm)), m_metrics(m_font, &measuringDevice()),
-          m_lineWidth(lineWidth)
+        : m_joined(joinedText(text)), m_text(m_joined.text), m_font(PageRenderer::deviceFont(font, kMeasureDpi, kMeasurePpm)),
+          m_metrics(m_font, &measuringDevice()), m_lineWidth(lineWidth)
     {
     }
 
