@@ -180,6 +180,7 @@
     X(rsDesignerPictureUnreadable, "The picture \"%1\" cannot be read.") \
     X(rsDesignerPortrait, "Portrait") \
     X(rsDesignerPreparing, "Preparing the report ... %1 rows") \
+    X(rsDesignerPrintIfDetailEmpty, "Print even without detail rows") \
     X(rsDesignerPreview, "Preview") \
     X(rsDesignerPreviewTab, "Preview") \
     X(rsDesignerRedo, "Redo") \
@@ -224,6 +225,7 @@
     X(rsDesignerUndoPage, "Page Setup") \
     X(rsDesignerUndoPaste, "Paste") \
     X(rsDesignerUndoPicture, "Picture") \
+    X(rsDesignerUndoPrintIfDetailEmpty, "Print Without Details") \
     X(rsDesignerUndoResize, "Resize") \
     X(rsDesignerUndoStartNewPage, "Start New Page") \
     X(rsDesignerUndoText, "Text") \

@@ -9,8 +9,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +40,99 @@ QTextOption::WrapMode wrapMode(const QFontMetricsF &metrics, const QString &text
         if (metrics.horizontalAdvance(word) > width)
             return QTextOption::WrapAtWordBoundaryOrAnywhere;
     return QTextOption::WordWrap;
+}
+
+// A text as it is laid out wrapped. Left to itself a layout also breaks a line after a slash or
+// another mark between two words ("EF/" over "XF", "UNC/" over "AU"), which splits one value of
+// a field; there a word joiner holds the two together. Scripts written without blanks still break
+// between their letters. A joiner takes no room, but a font without it takes it from another font,
+// whose taller letters would make its line taller: it is laid out in a tiny size (see
+// shrinkJoiners), and a painter is given the text itself with its lines ended where the joined
+// text ends them (see PageRenderer::drawText), so that the letters drawn, and those a PDF's text
+// holds, are the text's own.
+struct JoinedText {
+    QString text;                  // as laid out
+    QList<qsizetype> joiners;      // where the joiners stand in it, in order
+    QList<qsizetype> joinedBefore; // the index in the text given of the letter after each joiner
+
+    // An index in the laid-out text as an index in the text given, and the other way round.
+    qsizetype original(qsizetype laid) const
+    {
+        return laid - (std::lower_bound(joiners.cbegin(), joiners.cend(), laid) - joiners.cbegin());
+    }
+    qsizetype laid(qsizetype original) const
+    {
+        return original + (std::upper_bound(joinedBefore.cbegin(), joinedBefore.cend(), original) - joinedBefore.cbegin());
+    }
+};
+
+char32_t codePointBefore(const QString &text, qsizetype at)
+{
+    const QChar c = text.at(at - 1);
+    if (c.isLowSurrogate() && at >= 2 && text.at(at - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 2), c);
+    return c.unicode();
+}
+
+char32_t codePointAt(const QString &text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(at + 1));
+    return c.unicode();
+}
+
+bool isLetterLike(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// A line may end after a blank, a hyphen or dash, a soft hyphen or a zero-width space.
+bool endsALine(char32_t c)
+{
+    return QChar::isSpace(c) || QChar::category(c) == QChar::Punctuation_Dash || c == 0x00AD || c == 0x200B;
+}
+
+void shrinkJoiners(QTextLayout &layout, const JoinedText &joined, qsizetype from, qsizetype to)
+{
+    QList<QTextLayout::FormatRange> tiny;
+    QTextCharFormat format;
+    format.setFontPointSize(0.1);
+    for (auto j = std::lower_bound(joined.joiners.cbegin(), joined.joiners.cend(), from); j != joined.joiners.cend() && *j < to; ++j)
+        tiny.append(QTextLayout::FormatRange{int(*j - from), 1, format});
+    if (!tiny.isEmpty())
+        layout.setFormats(tiny);
+}
+
+JoinedText joinedText(const QString &text)
+{
+    JoinedText joined{text, {}, {}};
+    // only a mark other than a hyphen can give a break that is not wanted
+    const bool marks = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return !c.isLetterOrNumber() && !c.isSpace() && !c.isMark() && c != QLatin1Char('-');
+    });
+    if (!marks)
+        return joined;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    QString laid;
+    qsizetype copied = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+        const char32_t before = codePointBefore(text, at);
+        if (endsALine(before) || (isLetterLike(before) && isLetterLike(codePointAt(text, at))))
+            continue;
+        if (laid.isEmpty())
+            laid.reserve(text.size() + 8);
+        laid += QStringView(text).mid(copied, at - copied);
+        copied = at;
+        joined.joiners << laid.size();
+        joined.joinedBefore << at;
+        laid += QChar(0x2060);
+    }
+    if (!joined.joiners.isEmpty()) {
+        laid += QStringView(text).mid(copied);
+        joined.text = laid;
+    }
+    return joined;
 }
 
 } // namespace
@@ -141,14 +237,25 @@ void PageRenderer::drawText(QPainter *p, const ReportItem &item, const QRectF &r
     const QTransform before = p->worldTransform();
     p->translate(inner.topLeft());
     p->scale(scale, scale);
+    // lines that would break after a mark between words: ended where the joined text ends them
+    QString text = item.text;
+    if (item.wordWrap && !joinedText(item.text).joiners.isEmpty()) {
+        const QStringList lines = textLines(item.font, item.text, item.rect.width(), true);
+        text.clear();
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            text += lines.at(k);
+            if (k + 1 < lines.size() && !lines.at(k).endsWith(QLatin1Char('\n')))
+                text += QChar::LineSeparator;
+        }
+    }
     if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere) {
         // a mode the painter's flags cannot name
         QTextOption option(Qt::Alignment(flags) | Qt::AlignAbsolute);
         option.setWrapMode(wrap);
         option.setTextDirection(direction);
-        p->drawText(laid, item.text, option);
+        p->drawText(laid, text, option);
     } else {
-        p->drawText(laid, flags | Qt::AlignAbsolute, item.text);
+        p->drawText(laid, flags | Qt::AlignAbsolute, text);
     }
     p->setWorldTransform(before);
 }
@@ -321,8 +428,8 @@ public:
     };
 
     LineLayout(const QString &text, const ReportFont &font, double lineWidth)
-        : m_text(text), m_font(PageRenderer::deviceFont(font, kMeasureDpi, kMeasurePpm)), m_metrics(m_font, &measuringDevice()),
-          m_lineWidth(lineWidth)
+        : m_joined(joinedText(text)), m_text(m_joined.text), m_font(PageRenderer::deviceFont(font, kMeasureDpi, kMeasurePpm)),
+          m_metrics(m_font, &measuringDevice()), m_lineWidth(lineWidth)
     {
     }
 
@@ -332,9 +439,9 @@ public:
     // the text ended at `end` (-1: at its end).
     void restart(qsizetype from, double bottom, qsizetype end = -1)
     {
-        m_from = from;
+        m_from = m_joined.laid(from);
         m_bottom = bottom;
-        m_end = end < 0 ? m_text.size() : end;
+        m_end = end < 0 ? m_text.size() : m_joined.laid(end);
         m_lines.clear();
         m_next = 0;
     }
@@ -343,6 +450,8 @@ public:
         if (m_next >= m_lines.size() && !layPiece())
             return false;
         *line = m_lines.at(m_next++);
+        line->start = m_joined.original(line->start);
+        line->end = m_joined.original(line->end);
         return true;
     }
 
@@ -368,6 +477,7 @@ private:
                     c = QLatin1Char(' ');
             }
             QTextLayout layout(laid, m_font, &measuringDevice());
+            shrinkJoiners(layout, m_joined, m_from, to);
             QTextOption option;
             option.setWrapMode(m_mode);
             option.setTextDirection(Qt::LeftToRight);
@@ -415,7 +525,8 @@ private:
         return false;
     }
 
-    const QString &m_text;
+    const JoinedText m_joined;
+    const QString &m_text; // as laid out; the lines' ends are told in the text given
     const QFont m_font;
     const QFontMetricsF m_metrics;
     const double m_lineWidth;
@@ -459,7 +570,8 @@ QStringList PageRenderer::textLines(const ReportFont &f, const QString &text, do
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * kMeasurePpm;
     QTextOption option;
     option.setWrapMode(wordWrap ? wrapMode(measuringMetrics(f), text, width) : QTextOption::ManualWrap);
-    QString laid = text;
+    const JoinedText joined = wordWrap ? joinedText(text) : JoinedText{text, {}, {}};
+    QString laid = joined.text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laid, deviceFont(f, kMeasureDpi, kMeasurePpm), &measuringDevice());
     layout.setTextOption(option);
@@ -467,7 +579,8 @@ QStringList PageRenderer::textLines(const ReportFont &f, const QString &text, do
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength());
+        const qsizetype start = joined.original(line.textStart());
+        lines << text.mid(start, joined.original(line.textStart() + line.textLength()) - start);
     }
     layout.endLayout();
     return lines;
@@ -661,8 +774,8 @@ double PageRenderer::textHeight(const ReportFont &f, const QString &text, double
         return metrics.height() / ppm;
     const double width = qMax(0.0, itemWidth - 2 * TextPadding) * ppm;
     const QTextOption::WrapMode wrap = wordWrap ? wrapMode(metrics, text, width) : QTextOption::NoWrap;
-    if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere) {
-        // laid out as the painter lays it out in that mode, line by line
+    if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere || (wordWrap && !joinedText(text).joiners.isEmpty())) {
+        // laid out as the painter lays it out, line by line
         LineLayout lines(text, f, width);
         lines.setMode(wrap);
         lines.restart(0, -lines.leading());

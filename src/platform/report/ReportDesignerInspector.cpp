@@ -497,12 +497,14 @@ QWidget *ReportDesignerInspector::makeBandPage()
     spnBandHeight->setSuffix(QStringLiteral(" mm"));
     edtGroupCondition = named(new QLineEdit(page), "edtGroupCondition");
     chkKeepTogether = named(new QCheckBox(RS(SiLang::rsDesignerKeepTogether), page), "chkKeepTogether");
+    chkPrintIfDetailEmpty = named(new QCheckBox(RS(SiLang::rsDesignerPrintIfDetailEmpty), page), "chkPrintIfDetailEmpty");
     chkStartNewPage = named(new QCheckBox(RS(SiLang::rsDesignerStartNewPage), page), "chkStartNewPage");
     form->addRow(RS(SiLang::rsDesignerBandKind), cmbBandKind);
     form->addRow(RS(SiLang::rsDesignerBandDataSet), cmbBandDataSet);
     form->addRow(RS(SiLang::rsDesignerBandHeight), spnBandHeight);
     form->addRow(RS(SiLang::rsDesignerGroupCondition), edtGroupCondition);
     form->addRow(QString(), chkKeepTogether);
+    form->addRow(QString(), chkPrintIfDetailEmpty);
     form->addRow(QString(), chkStartNewPage);
     connect(cmbBandKind, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
@@ -538,6 +540,10 @@ QWidget *ReportDesignerInspector::makeBandPage()
     connect(chkKeepTogether, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
             editBand(RS(SiLang::rsDesignerUndoKeepTogether), [&](ReportBand &b) { b.keepTogether = on; });
+    });
+    connect(chkPrintIfDetailEmpty, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            editBand(RS(SiLang::rsDesignerUndoPrintIfDetailEmpty), [&](ReportBand &b) { b.printIfDetailEmpty = on; });
     });
     connect(chkStartNewPage, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
@@ -702,8 +708,12 @@ void ReportDesignerInspector::reload()
         edtGroupCondition->setText(band.condition);
         edtGroupCondition->setEnabled(band.kind == ReportBand::Kind::GroupHeader);
         showProblem(edtGroupCondition, !m_document->checkExpression(band.condition).isEmpty());
+        // what a band of its kind is printed by: a group heading and an item kept with what follows
+        // them, an item printed without detail rows or not
         chkKeepTogether->setChecked(band.keepTogether);
-        chkKeepTogether->setEnabled(band.kind == ReportBand::Kind::MasterData);
+        chkKeepTogether->setEnabled(band.kind == ReportBand::Kind::MasterData || band.kind == ReportBand::Kind::GroupHeader);
+        chkPrintIfDetailEmpty->setChecked(band.printIfDetailEmpty);
+        chkPrintIfDetailEmpty->setEnabled(band.kind == ReportBand::Kind::MasterData);
         chkStartNewPage->setChecked(band.startNewPage);
         bandVisibility->setCondition(band.visibility);
     } else if (!o) {

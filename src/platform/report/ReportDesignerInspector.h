@@ -101,6 +101,7 @@ public:
     QDoubleSpinBox *spnBandHeight = nullptr;
     QLineEdit *edtGroupCondition = nullptr;
     QCheckBox *chkKeepTogether = nullptr;
+    QCheckBox *chkPrintIfDetailEmpty = nullptr;
     QCheckBox *chkStartNewPage = nullptr;
     ReportConditionEditor *bandVisibility = nullptr;
 

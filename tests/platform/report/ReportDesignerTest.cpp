@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QImage>
@@ -496,4 +497,55 @@ TEST_F(DesignerFixture, APictureTakesAPictureFileOrAPictureColumn)
     designer->inspector->cmbPictureField->setCurrentIndex(1);
     EXPECT_EQ(object(band, 0).dataSet, QStringLiteral("frDBDataset"));
     EXPECT_TRUE(object(band, 0).png.isEmpty());
+}
+
+// A band offers the attributes its kind is printed by: keep-together for group headings and items,
+// printing without detail rows for items. What is set there is saved, read back and shown again.
+TEST_F(DesignerFixture, EachBandKindOffersTheAttributesItIsPrintedByAndKeepsThem)
+{
+    using Kind = ReportBand::Kind;
+    const auto keeps = [](Kind kind) { return kind == Kind::MasterData || kind == Kind::GroupHeader; };
+    const auto printsWithoutDetails = [](Kind kind) { return kind == Kind::MasterData; };
+    ReportDesignerInspector &inspector = *designer->inspector;
+    for (const Kind kind : allBandKinds()) {
+        SCOPED_TRACE(bandKindName(kind).toStdString());
+        addBand(kind);
+        ASSERT_TRUE(doc().selection().isBand());
+        EXPECT_EQ(inspector.chkKeepTogether->isEnabled(), keeps(kind));
+        EXPECT_EQ(inspector.chkPrintIfDetailEmpty->isEnabled(), printsWithoutDetails(kind));
+        EXPECT_FALSE(inspector.chkKeepTogether->isChecked());
+        EXPECT_TRUE(inspector.chkPrintIfDetailEmpty->isChecked()); // the default: every item prints
+        // each a change of its own, undone and done again
+        for (QCheckBox *box : {inspector.chkKeepTogether, inspector.chkPrintIfDetailEmpty}) {
+            if (!box->isEnabled())
+                continue;
+            const ReportTemplate before = doc().report();
+            box->click();
+            EXPECT_NE(doc().report(), before);
+            action("actUndo")->trigger();
+            EXPECT_EQ(doc().report(), before);
+            EXPECT_EQ(box->isChecked(), box == inspector.chkPrintIfDetailEmpty);
+            action("actRedo")->trigger();
+            EXPECT_EQ(box->isChecked(), box != inspector.chkPrintIfDetailEmpty);
+        }
+    }
+
+    const QString file = QDir(folder).filePath(QStringLiteral("Kept.fr3"));
+    responder.expectPath(Dialogs::Kind::SaveFile, file);
+    action("actSave")->trigger();
+    ReportTemplate loaded;
+    QString error;
+    ASSERT_TRUE(loaded.load(file, &error)) << error.toStdString();
+    ASSERT_EQ(loaded.bands.size(), allBandKinds().size());
+    report = loaded;
+    open(file);
+    for (int band = 0; band < loaded.bands.size(); ++band) {
+        const Kind kind = loaded.bands.at(band).kind;
+        SCOPED_TRACE(bandKindName(kind).toStdString());
+        EXPECT_EQ(loaded.bands.at(band).keepTogether, keeps(kind));
+        EXPECT_EQ(loaded.bands.at(band).printIfDetailEmpty, !printsWithoutDetails(kind));
+        doc().setSelection({band, {}});
+        EXPECT_EQ(designer->inspector->chkKeepTogether->isChecked(), keeps(kind));
+        EXPECT_EQ(designer->inspector->chkPrintIfDetailEmpty->isChecked(), !printsWithoutDetails(kind));
+    }
 }

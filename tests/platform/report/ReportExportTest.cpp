@@ -209,6 +209,55 @@ TEST(ReportExportTest, PdfKeepsTextsPagesAndProperties)
     EXPECT_TRUE(sizes.contains(QStringLiteral("842 x 595 pts"))) << sizes.toStdString();
 }
 
+// A wrapped value in a narrow text prints on the lines it was measured on, broken only at blanks and
+// hyphens: a grade pair stays whole across its slash, a 21-digit denomination (set smaller to fit)
+// across its digits, and the PDF's text holds the value's own letters.
+TEST(ReportExportTest, PdfLinesOfWrappedValuesBreakOnlyAtBlanksAndHyphens)
+{
+    const QStringList values = {QStringLiteral("Extremely Fine (EF/XF)"), QStringLiteral("Uncirculated UNC/AU"),
+                                QStringLiteral("Vorzüglich/Stempelglanz (VZ/STGL)"),
+                                QStringLiteral("100000000000000000000 Costa Rican Colon"),
+                                QStringLiteral("100000000000000000000 Ungarischer Pengő"),
+                                QStringLiteral("Saint Vincent and the Grenadines"), QStringLiteral("Bosnien und Herzegowina"),
+                                QStringLiteral("Ostkaribischer Dollar"), QStringLiteral("Mauritius-Rupie-Sonderausgabe")};
+    PreparedDocument document;
+    QList<QStringList> expected;
+    for (const double width : {16.0, 24.0})
+        for (const QString &value : values) {
+            ReportFont font{QStringLiteral("Liberation Sans"), 9};
+            font.pointSize = PageRenderer::fittingTypeSize(font, value, width, true);
+            const double height = PageRenderer::textHeight(font, value, width, true);
+            ReportPage page(a4PaperSize(), false, QMarginsF(10, 10, 10, 10));
+            page.addItem(ReportItem::makeText(QRectF(20, 20, width, height), value, font, Qt::AlignLeft | Qt::AlignTop, true));
+            document.appendPage(page);
+            QStringList lines = PageRenderer::textLines(font, value, width, true);
+            ASSERT_EQ(lines.join(QString()), value);
+            for (qsizetype k = 0; k + 1 < lines.size(); ++k)
+                EXPECT_TRUE(lines[k].endsWith(QLatin1Char(' ')) || lines[k].endsWith(QLatin1Char('-'))) << lines.join(QLatin1Char('|')).toStdString();
+            for (QString &line : lines)
+                line = line.trimmed();
+            expected << lines;
+        }
+    const QString file = vxtest::tempPath(QStringLiteral("wrapped.pdf"));
+    QList<int> pages;
+    for (int p = 0; p < document.pageCount(); ++p)
+        pages << p;
+    PageRenderer renderer;
+    PdfExportFilter pdf;
+    QString error;
+    ASSERT_TRUE(pdf.write(document, pages, file, renderer, ExportProgress(), &error)) << error.toStdString();
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const QStringList &lines = expected.at(p);
+        SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
+        const QStringList printed = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(p + 1), QStringLiteral("-l"),
+                                                                      QString::number(p + 1), file, QStringLiteral("-")})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                        .replaceInStrings(QRegularExpression(QStringLiteral("^\\s+|\\s+$")), QString())
+                                        .filter(QRegularExpression(QStringLiteral("\\S")));
+        EXPECT_EQ(printed.join(QLatin1Char('|')).toStdString(), lines.join(QLatin1Char('|')).toStdString());
+    }
+}
+
 TEST(ReportExportTest, PagePicturesOneFilePerPageReadBackByOtherReaders)
 {
     PreparedDocument document;

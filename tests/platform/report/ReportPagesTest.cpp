@@ -312,6 +312,16 @@ TEST(PageRendererTest, TheLinesOfATextAreThoseItIsMeasuredAndDrawnOn)
         {QStringLiteral("Ungarn 5 (1931)"), 5, false, {QStringLiteral("Ungarn 5 (1931)")}},
         {QStringLiteral("two\nlines"), 100, false, {QStringLiteral("two\n"), QStringLiteral("lines")}},
         {QStringLiteral("Verkaufssumme"), wordWidth(QStringLiteral("Verkaufssumme")) - 1, true, {}},
+        // a slash or another mark between two words holds them together; a hyphen or dash does not
+        {QStringLiteral("Extremely Fine (EF/XF)"), wordWidth(QStringLiteral("Extremely Fine (EF/XF)")), true,
+         {QStringLiteral("Extremely "), QStringLiteral("Fine "), QStringLiteral("(EF/XF)")}},
+        {QStringLiteral("Fine UNC/AU"), wordWidth(QStringLiteral("Fine UNC/AU")), true, {QStringLiteral("Fine "), QStringLiteral("UNC/AU")}},
+        {QStringLiteral("Sehr schön/Vorzüglich"), wordWidth(QStringLiteral("Sehr schön/Vorzüglich")), true,
+         {QStringLiteral("Sehr "), QStringLiteral("schön/Vorzüglich")}},
+        {QStringLiteral("Fach (oben)(links)"), wordWidth(QStringLiteral("Fach (oben)(links)")), true,
+         {QStringLiteral("Fach "), QStringLiteral("(oben)(links)")}},
+        {QStringLiteral("Mauritius-Rupie-Sonderausgabe"), wordWidth(QStringLiteral("Sonderausgabe")), true,
+         {QStringLiteral("Mauritius-"), QStringLiteral("Rupie-"), QStringLiteral("Sonderausgabe")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -360,6 +370,46 @@ TEST(PageRendererTest, OnlyAWordWiderThanItsLineIsBrokenTheOthersBreakAtBlanks)
     EXPECT_FALSE(allWhite(image, QRect(0, int((10 + (double(lines.size()) - 0.7) * line) * ppm), right, int(0.4 * line * ppm))));
     EXPECT_TRUE(allWhite(image, QRect(0, bottom, image.width(), image.height() - bottom)));
     EXPECT_TRUE(allWhite(image, QRect(right, 0, image.width() - right, image.height())));
+}
+
+// A slash or parenthesis held to the word after it leaves the value's lines as tall as its font's and
+// where they were: measured, fitted and drawn as the same value with letters in place of its marks
+// (a font without the means of holding them together must not lend its taller lines).
+TEST(PageRendererTest, MarksHeldBetweenWordsLeaveTheLinesAsTallAndWhereTheyWere)
+{
+    const ReportFont font{QStringLiteral("Arial"), 9};
+    const double dpi = 200;
+    const double ppm = dpi / 25.4;
+    // the rows of ink left of the given width in an item at the page's top left corner
+    const auto inkRows = [&](const QString &text, double width, double left) {
+        ReportPage page(QSizeF(100, 40), false, QMarginsF());
+        page.addItem(ReportItem::makeText(QRectF(0, 0, width, 30), text, font, Qt::AlignLeft | Qt::AlignTop, true));
+        const QImage image = PageRenderer().renderImage(page, dpi);
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            if (!allWhite(image, QRect(0, y, int(left * ppm), 1)))
+                rows << y;
+        return rows;
+    };
+    const struct {
+        QString text, plain;
+        double width;
+    } cases[] = {
+        {QStringLiteral("UNC/AU"), QStringLiteral("UNClAU"), 40},
+        {QStringLiteral("Uncirculated UNC/AU"), QStringLiteral("Uncirculated UNClAU"),
+         PageRenderer::widestTextWidth(font, {QStringLiteral("Uncirculated")}) + 2},
+        {QStringLiteral("Fine (EF/XF) Vorzüglich/Stempelglanz"), QStringLiteral("Fine lEFlXFl VorzüglichlStempelglanz"),
+         PageRenderer::widestTextWidth(font, {QStringLiteral("Vorzüglich/Stempelglanz")}) + 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ASSERT_EQ(PageRenderer::textLines(font, c.text, c.width, true).size(), PageRenderer::textLines(font, c.plain, c.width, true).size());
+        const double height = PageRenderer::textHeight(font, c.plain, c.width, true);
+        EXPECT_NEAR(PageRenderer::textHeight(font, c.text, c.width, true), height, 1e-6);
+        EXPECT_NEAR(PageRenderer::textFitting(font, c.text, c.width, true, 100).height, height, 1e-6);
+        // the first letters of every line, whose ink is the same in both
+        EXPECT_EQ(inkRows(c.text, c.width, 2.5), inkRows(c.plain, c.width, 2.5));
+    }
 }
 
 TEST(PageRendererTest, TextsBreakTheirLinesWhereTheyWereMeasuredAtEveryResolution)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -402,10 +403,10 @@ TEST_F(ShippedReports, TheLongestValuesStandWholeUnderTheirCaptionsAndNothingPri
                                           <= item->rect.height() + 1e-6;
                 EXPECT_TRUE(whole) << what << " is cut";
                 if (item->wordWrap) {
-                    // at blanks, or after a hyphen or a slash between letters ("EF/XF")
+                    // at blanks or after a hyphen, never after the slash of a grade pair ("EF/XF")
                     const QStringList lines = PageRenderer::textLines(item->font, item->text, item->rect.width(), true);
                     for (qsizetype k = 0; k + 1 < lines.size(); ++k)
-                        if (!lines[k].back().isSpace() && lines[k].back() != QLatin1Char('-') && lines[k].back() != QLatin1Char('/'))
+                        if (!lines[k].back().isSpace() && lines[k].back() != QLatin1Char('-'))
                             ADD_FAILURE() << what << " breaks a word: " << lines.join(QLatin1Char('|')).toStdString();
                 }
                 for (const ReportItem *other : std::as_const(texts)) {
@@ -559,4 +560,60 @@ TEST_F(ShippedReports, ValuesForSaleListsWhatIsForSaleAndTotalsItsValue)
     text = firstPageText(document);
     EXPECT_TRUE(text.contains(QStringLiteral("No item is offered for sale."))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Dollars")) || text.contains(QStringLiteral("Items:"))) << text.toStdString();
+}
+
+// Across the page breaks of every shipped template, over groups of a few items that put headings
+// all over the pages: a group's heading never ends a page, and an item's holding, purchase or sale
+// rows never begin a page without the item's own line.
+TEST_F(ShippedReports, HeadingsAndItemsStayOnThePageOfTheRowsAfterThem)
+{
+    using Kind = ReportBand::Kind;
+    LongValues values;
+    values.write(connection);
+    SqlReportDataSource source(connection);
+    vxtest::addReportSets(source, {QString(), QString(), QString()});
+    const QString folder = vxtest::sourceDir() + QStringLiteral("/resources/Resource/Reports/");
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.fr3")}, QDir::Files)) {
+        ReportTemplate t;
+        QString error;
+        ASSERT_TRUE(t.load(folder + file, &error)) << error.toStdString();
+        // each band marked by its kind: a speck in its corner, coloured by it
+        for (ReportBand &band : t.bands) {
+            ReportObject speck;
+            speck.kind = ReportObject::Kind::Rectangle;
+            speck.rect = QRectF(0, 0, 0.1, 0.1);
+            speck.fill = QColor(0, 0, int(band.kind) + 1);
+            band.objects.append(speck);
+        }
+        const int largestGroup = t.bandsOf(Kind::GroupHeader).isEmpty() ? 1 : 8;
+        for (int group = 1; group <= largestGroup; ++group) {
+            SCOPED_TRACE(file.toStdString() + ", groups of " + std::to_string(group));
+            {
+                FbTransaction tr(connection);
+                FbStatement::exec(tr, QStringLiteral("UPDATE BAN_COLLECTION SET COU_NAME = 'Land ' || (ID / %1)").arg(group));
+                tr.commit();
+            }
+            ReportEngine engine;
+            engine.setDataSource(&source);
+            PreparedDocument document;
+            ASSERT_TRUE(engine.prepare(t, &document)) << engine.errorString().toStdString();
+            ASSERT_GT(document.pageCount(), 1);
+            for (int p = 0; p < document.pageCount(); ++p) {
+                QMap<int, Kind> bands; // in the order they were laid out
+                const ReportPage page = document.page(p);
+                for (const ReportItem &item : page.items())
+                    if (item.kind == ReportItem::Kind::Rectangle && item.rect.width() < 0.2 && item.fill.isValid())
+                        bands.insert(item.bandRow, Kind(item.fill.blue() - 1));
+                QList<Kind> body;
+                for (const Kind kind : std::as_const(bands))
+                    if (kind != Kind::ReportTitle && kind != Kind::PageHeader && kind != Kind::ColumnHeader && kind != Kind::PageFooter)
+                        body << kind;
+                ASSERT_FALSE(body.isEmpty()) << "page " << p + 1;
+                EXPECT_NE(body.first(), Kind::DetailData) << "page " << p + 1 << " begins with an item's rows";
+                if (p + 1 < document.pageCount()) {
+                    EXPECT_NE(body.last(), Kind::GroupHeader) << "page " << p + 1 << " ends with a heading";
+                }
+            }
+        }
+    }
 }
