@@ -10,6 +10,7 @@
 #include "platform/db/FbTransaction.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,28 @@
 #include <vector>
 
 using namespace CollectionSql;
+
+namespace {
+
+// Gives a page statement to the page with the count and offset of its keys as parameters: the
+// pages of one query then share one text, and the engine's statement prepared for the first of
+// them serves the next ones (the kept statements of the connection). A statement that carries a
+// question mark of its own keeps its numbers.
+void setPageSql(vx::DataSet &page, const QString &sql)
+{
+    static const QRegularExpression keys(QStringLiteral("\\(SELECT FIRST (\\d+) SKIP (\\d+) COL\\.ID"));
+    const QRegularExpressionMatch m = keys.match(sql);
+    if (!m.hasMatch() || sql.contains(QLatin1Char('?'))) {
+        page.setSql(sql);
+        return;
+    }
+    QString text = sql;
+    text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("(SELECT FIRST (?) SKIP (?) COL.ID"));
+    page.setSql(text);
+    page.setParams({m.captured(1).toInt(), m.captured(2).toInt()});
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Status bar
@@ -390,7 +413,7 @@ bool CollectionQuery::openFewerLeaders(vx::DataSet &page, const CollectionPageRa
     const std::optional<PagePlan> plan = keyedPage(range, share);
     if (!plan)
         return false;
-    page.setSql(plan->sql);
+    setPageSql(page, plan->sql);
     page.open();
     QHash<qint64, int> partOf;
     for (int i = 0; i < m_leaders->size(); ++i)
@@ -574,12 +597,12 @@ void CollectionQuery::openPage(vx::DataSet &page, const CollectionPageRange &ran
     if (openFewerLeaders(page, range))
         return;
     const PagePlan plan = pagePlan(range);
-    page.setSql(plan.sql);
+    setPageSql(page, plan.sql);
     page.open();
     // a bound taken from the sample that held fewer items than the page needs: sort them all
     if (plan.bounded && page.recordCount() < range.end - range.start) {
         page.close();
-        page.setSql(CollectionPageStatement(m_where, m_sortFields, m_sortDescFields, range.end - range.start, range.start));
+        setPageSql(page, CollectionPageStatement(m_where, m_sortFields, m_sortDescFields, range.end - range.start, range.start));
         page.open();
     }
 }
