@@ -500,6 +500,33 @@ TEST_F(CollectionQueryDbTest, KeyedItemsAreTheItemsOfTheKeys)
     EXPECT_TRUE(CollectionSql::keyedFrom(dense, 1000).isEmpty());
 }
 
+// Pages of one query differ only in the parameters of their statement, which the engine then
+// prepares once; the rows are those the numbers in the text would give.
+TEST_F(CollectionQueryDbTest, PagesOfOneQueryShareTheirStatement)
+{
+    CollectionQuery query(db);
+    CollectionFilterState state;
+    state.sortFields = {QStringLiteral("PRINTER")};
+    state.sortDescFields = {QStringLiteral("PRINTER")};
+    DataSet first;
+    CollectionPageRange range{0, 50};
+    query.load(first, true, -1, state, range, 50);
+    DataSet second, third;
+    query.openPage(second, {100, 150});
+    query.openPage(third, {200, 250});
+    EXPECT_TRUE(second.sql().contains(QLatin1String("FIRST (?) SKIP (?)")));
+    EXPECT_EQ(second.sql(), third.sql());
+    // the same items as the statement with the numbers in its text (its rows come unordered)
+    const auto ids = [](QStringList rows) {
+        for (QString &row : rows)
+            row = row.section(QLatin1Char('|'), 0, 0);
+        rows.sort();
+        return rows;
+    };
+    EXPECT_EQ(third.recordCount(), 50);
+    EXPECT_EQ(ids(rowsOf(third)), ids(rowsOf(db, query.pageStatement({200, 250}))));
+}
+
 TEST_F(CollectionQueryDbTest, LoadTakesItsSnapshotAtRecountAndClampsTheRange)
 {
     CollectionQuery query(db);
