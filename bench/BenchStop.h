@@ -12,6 +12,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -112,5 +113,46 @@ inline void printLatencies(const char *what, const Latencies &presses, const Lat
                 engine.median(), engine.worst(), presses.median() / qMax(1e-6, engine.median()),
                 presses.worst() / qMax(1e-6, engine.worst()), qPrintable(machineLoad()));
 }
+
+// The longest time the window's thread went without turning its event loop while the probe was
+// on: a timer that wants to fire at once, every time the loop turns, notes the gap since its last
+// firing.
+class LoopGapProbe
+{
+public:
+    LoopGapProbe()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_since.isValid())
+                m_longest = qMax(m_longest, double(m_since.nsecsElapsed()) / 1e9);
+            m_since.restart();
+            ++m_turns;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_turns = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    // Ends the probe; the longest gap in seconds (the one up to the stop included).
+    double stop()
+    {
+        m_timer.stop();
+        if (m_since.isValid())
+            m_longest = qMax(m_longest, double(m_since.nsecsElapsed()) / 1e9);
+        m_since.invalidate();
+        return m_longest;
+    }
+    int turns() const { return m_turns; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+    int m_turns = 0;
+};
 
 } // namespace vxbench
