@@ -25,6 +25,7 @@ namespace vxbench {
 struct Latencies
 {
     QList<double> seconds;
+    int late = 0; // presses that came after the work had ended, not counted as latencies
 
     double median() const
     {
@@ -98,7 +99,11 @@ inline Latencies engineCancel(const QString &database, const QString &sql, int p
         }
         worker.join();
         connection.clearCancel();
-        latencies.seconds << std::chrono::duration<double>(ended - cancelled).count();
+        // a statement that had ended before the cancel was not cancelled: that press is left out
+        if (ended >= cancelled)
+            latencies.seconds << std::chrono::duration<double>(ended - cancelled).count();
+        else
+            ++latencies.late;
     }
     return latencies;
 }
@@ -108,9 +113,9 @@ inline Latencies engineCancel(const QString &database, const QString &sql, int p
 inline void printLatencies(const char *what, const Latencies &presses, const Latencies &engine, double target)
 {
     std::printf("  %-46s %2lld presses: median %.3f s, worst %.3f s, %d of them <= %.1f s; engine's own cancel: median "
-                "%.3f s, worst %.3f s; ratio median %.2f, worst %.2f; load %s\n",
+                "%.3f s, worst %.3f s (%d cancels came after the statement's end); ratio median %.2f, worst %.2f; load %s\n",
                 what, (long long)presses.seconds.size(), presses.median(), presses.worst(), presses.within(target), target,
-                engine.median(), engine.worst(), presses.median() / qMax(1e-6, engine.median()),
+                engine.median(), engine.worst(), engine.late, presses.median() / qMax(1e-6, engine.median()),
                 presses.worst() / qMax(1e-6, engine.worst()), qPrintable(machineLoad()));
 }
 
