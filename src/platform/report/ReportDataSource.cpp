@@ -277,6 +277,16 @@ public:
             m_connection.cancelOperation();
             return outcome;
         }
+        // a cancelled work ends when the engine has ended its statement: the window answers
+        // meanwhile (stopAsked takes its events)
+        while (m_cancelled) {
+            m_connection.cancelOperation();
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::milliseconds(15), [this] { return m_done; }))
+                break;
+            lock.unlock();
+            stopAsked();
+        }
         finish();
         if (m_cancelled)
             return outcome;
