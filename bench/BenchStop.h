@@ -12,6 +12,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,7 @@ namespace vxbench {
 struct Latencies
 {
     QList<double> seconds;
+    int late = 0; // presses that came after the work had ended, not counted as latencies
 
     double median() const
     {
@@ -97,7 +99,11 @@ inline Latencies engineCancel(const QString &database, const QString &sql, int p
         }
         worker.join();
         connection.clearCancel();
-        latencies.seconds << std::chrono::duration<double>(ended - cancelled).count();
+        // a statement that had ended before the cancel was not cancelled: that press is left out
+        if (ended >= cancelled)
+            latencies.seconds << std::chrono::duration<double>(ended - cancelled).count();
+        else
+            ++latencies.late;
     }
     return latencies;
 }
@@ -107,10 +113,51 @@ inline Latencies engineCancel(const QString &database, const QString &sql, int p
 inline void printLatencies(const char *what, const Latencies &presses, const Latencies &engine, double target)
 {
     std::printf("  %-46s %2lld presses: median %.3f s, worst %.3f s, %d of them <= %.1f s; engine's own cancel: median "
-                "%.3f s, worst %.3f s; ratio median %.2f, worst %.2f; load %s\n",
+                "%.3f s, worst %.3f s (%d cancels came after the statement's end); ratio median %.2f, worst %.2f; load %s\n",
                 what, (long long)presses.seconds.size(), presses.median(), presses.worst(), presses.within(target), target,
-                engine.median(), engine.worst(), presses.median() / qMax(1e-6, engine.median()),
+                engine.median(), engine.worst(), engine.late, presses.median() / qMax(1e-6, engine.median()),
                 presses.worst() / qMax(1e-6, engine.worst()), qPrintable(machineLoad()));
 }
+
+// The longest time the window's thread went without turning its event loop while the probe was
+// on: a timer that wants to fire at once, every time the loop turns, notes the gap since its last
+// firing.
+class LoopGapProbe
+{
+public:
+    LoopGapProbe()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_since.isValid())
+                m_longest = qMax(m_longest, double(m_since.nsecsElapsed()) / 1e9);
+            m_since.restart();
+            ++m_turns;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_turns = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    // Ends the probe; the longest gap in seconds (the one up to the stop included).
+    double stop()
+    {
+        m_timer.stop();
+        if (m_since.isValid())
+            m_longest = qMax(m_longest, double(m_since.nsecsElapsed()) / 1e9);
+        m_since.invalidate();
+        return m_longest;
+    }
+    int turns() const { return m_turns; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+    int m_turns = 0;
+};
 
 } // namespace vxbench

@@ -796,7 +796,9 @@ int copyCancel(int items, int presses)
                                    .size());
         left += copies;
         latencies << s;
-        std::printf("  press at %d MiB: %.3f s to the end, %d copies left, %s\n", at, s, copies, qPrintable(w.labPage51->text()));
+        // the window's close reloads the browser only after a page was stored
+        std::printf("  press at %d MiB: %.3f s to the end, %d copies left, %s, %s\n", at, s, copies, qPrintable(w.labPage51->text()),
+                    w.FNeedRefresh ? "its close reloads the browser" : "nothing to reload at its close");
         std::fflush(stdout);
     }
     std::sort(latencies.begin(), latencies.end());

@@ -397,6 +397,7 @@ struct WindowRun {
     double seen = -1;      // the press seen, after it was pressed
     double stopped = -1;   // preparing ended, after the press
     int pages = 0;
+    double longestGap = 0; // the window's thread held in one piece while preparing
 };
 
 WindowRun runWindow(FbConnection &db, const char *name, double stopAfter, QList<double> *pageTimes = nullptr)
@@ -428,13 +429,18 @@ WindowRun runWindow(FbConnection &db, const char *name, double stopAfter, QList<
             w.acnCancel->trigger();
         }
     });
-    QObject::connect(w.engine(), &ReportEngine::progressStarted, [&] { started = vxbench::seconds(clock); });
+    vxbench::LoopGapProbe probe;
+    QObject::connect(w.engine(), &ReportEngine::progressStarted, [&] {
+        started = vxbench::seconds(clock);
+        probe.start();
+    });
     QObject::connect(w.preparedDocument(), &PreparedDocument::pageAdded, [&] {
         if (pageTimes && started >= 0)
             pageTimes->append(vxbench::seconds(clock) - started);
     });
     QObject::connect(w.engine(), &ReportEngine::progressStopped, [&] {
         ended = vxbench::seconds(clock);
+        run.longestGap = probe.stop();
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
     });
     clock.start();
@@ -502,9 +508,10 @@ void benchAnswers(const QString &path, int presses)
         QList<double> pageTimes;
         const WindowRun warm = runWindow(db, name, 0, &pageTimes);
         std::printf("  window, %-27s first page drawn %.2f s after preparing started on a cold cache (%.0f%% of the file cached "
-                    "before; target <= 1), %.2f s warm, with %d pages made; last page after %.2f s (%d pages); load %s\n",
+                    "before; target <= 1), %.2f s warm, with %d pages made; last page after %.2f s (%d pages); the window's "
+                    "thread held at most %.3f s in one piece cold, %.3f s warm (target <= 0.3); load %s\n",
                     name, cold.firstPage, 100 * cachedBefore, warm.firstPage, warm.pagesAtFirst, warm.last, warm.pages,
-                    qPrintable(vxbench::machineLoad()));
+                    cold.longestGap, warm.longestGap, qPrintable(vxbench::machineLoad()));
         // the keys read: up to the end of the longest pause between two pages in the first half
         double keysEnd = 0, longest = 0;
         for (qsizetype i = 1; i < pageTimes.size() && pageTimes.at(i) < warm.last / 2; ++i)
@@ -521,9 +528,11 @@ void benchAnswers(const QString &path, int presses)
         for (const auto &range : series) {
             vxbench::Latencies latencies;
             QStringList each;
+            double longestGap = 0;
             for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
                 const double at = vxbench::randomMoment(0.05, range.to);
                 const WindowRun run = runWindow(db, name, at);
+                longestGap = qMax(longestGap, run.longestGap);
                 if (run.stopped < 0)
                     continue; // it ended before the press: another moment
                 ++i;
@@ -532,8 +541,9 @@ void benchAnswers(const QString &path, int presses)
             }
             const QString label = QStringLiteral("%1, Stop %2").arg(QString::fromUtf8(name), QString::asprintf(range.what, range.to));
             vxbench::printLatencies(qPrintable(label), latencies, engine, 0.3);
-            std::printf("  %-46s each press (moment: latency, of it the time until the press was seen, pages kept): %s\n", "",
-                        qPrintable(each.join(QStringLiteral(", "))));
+            std::printf("  %-46s each press (moment: latency, of it the time until the press was seen, pages kept): %s; the "
+                        "window's thread held at most %.3f s in one piece\n",
+                        "", qPrintable(each.join(QStringLiteral(", "))), longestGap);
         }
     }
     std::printf("  engine's own cancel of the key statement of every item (run whole in %.2f s), %d cancels at random moments: "

@@ -5,6 +5,8 @@
 //   (target <= 0.3 s; any template prepares or is stopped within 1 s), median and worst of N
 //   presses, against the engine's own cancel of the key statement of every item of the report
 //   benchmark's collection; each with the machine's load.
+// With each: the longest time the window's thread went without turning its event loop while
+// preparing (target <= 0.3 s), over the whole preparation and over the presses' runs.
 // The same presses once more for the words with a preview shown beside the preparation (800 x 1100
 // pixels, at the page's width), which draws the pages as they come: a Stop must not wait for a
 // page being drawn (target <= 0.3 s), and the seconds a page's drawing took beside the window.
@@ -79,8 +81,10 @@ ReportTemplate notesTemplate()
 // Prepares the template; with stopAfter > 0 a Stop is pressed that many seconds after preparing
 // began (scheduled on the clock, so time the engine spent deaf counts). Gives the seconds from the
 // start, or from the press, to the end of preparing.
-double prepare(ReportDataSource &source, const ReportTemplate &t, double stopAfter, int *pages, ReportPreview *preview = nullptr)
+double prepare(ReportDataSource &source, const ReportTemplate &t, double stopAfter, int *pages, ReportPreview *preview = nullptr,
+               double *longestGap = nullptr)
 {
+    vxbench::LoopGapProbe probe;
     ReportEngine engine;
     engine.setDataSource(&source);
     PreparedDocument document;
@@ -97,10 +101,14 @@ double prepare(ReportDataSource &source, const ReportTemplate &t, double stopAft
     QElapsedTimer clock;
     QObject::connect(&engine, &ReportEngine::progressStarted, [&] {
         clock.start();
+        probe.start();
         if (stopAfter > 0)
             QTimer::singleShot(int(stopAfter * 1000), &engine, &ReportEngine::stop);
     });
     engine.prepare(t, &document);
+    const double gap = probe.stop();
+    if (longestGap)
+        *longestGap = qMax(*longestGap, gap);
     if (pages)
         *pages = document.pageCount();
     return vxbench::seconds(clock) - qMax(0.0, stopAfter);
@@ -146,14 +154,16 @@ int main(int argc, char **argv)
         for (const auto &text : texts) {
             MemoryReportDataSource source = itemsWithNotes(text.text);
             int pages = 0;
-            const double whole = prepare(source, t, 0, &pages);
-            std::printf("%-14s at 1 pt, %d items: prepared in %.2f s (%d pages), %.3f s a text fitted; load %s\n", text.name, kItems,
-                        whole, pages, whole / kItems, qPrintable(vxbench::machineLoad()));
+            double wholeGap = 0, pressGap = 0;
+            const double whole = prepare(source, t, 0, &pages, nullptr, &wholeGap);
+            std::printf("%-14s at 1 pt, %d items: prepared in %.2f s (%d pages), %.3f s a text fitted, the window's thread "
+                        "held at most %.3f s in one piece (target <= 0.3); load %s\n",
+                        text.name, kItems, whole, pages, whole / kItems, wholeGap, qPrintable(vxbench::machineLoad()));
             vxbench::Latencies latencies;
             QStringList each;
             for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
                 const double at = vxbench::randomMoment(0.05, whole);
-                const double latency = prepare(source, t, at, nullptr);
+                const double latency = prepare(source, t, at, nullptr, nullptr, &pressGap);
                 if (latency < 0)
                     continue; // it ended before the press: another moment
                 ++i;
@@ -162,7 +172,8 @@ int main(int argc, char **argv)
             }
             vxbench::printLatencies(qPrintable(QStringLiteral("%1, Stop while fitted").arg(QString::fromUtf8(text.name))), latencies,
                                     engine, 0.3);
-            std::printf("  %-46s each press (moment: latency): %s\n", "", qPrintable(each.join(QStringLiteral(", "))));
+            std::printf("  %-46s each press (moment: latency): %s; the window's thread held at most %.3f s in one piece\n", "",
+                        qPrintable(each.join(QStringLiteral(", "))), pressGap);
         }
         {
             // the words again, with a preview drawing the pages as they come

@@ -7,6 +7,13 @@
 //                                   statements, default 20; 0 leaves them out; VX_BENCH_GROUPINGS
 //                                   and VX_BENCH_FILTERS: comma lists of the cases to run)
 //
+//   bench_statistics --stop [items] [presses]   (default 200000 items, 5 presses)
+//       the reload as the form runs it (beside the window, the ranges side by side on attachments of
+//       their own) by country and by keyword, Stop pressed at random moments of it: from the press
+//       until every statement of the reload has ended, against the engine's own cancel of the
+//       grouping's single statement; the longest time the window's thread went without turning its
+//       event loop meanwhile.
+//
 // Then the form's side: the diagram rebuilt for a page and for "all" of 3,000 categories, and a
 // quick filter's check list filled with the 5,000 printers of the collection.
 //
@@ -15,6 +22,8 @@
 // printers) and reused.
 #include "CollectionFiller.h"
 #include "BenchSql.h"
+#include "BenchStop.h"
+#include "core/BesideRun.h"
 #include "StatisticsCases.h"
 #include "core/AppContext.h"
 #include "core/KvxSettings.h"
@@ -36,12 +45,15 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace vx;
@@ -254,9 +266,75 @@ void benchCollection(int items, double cap)
 
 } // namespace
 
+// Stop pressed in the statistics reload (see the head of this file).
+void benchStop(int items, int presses)
+{
+    const QString path = prepare(items);
+    std::printf("\n%d items, statistics reload Stop (%s)\n", items, qPrintable(path));
+    const struct {
+        const char *name;
+        int viewBy;
+    } groupings[] = {{"by country", StatisticsQuery::Country}, {"by keyword", StatisticsQuery::Keywords}};
+    for (const auto &g : groupings) {
+        // the reload run whole once for its time
+        const auto reload = [&] {
+            return new BesideRun(path, [viewBy = g.viewBy](FbConnection &c, const std::atomic<bool> &) {
+                StatisticsQuery::Rows(c, viewBy, QString());
+            });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        {
+            std::unique_ptr<BesideRun> run(reload());
+            run->waitAnswering();
+        }
+        const double whole = seconds(clock);
+        double wholeEngine = 0;
+        const vxbench::Latencies engine =
+            vxbench::engineCancel(path, StatisticsQuery::Statement(g.viewBy, QString()), presses, &wholeEngine);
+        vxbench::Latencies latencies;
+        double longestGap = 0;
+        for (int i = 0, tries = 0; i < presses && tries < 3 * presses; ++tries) {
+            const double at = vxbench::randomMoment(0.05, 0.9 * whole);
+            std::unique_ptr<BesideRun> run(reload());
+            vxbench::LoopGapProbe probe;
+            probe.start();
+            QEventLoop wait;
+            QTimer::singleShot(int(at * 1000), &wait, &QEventLoop::quit);
+            wait.exec();
+            if (run->isDone()) {
+                ++latencies.late; // it had ended before the press
+                run->waitAnswering();
+                continue;
+            }
+            QElapsedTimer pressed;
+            pressed.start();
+            run->cancel();
+            run->waitAnswering(); // the reload's own thread, and with it every range's statement, ended
+            latencies.seconds << seconds(pressed);
+            longestGap = qMax(longestGap, probe.stop());
+            ++i;
+        }
+        std::printf("  reload %s run whole in %.2f s (the single statement in %.2f s), %d presses after its end left out; the "
+                    "window's thread held at most %.3f s in one piece\n",
+                    g.name, whole, wholeEngine, latencies.late, longestGap);
+        vxbench::printLatencies(qPrintable(QStringLiteral("statistics reload %1, Stop").arg(QString::fromUtf8(g.name))), latencies,
+                                engine, 0.3);
+    }
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--stop") {
+        try {
+            benchStop(argc > 2 ? QByteArray(argv[2]).toInt() : 200000, argc > 3 ? qMax(1, QByteArray(argv[3]).toInt()) : 5);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();

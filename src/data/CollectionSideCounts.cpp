@@ -113,7 +113,7 @@ QList<QVariantList> CollectionSql::groupedCounts(vx::FbConnection &connection, c
         st.execute();
         read(0, st);
     } else {
-        vx::runSideBySide(connection.database(), statements, read);
+        vx::runSideBySide(connection, statements, read);
     }
     // one row per group: the counts of its parts added up
     QList<QVariantList> merged;

@@ -347,7 +347,6 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
     vx::FbConnection &source = *dm.ADConnection2;
     dest.ensureOpen();
     const QString openDatabase = dest.database();
-    FNeedRefresh = true;
     dm.AnnounceConnectionsSwitched();
     // the second connection goes back to the open database in every case
     struct Restore {
@@ -556,6 +555,8 @@ void TfrmVarnexImportDataFromDatabase::ImportRecords()
             r.people.acceptPending(r.batch);
             r.pendingKeys.clear();
             FiRecInsertCount += copied;
+            // the open database changed: its lists and the browser read anew once the window goes
+            FNeedRefresh = true;
             emit pageWritten(copied, true);
             return;
         }

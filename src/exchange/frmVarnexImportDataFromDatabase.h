@@ -24,7 +24,8 @@ public:
     explicit TfrmVarnexImportDataFromDatabase(QWidget *parent = nullptr); // FormCreate
     ~TfrmVarnexImportDataFromDatabase() override;
 
-    // The connections were switched: the caller reloads its lookups and views.
+    // A page was stored in the open database: the caller reloads its lookups and views. An import
+    // that stored nothing (cancelled or refused before its first page) leaves them as they are.
     bool FNeedRefresh = false;
     // Items stored so far.
     int FiRecInsertCount = 0;

@@ -318,7 +318,7 @@ QList<QVariantList> valueCounts(vx::FbConnection &connection, const QStringList 
         qint64 count = 0;
     };
     std::vector<QHash<QString, Counted>> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts, sorted, detailTerms](int i, vx::FbReadCursor &st) {
+    vx::runSideBySide(connection, statements, [&parts, sorted, detailTerms](int i, vx::FbReadCursor &st) {
         QHash<QString, Counted> &counted = parts[size_t(i)];
         // the group of the row fetched, its value and sort key
         QVariant value, sortKey;
@@ -405,7 +405,7 @@ QList<QVariantList> holdingCounts(vx::FbConnection &connection, const QStringLis
         std::vector<qint64> items;
     };
     std::vector<Part> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts, detailTerms](int i, vx::FbReadCursor &st) {
+    vx::runSideBySide(connection, statements, [&parts, detailTerms](int i, vx::FbReadCursor &st) {
         Part &part = parts[size_t(i)];
         QHash<QString, int> textIndex; // each spelling read, numbered
         QStringList texts;
@@ -478,7 +478,7 @@ QList<QVariantList> keywordCounts(vx::FbConnection &connection, const QStringLis
         QHash<qint64, qint64> links;
     };
     std::vector<Part> parts(size_t(statements.size()));
-    vx::runSideBySide(connection.database(), statements, [&parts, detailTerms](int i, vx::FbReadCursor &st) {
+    vx::runSideBySide(connection, statements, [&parts, detailTerms](int i, vx::FbReadCursor &st) {
         Part &part = parts[size_t(i)];
         ItemSet items(detailTerms);
         std::vector<std::pair<quint32, qint64>> links; // item and keyword of each link

@@ -294,6 +294,7 @@ TEST_F(ImportFromDatabaseTest, CancelKeepsTheStoredPagesAndWritesNothingOfThePag
     EXPECT_EQ(pages, (QList<int>{100}));
     EXPECT_EQ(w->labPage51->text(), QStringLiteral("Importing Cancelled"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 100);
+    EXPECT_TRUE(w->FNeedRefresh); // the stored page is read anew
     EXPECT_EQ(w->currentPage(), 2);
     expectConnectionsBack();
 }
@@ -329,6 +330,8 @@ TEST_F(ImportFromDatabaseTest, ACancelWhileTheFileIsCopiedEndsTheCopyAndLeavesNo
     EXPECT_EQ(w->labPage51->text(), QStringLiteral("Importing Cancelled"));
     EXPECT_EQ(pages, QList<int>());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BAN_COLLECTION")), 0);
+    // nothing was stored: closing the window reloads nothing
+    EXPECT_FALSE(w->FNeedRefresh);
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-import-*")}, QDir::Dirs | QDir::Hidden), QStringList());
     expectConnectionsBack();
     if (hadTemporaryFolder)
@@ -355,6 +358,7 @@ TEST_F(ImportFromDatabaseTest, AFileThatCannotBeReadEndsWithItsReasonAndChangesN
         w->btnNext->click();
         EXPECT_EQ(w->labPage51->text(), QStringLiteral("Import failed")) << file.toStdString();
         EXPECT_EQ(w->labPage52->text(), QStringLiteral("0 Records inserted"));
+    EXPECT_FALSE(w->FNeedRefresh);
         expectConnectionsBack();
     }
     EXPECT_EQ(vxtest::readFileBytes(notDatabase), notDatabaseBytes);

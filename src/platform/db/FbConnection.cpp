@@ -287,6 +287,7 @@ void FbConnection::close()
 
 void FbConnection::cancelOperation()
 {
+    FbReadCursor::cancelSideReads(*this);
     if (!isOpen())
         return;
     ISC_STATUS_ARRAY status;

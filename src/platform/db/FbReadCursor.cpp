@@ -9,6 +9,7 @@
 
 #include <firebird/Interface.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -206,6 +207,7 @@ struct FbReadCursor::Impl {
     quint64 inode = 0;
     quint64 generation = 0;
     bool sound = false; // the attachment's transaction ended as asked: it may be kept
+    std::atomic<bool> cancelled{false}; // a cancel may still be pending on the attachment
     std::vector<Column> columns;
     std::vector<unsigned char> buffer;
     bool haveRow = false;
@@ -254,7 +256,7 @@ struct FbReadCursor::Impl {
             transaction = nullptr;
         }
         if (attachment) {
-            if (sound)
+            if (sound && !cancelled)
                 IdleAttachments::instance().give({attachment, countedAs, device, inode, {}}, generation);
             else
                 IdleAttachments::detachAttachment(attachment, countedAs);
@@ -328,11 +330,66 @@ struct FbReadCursor::Impl {
     }
 };
 
+// The running cursors of each owner, for a cancel of the owner from another thread.
+class FbReadCursor::SideReads {
+public:
+    static SideReads &instance()
+    {
+        static SideReads reads;
+        return reads;
+    }
+    void add(FbReadCursor *cursor)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_cursors.push_back(cursor);
+    }
+    void remove(FbReadCursor *cursor)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+    }
+    int count(const FbConnection &owner) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return int(std::count_if(m_cursors.begin(), m_cursors.end(), [&owner](const FbReadCursor *c) { return c->m_owner == &owner; }));
+    }
+    // The lock is held meanwhile: a cursor's attachment stays until the cursor has left the list.
+    void cancel(const FbConnection &owner)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (FbReadCursor *cursor : m_cursors) {
+            if (cursor->m_owner != &owner)
+                continue;
+            Impl &d = *cursor->d;
+            d.cancelled = true;
+            Firebird::CheckStatusWrapper quiet(d.master->getStatus());
+            d.attachment->cancelOperation(&quiet, fb_cancel_raise);
+            quiet.dispose();
+        }
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<FbReadCursor *> m_cursors;
+};
+
 FbReadCursor::FbReadCursor(const QString &database, const QString &sql) : d(std::make_unique<Impl>())
+{
+    open(database, sql);
+}
+
+FbReadCursor::FbReadCursor(FbConnection &owner, const QString &sql) : d(std::make_unique<Impl>()), m_owner(&owner)
+{
+    open(owner.database(), sql);
+}
+
+void FbReadCursor::open(const QString &database, const QString &sql)
 {
     try {
         FbEnvironment::ensureReady();
         d->begin(database);
+        if (m_owner)
+            SideReads::instance().add(this); // a cancel of the owner reaches the statement from here on
 
         d->statement = d->attachment->prepare(&d->status, d->transaction, 0, sql.toUtf8().constData(), SQL_DIALECT_V6,
                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -366,12 +423,23 @@ FbReadCursor::FbReadCursor(const QString &database, const QString &sql) : d(std:
             d->rows = nullptr;
         d->check(QStringLiteral("Cannot read the rows of\n%1").arg(sql));
     } catch (...) {
+        if (m_owner)
+            SideReads::instance().remove(this);
         d->release();
         throw;
     }
 }
 
-FbReadCursor::~FbReadCursor() { d->release(); }
+FbReadCursor::~FbReadCursor()
+{
+    if (m_owner)
+        SideReads::instance().remove(this);
+    d->release();
+}
+
+int FbReadCursor::sideReads(const FbConnection &owner) { return SideReads::instance().count(owner); }
+
+void FbReadCursor::cancelSideReads(const FbConnection &owner) { SideReads::instance().cancel(owner); }
 
 int FbReadCursor::idleAttachments(const QString &database)
 {

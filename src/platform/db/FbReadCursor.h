@@ -15,11 +15,17 @@
 
 namespace vx {
 
+class FbConnection;
+
 class FbReadCursor {
 public:
     // Attaches to the file at database, starts the transaction, prepares sql and opens its rows.
     // Raises FbError when any of it fails, leaving nothing attached.
     FbReadCursor(const QString &database, const QString &sql);
+    // The same on owner's file, for a reading that is part of work on owner: owner's
+    // cancelOperation() (from any thread) ends this cursor's statement as well, and its attachment
+    // is then let go rather than kept for the next cursor.
+    FbReadCursor(FbConnection &owner, const QString &sql);
     // Ends the transaction and detaches.
     ~FbReadCursor();
     FbReadCursor(const FbReadCursor &) = delete;
@@ -32,6 +38,9 @@ public:
     QVariant value(int index) const;
     bool isNull(int index) const;
 
+    // The cursors made with owner as their owner still running (tests wait for them).
+    static int sideReads(const FbConnection &owner);
+
     // The idle attachments kept for the file at database (every file when empty).
     static int idleAttachments(const QString &database = QString());
     // Detaches the idle attachments to the file at database (every file when empty); attachments
@@ -39,9 +48,17 @@ public:
     static void releaseIdleAttachments(const QString &database = QString());
 
 private:
+    friend class FbConnection;
+    void open(const QString &database, const QString &sql);
+    // Asks the engine to end the statements running on the attachments of owner's cursors (from
+    // any thread).
+    static void cancelSideReads(const FbConnection &owner);
+    class SideReads;
+
     struct Impl;
     class IdleAttachments;
     std::unique_ptr<Impl> d;
+    FbConnection *m_owner = nullptr;
 };
 
 } // namespace vx

@@ -5,6 +5,7 @@
 
 namespace vx {
 
+class FbConnection;
 class FbReadCursor;
 
 // Runs each statement on an attachment of its own to the database file, all side by side in
@@ -13,5 +14,8 @@ class FbReadCursor;
 // failure is raised again.
 void runSideBySide(const QString &database, const QStringList &statements,
                    const std::function<void(int, FbReadCursor &)> &read);
+// The same on owner's file, as part of work on owner: owner's cancelOperation() ends every
+// statement still running (which then fails with the engine's "cancelled" error).
+void runSideBySide(FbConnection &owner, const QStringList &statements, const std::function<void(int, FbReadCursor &)> &read);
 
 } // namespace vx

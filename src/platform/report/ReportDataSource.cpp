@@ -237,26 +237,6 @@ struct Packing
     }
 };
 
-class StatementCursor : public ReportRowCursor
-{
-public:
-    StatementCursor(FbTransaction &tr, const QString &sql, QList<int> statementColumns)
-        : m_statement(tr, sql), m_columns(std::move(statementColumns))
-    {
-        m_statement.execute();
-    }
-    bool next() override { return m_statement.fetch(); }
-    QVariant value(int column) const override
-    {
-        const int index = column >= 0 && column < m_columns.size() ? m_columns.at(column) : -1;
-        return index < 0 ? QVariant() : m_statement.value(index);
-    }
-
-private:
-    FbStatement m_statement;
-    QList<int> m_columns; // statement column of each set column; -1 for pictures
-};
-
 // How work run beside the window ended.
 enum class Beside { Done, Stopped };
 
@@ -296,6 +276,16 @@ public:
         if (m_cancelled && leaveRunning) {
             m_connection.cancelOperation();
             return outcome;
+        }
+        // a cancelled work ends when the engine has ended its statement: the window answers
+        // meanwhile (stopAsked takes its events)
+        while (m_cancelled) {
+            m_connection.cancelOperation();
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::milliseconds(15), [this] { return m_done; }))
+                break;
+            lock.unlock();
+            stopAsked();
         }
         finish();
         if (m_cancelled)
@@ -358,6 +348,48 @@ Beside runBeside(FbConnection &connection, std::function<void(const std::atomic<
     BesideWork beside(connection, std::move(work));
     return beside.wait(stopAsked);
 }
+
+// Rows of one statement. The engine may work through the whole set before the first row (a
+// sort): that is done beside the window, and a Stop meanwhile cancels it (no rows then).
+class StatementCursor : public ReportRowCursor
+{
+public:
+    StatementCursor(FbTransaction &tr, const QString &sql, QList<int> statementColumns, const std::function<bool()> &stopAsked)
+        : m_statement(tr, sql), m_columns(std::move(statementColumns))
+    {
+        const Beside outcome = runBeside(
+            tr.connection(),
+            [this](const std::atomic<bool> &) {
+                m_statement.execute();
+                m_haveFirst = m_statement.fetch();
+            },
+            stopAsked);
+        m_haveFirst = m_haveFirst && outcome == Beside::Done;
+        m_ended = !m_haveFirst;
+    }
+    bool next() override
+    {
+        if (m_haveFirst) {
+            m_haveFirst = false;
+            return true;
+        }
+        if (m_ended)
+            return false;
+        m_ended = !m_statement.fetch();
+        return !m_ended;
+    }
+    QVariant value(int column) const override
+    {
+        const int index = column >= 0 && column < m_columns.size() ? m_columns.at(column) : -1;
+        return index < 0 ? QVariant() : m_statement.value(index);
+    }
+
+private:
+    FbStatement m_statement;
+    QList<int> m_columns; // statement column of each set column; -1 for pictures
+    bool m_haveFirst = false; // the first row, fetched beside the window, not yet given
+    bool m_ended = false;
+};
 
 // Keys read ahead on an attachment of their own. A read given up (a Stop) is cancelled and left to
 // end by itself, so that the Stop need not wait for the engine to notice: whoever holds the read
@@ -889,7 +921,7 @@ std::unique_ptr<ReportRowCursor> SqlReportDataSource::read(const QString &set, c
                 return keyed;
             return std::make_unique<ListedCursor>(std::move(keyed), read, listKey, std::move(lists));
         }
-        auto rows = std::make_unique<StatementCursor>(*m_transaction, sql, columns);
+        auto rows = std::make_unique<StatementCursor>(*m_transaction, sql, columns, [this] { return stopAsked(); });
         if (lists.empty())
             return rows;
         return std::make_unique<ListedCursor>(std::move(rows), read, listKey, std::move(lists));

@@ -1,3 +1,4 @@
+#include "ProgramProcess.h"
 #include "TestSupport.h"
 
 #include "platform/db/FbConnection.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <latch>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace vx;
@@ -91,6 +93,45 @@ TEST_F(FbSideBySideTest, AFailureIsRaisedOnceEveryStatementHasEnded)
                  FbError);
     EXPECT_EQ(read.load(), 2); // the sound statements were read to the end all the same
     EXPECT_FALSE(FbConnection::isAttached(path)); // no attachment is left behind
+}
+
+// Work on a connection that reads side by side is cancelled whole: the owner's cancel ends every
+// statement still running on the attachments of the run, and none of them is kept for another.
+TEST_F(FbSideBySideTest, TheOwnersCancelEndsEveryStatementOfTheRun)
+{
+    FbConnection owner(path);
+    owner.open();
+    // sorts of some hundred million rows: minutes each, unless cancelled
+    const QStringList statements(2, QStringLiteral("SELECT A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C "
+                                                   "ORDER BY A.RDB$FIELD_NAME || B.RDB$FIELD_NAME || C.RDB$FIELD_NAME"));
+    std::atomic<bool> ended{false};
+    QString failure;
+    std::thread run([&] {
+        try {
+            runSideBySide(owner, statements, [](int, FbReadCursor &st) {
+                while (st.fetch()) {
+                }
+            });
+        } catch (const FbError &e) {
+            failure = e.message();
+        }
+        ended = true;
+    });
+    // asked again until the run ends (a cancel that comes before a statement has begun finds
+    // nothing to end); the deadline only bounds an engine that never ends them
+    ASSERT_TRUE(vxtest::waitFor([&] { return FbReadCursor::sideReads(owner) == 2 || ended; }, 60000));
+    EXPECT_TRUE(vxtest::waitFor([&] {
+        owner.cancelOperation();
+        return ended.load();
+    }, 120000));
+    run.join();
+    owner.clearCancel();
+    EXPECT_TRUE(failure.contains(QStringLiteral("cancel"), Qt::CaseInsensitive)) << failure.toStdString();
+    EXPECT_EQ(FbReadCursor::sideReads(owner), 0);
+    EXPECT_EQ(FbReadCursor::idleAttachments(path), 0);
+    // the owner's own attachment reads on
+    FbTransaction tr(owner, FbTransaction::Mode::ReadOnly);
+    EXPECT_EQ(FbStatement::scalar(tr, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 100);
 }
 
 TEST_F(FbSideBySideTest, AttachmentsAreKeptForTheNextStatementsOnTheFile)

@@ -1,3 +1,4 @@
+#include "platform/db/FbConnection.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/PageRenderer.h"
@@ -5,6 +6,7 @@
 #include "platform/report/ReportTemplate.h"
 
 #include "TestPictures.h"
+#include "TestSupport.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -607,6 +609,44 @@ TEST(ReportEngine, AStopPressedWhileALongTextIsFittedEndsPreparingBeforeItsBand)
     EXPECT_FALSE(engine.prepare(t, &document));
     EXPECT_TRUE(engine.wasStopped());
     EXPECT_TRUE(allTexts(document).isEmpty());
+}
+
+// A statement the engine works through before its first row (a sort of the whole set) is waited
+// for beside the window: the window's events go on meanwhile, and a Stop pressed then ends
+// preparing there.
+TEST(ReportEngine, TheWindowAnswersWhileTheRowsAreSortedAndAStopEndsTheSort)
+{
+    const QString path = vxtest::tempPath(QStringLiteral("sorted-rows.fdb"));
+    FbConnection db(path);
+    db.create();
+    {
+        SqlReportDataSource data(db);
+        // some hundred million rows sorted: minutes, unless stopped
+        data.addSet(QStringLiteral("items"), QStringLiteral("SELECT A.RDB$FIELD_NAME AS NAME FROM RDB$FIELDS A, RDB$FIELDS B, "
+                                                            "RDB$FIELDS C ORDER BY A.RDB$FIELD_NAME || B.RDB$FIELD_NAME || "
+                                                            "C.RDB$FIELD_NAME"));
+        ReportTemplate t;
+        t.bands = {itemBand()};
+        ReportEngine engine;
+        engine.setDataSource(&data);
+        // the window's loop turning: a timer that fires each time it turns presses Stop at its 20th
+        int turns = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            if (++turns == 20)
+                engine.stop();
+        });
+        QObject::connect(&engine, &ReportEngine::progressStarted, &beat, qOverload<>(&QTimer::start));
+        PreparedDocument document;
+        EXPECT_FALSE(engine.prepare(t, &document));
+        beat.stop();
+        EXPECT_TRUE(engine.wasStopped());
+        EXPECT_GE(turns, 20);
+        EXPECT_TRUE(allTexts(document).isEmpty()); // no row came before the Stop
+        EXPECT_TRUE(engine.errorString().isEmpty()) << engine.errorString().toStdString();
+    }
+    db.drop();
 }
 
 TEST(ReportEngine, StopKeepsThePagesOfTheBandsPrintedSoFar)
