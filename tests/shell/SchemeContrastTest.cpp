@@ -167,12 +167,13 @@ QStringList faintCheckBoxes(const Drawn &d, const QWidget *root)
 // One line a finding, readable in a failure.
 std::string listed(const QStringList &found) { return found.join(u'\n').toStdString(); }
 
+// Lays out and polishes what was shown: those are posted events, done once none is left.
 void settle()
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 struct SchemeContrastTest : ProgramContextTest {
