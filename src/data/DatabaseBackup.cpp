@@ -44,7 +44,7 @@ bool renamePath(const QString &from, const QString &to, QString *error = nullptr
     std::error_code code;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), code);
     if (code && error)
-        *error = QString::fromStdString(code.message());
+        *error = vx::fileErrorText(code.value()); // the system's own text is English whatever the language
     return !code;
 }
 

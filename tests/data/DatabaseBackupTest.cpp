@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -98,12 +99,17 @@ protected:
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    // A folder in the test home, empty when the test first asks for it: an earlier test of the
+    // process may have left files under the same name.
     QString backupFolder(const QString &name = QStringLiteral("Backups"))
     {
-        const QString folder = vxtest::tempPath(name);
-        QDir().mkpath(folder);
-        return folder;
+        if (!m_foldersMade.contains(name)) {
+            m_foldersMade.insert(name);
+            return vxtest::emptyFolder(name);
+        }
+        return vxtest::tempPath(name);
     }
+    QSet<QString> m_foldersMade;
     // Backs up the open database into folder, answering the closing message.
     bool backUp(const QString &folder)
     {
@@ -242,6 +248,7 @@ TEST_F(DatabaseBackupTest, ABackupThatIsNoWholeCollectionLeavesTheOpenOneAsItWas
     ASSERT_TRUE(FbServices::backup(path, newer).ok);
     exec(QStringLiteral("UPDATE COM_DATABASE SET DATABASE_VERSION = %1").arg(DatabaseSchema::CurrentVersion));
     const QString otherDb = vxtest::tempPath(QStringLiteral("other.fdb"));
+    QFile::remove(otherDb);
     {
         FbConnection other(otherDb);
         other.create();

@@ -667,12 +667,14 @@ struct ShownWhenTold : Dialogs::Responder {
 } // namespace
 
 // Settings that cannot be written at the end: one message, in the program's language, naming the
-// file and why, while the window is still there; the earlier file stays for the next start.
-TEST_F(MainWindowTest, DISABLED_SettingsThatCannotBeWrittenAtTheEndAreToldBeforeTheWindowCloses)
+// file and why, while the window is still there; the file as the start left it stays for the next
+// start (the start itself rewrites it, without the keys the program does not know).
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAtTheEndAreToldBeforeTheWindowCloses)
 {
-    writeMain(QStringLiteral("CLIENT_HEIGHT=600\n"));
-    const QByteArray earlier = vxtest::readFileBytes(generalIni());
+    writeMain(QStringLiteral("APP_POSITION_HEIGHT=600\nAPP_POSITION_WIDTH=800\n"));
     TfrmVarnexMain *w = start();
+    const QByteArray earlier = vxtest::readFileBytes(generalIni());
+    ASSERT_EQ(mainKey("APP_POSITION_HEIGHT"), QStringLiteral("600"));
     w->resize(1000, 700);
     vxtest::WriteProtection guard(QFileInfo(generalIni()).absolutePath());
     if (!guard.active())
@@ -686,4 +688,5 @@ TEST_F(MainWindowTest, DISABLED_SettingsThatCannotBeWrittenAtTheEndAreToldBefore
     destroy(w);
     EXPECT_EQ(responder.told.size(), 1) << "told once";
     EXPECT_EQ(vxtest::readFileBytes(generalIni()), earlier);
+    EXPECT_EQ(mainKey("APP_POSITION_HEIGHT"), QStringLiteral("600"));
 }

@@ -45,6 +45,9 @@ struct SettingsTest : ProgramContextTest {
         makeKovalt();
         makeListModule();
         ASSERT_TRUE(openTemplateCopy());
+        // the settings an earlier test of the process saved are not this test's
+        ASSERT_TRUE(PrepareUserStuffPath(ctx.settings()));
+        QFile::remove(ctx.settings().UserStuffPath + QStringLiteral("General.ini"));
         ASSERT_TRUE(ManageUserSettingsFile(ctx.settings(), gaLoad, dm->FDatabasePath));
         for (const char *name : {"Sir Winston", "The Best", "Thebes", "The", "the  Two"})
             exec(QStringLiteral("INSERT INTO BAN_COLLECTION (\"NAME\", NAME_SORT) VALUES ('%1', '%2')")

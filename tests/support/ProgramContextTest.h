@@ -14,6 +14,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/db/FbStatement.h"
 #include "platform/db/FbTransaction.h"
+#include "platform/io/WriteFailures.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
@@ -23,6 +24,8 @@ class ProgramContextTest : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // a failed write that an earlier test of the process left untold is not this test's
+        vx::WriteFailures::take();
         dm = ctx.own(new TDMVarnex);
         ctx.DMVarnex = dm;
     }

@@ -20,6 +20,15 @@ void setTestHome(const QString &path) { g_home = path; }
 
 QString tempPath(const QString &fileName) { return QDir(g_home).filePath(fileName); }
 
+QString emptyFolder(const QString &name)
+{
+    const QString folder = tempPath(name);
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("Cannot make a folder in the test home.");
+    return folder;
+}
+
 QString copyTemplateDatabase(const QString &fileName)
 {
     const QString source = QStringLiteral(VX_TEMPLATE_DB);

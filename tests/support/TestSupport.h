@@ -16,8 +16,12 @@ namespace vxtest {
 QString testHome();
 void setTestHome(const QString &path);
 
-// A fresh path in the test home (nothing is created there).
+// A path in the test home (nothing is created there). The home lives as long as the test process:
+// a test that runs after another in one process finds what that one left under the same name.
 QString tempPath(const QString &fileName);
+// An empty folder of that name in the test home: whatever an earlier test of the process left
+// under it is removed first.
+QString emptyFolder(const QString &name);
 
 // Copies the template database (made once per test run by the program's own creation code) to a
 // new file in the test home and returns its path.

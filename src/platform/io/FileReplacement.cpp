@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -28,6 +29,41 @@ namespace {
 const QString kKeptSuffix = QStringLiteral(".kept");
 
 void removeAsideOf(const QStringList &targets);
+
+std::atomic<NamingSteps::Observer> g_namingObserver{nullptr};
+std::atomic<int> g_namingSteps{0};
+
+// Runs one naming step (a rename or link, which returns what the system call does), telling the
+// observer, if any, just before and just after it.
+template <typename Call>
+int namingStep(Call &&call)
+{
+    const NamingSteps::Observer observer = g_namingObserver.load(std::memory_order_relaxed);
+    if (!observer)
+        return call();
+    const int step = ++g_namingSteps;
+    observer(step, false);
+    const int result = call();
+    const int savedErrno = errno;
+    observer(step, true);
+    errno = savedErrno;
+    return result;
+}
+
+int renameFile(const QByteArray &from, const QByteArray &to)
+{
+    return namingStep([&] { return ::rename(from.constData(), to.constData()); });
+}
+
+int linkFile(const QByteArray &from, const QByteArray &to)
+{
+    return namingStep([&] { return ::link(from.constData(), to.constData()); });
+}
+
+int renameFileAt2(const QByteArray &from, const QByteArray &to, unsigned int flags)
+{
+    return namingStep([&] { return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags); });
+}
 
 // Earlier versions held an open-file-description record lock on this byte of a temporary file
 // while they wrote it: far past the end of any file, so it stood in the way of no lock that the
@@ -55,7 +91,7 @@ QString prefixOf(const QString &targetName, const QString &kind)
 
 bool renameReplacing(const QString &from, const QString &to, QString *error)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    if (renameFile(QFile::encodeName(from), QFile::encodeName(to)) == 0)
         return true;
     if (error)
         *error = fileErrorText(errno);
@@ -141,7 +177,7 @@ bool placeFiles(const QList<FilePlacement> &files, QString *error)
         if (step.existed && S_ISREG(st.st_mode)) {
             const QFileInfo info(file.target);
             const QString previous = RunTemporaries::unusedName(info.absolutePath(), prefixOf(info.fileName(), QStringLiteral("previous")));
-            if (::link(target.constData(), QFile::encodeName(previous).constData()) == 0)
+            if (linkFile(target, QFile::encodeName(previous)) == 0)
                 step.previous = previous;
         }
         steps.append(step);
@@ -289,7 +325,7 @@ bool putBackAside(const QString &path, const std::function<bool(const QString &)
         // never over a file that took the name meanwhile
         const QByteArray from = QFile::encodeName(aside);
         const QByteArray to = QFile::encodeName(path);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        if (renameFileAt2(from, to, RENAME_NOREPLACE) == 0)
             return true;
         // a file system that cannot rename so: the name was missing a moment ago
         return (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) && renameReplacing(aside, path, nullptr);
@@ -327,7 +363,7 @@ void restoreEarlierPictureFolders(const QString &folder)
         if (current.isDir() && !current.isSymLink())
             QDir(pictures).removeRecursively();
         if (!QFileInfo::exists(pictures))
-            ::rename(QFile::encodeName(dir.filePath(name)).constData(), QFile::encodeName(pictures).constData());
+            renameFile(QFile::encodeName(dir.filePath(name)), QFile::encodeName(pictures));
     }
 }
 
@@ -339,7 +375,7 @@ bool placeKeepingEarlier(const QString &from, const QString &target, const QStri
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0) {
         // nothing to keep: the new file takes a free name, never one that was taken meanwhile
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+        if (renameFileAt2(source, name, RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
             *error = fileErrorText(errno);
@@ -347,17 +383,17 @@ bool placeKeepingEarlier(const QString &from, const QString &target, const QStri
         }
         return renameReplacing(from, target, error);
     }
-    if (::link(name.constData(), kept.constData()) == 0) {
+    if (linkFile(name, kept) == 0) {
         if (renameReplacing(from, target, error))
             return true;
         ::unlink(kept.constData());
         return false;
     }
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_EXCHANGE) == 0) {
+    if (renameFileAt2(source, name, RENAME_EXCHANGE) == 0) {
         // the earlier file now stands under from: it moves on to its own name
         if (renameReplacing(from, keepAs, error))
             return true;
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_EXCHANGE);
+        renameFileAt2(source, name, RENAME_EXCHANGE);
         return false;
     }
     *error = fileErrorText(errno);
@@ -420,7 +456,7 @@ bool writeFileQuickly(const QString &path, const QByteArray &bytes, int *systemE
     const QByteArray partName = QFile::encodeName(part);
     if (!writeNewFile(partName, bytes, &failure))
         return false;
-    if (::rename(partName.constData(), target.constData()) != 0) {
+    if (renameFile(partName, target) != 0) {
         failure = errno;
         ::unlink(partName.constData());
         return false;
@@ -567,6 +603,12 @@ void FileReplacement::discard()
     m_device.reset(); // what it still buffers goes with the file
     if (m_temporary)
         m_temporary->remove();
+}
+
+void NamingSteps::setObserver(Observer observer)
+{
+    g_namingSteps = 0;
+    g_namingObserver = observer;
 }
 
 } // namespace vx

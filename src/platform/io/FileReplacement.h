@@ -136,6 +136,16 @@ bool replaceFileContents(const QString &path, const QByteArray &bytes, QString *
 // other program writes.
 void removeEarlierSaveLeftovers(const QString &path);
 
+// The steps that give a file its name (each rename, and each second name made for an earlier file)
+// of the writers here, counted in the process from 1 since the observer was set. An observer is told
+// of each just before it (done false) and just after it (done true): a test stops a writer there to
+// see what a run killed at that moment leaves. Without one, a step costs one test of a pointer.
+namespace NamingSteps {
+using Observer = void (*)(int step, bool done);
+// Sets the observer (none: nullptr) and starts the count again.
+void setObserver(Observer observer);
+} // namespace NamingSteps
+
 class FileReplacement
 {
 public:

@@ -102,9 +102,10 @@ bool printIntoFile(QWidget *parent, QPrinter &printer, const QString &file, cons
         PrinterPipe pipe(out);
         bool printed = false;
         if (pipe.isValid() && !out->failed()) {
+            // the printer never holds the user's own name: only the pipe reaches the file
             printer.setOutputFileName(pipe.path());
             printed = printPages(printer, document, renderer, fromPage, toPage);
-            printer.setOutputFileName(file);
+            printer.setOutputFileName(QString());
         }
         pipe.close();
         if (out->failed())

@@ -16,11 +16,16 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -279,4 +284,152 @@ TEST(CheckedWritersTest, PlacingAFileKeepsTheEarlierOneUnderItsOwnName)
     EXPECT_EQ(vxtest::readFileBytes(target), QByteArray("second"));
     EXPECT_EQ(vxtest::readFileBytes(target + QStringLiteral(".bak")), QByteArray("first"));
     EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("coll.fdb"), QStringLiteral("coll.fdb.bak")}));
+}
+
+namespace {
+
+// One run of a writer of the program's files, as the program makes it (with the sweep its kind
+// does when it starts), into a folder.
+struct NamingRun {
+    QString name;
+    QStringList files; // the names it gives
+    std::function<bool(const QString &folder)> run;
+    QString mayStay; // other names the run may leave for the user (a whole earlier file kept)
+};
+
+QList<NamingRun> namingRuns()
+{
+    QList<NamingRun> runs;
+    for (const Writer &w : writers()) {
+        const QString file = QLatin1String(w.file);
+        const bool picture = file.endsWith(QLatin1String(".jpg"));
+        runs.append({QLatin1String(w.name), {file}, [w, file, picture](const QString &folder) {
+                         if (picture)
+                             removeQuickLeftovers(folder);
+                         QString error;
+                         return w.write(QDir(folder).filePath(file), &error);
+                     },
+                     QString()});
+    }
+    // a new collection over an existing one: made under a marked name, then placed with the
+    // earlier one kept as a backup under a name of its own
+    runs.append({QStringLiteral("new collection"), {QStringLiteral("coll.fdb")},
+                 [](const QString &folder) {
+                     RunTemporaries::removeLeftovers(folder, QRegularExpression(QStringLiteral("^\\..+\\.creating\\.$")));
+                     const QString made = RunTemporaries::unusedName(folder, QStringLiteral(".coll.fdb.creating."));
+                     if (made.isEmpty() || !vxtest::writeFileBytes(made, QByteArray(64 * 1024, 'c')))
+                         return false;
+                     const QString target = QDir(folder).filePath(QStringLiteral("coll.fdb"));
+                     QString keep = target + QStringLiteral(".bak");
+                     for (int n = 2; QFileInfo::exists(keep); ++n)
+                         keep = target + QStringLiteral(".bak%1").arg(n);
+                     QString error;
+                     return placeKeepingEarlier(made, target, keep, &error);
+                 },
+                 QStringLiteral("^coll\\.fdb\\.bak\\d*$")});
+    // a page and its picture, written whole beforehand, placed together
+    runs.append({QStringLiteral("page with its picture"), {QStringLiteral("list_1.png"), QStringLiteral("list.html")},
+                 [](const QString &folder) {
+                     FileReplacement page(QDir(folder).filePath(QStringLiteral("list.html")));
+                     const QString picture = RunTemporaries::makeFile(folder, QStringLiteral(".list_1.png."));
+                     if (!page.isValid() || picture.isEmpty() || !vxtest::writeFileBytes(picture, QByteArray(32 * 1024, 'p')))
+                         return false;
+                     page.device()->write(QByteArray(32 * 1024, 'h'));
+                     return page.commitWith({{picture, QDir(folder).filePath(QStringLiteral("list_1.png"))}});
+                 },
+                 QString()});
+    return runs;
+}
+
+int g_stopAt = 0;
+bool g_stopDone = false;
+QString g_stoppedSign;
+
+// In the child: at the chosen step, tells the parent and waits for its kill.
+void stopAtStep(int step, bool done)
+{
+    if (step != g_stopAt || done != g_stopDone)
+        return;
+    vxtest::writeFileBytes(g_stoppedSign, QByteArray());
+    for (;;)
+        ::pause();
+}
+
+int g_steps = 0;
+void countStep(int step, bool) { g_steps = std::max(g_steps, step); }
+
+QByteArray earlierBytes(const QString &file) { return QByteArray("earlier ") + file.toUtf8(); }
+
+void putEarlierFiles(const QString &folder, const NamingRun &run)
+{
+    for (const QString &file : run.files)
+        ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(file), earlierBytes(file)));
+}
+
+} // namespace
+
+// Every writer killed just before and just after each step that gives a file its name: each of
+// its names holds a whole file, the earlier or the new one, and the next run of its kind leaves
+// nothing of the killed one behind.
+TEST(CheckedWritersTest, AWriterKilledAtAnyNamingStepLeavesAWholeFileAndTheNextRunNoLitter)
+{
+    const QList<NamingRun> runs = namingRuns();
+    if (vxtest::childRole() == QLatin1String("named")) {
+        const QStringList args = vxtest::childArgument().split(QLatin1Char('|'));
+        ASSERT_EQ(args.size(), 5);
+        g_stopAt = args.at(1).toInt();
+        g_stopDone = args.at(2) == QLatin1String("after");
+        g_stoppedSign = args.at(4);
+        NamingSteps::setObserver(stopAtStep);
+        runs.at(args.at(0).toInt()).run(args.at(3));
+        NamingSteps::setObserver(nullptr);
+        ADD_FAILURE() << "the run ended before its step " << g_stopAt;
+        return;
+    }
+    for (int r = 0; r < runs.size(); ++r) {
+        const NamingRun &run = runs.at(r);
+        SCOPED_TRACE(run.name.toStdString());
+        // what the run writes, and how many naming steps it takes over the earlier files
+        const QString reference = vxtest::emptyFolder(QStringLiteral("named-reference"));
+        putEarlierFiles(reference, run);
+        g_steps = 0;
+        NamingSteps::setObserver(countStep);
+        const bool written = run.run(reference);
+        NamingSteps::setObserver(nullptr);
+        ASSERT_TRUE(written);
+        ASSERT_GT(g_steps, 0);
+        QHash<QString, QByteArray> newBytes;
+        for (const QString &file : run.files)
+            newBytes[file] = vxtest::readFileBytes(QDir(reference).filePath(file));
+
+        for (int step = 1; step <= g_steps; ++step) {
+            for (const char *when : {"before", "after"}) {
+                SCOPED_TRACE(QStringLiteral("killed %1 step %2").arg(QLatin1String(when)).arg(step).toStdString());
+                const QString folder = vxtest::emptyFolder(QStringLiteral("named"));
+                const QString sign = vxtest::tempPath(QStringLiteral("named-stopped"));
+                QFile::remove(sign);
+                putEarlierFiles(folder, run);
+                vxtest::ChildRun child(QStringLiteral("named"), QStringList{QString::number(r), QString::number(step),
+                                                                            QLatin1String(when), folder, sign}
+                                                                   .join(QLatin1Char('|')));
+                child.start();
+                ASSERT_TRUE(child.waitForFile(sign)) << child.passed().message();
+                child.kill();
+                for (const QString &file : run.files) {
+                    const QByteArray now = vxtest::readFileBytes(QDir(folder).filePath(file));
+                    EXPECT_TRUE(now == earlierBytes(file) || now == newBytes.value(file)) << file.toStdString() << " holds " << now.size() << " bytes";
+                }
+
+                ASSERT_TRUE(run.run(folder));
+                QStringList left = entries(folder);
+                for (const QString &file : run.files) {
+                    EXPECT_EQ(vxtest::readFileBytes(QDir(folder).filePath(file)), newBytes.value(file)) << file.toStdString();
+                    left.removeOne(file);
+                }
+                if (!run.mayStay.isEmpty())
+                    left.removeIf([&run](const QString &name) { return name.contains(QRegularExpression(run.mayStay)); });
+                EXPECT_TRUE(left.isEmpty()) << "left: " << left.join(QStringLiteral(", ")).toStdString();
+            }
+        }
+    }
 }

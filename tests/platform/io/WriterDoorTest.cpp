@@ -29,10 +29,64 @@ const Exception kExceptions[] = {
     {"platform/report/TextTableExport.cpp", "workbook library's own save-to-path",
      "the workbook library writes only to a path: it is handed the temporary file of a "
      "FileReplacement, which checks and places it"},
+    {"platform/report/ReportPrinting.cpp", "printer's own save-to-path",
+     "the printer's PDF engine opens its output only by name: it is given the writing end of a "
+     "pipe, whose reader copies every byte into the device of a FileReplacement, which checks each "
+     "write and places the file with one rename"},
+    {"platform/report/PreparedDocument.cpp", "scratch file",
+     "pages of a large document wait in an unnamed scratch file of the system's temporary folder, "
+     "every write checked; it goes with the document and no user ever sees it"},
+    {"platform/report/XlsExportFilter.cpp", "scratch file",
+     "the workbook's sheets and strings are gathered in scratch files of the system's temporary "
+     "folder, every write checked, then copied into the checked writer's device"},
+    {"platform/report/ReportEngine.cpp", "scratch file",
+     "the rows of a detail set wait in an unnamed scratch file of the system's temporary folder "
+     "until the report is made; every write checked, no user file"},
+    {"platform/zip/ZipWriter.cpp", "scratch file",
+     "a large archive's directory waits in a scratch file of the system's temporary folder, every "
+     "write checked, before it is copied into the archive's own checked device"},
+    {"app/SingleInstance.cpp", "lock file",
+     "the lock that keeps a second instance from starting holds only a process id, in the "
+     "system's temporary folder, and is no file of the user's"},
 };
 
-// The text with comments and the contents of string and character literals blanked out, so that
-// a comment or a message that names a writer counts for nothing.
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Where the word (identifier or number) that ends just before position at begins.
+qsizetype wordStart(const QString &text, qsizetype at)
+{
+    while (at > 0 && isWordChar(text.at(at - 1)))
+        --at;
+    return at;
+}
+
+// The end (one past the closing quote) of the raw string literal whose opening quote stands at
+// quote, blanking its contents in out; -1 when no raw string opens there.
+qsizetype skipRawString(QString &out, qsizetype quote)
+{
+    const qsizetype start = wordStart(out, quote);
+    static const QStringList prefixes{QStringLiteral("R"), QStringLiteral("u8R"), QStringLiteral("uR"), QStringLiteral("UR"),
+                                      QStringLiteral("LR")};
+    if (!prefixes.contains(out.mid(start, quote - start)))
+        return -1;
+    const qsizetype open = out.indexOf(u'(', quote);
+    if (open < 0 || open - quote - 1 > 16)
+        return -1;
+    const QString closing = u')' + out.mid(quote + 1, open - quote - 1) + u'"';
+    const qsizetype close = out.indexOf(closing, open);
+    const qsizetype end = close < 0 ? out.size() : close + closing.size();
+    for (qsizetype i = quote + 1; i < end - 1; ++i) {
+        if (out.at(i) != u'\n')
+            out[i] = u' ';
+    }
+    return end;
+}
+
+// The text with comments and the contents of string and character literals (raw ones too)
+// blanked out, so that a comment or a message that names a writer counts for nothing.
 QString codeOnly(const QString &text)
 {
     QString out = text;
@@ -42,14 +96,22 @@ QString codeOnly(const QString &text)
         const QChar next = i + 1 < out.size() ? out.at(i + 1) : QChar();
         switch (in) {
         case In::Code:
-            if (c == u'/' && next == u'/')
+            if (c == u'/' && next == u'/') {
                 in = In::Line;
-            else if (c == u'/' && next == u'*')
+            } else if (c == u'/' && next == u'*') {
                 in = In::Block;
-            else if (c == u'"')
-                in = In::String;
-            else if (c == u'\'')
-                in = In::Char;
+            } else if (c == u'"') {
+                const qsizetype end = skipRawString(out, i);
+                if (end < 0)
+                    in = In::String;
+                else
+                    i = end - 1;
+            } else if (c == u'\'') {
+                // a digit separator (1'000'000) opens no character literal
+                const qsizetype start = wordStart(out, i);
+                if (start == i || !out.at(start).isDigit())
+                    in = In::Char;
+            }
             break;
         case In::Line:
             if (c == u'\n')
@@ -131,8 +193,21 @@ QStringList writesIn(const QString &code)
         found << QStringLiteral("C or C++ file stream");
     if (has(QStringLiteral(R"(\bO_(?:WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)")))
         found << QStringLiteral("system open for writing");
-    if (has(QStringLiteral(R"(\bQFile::(?:copy|link)\s*\()")))
+    if (has(QStringLiteral(R"(\bQFile::(?:copy|link)\s*\(|\bstd::filesystem::copy(?:_file)?\s*\()")))
         found << QStringLiteral("file copy");
+    // made, not only named (a forward declaration, a pointer member)
+    const auto made = [&has](const QString &type) {
+        return has(QStringLiteral(R"(\bmake_(?:unique|shared)\s*<\s*%1\s*>|\bnew\s+%1\b|\b%1\s+\w+\s*[;({])").arg(type));
+    };
+    if (made(QStringLiteral("QTemporaryFile")))
+        found << QStringLiteral("scratch file");
+    if (made(QStringLiteral("QLockFile")))
+        found << QStringLiteral("lock file");
+    // libraries that write a file of their own under a name they are given
+    if (has(QStringLiteral(R"(\bQSettings\s*[\w\s]*\([^;)]*(?:IniFormat|NativeFormat|\w*[Ff]ile\w*|[Pp]ath\w*))"))
+        || has(QStringLiteral(R"(\bQTextDocumentWriter\b|\bQSvgGenerator\b)"))
+        || has(QStringLiteral(R"(\bsetStandard(?:Output|Error)File\s*\((?!\s*QProcess::nullDevice\s*\(\s*\)\s*\)))")))
+        found << QStringLiteral("library's own save-to-path");
 
     // a file device opened with a write mode (a buffer in memory or the checked writer's own device
     // is no such file)
@@ -208,6 +283,22 @@ TEST(WriterDoorTest, TheCheckFindsEveryOtherWayOfWritingAFile)
         {"QPdfWriter writer(fileName);", "picture or PDF library's own save-to-path"},
         {"printer.setOutputFileName(path);", "printer's own save-to-path"},
         {"lxw_workbook *book = workbook_new(path);", "workbook library's own save-to-path"},
+        {"std::filesystem::copy_file(from, to);", "file copy"},
+        {"auto spill = std::make_unique<QTemporaryFile>();", "scratch file"},
+        {"QTemporaryFile m_rows;", "scratch file"},
+        {"class QTemporaryFile; std::unique_ptr<QTemporaryFile> m_spill;", ""},
+        {"m_lock = std::make_unique<QLockFile>(name);", "lock file"},
+        {"QSettings settings(path, QSettings::IniFormat);", "library's own save-to-path"},
+        {"QTextDocumentWriter writer(fileName, \"odf\");", "library's own save-to-path"},
+        {"QSvgGenerator svg; svg.setFileName(path);", "library's own save-to-path"},
+        {"process.setStandardOutputFile(logPath);", "library's own save-to-path"},
+        {"process.setStandardOutputFile(QProcess::nullDevice());", ""},
+        // a raw string or a digit separator ends no literal: what follows is still code
+        {"QRegularExpression re(QStringLiteral(R\"([\\/:*?\"<>|])\")); printer.setOutputFileName(path);",
+         "printer's own save-to-path"},
+        {"const QString text = QStringLiteral(R\"x(\"QSaveFile\")x\");", ""},
+        {"const int many = 1'000'000; QSaveFile f(name);", "QSaveFile"},
+        {"const char quote = '\\''; QSaveFile f(name);", "QSaveFile"},
         // reading, memory, the checked writer's device, and writers only named in text
         {"QFile f(name); f.open(QIODevice::ReadOnly);", ""},
         {"QBuffer buffer(&bytes); buffer.open(QIODevice::WriteOnly); image.save(&buffer, \"PNG\");", ""},

@@ -75,8 +75,7 @@ struct DesignerFixture : ::testing::Test {
 
     void SetUp() override
     {
-        folder = vxtest::tempPath(QStringLiteral("reports"));
-        QDir().mkpath(folder);
+        folder = vxtest::emptyFolder(QStringLiteral("reports"));
         fillSource(source);
         open(QString());
     }

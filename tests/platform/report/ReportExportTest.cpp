@@ -112,13 +112,6 @@ QStringList hiddenIn(const QString &folder)
         .filter(QRegularExpression(QStringLiteral("^\\.")));
 }
 
-QString freshFolder(const QString &name)
-{
-    const QString folder = vxtest::tempPath(name);
-    QDir().mkpath(folder);
-    return folder;
-}
-
 // The print dialog answered with "print to file" into file.
 QueuedDialogResponder::ExecAnswer printingInto(const QString &file)
 {
@@ -263,7 +256,7 @@ TEST(ReportExportTest, PagePicturesOneFilePerPageReadBackByOtherReaders)
     PreparedDocument document;
     fillDocument(document, 3);
     PageRenderer renderer;
-    const QString folder = freshFolder(QStringLiteral("pictures"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("pictures"));
     struct Case {
         PageImageExportFilter::Format format;
         QString name;
@@ -330,7 +323,7 @@ TEST(ReportExportTest, ThousandsOfPagePicturesExportUnderALowOpenFileLimit)
         document.appendPage(page);
     }
     PageRenderer renderer;
-    const QString folder = freshFolder(QStringLiteral("long"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("long"));
     ASSERT_TRUE(vxtest::writeFileBytes(QDir(folder).filePath(QStringLiteral("page7.bmp")), "earlier page"));
     // what killed exports left: a folder of pages (its maker's id is above any the system gives),
     // and a page of an earlier version of the export
@@ -380,7 +373,7 @@ TEST(ReportExportTest, CancelledOrFailedExportsKeepTheOldFileAndLeaveNothing)
     PreparedDocument document;
     fillDocument(document, 3);
     PageRenderer renderer;
-    const QString folder = freshFolder(QStringLiteral("keep"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("keep"));
     const QString pdfFile = QDir(folder).filePath(QStringLiteral("report.pdf"));
     const QString jpgFile = QDir(folder).filePath(QStringLiteral("page2.jpg"));
     ASSERT_TRUE(vxtest::writeFileBytes(pdfFile, "old pdf"));
@@ -517,7 +510,7 @@ TEST(ReportPrintingTest, PrintsIntoAPdfPrinterAndOffersAPdfFileWhenThereIsNoPrin
     EXPECT_FALSE(printOnDefaultPrinter(nullptr, document, renderer));
     EXPECT_TRUE(responder.requests().last().text.contains(QStringLiteral("No printer")));
     EXPECT_EQ(responder.requests().last().defaultButton, DialogButton::Yes);
-    const QString folder = freshFolder(QStringLiteral("nopdf"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("nopdf"));
     ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/Banknotes.pdf"), "old"));
     responder.expectMessage(Dialogs::Kind::Confirmation, DialogButton::Yes);
     responder.expectPath(Dialogs::Kind::SaveFile, folder + QStringLiteral("/Banknotes"));
@@ -576,7 +569,7 @@ TEST(ReportPrintingTest, PrintingToAFileOnAFullDiskSaysSoAndKeepsTheEarlierFile)
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
         GTEST_SKIP() << vxtest::kNoMountNamespace;
-    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), freshFolder(QStringLiteral("full-print")), 2048));
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), vxtest::emptyFolder(QStringLiteral("full-print")), 2048));
 }
 
 namespace {
@@ -623,7 +616,7 @@ TEST(ReportPrintingTest, TheNextPrintRemovesWhatAKilledPrintLeft)
         ADD_FAILURE() << "the print ended";
         return;
     }
-    const QString folder = freshFolder(QStringLiteral("killed-print"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("killed-print"));
     const QString list = folder + QStringLiteral("/list.pdf");
     ASSERT_TRUE(vxtest::writeFileBytes(list, "earlier list"));
     const QString sign = vxtest::tempPath(QStringLiteral("print.sign"));
@@ -711,7 +704,7 @@ TEST(ReportExportTest, EveryFormatOnAFullDiskSaysSoAndKeepsTheEarlierFile)
     }
     if (!vxtest::ChildRun::mountNamespacesWork())
         GTEST_SKIP() << vxtest::kNoMountNamespace;
-    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), freshFolder(QStringLiteral("full")), 2048));
+    EXPECT_TRUE(vxtest::ChildRun::passedOnSmallFileSystem(QStringLiteral("full disk"), vxtest::emptyFolder(QStringLiteral("full")), 2048));
 }
 
 // An HTML report with pictures exported again and again, each export killed right before or right
@@ -760,7 +753,7 @@ TEST(ReportExportTest, AnHtmlPageAndItsPicturesAreReplacedTogether)
         ADD_FAILURE() << "the export ended";
         return;
     }
-    const QString folder = freshFolder(QStringLiteral("html-pictures"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("html-pictures"));
     const QString page = folder + QStringLiteral("/list.html");
     // The export whose page stands under the name, once every picture it shows is there and of it.
     const auto shown = [&]() -> QString {
@@ -827,7 +820,7 @@ TEST(ReportExportTest, PicturesThatEarlierVersionsMovedAsideGoBackToTheirPage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString folder = freshFolder(QString::fromLatin1(c.folder));
+        const QString folder = vxtest::emptyFolder(QString::fromLatin1(c.folder));
         ASSERT_TRUE(vxtest::writeFileBytes(folder + QStringLiteral("/list.html"), "<img src=\"list_files/1.png\">"));
         const QString aside = folder + QStringLiteral("/.list_files.old.") + gone + QStringLiteral("AbC123");
         QDir().mkpath(aside);
@@ -878,7 +871,7 @@ TEST(ReportExportTest, TheNextExportRemovesWhatKilledExportsLeftButNotALiveOnes)
     }
     // the children's temporary folder (see ChildRun) is this test's too
     qputenv("TMPDIR", QFile::encodeName(vxtest::testHome()));
-    const QString folder = freshFolder(QStringLiteral("reports"));
+    const QString folder = vxtest::emptyFolder(QStringLiteral("reports"));
     const auto entries = [&folder] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); };
     const auto pictureFolders = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("varnex-report-*")}, QDir::Dirs); };
     const auto exportUntilFirstPage = [&](vxtest::ChildRun &child, const QString &sign) {
