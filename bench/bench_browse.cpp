@@ -13,8 +13,9 @@
 // and the ratios.
 //
 // The user's actions: the browser built as the program builds it (offscreen), each action run as
-// the user starts it (launch load, a rare and a common search word under the default name sort and
-// under a sort without index, a status tick, a view-by tick, the last page, clearing the search):
+// the user starts it (launch load, the reload after a database import, a rare and a common search
+// word under the default name sort and under a sort without index, a status tick, a view-by tick,
+// the last page, clearing the search):
 // the program's seconds (median of three), the engine's seconds for the reading statements the
 // action ran, fetched bare in the same order (those the program ran side by side, side by side),
 // their ratio (target 1.3 at most), and at the end each action's growth from the smallest
@@ -45,6 +46,7 @@
 #include "data/CollectionCumulative.h"
 #include "data/CollectionQuery.h"
 #include "data/DataModuleVarnex.h"
+#include "data/DataModuleVarnexList.h"
 #include "forms/CollectionFilterPanel.h"
 #include "forms/CollectionViewByTicks.h"
 #include "forms/CollectionStatusLists.h"
@@ -414,27 +416,56 @@ std::map<QString, Timed> benchActions(const QString &path, const QString &only)
     };
     const auto chosen = [&only](const QString &name) { return only.isEmpty() || name.contains(only); };
     actions.removeIf([&chosen](const Action &a) { return !chosen(a.name); });
-    if (chosen(QStringLiteral("launch load"))) {
-        // the launch: a new window each time
+    // A whole load run four times (the first warms the caches): the program's seconds until the
+    // window's thread is free again, and until the lists counted beside it have arrived.
+    const auto measureLoad = [&](const QString &name, const std::function<void()> &prepare,
+                                 const std::function<TfrmVarnexCollection &()> &load) {
         QList<double> program, listed, engine;
         QList<FbTracedStatement> traced;
         for (int run = 0; run < 4; ++run) {
-            vxbench::Browser b(path, kPageSize);
+            prepare();
             FbStatementTrace::start();
             QElapsedTimer t;
             t.start();
-            b.launch(kWindow);
+            TfrmVarnexCollection &f = load();
             const double p = seconds(t);
-            waitForLists(*b.form);
+            waitForLists(f);
             const double l = seconds(t);
             traced = FbStatementTrace::stop();
             if (run == 0)
-                continue; // warms the caches
+                continue;
             program << p;
             listed << l;
             engine << engineSeconds(bare, traced);
         }
-        report(QStringLiteral("launch load"), program, listed, engine, traced);
+        report(name, program, listed, engine, traced);
+    };
+    if (chosen(QStringLiteral("launch load"))) {
+        // the launch: a new window each time
+        std::unique_ptr<vxbench::Browser> b;
+        measureLoad(
+            QStringLiteral("launch load"), [&] {
+                b.reset(); // one program context at a time
+                b = std::make_unique<vxbench::Browser>(path, kPageSize);
+            },
+            [&]() -> TfrmVarnexCollection & {
+                b->launch(kWindow);
+                return *b->form;
+            });
+    }
+    if (chosen(QStringLiteral("reload after an import"))) {
+        // what the browser does when the database import's window closes after it stored a page:
+        // every lookup list and the browser read anew, on the window's thread
+        vxbench::Browser b(path, kPageSize);
+        b.ctx.DMVarnexList = b.ctx.own(new TDMVarnexList(*b.ctx.DMVarnex));
+        b.ctx.DMVarnexList->SetDataSetApplicationStart();
+        b.launch(kWindow);
+        waitForLists(*b.form);
+        measureLoad(QStringLiteral("reload after an import"), [] {}, [&]() -> TfrmVarnexCollection & {
+            b.ctx.DMVarnexList->SetDataSetApplicationStart();
+            b.form->FormActivate(true);
+            return *b.form;
+        });
     }
     vxbench::Browser b(path, kPageSize);
     b.launch(kWindow);
