@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QString>
 #include <concepts>
 #include <exception>
@@ -52,13 +53,22 @@ Guarded<std::decay_t<F>> guard(F &&f)
 }
 
 // guard(this, &TForm::btnOKClick)
+//
+// A window's own destructor has run before those of its bases, which still signal: QDialog's hides
+// the window, and the edit that loses the focus then reports its editing finished. A handler of
+// the window is not called once the window is no longer whole (its type is then a base's).
 template <typename T, typename M>
     requires std::is_member_function_pointer_v<M>
 auto guard(T *object, M member)
 {
     return guard([object, member](auto &&...args)
                      requires std::invocable<M, T *, decltype(args)...>
-                 { std::invoke(member, object, std::forward<decltype(args)>(args)...); });
+                 {
+                     if constexpr (std::is_base_of_v<QObject, T>)
+                         if (!dynamic_cast<const T *>(static_cast<const QObject *>(object)))
+                             return;
+                     std::invoke(member, object, std::forward<decltype(args)>(args)...);
+                 });
 }
 
 // Runs f at once under the same protection; false when it raised (and the error was reported).

@@ -2,6 +2,9 @@
 #include "platform/db/FbError.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -61,6 +64,41 @@ TEST(GuardTest, MemberHandlersAndDirectCalls)
     EXPECT_FALSE(runGuarded([] { throw std::runtime_error("x"); }));
     setErrorReporter(previous);
     EXPECT_EQ(reported, QStringList{QStringLiteral("x")});
+}
+
+namespace {
+// A window whose edit reports its end of editing to a handler of the window's own.
+class EditingWindow : public QDialog
+{
+public:
+    explicit EditingWindow(QStringList &calls) : m_calls(calls)
+    {
+        edit = new QLineEdit(this);
+        connect(edit, &QLineEdit::editingFinished, this, guard(this, &EditingWindow::editingFinished));
+    }
+    ~EditingWindow() override { m_calls << QStringLiteral("destroyed"); }
+    QLineEdit *edit;
+
+private:
+    void editingFinished() { m_calls << QStringLiteral("finished ") + edit->text(); }
+    QStringList &m_calls;
+};
+} // namespace
+
+TEST(GuardTest, AWindowsHandlerIsNotCalledWhileItsBasesAreDestroyed)
+{
+    // the bases' destructors hide the window, and the edit that had the focus reports its editing
+    // finished: the window's own part is gone by then
+    QStringList calls;
+    auto *w = new EditingWindow(calls);
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->edit->setFocus();
+    w->edit->setText(QStringLiteral("1,5"));
+    ASSERT_TRUE(w->edit->hasFocus());
+    emit w->edit->editingFinished(); // while the window is whole, the handler runs
+    delete w;
+    EXPECT_EQ(calls.join(QStringLiteral(", ")).toStdString(), "finished 1,5, destroyed");
 }
 
 namespace {
